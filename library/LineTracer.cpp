@@ -1,0 +1,169 @@
+#include "LineTracer.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <string>
+
+namespace nomenkl {
+
+namespace {
+
+// Probe latitudes are whole multiples of 150" from -2 degrees (the band just
+// south of the equator that the 2-degree level also examines) to 90 degrees.
+// They are indexed in rows: probe index i is the latitude 150i.
+constexpr int LowestProbe = -2 * ArcSecondsPerDegree / CellHeight;  // -48
+constexpr int HighestProbe = QuarterTurn / CellHeight;              // 2160
+constexpr int ProbeCount = HighestProbe - LowestProbe + 1;
+
+constexpr double ToRadians(double arcSeconds) { return arcSeconds * Pi / HalfTurn; }
+
+// Sine and cosine of every probe latitude, computed once with the very
+// expression the bearing uses, so that the table changes no result.
+struct ProbeTable {
+    double Sin[ProbeCount];
+    double Cos[ProbeCount];
+    ProbeTable() {
+        for (int i = LowestProbe; i <= HighestProbe; ++i) {
+            const double a = ToRadians(static_cast<double>(CellHeight) * i);
+            Sin[i - LowestProbe] = std::sin(a);
+            Cos[i - LowestProbe] = std::cos(a);
+        }
+    }
+};
+const ProbeTable Probes;
+
+// The bearings of one meridian's search. Neighbouring bands share an edge and
+// each level's bands share edges with the level above; a bearing depends only
+// on the probe, so each one is computed once per meridian. A stamp marks the
+// entries of the current meridian, so nothing is cleared between meridians.
+struct MeridianBearings {
+    double Value[ProbeCount];
+    uint32_t Stamp[ProbeCount] = {};
+    uint32_t Current = 0;
+
+    void NextMeridian() {
+        if (++Current == 0) {  // the stamps wrapped: forget them all
+            std::fill(std::begin(Stamp), std::end(Stamp), 0u);
+            Current = 1;
+        }
+    }
+};
+MeridianBearings Bearings;
+
+std::string Describe(const char* what, double value, double limit) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    std::string message(what);
+    message += ' ';
+    message.append(text, end);
+    message += " arc-seconds is outside ";
+    const auto limitEnd = std::to_chars(text, text + sizeof text, limit).ptr;
+    message += '-';
+    message.append(text, limitEnd);
+    message += "..";
+    message.append(text, limitEnd);
+    return message;
+}
+
+void CheckCoordinate(const char* what, double value, double limit) {
+    if (!std::isfinite(value) || std::fabs(value) > limit)
+        throw std::invalid_argument(Describe(what, value, limit));
+}
+
+}  // namespace
+
+void CheckLine(double Lon1, double Lat1, double Lon2, double Lat2) {
+    CheckCoordinate("longitude", Lon1, MaxLongitude);
+    CheckCoordinate("latitude", Lat1, MaxLatitude);
+    CheckCoordinate("longitude", Lon2, MaxLongitude);
+    CheckCoordinate("latitude", Lat2, MaxLatitude);
+    if (Projection != 0 && Projection != 1)
+        throw std::invalid_argument("projection " + std::to_string(Projection) +
+                                    " is neither 0 (plane) nor 1 (sphere)");
+}
+
+double ReduceLongitude(double lon) {
+    while (lon >= 0) lon -= FullTurn;
+    while (lon < 0) lon += FullTurn;
+    // A value a hair below zero comes back as a whole turn, which is 0.
+    return lon == FullTurn ? 0.0 : lon;
+}
+
+void BeginLine(double LonO, double LatO, double LonE, double LatE) {
+    CosLat0 = std::cos(ToRadians(LatO));
+    SinLat0 = std::sin(ToRadians(LatO));
+    const double D = ToRadians(LonE - LonO);
+    CosDLon = std::cos(D);
+    SinDLon = std::sin(D);
+    LineAzimuth = Azimuth(LatO, LatE, LonO, LonE);
+}
+
+void SearchCrossing(double X, double LonO, double LatO, int& CurLow, int& CurHigh) {
+    const bool sphere = Projection != 0;
+    if (sphere) {
+        const double D = ToRadians(X - LonO);
+        CosDLon = std::cos(D);
+        SinDLon = std::sin(D);
+    }
+    Bearings.NextMeridian();
+
+    // The bearing of the probe 150 * probe, exactly as Azimuth computes it.
+    const auto az = [&](int probe) {
+        const int i = probe - LowestProbe;
+        if (Bearings.Stamp[i] == Bearings.Current) return Bearings.Value[i];
+        double theta;
+        if (sphere) {
+            const double cosA = Probes.Cos[i], sinA = Probes.Sin[i];
+            theta = std::atan2(cosA * SinDLon, sinA * CosLat0 - cosA * SinLat0 * CosDLon);
+        } else {
+            theta = std::atan2(X - LonO, static_cast<double>(CellHeight) * probe - LatO);
+        }
+        if (theta < 0) theta += 2 * Pi;
+        Bearings.Stamp[i] = Bearings.Current;
+        Bearings.Value[i] = theta;
+        return theta;
+    };
+
+    // Seen from the origin, the bearing of a point on a meridian east of it
+    // falls as the point moves north, so a band whose edge bearings bracket
+    // the segment's bearing holds the crossing: az(top) <= T <= az(bottom).
+    const double T = LineAzimuth;
+    const auto brackets = [&](int top, int height) { return az(top) <= T && T <= az(top - height); };
+
+    // Band heights in rows: 10 degrees, 2 degrees, 15 minutes; every band is
+    // examined in ascending order, with no early exit.
+    constexpr int Band1 = 10 * ArcSecondsPerDegree / CellHeight;  // 240
+    constexpr int Band2 = 2 * ArcSecondsPerDegree / CellHeight;   // 48
+    constexpr int Band3 = 15 * 60 / CellHeight;                   // 6
+    for (int i = 1; i <= 9; ++i) {
+        if (!brackets(Band1 * i, Band1)) continue;
+        // Six 2-degree bands: the five inside and the one just south of it.
+        for (int j = 5 * i - 5; j <= 5 * i; ++j) {
+            if (!brackets(Band2 * j, Band2)) continue;
+            for (int k = 8 * j - 7; k <= 8 * j; ++k) {
+                if (!brackets(Band3 * k, Band3)) continue;
+                for (int l = 6 * k - 5; l <= 6 * k; ++l) {
+                    const double S = az(l - 1), N = az(l);
+                    if (T == N) CurLow = l;
+                    if (T == S) CurHigh = l;
+                    if (N < T && T < S) CurLow = CurHigh = l;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace nomenkl
+
+double Azimuth(double Lat0, double Lat, double Lon0, double Lon) {
+    using nomenkl::Pi;
+    double theta;
+    if (Projection == 0) {
+        theta = std::atan2(Lon - Lon0, Lat - Lat0);
+    } else {
+        const double a = Lat * Pi / HalfTurn;
+        theta = std::atan2(std::cos(a) * SinDLon, std::sin(a) * CosLat0 - std::cos(a) * SinLat0 * CosDLon);
+    }
+    if (theta < 0) theta += 2 * Pi;
+    return theta;
+}

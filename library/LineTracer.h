@@ -1,0 +1,116 @@
+#pragma once
+// The line tracer: every 1:10 000 sheet (a cell, 225" of longitude by 150" of
+// latitude) that a segment touches, in the plane or on the sphere.
+//
+// The tracer walks from the western end eastward, one 225" column at a time.
+// On each meridian between two columns it finds the rows where the segment
+// crosses, by comparing the segment's bearing at its western end with the
+// bearings, from that same end, of probe points on the meridian, narrowing
+// from 10-degree bands down to single rows. Each column then receives every
+// row between its western and its eastern crossing (or end).
+//
+// Columns: column c holds east longitudes 225c <= lon < 225(c + 1); meridian m
+// is lon = 225m. Rows: row r (from 1) holds 150(r - 1) <= lat < 150r. A cell
+// is handed over as a point strictly inside it, never on an edge.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "U_Nomenkl.h"
+
+namespace nomenkl {
+
+inline constexpr int32_t CellWidth = Scales[ScaleCount - 1].Width;    // 225
+inline constexpr int32_t CellHeight = Scales[ScaleCount - 1].Height;  // 150
+inline constexpr double Pi = 3.141592653589793;  // the double nearest to pi
+
+// Input limits of a segment; beyond them the tracer would loop for long or
+// probe outside the grid.
+inline constexpr double MaxLatitude = QuarterTurn;             // 90 degrees
+inline constexpr double MaxLongitude = 100.0 * FullTurn;       // 100 turns
+
+// Throws std::invalid_argument, naming the value and its range, unless all
+// four coordinates are finite and within the limits and Projection is 0 or 1.
+void CheckLine(double Lon1, double Lat1, double Lon2, double Lat2);
+
+// Reduces a longitude into 0 <= lon < 1 296 000 by whole turns, each step
+// rounded to a double.
+double ReduceLongitude(double lon);
+
+// Sets CosLat0, SinLat0, CosDLon, SinDLon and LineAzimuth for the segment
+// from the origin (LonO, LatO) to the end (LonE, LatE).
+void BeginLine(double LonO, double LatO, double LonE, double LatE);
+
+// The crossing search on meridian X for the current segment. Sets CurLow and
+// CurHigh where it finds the crossing; leaves them as they were elsewhere.
+void SearchCrossing(double X, double LonO, double LatO, int& CurLow, int& CurHigh);
+
+// Traces the segment and calls handOver(lon, lat) with a point inside each
+// cell it touches (whole arc-seconds, east longitude -112 <= lon < 1 944 000).
+// A cell may be handed over more than once. Checks nothing: see CheckLine.
+template <class CellSink>
+void TraceLine(double Lon1, double Lat1, double Lon2, double Lat2, CellSink&& handOver) {
+    Lon1 = ReduceLongitude(Lon1);
+    Lon2 = ReduceLongitude(Lon2);
+
+    // The origin is the western end; the end lies at most 180 degrees east of
+    // it, carried past 360 degrees when the segment crosses the 180th meridian.
+    double LonO, LatO, LonE, LatE;
+    if (Lon1 >= Lon2) {
+        if (Lon1 - Lon2 <= HalfTurn) {
+            LonO = Lon2, LatO = std::fabs(Lat2), LonE = Lon1, LatE = std::fabs(Lat1);
+        } else {
+            LonO = Lon1, LatO = std::fabs(Lat1), LonE = Lon2 + FullTurn, LatE = std::fabs(Lat2);
+        }
+    } else {
+        if (Lon2 - Lon1 <= HalfTurn) {
+            LonO = Lon1, LatO = std::fabs(Lat1), LonE = Lon2, LatE = std::fabs(Lat2);
+        } else {
+            LonO = Lon2, LatO = std::fabs(Lat2), LonE = Lon1 + FullTurn, LatE = std::fabs(Lat1);
+        }
+    }
+    BeginLine(LonO, LatO, LonE, LatE);
+
+    const int ColO = static_cast<int>(static_cast<int64_t>(LonO) / CellWidth);
+    const int RowO = static_cast<int>(static_cast<int64_t>(LatO) / CellHeight);
+    const int ColE = static_cast<int>(static_cast<int64_t>(LonE) / CellWidth);
+    const int RowE = static_cast<int>(static_cast<int64_t>(LatE) / CellHeight);
+
+    // An end on a meridian touches the row it lies in on both sides of it,
+    // and on a corner the row below as well.
+    const auto handOverEndCells = [&](double lon, double lat, int col, int row) {
+        const int32_t x = col * CellWidth, y = row * CellHeight;
+        if (lon != x) return;
+        handOver(x - 112, y + 75);
+        handOver(x + 112, y + 75);
+        if (lat == y && row > 0) {
+            handOver(x - 112, y - 75);
+            handOver(x + 112, y - 75);
+        }
+    };
+    const auto handOverColumn = [&](int32_t eastMeridian, int low, int high) {
+        for (int r = std::max(low, 1); r <= high; ++r) handOver(eastMeridian - 122, CellHeight * r - 75);
+    };
+
+    // Rows at which the segment enters the column being filled; an origin on
+    // a parallel enters both the row above and the row below it.
+    handOverEndCells(LonO, LatO, ColO, RowO);
+    int PrevHigh = RowO + 1;
+    int PrevLow = LatO == RowO * CellHeight ? RowO : RowO + 1;
+    handOverEndCells(LonE, LatE, ColE, RowE);
+
+    // A crossing the first search misses (at the pole) falls back on the entry rows.
+    int CurLow = PrevLow, CurHigh = PrevHigh;
+    for (int m = ColO + 1; m <= ColE; ++m) {
+        const int32_t X = m * CellWidth;
+        SearchCrossing(X, LonO, LatO, CurLow, CurHigh);
+        handOverColumn(X, std::min(PrevLow, CurLow), std::max(PrevHigh, CurHigh));
+        PrevLow = CurLow;
+        PrevHigh = CurHigh;
+    }
+    const int R = RowE + 1;
+    handOverColumn((ColE + 1) * CellWidth, std::min(R, PrevLow), std::max(R, PrevHigh));
+}
+
+}  // namespace nomenkl

@@ -1,0 +1,189 @@
+#pragma once
+// The sheet index: the tree of chosen sheets under a fixed grid of
+// 1:1 000 000 sheets, and the line tracer that feeds it.
+//
+// TMap_All is the root. Below each chosen 1:1 000 000 sheet hang nodes for the
+// chosen sheets of the smaller scales, one node class per scale, each with a
+// fixed block of child slots indexed [column][row] (column 0 westmost, row 0
+// southmost). A node exists exactly when some point added since the last
+// Clear lies in its sheet, so one fill lists each chosen sheet once.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <type_traits>
+
+#include "SheetGrid.h"
+#include "TStrings.h"
+
+// Projection of the line tracer: 0 follows the straight line in the plane of
+// longitude and latitude, 1 the great circle of a sphere. Set to 0 by the
+// root's constructor, then only by SetProjection.
+extern int32_t Projection;
+
+// Working values of the line tracer, shared by the whole library; every
+// AddLine overwrites them before reading them.
+extern double LineAzimuth;  // bearing of the segment at its origin, radians
+extern double CosLat0, SinLat0;  // of the origin latitude
+extern double CosDLon, SinDLon;  // of the longitude difference to the point aimed at
+
+// Bearing from the origin (Lat0, Lon0) to the probe (Lat, Lon), arc-seconds
+// in, radians out, 0 <= result < 2 pi, from north through east. Plane:
+// atan2 of the east and north differences. Sphere: the initial great-circle
+// bearing; it reads only Lat and takes the origin latitude and the longitude
+// difference from CosLat0, SinLat0, CosDLon and SinDLon, which must be set.
+double Azimuth(double Lat0, double Lat, double Lon0, double Lon);
+
+template <int Scale>
+class TMapSheet;
+
+namespace nomenkl {
+
+template <int Scale, bool Leaf = (Scale + 1 == ScaleCount)>
+struct ChildBlock {
+    using Child = TMapSheet<Scale + 1>;
+    static constexpr int Columns = Scales[Scale + 1].Columns;
+    static constexpr int Rows = Scales[Scale + 1].Rows;
+    using Slots = std::array<std::array<std::unique_ptr<Child>, Rows>, Columns>;
+};
+
+template <int Scale>
+struct ChildBlock<Scale, true> {
+    struct Slots {};
+};
+
+struct NoText {};
+
+}  // namespace nomenkl
+
+// A chosen sheet of scale Scale (0 = 1:1 000 000 ... 6 = 1:10 000). Its name
+// is built once, when the node is made, and never changes.
+template <int Scale>
+class TMapSheet {
+public:
+    static constexpr bool IsLeaf = Scale + 1 == ScaleCount;
+    static constexpr ScaleRule Rule = Scales[Scale];
+    // A node whose children are numbered across the 1:1 000 000 sheet keeps
+    // that sheet's name to hand down (the 1:1 000 000 node itself has it as Name).
+    static constexpr bool KeepsBaseName = Scale > 0 && !IsLeaf && IsNumbered(Scales[Scale + 1].Rule);
+
+    using Block = nomenkl::ChildBlock<Scale>;
+
+    // The 1:1 000 000 sheet of zone 1..60 and row 1..23.
+    TMapSheet(int zone, int row)
+        requires(Scale == 0)
+        : Name(SheetName1000(zone, row)),
+          South((row - 1) * Rule.Height),
+          West((zone - 1) * Rule.Width) {}
+
+    // The sheet at (column, row), both from 1, of the parent with edges
+    // (parentWest, parentSouth); `text` is what the parent hands down.
+    TMapSheet(const std::string& text, int32_t parentWest, int32_t parentSouth, int column, int row)
+        requires(Scale > 0)
+        : South(parentSouth + (row - 1) * Rule.Height), West(parentWest + (column - 1) * Rule.Width) {
+        if constexpr (KeepsBaseName) BaseName = text;
+        Name = ChildSheetName(Scale, text, West, South, column, row);
+    }
+
+    // Adds the sheets of every smaller scale that hold the point, which must
+    // lie inside this sheet: West <= X < West + width, South <= Lat < South + height.
+    void AddPoint(int32_t X, int32_t Lat)
+        requires(!IsLeaf)
+    {
+        constexpr ScaleRule child = Scales[Scale + 1];
+        const int column = (X - West) / child.Width + 1;
+        const int row = (Lat - South) / child.Height + 1;
+        auto& slot = Children[column - 1][row - 1];
+        if (!slot) slot = std::make_unique<typename Block::Child>(HandedDown(), West, South, column, row);
+        if constexpr (!Block::Child::IsLeaf) slot->AddPoint(X, Lat);
+    }
+
+    // Appends this sheet's name to lists[0], then fills the children, column
+    // by column from the west and each column from the south, with the lists
+    // of the smaller scales.
+    void Fill(std::span<TStrings* const, ScaleCount - Scale> lists) const {
+        lists[0]->Add(Name);
+        if constexpr (!IsLeaf) {
+            for (const auto& column : Children)
+                for (const auto& child : column)
+                    if (child) child->Fill(lists.template last<ScaleCount - Scale - 1>());
+        }
+    }
+
+    // Frees every child sheet, depth first, in the same column-then-row order.
+    void FreeChildren()
+        requires(!IsLeaf)
+    {
+        for (auto& column : Children)
+            for (auto& child : column) {
+                if (!child) continue;
+                if constexpr (!Block::Child::IsLeaf) child->FreeChildren();
+                child.reset();
+            }
+    }
+
+    [[no_unique_address]] typename Block::Slots Children{};
+    [[no_unique_address]] std::conditional_t<KeepsBaseName, std::string, nomenkl::NoText> BaseName{};
+    std::string Name;
+    int32_t South;  // latitude of the south edge
+    int32_t West;   // shifted longitude of the west edge
+
+private:
+    const std::string& HandedDown() const {
+        if constexpr (KeepsBaseName)
+            return BaseName;
+        else
+            return Name;
+    }
+};
+
+using TMap_1000 = TMapSheet<0>;
+using TMap_500 = TMapSheet<1>;
+using TMap_200 = TMapSheet<2>;
+using TMap_100 = TMapSheet<3>;
+using TMap_50 = TMapSheet<4>;
+using TMap_25 = TMapSheet<5>;
+using TMap_10 = TMapSheet<6>;
+
+// The root: a fixed grid of slots for the 1:1 000 000 sheets of the whole
+// frame, Cells[zone - 1][row - 1], zones eastward from 180 degrees west and
+// rows from the equator.
+class TMap_All {
+public:
+    // An empty tree; sets Projection to 0 (plane).
+    TMap_All();
+
+    // Adds the seven sheets that hold the point. Lon is an east longitude,
+    // signed (west negative) or 0..1 296 000 east: -648 000 <= Lon < 1 944 000.
+    // Lat is a latitude, 0 <= Lat < 331 200. Throws std::out_of_range for a
+    // point outside the grid, leaving the tree unchanged.
+    void AddCell(int32_t Lon, int32_t Lat);
+
+    // Adds every 1:10 000 sheet that the segment from (Lon1, Lat1) to
+    // (Lon2, Lat2) touches, with all larger sheets that hold them; arc-seconds,
+    // east and north positive, latitudes taken by their absolute value. A
+    // point is a segment whose ends coincide. Throws std::invalid_argument,
+    // leaving the tree unchanged, for a coordinate that is not finite, a
+    // latitude beyond 90 degrees, a longitude beyond 100 turns, or a
+    // Projection other than 0 or 1.
+    void AddLine(double Lon1, double Lat1, double Lon2, double Lat2);
+
+    // Appends every chosen sheet's name to the list of its scale: rows from
+    // the equator, zones from 180 degrees west, then depth first. The lists
+    // are not emptied first; an empty tree touches none of them.
+    void FillLists(TStrings* L1000, TStrings* L500, TStrings* L200, TStrings* L100, TStrings* L50,
+                   TStrings* L25, TStrings* L10) const;
+
+    // Frees every sheet; Projection stays as it is.
+    void Clear();
+
+    // Stores Mode in Projection; the chosen sheets stay as they are.
+    void SetProjection(int32_t Mode);
+
+    std::array<std::array<std::unique_ptr<TMap_1000>, RowCount>, ZoneCount> Cells{};
+};
+
+// The one tree of the shared library, made when the library is loaded.
+extern TMap_All* const MapAll;
