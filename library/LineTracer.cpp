@@ -50,33 +50,30 @@ struct MeridianBearings {
 };
 MeridianBearings Bearings;
 
-std::string Describe(const char* what, double value, double limit) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    std::string message(what);
-    message += ' ';
-    message.append(text, end);
-    message += " arc-seconds is outside ";
-    const auto limitEnd = std::to_chars(text, text + sizeof text, limit).ptr;
-    message += '-';
-    message.append(text, limitEnd);
-    message += "..";
-    message.append(text, limitEnd);
-    return message;
+// A value as people write it: plain decimals where they fit, else exponents.
+std::string Format(double value) {
+    char text[64];
+    const auto format = std::fabs(value) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
+    return std::string(text, std::to_chars(text, text + sizeof text, value, format).ptr);
 }
 
-void CheckCoordinate(const char* what, double value, double limit) {
+std::string Describe(const char* what, double value, double limit, const char* limitText) {
+    return std::string(what) + ' ' + Format(value) + " arc-seconds is outside -" + Format(limit) + ".." +
+           Format(limit) + " (" + limitText + ")";
+}
+
+void CheckCoordinate(const char* what, double value, double limit, const char* limitText) {
     if (!std::isfinite(value) || std::fabs(value) > limit)
-        throw std::invalid_argument(Describe(what, value, limit));
+        throw std::invalid_argument(Describe(what, value, limit, limitText));
 }
 
 }  // namespace
 
 void CheckLine(double Lon1, double Lat1, double Lon2, double Lat2) {
-    CheckCoordinate("longitude", Lon1, MaxLongitude);
-    CheckCoordinate("latitude", Lat1, MaxLatitude);
-    CheckCoordinate("longitude", Lon2, MaxLongitude);
-    CheckCoordinate("latitude", Lat2, MaxLatitude);
+    CheckCoordinate("longitude", Lon1, MaxLongitude, "100 turns");
+    CheckCoordinate("latitude", Lat1, MaxLatitude, "90 degrees");
+    CheckCoordinate("longitude", Lon2, MaxLongitude, "100 turns");
+    CheckCoordinate("latitude", Lat2, MaxLatitude, "90 degrees");
     if (Projection != 0 && Projection != 1)
         throw std::invalid_argument("projection " + std::to_string(Projection) +
                                     " is neither 0 (plane) nor 1 (sphere)");

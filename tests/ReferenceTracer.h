@@ -1,0 +1,118 @@
+#pragma once
+// The line tracer written plainly: every bearing computed afresh through
+// Azimuth, nothing tabled or shared. The tests hold the real tracer to it,
+// hand-over by hand-over; the benchmarks count its bearings.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "U_Nomenkl.h"
+
+struct ReferenceTrace {
+    std::vector<std::pair<int32_t, int32_t>> HandedOver;  // (lon, lat), in order
+    long Bearings = 0;                                    // Azimuth evaluations
+};
+
+inline ReferenceTrace TraceByDefinition(double Lon1, double Lat1, double Lon2, double Lat2) {
+    constexpr double pi = 3.141592653589793;
+    ReferenceTrace trace;
+    const auto handOver = [&](long long lon, long long lat) {
+        trace.HandedOver.emplace_back(static_cast<int32_t>(lon), static_cast<int32_t>(lat));
+    };
+    const auto reduce = [](double v) {
+        while (v >= 0) v -= 1296000;
+        while (v < 0) v += 1296000;
+        return v == 1296000 ? 0.0 : v;
+    };
+    Lon1 = reduce(Lon1);
+    Lon2 = reduce(Lon2);
+
+    double LonO, LatO, LonE, LatE;
+    if (Lon1 >= Lon2 && Lon1 - Lon2 <= 648000) {
+        LonO = Lon2, LatO = std::fabs(Lat2), LonE = Lon1, LatE = std::fabs(Lat1);
+    } else if (Lon1 >= Lon2) {
+        LonO = Lon1, LatO = std::fabs(Lat1), LonE = Lon2 + 1296000, LatE = std::fabs(Lat2);
+    } else if (Lon2 - Lon1 <= 648000) {
+        LonO = Lon1, LatO = std::fabs(Lat1), LonE = Lon2, LatE = std::fabs(Lat2);
+    } else {
+        LonO = Lon2, LatO = std::fabs(Lat2), LonE = Lon1 + 1296000, LatE = std::fabs(Lat1);
+    }
+
+    CosLat0 = std::cos(LatO * pi / 648000);
+    SinLat0 = std::sin(LatO * pi / 648000);
+    double D = (LonE - LonO) * pi / 648000;
+    CosDLon = std::cos(D);
+    SinDLon = std::sin(D);
+    LineAzimuth = Azimuth(LatO, LatE, LonO, LonE);
+
+    const long long ColO = static_cast<long long>(LonO) / 225, RowO = static_cast<long long>(LatO) / 150;
+    const long long ColE = static_cast<long long>(LonE) / 225, RowE = static_cast<long long>(LatE) / 150;
+
+    const long long XO = 225 * ColO, YO = 150 * RowO;
+    if (LonO == XO) {
+        handOver(XO - 112, YO + 75);
+        handOver(XO + 112, YO + 75);
+        if (LatO == YO && RowO > 0) {
+            handOver(XO - 112, YO - 75);
+            handOver(XO + 112, YO - 75);
+        }
+    }
+    long long PrevHigh = RowO + 1, PrevLow = LatO == YO ? RowO : RowO + 1;
+
+    const long long XE = 225 * ColE, YE = 150 * RowE;
+    if (LonE == XE) {
+        handOver(XE - 112, YE + 75);
+        handOver(XE + 112, YE + 75);
+        if (LatE == YE && RowE > 0) {
+            handOver(XE - 112, YE - 75);
+            handOver(XE + 112, YE - 75);
+        }
+    }
+
+    long long CurLow = PrevLow, CurHigh = PrevHigh;  // the first meridian's fallback
+    for (long long m = ColO + 1; m <= ColE; ++m) {
+        const double X = 225.0 * m;
+        D = (X - LonO) * pi / 648000;
+        CosDLon = std::cos(D);
+        SinDLon = std::sin(D);
+
+        const double T = LineAzimuth;
+        const auto az = [&](double p) {
+            ++trace.Bearings;
+            return Azimuth(LatO, p, LonO, X);
+        };
+        for (int i = 1; i <= 9; ++i) {
+            if (!(az(36000.0 * i) <= T && T <= az(36000.0 * (i - 1)))) continue;
+            for (int j = 5 * i - 5; j <= 5 * i; ++j) {
+                if (!(az(7200.0 * j) <= T && T <= az(7200.0 * (j - 1)))) continue;
+                for (int k = 8 * j - 7; k <= 8 * j; ++k) {
+                    if (!(az(900.0 * k) <= T && T <= az(900.0 * (k - 1)))) continue;
+                    for (int l = 6 * k - 5; l <= 6 * k; ++l) {
+                        const double S = az(150.0 * (l - 1));
+                        const double N = az(150.0 * l);
+                        if (T == N) CurLow = l;
+                        if (T == S) CurHigh = l;
+                        if (N < T && T < S) CurLow = CurHigh = l;
+                    }
+                }
+            }
+        }
+
+        long long Low = std::min(PrevLow, CurLow);
+        const long long High = std::max(PrevHigh, CurHigh);
+        if (Low < 1) Low = 1;
+        for (long long r = Low; r <= High; ++r) handOver(225 * m - 122, 150 * r - 75);
+        PrevLow = CurLow;
+        PrevHigh = CurHigh;
+    }
+
+    const long long R = RowE + 1;
+    long long Low = std::min(R, PrevLow);
+    const long long High = std::max(R, PrevHigh);
+    if (Low < 1) Low = 1;
+    for (long long r = Low; r <= High; ++r) handOver(225 * (ColE + 1) - 122, 150 * r - 75);
+    return trace;
+}
