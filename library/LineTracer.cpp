@@ -15,7 +15,9 @@ constexpr int LowestProbe = -2 * ArcSecondsPerDegree / CellHeight;  // -48
 constexpr int HighestProbe = QuarterTurn / CellHeight;              // 2160
 constexpr int ProbeCount = HighestProbe - LowestProbe + 1;
 
-constexpr double ToRadians(double arcSeconds) { return arcSeconds * Pi / HalfTurn; }
+constexpr double ToRadians(double arcSeconds) {
+    return arcSeconds * Pi / HalfTurn;
+}
 
 // Sine and cosine of every probe latitude, computed once with the very
 // expression the bearing uses, so that the table changes no result.
@@ -53,13 +55,14 @@ MeridianBearings Bearings;
 // A value as people write it: plain decimals where they fit, else exponents.
 std::string Format(double value) {
     char text[64];
-    const auto format = std::fabs(value) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
+    const auto format =
+        std::fabs(value) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
     return std::string(text, std::to_chars(text, text + sizeof text, value, format).ptr);
 }
 
 std::string Describe(const char* what, double value, double limit, const char* limitText) {
-    return std::string(what) + ' ' + Format(value) + " arc-seconds is outside -" + Format(limit) + ".." +
-           Format(limit) + " (" + limitText + ")";
+    return std::string(what) + ' ' + Format(value) + " arc-seconds is outside -" + Format(limit) +
+           ".." + Format(limit) + " (" + limitText + ")";
 }
 
 void CheckCoordinate(const char* what, double value, double limit, const char* limitText) {
@@ -80,18 +83,22 @@ void CheckLine(double Lon1, double Lat1, double Lon2, double Lat2) {
 }
 
 double ReduceLongitude(double lon) {
-    while (lon >= 0) lon -= FullTurn;
-    while (lon < 0) lon += FullTurn;
+    while (lon >= 0)
+        lon -= FullTurn;
+    while (lon < 0)
+        lon += FullTurn;
     // A value a hair below zero comes back as a whole turn, which is 0.
     return lon == FullTurn ? 0.0 : lon;
 }
 
 void BeginLine(double LonO, double LatO, double LonE, double LatE) {
-    CosLat0 = std::cos(ToRadians(LatO));
-    SinLat0 = std::sin(ToRadians(LatO));
-    const double D = ToRadians(LonE - LonO);
-    CosDLon = std::cos(D);
-    SinDLon = std::sin(D);
+    if (Projection != 0) {  // the plane bearing reads none of these
+        CosLat0 = std::cos(ToRadians(LatO));
+        SinLat0 = std::sin(ToRadians(LatO));
+        const double D = ToRadians(LonE - LonO);
+        CosDLon = std::cos(D);
+        SinDLon = std::sin(D);
+    }
     LineAzimuth = Azimuth(LatO, LatE, LonO, LonE);
 }
 
@@ -107,7 +114,8 @@ void SearchCrossing(double X, double LonO, double LatO, int& CurLow, int& CurHig
     // The bearing of the probe 150 * probe, exactly as Azimuth computes it.
     const auto az = [&](int probe) {
         const int i = probe - LowestProbe;
-        if (Bearings.Stamp[i] == Bearings.Current) return Bearings.Value[i];
+        if (Bearings.Stamp[i] == Bearings.Current)
+            return Bearings.Value[i];
         double theta;
         if (sphere) {
             const double cosA = Probes.Cos[i], sinA = Probes.Sin[i];
@@ -115,7 +123,8 @@ void SearchCrossing(double X, double LonO, double LatO, int& CurLow, int& CurHig
         } else {
             theta = std::atan2(X - LonO, static_cast<double>(CellHeight) * probe - LatO);
         }
-        if (theta < 0) theta += 2 * Pi;
+        if (theta < 0)
+            theta += 2 * Pi;
         Bearings.Stamp[i] = Bearings.Current;
         Bearings.Value[i] = theta;
         return theta;
@@ -125,7 +134,9 @@ void SearchCrossing(double X, double LonO, double LatO, int& CurLow, int& CurHig
     // falls as the point moves north, so a band whose edge bearings bracket
     // the segment's bearing holds the crossing: az(top) <= T <= az(bottom).
     const double T = LineAzimuth;
-    const auto brackets = [&](int top, int height) { return az(top) <= T && T <= az(top - height); };
+    const auto brackets = [&](int top, int height) {
+        return az(top) <= T && T <= az(top - height);
+    };
 
     // Band heights in rows: 10 degrees, 2 degrees, 15 minutes; every band is
     // examined in ascending order, with no early exit.
@@ -133,17 +144,23 @@ void SearchCrossing(double X, double LonO, double LatO, int& CurLow, int& CurHig
     constexpr int Band2 = 2 * ArcSecondsPerDegree / CellHeight;   // 48
     constexpr int Band3 = 15 * 60 / CellHeight;                   // 6
     for (int i = 1; i <= 9; ++i) {
-        if (!brackets(Band1 * i, Band1)) continue;
+        if (!brackets(Band1 * i, Band1))
+            continue;
         // Six 2-degree bands: the five inside and the one just south of it.
         for (int j = 5 * i - 5; j <= 5 * i; ++j) {
-            if (!brackets(Band2 * j, Band2)) continue;
+            if (!brackets(Band2 * j, Band2))
+                continue;
             for (int k = 8 * j - 7; k <= 8 * j; ++k) {
-                if (!brackets(Band3 * k, Band3)) continue;
+                if (!brackets(Band3 * k, Band3))
+                    continue;
                 for (int l = 6 * k - 5; l <= 6 * k; ++l) {
                     const double S = az(l - 1), N = az(l);
-                    if (T == N) CurLow = l;
-                    if (T == S) CurHigh = l;
-                    if (N < T && T < S) CurLow = CurHigh = l;
+                    if (T == N)
+                        CurLow = l;
+                    if (T == S)
+                        CurHigh = l;
+                    if (N < T && T < S)
+                        CurLow = CurHigh = l;
                 }
             }
         }
@@ -159,8 +176,10 @@ double Azimuth(double Lat0, double Lat, double Lon0, double Lon) {
         theta = std::atan2(Lon - Lon0, Lat - Lat0);
     } else {
         const double a = Lat * Pi / HalfTurn;
-        theta = std::atan2(std::cos(a) * SinDLon, std::sin(a) * CosLat0 - std::cos(a) * SinLat0 * CosDLon);
+        theta = std::atan2(std::cos(a) * SinDLon,
+                           std::sin(a) * CosLat0 - std::cos(a) * SinLat0 * CosDLon);
     }
-    if (theta < 0) theta += 2 * Pi;
+    if (theta < 0)
+        theta += 2 * Pi;
     return theta;
 }

@@ -23,12 +23,12 @@ namespace nomenkl {
 
 inline constexpr int32_t CellWidth = Scales[ScaleCount - 1].Width;    // 225
 inline constexpr int32_t CellHeight = Scales[ScaleCount - 1].Height;  // 150
-inline constexpr double Pi = 3.141592653589793;  // the double nearest to pi
+inline constexpr double Pi = 3.141592653589793;                       // the double nearest to pi
 
 // Input limits of a segment; beyond them the tracer would loop for long or
 // probe outside the grid.
-inline constexpr double MaxLatitude = QuarterTurn;             // 90 degrees
-inline constexpr double MaxLongitude = 100.0 * FullTurn;       // 100 turns
+inline constexpr double MaxLatitude = QuarterTurn;        // 90 degrees
+inline constexpr double MaxLongitude = 100.0 * FullTurn;  // 100 turns
 
 // Throws std::invalid_argument, naming the value and its range, unless all
 // four coordinates are finite and within the limits and Projection is 0 or 1.
@@ -38,7 +38,7 @@ void CheckLine(double Lon1, double Lat1, double Lon2, double Lat2);
 // rounded to a double.
 double ReduceLongitude(double lon);
 
-// Sets CosLat0, SinLat0, CosDLon, SinDLon and LineAzimuth for the segment
+// Sets LineAzimuth, and on the sphere CosLat0, SinLat0, CosDLon and SinDLon, for the segment
 // from the origin (LonO, LatO) to the end (LonE, LatE).
 void BeginLine(double LonO, double LatO, double LonE, double LatE);
 
@@ -81,7 +81,8 @@ void TraceLine(double Lon1, double Lat1, double Lon2, double Lat2, CellSink&& ha
     // and on a corner the row below as well.
     const auto handOverEndCells = [&](double lon, double lat, int col, int row) {
         const int32_t x = col * CellWidth, y = row * CellHeight;
-        if (lon != x) return;
+        if (lon != x)
+            return;
         handOver(x - 112, y + 75);
         handOver(x + 112, y + 75);
         if (lat == y && row > 0) {
@@ -90,7 +91,8 @@ void TraceLine(double Lon1, double Lat1, double Lon2, double Lat2, CellSink&& ha
         }
     };
     const auto handOverColumn = [&](int32_t eastMeridian, int low, int high) {
-        for (int r = std::max(low, 1); r <= high; ++r) handOver(eastMeridian - 122, CellHeight * r - 75);
+        for (int r = std::max(low, 1); r <= high; ++r)
+            handOver(eastMeridian - 122, CellHeight * r - 75);
     };
 
     // Rows at which the segment enters the column being filled; an origin on

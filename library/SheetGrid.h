@@ -28,8 +28,8 @@
 #include <string_view>
 
 inline constexpr int32_t ArcSecondsPerDegree = 3600;
-inline constexpr int32_t HalfTurn = 180 * ArcSecondsPerDegree;  // 648 000
-inline constexpr int32_t FullTurn = 360 * ArcSecondsPerDegree;  // 1 296 000
+inline constexpr int32_t HalfTurn = 180 * ArcSecondsPerDegree;    // 648 000
+inline constexpr int32_t FullTurn = 360 * ArcSecondsPerDegree;    // 1 296 000
 inline constexpr int32_t QuarterTurn = 90 * ArcSecondsPerDegree;  // 324 000, the pole
 inline constexpr int32_t GridTop = 92 * ArcSecondsPerDegree;      // 331 200, north edge of row W
 
@@ -75,14 +75,16 @@ inline constexpr std::string_view RowLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 // RomanNumerals[n] for n = 1..36; index 0 is unused.
 inline constexpr std::array<std::string_view, 37> RomanNumerals{
-    "",      "I",      "II",    "III",   "IV",    "V",     "VI",     "VII",    "VIII",  "IX",
-    "X",     "XI",     "XII",   "XIII",  "XIV",   "XV",    "XVI",    "XVII",   "XVIII", "XIX",
-    "XX",    "XXI",    "XXII",  "XXIII", "XXIV",  "XXV",   "XXVI",   "XXVII",  "XXVIII", "XXIX",
-    "XXX",   "XXXI",   "XXXII", "XXXIII", "XXXIV", "XXXV", "XXXVI"};
+    "",    "I",    "II",    "III",    "IV",    "V",    "VI",   "VII",   "VIII",   "IX",
+    "X",   "XI",   "XII",   "XIII",   "XIV",   "XV",   "XVI",  "XVII",  "XVIII",  "XIX",
+    "XX",  "XXI",  "XXII",  "XXIII",  "XXIV",  "XXV",  "XXVI", "XXVII", "XXVIII", "XXIX",
+    "XXX", "XXXI", "XXXII", "XXXIII", "XXXIV", "XXXV", "XXXVI"};
 
 // Quadrant marks by k = column + 2 * row - 3: south-west, south-east, north-west, north-east.
-inline constexpr std::array<std::string_view, 4> CapitalQuadrantMarks{"-\xC2", "-\xC3", "-\xC0", "-\xC1"};
-inline constexpr std::array<std::string_view, 4> SmallQuadrantMarks{"-\xE2", "-\xE3", "-\xE0", "-\xE1"};
+inline constexpr std::array<std::string_view, 4> CapitalQuadrantMarks{"-\xC2", "-\xC3", "-\xC0",
+                                                                      "-\xC1"};
+inline constexpr std::array<std::string_view, 4> SmallQuadrantMarks{"-\xE2", "-\xE3", "-\xE0",
+                                                                    "-\xE1"};
 inline constexpr std::array<std::string_view, 4> DigitQuadrantMarks{"-3", "-4", "-1", "-2"};
 
 // The name of the 1:1 000 000 sheet in zone 1..60 and row 1..23: "N-37".

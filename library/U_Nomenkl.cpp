@@ -1,5 +1,6 @@
 #include "U_Nomenkl.h"
 
+#include <bit>
 #include <stdexcept>
 #include <string>
 
@@ -10,45 +11,59 @@ double LineAzimuth = 0;
 double CosLat0 = 0, SinLat0 = 0;
 double CosDLon = 0, SinDLon = 0;
 
-TMap_All::TMap_All() { Projection = 0; }
+TMap_All::TMap_All() {
+    Projection = 0;
+}
 
 void TMap_All::AddCell(int32_t Lon, int32_t Lat) {
     // Fold the east longitude into the shifted longitude: 180 degrees, given
     // either way, is X = 0, the west edge of zone 1.
     if (Lon < -HalfTurn || Lon >= FullTurn + HalfTurn)
-        throw std::out_of_range("longitude " + std::to_string(Lon) + " arc-seconds is outside -648000..1943999");
+        throw std::out_of_range("longitude " + std::to_string(Lon) +
+                                " arc-seconds is outside -648000..1943999");
     if (Lat < 0 || Lat >= GridTop)
-        throw std::out_of_range("latitude " + std::to_string(Lat) + " arc-seconds is outside the sheet grid 0..331199");
+        throw std::out_of_range("latitude " + std::to_string(Lat) +
+                                " arc-seconds is outside the sheet grid 0..331199");
     int32_t X = Lon + HalfTurn;
-    if (X >= FullTurn) X -= FullTurn;
+    if (X >= FullTurn)
+        X -= FullTurn;
 
     const int zone = X / Scales[0].Width + 1;
     const int row = Lat / Scales[0].Height + 1;
     auto& cell = Cells[zone - 1][row - 1];
-    if (!cell) cell = std::make_unique<TMap_1000>(zone, row);
+    if (!cell) {
+        cell = std::make_unique<TMap_1000>(zone, row);
+        OccupiedZones[row - 1] |= uint64_t{1} << (zone - 1);
+    }
     cell->AddPoint(X, Lat);
 }
 
 void TMap_All::AddLine(double Lon1, double Lat1, double Lon2, double Lat2) {
     nomenkl::CheckLine(Lon1, Lat1, Lon2, Lat2);
-    nomenkl::TraceLine(Lon1, Lat1, Lon2, Lat2, [this](int32_t lon, int32_t lat) { AddCell(lon, lat); });
+    nomenkl::TraceLine(Lon1, Lat1, Lon2, Lat2,
+                       [this](int32_t lon, int32_t lat) { AddCell(lon, lat); });
 }
 
-void TMap_All::FillLists(TStrings* L1000, TStrings* L500, TStrings* L200, TStrings* L100, TStrings* L50,
-                         TStrings* L25, TStrings* L10) const {
+void TMap_All::FillLists(TStrings* L1000, TStrings* L500, TStrings* L200, TStrings* L100,
+                         TStrings* L50, TStrings* L25, TStrings* L10) const {
+    // Rows from the equator, and in each row zones from 180 degrees west.
     TStrings* const lists[ScaleCount] = {L1000, L500, L200, L100, L50, L25, L10};
     for (int row = 0; row < RowCount; ++row)
-        for (int zone = 0; zone < ZoneCount; ++zone)
-            if (const auto& cell = Cells[zone][row]) cell->Fill(lists);
+        for (uint64_t zones = OccupiedZones[row]; zones != 0; zones &= zones - 1)
+            Cells[std::countr_zero(zones)][row]->Fill(lists);
 }
 
 void TMap_All::Clear() {
-    for (auto& zone : Cells)
-        for (auto& cell : zone) {
-            if (!cell) continue;
+    for (int row = 0; row < RowCount; ++row) {
+        for (uint64_t zones = OccupiedZones[row]; zones != 0; zones &= zones - 1) {
+            auto& cell = Cells[std::countr_zero(zones)][row];
             cell->FreeChildren();
             cell.reset();
         }
+        OccupiedZones[row] = 0;
+    }
 }
 
-void TMap_All::SetProjection(int32_t Mode) { Projection = Mode; }
+void TMap_All::SetProjection(int32_t Mode) {
+    Projection = Mode;
+}

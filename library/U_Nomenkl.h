@@ -25,7 +25,7 @@ extern int32_t Projection;
 
 // Working values of the line tracer, shared by the whole library; every
 // AddLine overwrites them before reading them.
-extern double LineAzimuth;  // bearing of the segment at its origin, radians
+extern double LineAzimuth;       // bearing of the segment at its origin, radians
 extern double CosLat0, SinLat0;  // of the origin latitude
 extern double CosDLon, SinDLon;  // of the longitude difference to the point aimed at
 
@@ -67,37 +67,39 @@ public:
     static constexpr ScaleRule Rule = Scales[Scale];
     // A node whose children are numbered across the 1:1 000 000 sheet keeps
     // that sheet's name to hand down (the 1:1 000 000 node itself has it as Name).
-    static constexpr bool KeepsBaseName = Scale > 0 && !IsLeaf && IsNumbered(Scales[Scale + 1].Rule);
+    static constexpr bool KeepsBaseName =
+        Scale > 0 && !IsLeaf && IsNumbered(Scales[Scale + 1].Rule);
 
     using Block = nomenkl::ChildBlock<Scale>;
 
     // The 1:1 000 000 sheet of zone 1..60 and row 1..23.
-    TMapSheet(int zone, int row)
-        requires(Scale == 0)
+    TMapSheet(int zone, int row) requires(Scale == 0)
         : Name(SheetName1000(zone, row)),
           South((row - 1) * Rule.Height),
           West((zone - 1) * Rule.Width) {}
 
     // The sheet at (column, row), both from 1, of the parent with edges
     // (parentWest, parentSouth); `text` is what the parent hands down.
-    TMapSheet(const std::string& text, int32_t parentWest, int32_t parentSouth, int column, int row)
-        requires(Scale > 0)
-        : South(parentSouth + (row - 1) * Rule.Height), West(parentWest + (column - 1) * Rule.Width) {
-        if constexpr (KeepsBaseName) BaseName = text;
+    TMapSheet(const std::string& text, int32_t parentWest, int32_t parentSouth, int column,
+              int row) requires(Scale > 0)
+        : South(parentSouth + (row - 1) * Rule.Height),
+          West(parentWest + (column - 1) * Rule.Width) {
+        if constexpr (KeepsBaseName)
+            BaseName = text;
         Name = ChildSheetName(Scale, text, West, South, column, row);
     }
 
     // Adds the sheets of every smaller scale that hold the point, which must
     // lie inside this sheet: West <= X < West + width, South <= Lat < South + height.
-    void AddPoint(int32_t X, int32_t Lat)
-        requires(!IsLeaf)
-    {
+    void AddPoint(int32_t X, int32_t Lat) requires(!IsLeaf) {
         constexpr ScaleRule child = Scales[Scale + 1];
         const int column = (X - West) / child.Width + 1;
         const int row = (Lat - South) / child.Height + 1;
         auto& slot = Children[column - 1][row - 1];
-        if (!slot) slot = std::make_unique<typename Block::Child>(HandedDown(), West, South, column, row);
-        if constexpr (!Block::Child::IsLeaf) slot->AddPoint(X, Lat);
+        if (!slot)
+            slot = std::make_unique<typename Block::Child>(HandedDown(), West, South, column, row);
+        if constexpr (!Block::Child::IsLeaf)
+            slot->AddPoint(X, Lat);
     }
 
     // Appends this sheet's name to lists[0], then fills the children, column
@@ -108,24 +110,26 @@ public:
         if constexpr (!IsLeaf) {
             for (const auto& column : Children)
                 for (const auto& child : column)
-                    if (child) child->Fill(lists.template last<ScaleCount - Scale - 1>());
+                    if (child)
+                        child->Fill(lists.template last<ScaleCount - Scale - 1>());
         }
     }
 
     // Frees every child sheet, depth first, in the same column-then-row order.
-    void FreeChildren()
-        requires(!IsLeaf)
-    {
+    void FreeChildren() requires(!IsLeaf) {
         for (auto& column : Children)
             for (auto& child : column) {
-                if (!child) continue;
-                if constexpr (!Block::Child::IsLeaf) child->FreeChildren();
+                if (!child)
+                    continue;
+                if constexpr (!Block::Child::IsLeaf)
+                    child->FreeChildren();
                 child.reset();
             }
     }
 
     [[no_unique_address]] typename Block::Slots Children{};
-    [[no_unique_address]] std::conditional_t<KeepsBaseName, std::string, nomenkl::NoText> BaseName{};
+    [[no_unique_address]] std::conditional_t<KeepsBaseName, std::string, nomenkl::NoText>
+        BaseName{};
     std::string Name;
     int32_t South;  // latitude of the south edge
     int32_t West;   // shifted longitude of the west edge
@@ -183,6 +187,11 @@ public:
     void SetProjection(int32_t Mode);
 
     std::array<std::array<std::unique_ptr<TMap_1000>, RowCount>, ZoneCount> Cells{};
+
+private:
+    // Which zones of each row hold a sheet (bit zone - 1), so that a fill or a
+    // clear of a small choice need not visit all 1 380 slots.
+    std::array<uint64_t, RowCount> OccupiedZones{};
 };
 
 // The one tree of the shared library, made when the library is loaded.

@@ -25,7 +25,8 @@ public:
 
 Points HandedOver(double lon1, double lat1, double lon2, double lat2) {
     Points points;
-    nomenkl::TraceLine(lon1, lat1, lon2, lat2, [&](int32_t lon, int32_t lat) { points.emplace_back(lon, lat); });
+    nomenkl::TraceLine(lon1, lat1, lon2, lat2,
+                       [&](int32_t lon, int32_t lat) { points.emplace_back(lon, lat); });
     return points;
 }
 
@@ -48,21 +49,30 @@ struct SegmentCase {
     Cells Expected;
 };
 
-
 TEST(LineTracer, PointsGiveTheCellsThatMeetThere) {
     // Inside a cell: one hand-over.
-    EXPECT_EQ(HandedOver(135'430.5, 200'720.25, 135'430.5, 200'720.25), (Points{{135'328, 200'775}}));
+    EXPECT_EQ(HandedOver(135'430.5, 200'720.25, 135'430.5, 200'720.25),
+              (Points{{135'328, 200'775}}));
     // On a corner: both sides of the meridian, row and row below, once for
     // each end, then the last column.
-    EXPECT_EQ(HandedOver(135'000, 150'000, 135'000, 150'000),
-              (Points{{134'888, 150'075}, {135'112, 150'075}, {134'888, 149'925}, {135'112, 149'925},
-                      {134'888, 150'075}, {135'112, 150'075}, {134'888, 149'925}, {135'112, 149'925},
-                      {135'103, 149'925}, {135'103, 150'075}}));
-    EXPECT_EQ(Traced(135'000, 150'000, 135'000, 150'000),
-              (Cells{{134'775, 150'000}, {135'000, 150'000}, {134'775, 149'850}, {135'000, 149'850}}));
+    EXPECT_EQ(HandedOver(135'000, 150'000, 135'000, 150'000), (Points{{134'888, 150'075},
+                                                                      {135'112, 150'075},
+                                                                      {134'888, 149'925},
+                                                                      {135'112, 149'925},
+                                                                      {134'888, 150'075},
+                                                                      {135'112, 150'075},
+                                                                      {134'888, 149'925},
+                                                                      {135'112, 149'925},
+                                                                      {135'103, 149'925},
+                                                                      {135'103, 150'075}}));
+    EXPECT_EQ(
+        Traced(135'000, 150'000, 135'000, 150'000),
+        (Cells{{134'775, 150'000}, {135'000, 150'000}, {134'775, 149'850}, {135'000, 149'850}}));
     // On a parallel only, on a meridian only, and on the meridian where east longitude wraps.
-    EXPECT_EQ(Traced(135'100, 150'000, 135'100, 150'000), (Cells{{135'000, 149'850}, {135'000, 150'000}}));
-    EXPECT_EQ(Traced(135'000, 150'100, 135'000, 150'100), (Cells{{134'775, 150'000}, {135'000, 150'000}}));
+    EXPECT_EQ(Traced(135'100, 150'000, 135'100, 150'000),
+              (Cells{{135'000, 149'850}, {135'000, 150'000}}));
+    EXPECT_EQ(Traced(135'000, 150'100, 135'000, 150'100),
+              (Cells{{134'775, 150'000}, {135'000, 150'000}}));
     const Points atZero = HandedOver(0, 150'100, 0, 150'100);
     EXPECT_EQ(atZero.front(), (Point{-112, 150'075}));
     EXPECT_EQ(CellsOf(atZero), (Cells{{1'295'775, 150'000}, {0, 150'000}}));
@@ -85,20 +95,59 @@ TEST(LineTracer, SegmentsInThePlane) {
         {"ends in the other order", 600, 400, 100, 100, diagonal},
         {"a southern end is mirrored", 100, -100, 600, 400, diagonal},
         {"longitudes are reduced", 1'296'100, 100, -1'295'400, 400, diagonal},
-        {"along a meridian", 1'000, 100, 1'000, 500, {{900, 0}, {900, 150}, {900, 300}, {900, 450}}},
-        {"along a parallel that is a cell edge", 100, 300, 500, 300,
+        {"along a meridian",
+         1'000,
+         100,
+         1'000,
+         500,
+         {{900, 0}, {900, 150}, {900, 300}, {900, 450}}},
+        {"along a parallel that is a cell edge",
+         100,
+         300,
+         500,
+         300,
          {{0, 150}, {0, 300}, {225, 150}, {225, 300}, {450, 150}, {450, 300}}},
-        {"an end on a parallel adds only the row north of it", 100, 400, 600, 300,
+        {"an end on a parallel adds only the row north of it",
+         100,
+         400,
+         600,
+         300,
          {{0, 300}, {225, 300}, {450, 300}}},
-        {"an origin on a parallel adds both rows", 100, 300, 600, 200,
+        {"an origin on a parallel adds both rows",
+         100,
+         300,
+         600,
+         200,
          {{0, 150}, {0, 300}, {225, 150}, {450, 150}}},
-        {"on one meridian the second end is the origin", 1'000, 300, 1'000, 600,
+        {"on one meridian the second end is the origin",
+         1'000,
+         300,
+         1'000,
+         600,
          {{900, 300}, {900, 450}, {900, 600}}},
-        {"the same ends swapped", 1'000, 600, 1'000, 300, {{900, 150}, {900, 300}, {900, 450}, {900, 600}}},
-        {"along the equator only the row north of it", 100, 0, 600, 0, {{0, 0}, {225, 0}, {450, 0}}},
-        {"along a cell meridian", 450, 100, 450, 500,
+        {"the same ends swapped",
+         1'000,
+         600,
+         1'000,
+         300,
+         {{900, 150}, {900, 300}, {900, 450}, {900, 600}}},
+        {"along the equator only the row north of it",
+         100,
+         0,
+         600,
+         0,
+         {{0, 0}, {225, 0}, {450, 0}}},
+        {"along a cell meridian",
+         450,
+         100,
+         450,
+         500,
          {{450, 0}, {450, 150}, {450, 300}, {450, 450}, {225, 0}, {225, 450}}},
-        {"across the 180th meridian", 647'900, 1'000, -647'900, 1'060,
+        {"across the 180th meridian",
+         647'900,
+         1'000,
+         -647'900,
+         1'060,
          {{647'775, 900}, {648'000, 900}, {648'000, 1'050}}},
     };
     for (const auto& c : cases) {
@@ -111,7 +160,8 @@ TEST(LineTracer, SegmentsInThePlane) {
 
 TEST(LineTracer, SegmentsOnTheSphere) {
     ProjectionGuard sphere(1);
-    EXPECT_EQ(Traced(100, 100, 600, 400), (Cells{{0, 0}, {0, 150}, {225, 150}, {225, 300}, {450, 300}}));
+    EXPECT_EQ(Traced(100, 100, 600, 400),
+              (Cells{{0, 0}, {0, 150}, {225, 150}, {225, 300}, {450, 300}}));
     // The arc between two points of a parallel runs north of it.
     EXPECT_EQ(Traced(100, 300, 500, 300), (Cells{{0, 150}, {0, 300}, {225, 300}, {450, 300}}));
 }
@@ -119,20 +169,23 @@ TEST(LineTracer, SegmentsOnTheSphere) {
 TEST(LineTracer, TheSphereBulgesTowardThePole) {
     const Cells plane = Traced(100, 216'030, 36'100, 216'030);
     EXPECT_EQ(plane.size(), 161u);
-    for (const auto& cell : plane) EXPECT_EQ(cell.second, 216'000);
+    for (const auto& cell : plane)
+        EXPECT_EQ(cell.second, 216'000);
 
     ProjectionGuard sphere(1);
     const Cells arc = Traced(100, 216'030, 36'100, 216'030);
     EXPECT_EQ(arc.size(), 165u);
     std::set<int32_t> rows;
-    for (const auto& cell : arc) rows.insert(cell.second);
+    for (const auto& cell : arc)
+        rows.insert(cell.second);
     EXPECT_EQ(rows, (std::set<int32_t>{216'000, 216'150, 216'300}));
 }
 
 TEST(LineTracer, CrossingThe180thMeridianNamesSheetsOnBothSides) {
     TMap_All tree;
     tree.AddLine(647'900, 1'000, -647'900, 1'060);
-    EXPECT_EQ(ScaleLists::Of(tree)[6], Cp1251({"A-1-133-А-а-3", "A-1-133-А-а-1", "A-60-144-Б-б-4"}));
+    EXPECT_EQ(ScaleLists::Of(tree)[6],
+              Cp1251({"A-1-133-А-а-3", "A-1-133-А-а-1", "A-60-144-Б-б-4"}));
 }
 
 // A longitude a hair below zero reduces to a whole turn when rounded; it is 0.
@@ -180,7 +233,8 @@ TEST(LineTracer, BadInputIsRefusedAndChangesNothing) {
     }
     tree.SetProjection(0);
     const auto after = ScaleLists::Of(tree).Lists;
-    for (int scale = 0; scale < ScaleCount; ++scale) EXPECT_EQ(after[scale].Items, before[scale].Items);
+    for (int scale = 0; scale < ScaleCount; ++scale)
+        EXPECT_EQ(after[scale].Items, before[scale].Items);
 
     // The limits themselves are accepted.
     tree.AddLine(-129'600'000, 324'000, 129'600'000, -324'000);
@@ -192,27 +246,37 @@ class Segments {
 public:
     explicit Segments(uint64_t seed) : state_(seed) {}
 
-    double Uniform(double low, double high) { return low + (high - low) * (Next() >> 11) * 0x1.0p-53; }
+    double Uniform(double low, double high) {
+        return low + (high - low) * (Next() >> 11) * 0x1.0p-53;
+    }
     int Whole(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
 
     // A coordinate, often snapped to a cell edge or a whole second.
     double Snap(double v, double edge) {
         switch (Whole(4)) {
-            case 0: return std::round(v / edge) * edge;
-            case 1: return std::round(v);
-            default: return v;
+            case 0:
+                return std::round(v / edge) * edge;
+            case 1:
+                return std::round(v);
+            default:
+                return v;
         }
     }
 
     std::array<double, 4> Next(double maxLonSpan, double maxLatSpan) {
         const double lon = Uniform(-700'000, 1'300'000);
         const double lat = Uniform(-324'000, 324'000);
-        std::array<double, 4> s{lon, lat, lon + Uniform(-maxLonSpan, maxLonSpan),
-                                std::clamp(lat + Uniform(-maxLatSpan, maxLatSpan), -324'000.0, 324'000.0)};
-        for (int i = 0; i < 4; i += 2) s[i] = Snap(s[i], 225);
-        for (int i = 1; i < 4; i += 2) s[i] = Snap(s[i], 150);
-        if (Whole(8) == 0) s[2] = s[0];  // along a meridian
-        if (Whole(8) == 0) s[3] = s[1];  // along a parallel
+        std::array<double, 4> s{
+            lon, lat, lon + Uniform(-maxLonSpan, maxLonSpan),
+            std::clamp(lat + Uniform(-maxLatSpan, maxLatSpan), -324'000.0, 324'000.0)};
+        for (int i = 0; i < 4; i += 2)
+            s[i] = Snap(s[i], 225);
+        for (int i = 1; i < 4; i += 2)
+            s[i] = Snap(s[i], 150);
+        if (Whole(8) == 0)
+            s[2] = s[0];  // along a meridian
+        if (Whole(8) == 0)
+            s[3] = s[1];  // along a parallel
         return s;
     }
 
@@ -229,25 +293,32 @@ private:
 void ExpectSameAsDefinition(const std::array<double, 4>& s) {
     const auto points = HandedOver(s[0], s[1], s[2], s[3]);
     const auto reference = TraceByDefinition(s[0], s[1], s[2], s[3]);
-    ASSERT_EQ(points, reference.HandedOver) << std::hexfloat << "segment " << s[0] << ", " << s[1] << " - "
-                                            << s[2] << ", " << s[3] << " projection " << Projection;
+    ASSERT_EQ(points, reference.HandedOver)
+        << std::hexfloat << "segment " << s[0] << ", " << s[1] << " - " << s[2] << ", " << s[3]
+        << " projection " << Projection;
 }
 
 TEST(LineTracer, HandsOverExactlyWhatTheDefinitionDoes) {
     for (int32_t mode : {0, 1}) {
         ProjectionGuard projection(mode);
         Segments segments(0x5eed + mode);
-        for (int i = 0; i < 3'000; ++i) ExpectSameAsDefinition(segments.Next(2'000, 1'500));  // short
-        for (int i = 0; i < 300; ++i) ExpectSameAsDefinition(segments.Next(60'000, 60'000));  // medium
-        for (int i = 0; i < 20; ++i) ExpectSameAsDefinition(segments.Next(700'000, 400'000));  // long
+        for (int i = 0; i < 3'000; ++i)
+            ExpectSameAsDefinition(segments.Next(2'000, 1'500));  // short
+        for (int i = 0; i < 300; ++i)
+            ExpectSameAsDefinition(segments.Next(60'000, 60'000));  // medium
+        for (int i = 0; i < 20; ++i)
+            ExpectSameAsDefinition(segments.Next(700'000, 400'000));  // long
         // Near the pole, across the equator, across the 180th meridian.
         for (int i = 0; i < 200; ++i) {
             ExpectSameAsDefinition({segments.Uniform(0, 5'000), segments.Uniform(318'000, 324'000),
-                                    segments.Uniform(0, 5'000), 324'000.0 - segments.Whole(3) * 75.0});
-            ExpectSameAsDefinition({segments.Snap(segments.Uniform(0, 3'000), 225), segments.Uniform(-900, 900),
-                                    segments.Uniform(0, 3'000), segments.Snap(segments.Uniform(-900, 900), 150)});
+                                    segments.Uniform(0, 5'000),
+                                    324'000.0 - segments.Whole(3) * 75.0});
+            ExpectSameAsDefinition({segments.Snap(segments.Uniform(0, 3'000), 225),
+                                    segments.Uniform(-900, 900), segments.Uniform(0, 3'000),
+                                    segments.Snap(segments.Uniform(-900, 900), 150)});
             ExpectSameAsDefinition({segments.Uniform(647'000, 648'000), segments.Uniform(0, 3'000),
-                                    segments.Uniform(-648'000, -647'000), segments.Uniform(0, 3'000)});
+                                    segments.Uniform(-648'000, -647'000),
+                                    segments.Uniform(0, 3'000)});
         }
         // Both ends at the pole, and points on the pole.
         ExpectSameAsDefinition({100, 324'000, 5'000, 324'000});

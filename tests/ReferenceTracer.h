@@ -23,8 +23,10 @@ inline ReferenceTrace TraceByDefinition(double Lon1, double Lat1, double Lon2, d
         trace.HandedOver.emplace_back(static_cast<int32_t>(lon), static_cast<int32_t>(lat));
     };
     const auto reduce = [](double v) {
-        while (v >= 0) v -= 1296000;
-        while (v < 0) v += 1296000;
+        while (v >= 0)
+            v -= 1296000;
+        while (v < 0)
+            v += 1296000;
         return v == 1296000 ? 0.0 : v;
     };
     Lon1 = reduce(Lon1);
@@ -48,8 +50,10 @@ inline ReferenceTrace TraceByDefinition(double Lon1, double Lat1, double Lon2, d
     SinDLon = std::sin(D);
     LineAzimuth = Azimuth(LatO, LatE, LonO, LonE);
 
-    const long long ColO = static_cast<long long>(LonO) / 225, RowO = static_cast<long long>(LatO) / 150;
-    const long long ColE = static_cast<long long>(LonE) / 225, RowE = static_cast<long long>(LatE) / 150;
+    const long long ColO = static_cast<long long>(LonO) / 225,
+                    RowO = static_cast<long long>(LatO) / 150;
+    const long long ColE = static_cast<long long>(LonE) / 225,
+                    RowE = static_cast<long long>(LatE) / 150;
 
     const long long XO = 225 * ColO, YO = 150 * RowO;
     if (LonO == XO) {
@@ -85,17 +89,23 @@ inline ReferenceTrace TraceByDefinition(double Lon1, double Lat1, double Lon2, d
             return Azimuth(LatO, p, LonO, X);
         };
         for (int i = 1; i <= 9; ++i) {
-            if (!(az(36000.0 * i) <= T && T <= az(36000.0 * (i - 1)))) continue;
+            if (!(az(36000.0 * i) <= T && T <= az(36000.0 * (i - 1))))
+                continue;
             for (int j = 5 * i - 5; j <= 5 * i; ++j) {
-                if (!(az(7200.0 * j) <= T && T <= az(7200.0 * (j - 1)))) continue;
+                if (!(az(7200.0 * j) <= T && T <= az(7200.0 * (j - 1))))
+                    continue;
                 for (int k = 8 * j - 7; k <= 8 * j; ++k) {
-                    if (!(az(900.0 * k) <= T && T <= az(900.0 * (k - 1)))) continue;
+                    if (!(az(900.0 * k) <= T && T <= az(900.0 * (k - 1))))
+                        continue;
                     for (int l = 6 * k - 5; l <= 6 * k; ++l) {
                         const double S = az(150.0 * (l - 1));
                         const double N = az(150.0 * l);
-                        if (T == N) CurLow = l;
-                        if (T == S) CurHigh = l;
-                        if (N < T && T < S) CurLow = CurHigh = l;
+                        if (T == N)
+                            CurLow = l;
+                        if (T == S)
+                            CurHigh = l;
+                        if (N < T && T < S)
+                            CurLow = CurHigh = l;
                     }
                 }
             }
@@ -103,8 +113,10 @@ inline ReferenceTrace TraceByDefinition(double Lon1, double Lat1, double Lon2, d
 
         long long Low = std::min(PrevLow, CurLow);
         const long long High = std::max(PrevHigh, CurHigh);
-        if (Low < 1) Low = 1;
-        for (long long r = Low; r <= High; ++r) handOver(225 * m - 122, 150 * r - 75);
+        if (Low < 1)
+            Low = 1;
+        for (long long r = Low; r <= High; ++r)
+            handOver(225 * m - 122, 150 * r - 75);
         PrevLow = CurLow;
         PrevHigh = CurHigh;
     }
@@ -112,7 +124,9 @@ inline ReferenceTrace TraceByDefinition(double Lon1, double Lat1, double Lon2, d
     const long long R = RowE + 1;
     long long Low = std::min(R, PrevLow);
     const long long High = std::max(R, PrevHigh);
-    if (Low < 1) Low = 1;
-    for (long long r = Low; r <= High; ++r) handOver(225 * (ColE + 1) - 122, 150 * r - 75);
+    if (Low < 1)
+        Low = 1;
+    for (long long r = Low; r <= High; ++r)
+        handOver(225 * (ColE + 1) - 122, 150 * r - 75);
     return trace;
 }

@@ -20,7 +20,8 @@ void Collect(const TMapSheet<Scale>& node, std::vector<Sheet>& out) {
     if constexpr (!TMapSheet<Scale>::IsLeaf)
         for (const auto& column : node.Children)
             for (const auto& child : column)
-                if (child) Collect(*child, out);
+                if (child)
+                    Collect(*child, out);
 }
 
 // The chain of seven sheets that hold one point, 1:1 000 000 first.
@@ -30,13 +31,15 @@ std::vector<Sheet> ChainAt(int32_t lon, int32_t lat) {
     std::vector<Sheet> chain;
     for (const auto& zone : tree.Cells)
         for (const auto& cell : zone)
-            if (cell) Collect(*cell, chain);
+            if (cell)
+                Collect(*cell, chain);
     return chain;
 }
 
 std::vector<std::string> NamesAt(int32_t lon, int32_t lat) {
     std::vector<std::string> names;
-    for (const auto& sheet : ChainAt(lon, lat)) names.push_back(sheet.Name);
+    for (const auto& sheet : ChainAt(lon, lat))
+        names.push_back(sheet.Name);
     return names;
 }
 
@@ -104,11 +107,11 @@ TEST(SheetGrid, NamesOfPointsOnEdgesAndCorners) {
         {"just below 88N is row V", 0, 316'799,
          Cp1251({"V-31", "V-31-А", "V-31-I", "V-31-1", "V-31-1-А", "V-31-1-А-а", "V-31-1-А-а-1"})},
         {"180E is the west edge of zone 1", 648'000, 100,
-         Cp1251({"A-1", "A-1-В", "A-1-XXXI", "A-1-133", "A-1-133-В", "A-1-133-В-в",
-                 "A-1-133-В-в-3"})},
+         Cp1251(
+             {"A-1", "A-1-В", "A-1-XXXI", "A-1-133", "A-1-133-В", "A-1-133-В-в", "A-1-133-В-в-3"})},
         {"180W is the same meridian", -648'000, 100,
-         Cp1251({"A-1", "A-1-В", "A-1-XXXI", "A-1-133", "A-1-133-В", "A-1-133-В-в",
-                 "A-1-133-В-в-3"})},
+         Cp1251(
+             {"A-1", "A-1-В", "A-1-XXXI", "A-1-133", "A-1-133-В", "A-1-133-В-в", "A-1-133-В-в-3"})},
         {"just west of 180E is the last sheet of zone 60", 647'999, 14'399,
          Cp1251({"A-60", "A-60-Б", "A-60-VI", "A-60-12", "A-60-12-Б", "A-60-12-Б-б",
                  "A-60-12-Б-б-2"})},
@@ -151,8 +154,10 @@ TEST(SheetGrid, NumbersCoverTheMillionSheetOnce) {
             numbers100.insert(names[3]);
         }
     std::set<std::string> all200, all100;
-    for (int n = 1; n <= 36; ++n) all200.insert("N-37-" + std::string(RomanNumerals[n]));
-    for (int n = 1; n <= 144; ++n) all100.insert("N-37-" + std::to_string(n));
+    for (int n = 1; n <= 36; ++n)
+        all200.insert("N-37-" + std::string(RomanNumerals[n]));
+    for (int n = 1; n <= 144; ++n)
+        all100.insert("N-37-" + std::to_string(n));
     EXPECT_EQ(numbers200, all200);
     EXPECT_EQ(numbers100, all100);
 }

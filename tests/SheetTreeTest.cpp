@@ -9,7 +9,9 @@
 namespace {
 
 // East longitude of a shifted longitude.
-constexpr int32_t Lon(int32_t x) { return x - HalfTurn; }
+constexpr int32_t Lon(int32_t x) {
+    return x - HalfTurn;
+}
 
 // N-37: west edge x = 777 600, south edge 187 200.
 constexpr int32_t N37West = 777'600, N37South = 187'200;
@@ -18,10 +20,12 @@ TEST(SheetTree, CornersOfABlockComeSouthWestNorthWestSouthEastNorthEast) {
     TMap_All tree;
     // The four 1:10 000 sheets of N-37-4-В-а (x 783 000, latitude 200 700), north-east first.
     for (int32_t dx : {337, 112})
-        for (int32_t dy : {225, 75}) tree.AddCell(Lon(783'000 + dx), 200'700 + dy);
+        for (int32_t dy : {225, 75})
+            tree.AddCell(Lon(783'000 + dx), 200'700 + dy);
     // The four 1:500 000 sheets of N-37.
     for (int32_t dx : {15'000, 5'000})
-        for (int32_t dy : {10'000, 3'000}) tree.AddCell(Lon(N37West + dx), N37South + dy);
+        for (int32_t dy : {10'000, 3'000})
+            tree.AddCell(Lon(N37West + dx), N37South + dy);
 
     const auto lists = ScaleLists::Of(tree);
     EXPECT_EQ(lists[1], Cp1251({"N-37-В", "N-37-А", "N-37-Г", "N-37-Б"}));
@@ -41,12 +45,14 @@ TEST(SheetTree, NumberedSheetsOfAMillionSheetComeColumnByColumn) {
 
     const auto lists = ScaleLists::Of(tree);
     std::vector<std::string> romans;
-    for (const auto& name : lists[2]) romans.push_back(name.substr(5));
-    EXPECT_EQ(romans, (std::vector<std::string>{
-                          "XXXI", "XXV",   "XIX",  "XXXII", "XXVI", "XX",     "XXXIII", "XXVII", "XXI",
-                          "XIII", "VII",   "I",    "XIV",   "VIII", "II",     "XV",     "IX",    "III",
-                          "XXXIV", "XXVIII", "XXII", "XXXV", "XXIX", "XXIII", "XXXVI", "XXX",   "XXIV",
-                          "XVI",  "X",     "IV",   "XVII",  "XI",   "V",      "XVIII",  "XII",   "VI"}));
+    for (const auto& name : lists[2])
+        romans.push_back(name.substr(5));
+    EXPECT_EQ(romans,
+              (std::vector<std::string>{
+                  "XXXI",  "XXV",    "XIX",  "XXXII", "XXVI", "XX",    "XXXIII", "XXVII", "XXI",
+                  "XIII",  "VII",    "I",    "XIV",   "VIII", "II",    "XV",     "IX",    "III",
+                  "XXXIV", "XXVIII", "XXII", "XXXV",  "XXIX", "XXIII", "XXXVI",  "XXX",   "XXIV",
+                  "XVI",   "X",      "IV",   "XVII",  "XI",   "V",     "XVIII",  "XII",   "VI"}));
     ASSERT_EQ(lists[3].size(), 144u);
     EXPECT_EQ(std::vector<std::string>(lists[3].begin(), lists[3].begin() + 4),
               (std::vector<std::string>{"N-37-133", "N-37-121", "N-37-134", "N-37-122"}));
@@ -54,9 +60,9 @@ TEST(SheetTree, NumberedSheetsOfAMillionSheetComeColumnByColumn) {
 
 TEST(SheetTree, MillionSheetsComeByRowFromTheEquatorThenByZone) {
     TMap_All tree;
-    tree.AddCell(135'420, 200'700);                    // N-37
+    tree.AddCell(135'420, 200'700);                     // N-37
     tree.AddCell(Lon(37 * 21'600 + 100), 12 * 14'400);  // M-38, east of N-37 but a row lower
-    tree.AddCell(Lon(100), 100);
+    tree.AddCell(Lon(100), 100);
     EXPECT_EQ(ScaleLists::Of(tree)[0], (std::vector<std::string>{"A-1", "M-38", "N-37"}));
 }
 
@@ -65,11 +71,13 @@ TEST(SheetTree, AddingAPointAgainCreatesNothing) {
     tree.AddCell(135'420, 200'700);
     tree.AddCell(135'420, 200'700);
     tree.AddCell(135'430, 200'720);  // the same 1:10 000 sheet
-    for (int scale = 0; scale < ScaleCount; ++scale) EXPECT_EQ(ScaleLists::Of(tree)[scale].size(), 1u);
+    for (int scale = 0; scale < ScaleCount; ++scale)
+        EXPECT_EQ(ScaleLists::Of(tree)[scale].size(), 1u);
 
     tree.AddCell(135'100, 200'720);  // the 1:10 000 sheet west of it, same 1:25 000 sheet
     const auto lists = ScaleLists::Of(tree);
-    for (int scale = 0; scale < 6; ++scale) EXPECT_EQ(lists[scale].size(), 1u);
+    for (int scale = 0; scale < 6; ++scale)
+        EXPECT_EQ(lists[scale].size(), 1u);
     EXPECT_EQ(lists[6], Cp1251({"N-37-4-В-а-3", "N-37-4-В-а-4"}));
 }
 
@@ -107,8 +115,9 @@ TEST(SheetTree, PointsOutsideTheGridAreRefusedAndChangeNothing) {
     TMap_All tree;
     tree.AddCell(135'420, 200'700);
     const auto before = ScaleLists::Of(tree).Lists;
-    const std::pair<int32_t, int32_t> outside[] = {
-        {0, GridTop}, {0, -1}, {0, INT32_MIN}, {0, INT32_MAX}, {-HalfTurn - 1, 0}, {FullTurn + HalfTurn, 0}};
+    const std::pair<int32_t, int32_t> outside[] = {{0, GridTop},       {0, -1},
+                                                   {0, INT32_MIN},     {0, INT32_MAX},
+                                                   {-HalfTurn - 1, 0}, {FullTurn + HalfTurn, 0}};
     for (const auto& [lon, lat] : outside) {
         SCOPED_TRACE(testing::Message() << lon << ", " << lat);
         try {
@@ -120,7 +129,8 @@ TEST(SheetTree, PointsOutsideTheGridAreRefusedAndChangeNothing) {
         }
     }
     const auto after = ScaleLists::Of(tree).Lists;
-    for (int scale = 0; scale < ScaleCount; ++scale) EXPECT_EQ(after[scale].Items, before[scale].Items);
+    for (int scale = 0; scale < ScaleCount; ++scale)
+        EXPECT_EQ(after[scale].Items, before[scale].Items);
     // The edges of the accepted range still work.
     tree.AddCell(-HalfTurn, GridTop - 1);
     tree.AddCell(FullTurn + HalfTurn - 1, 0);
@@ -128,12 +138,15 @@ TEST(SheetTree, PointsOutsideTheGridAreRefusedAndChangeNothing) {
 
 TEST(SheetTree, AFailingListStopsTheFillAndLeavesTheTreeAsItWas) {
     struct FullList : TStrings {
-        int Add(const std::string&) override { throw std::runtime_error("Unable to insert a line"); }
+        int Add(const std::string&) override {
+            throw std::runtime_error("Unable to insert a line");
+        }
     } full;
     TMap_All tree;
     tree.AddCell(135'420, 200'700);
     RecordingList l1000;
-    EXPECT_THROW(tree.FillLists(&l1000, &full, &full, &full, &full, &full, &full), std::runtime_error);
+    EXPECT_THROW(tree.FillLists(&l1000, &full, &full, &full, &full, &full, &full),
+                 std::runtime_error);
     EXPECT_EQ(l1000.Items, std::vector<std::string>{"N-37"});
     EXPECT_EQ(ScaleLists::Of(tree)[6], Cp1251({"N-37-4-В-а-4"}));
 }

@@ -52,6 +52,7 @@ inline std::string Cp1251(std::string_view utf8) {
 
 inline std::vector<std::string> Cp1251(std::initializer_list<std::string_view> names) {
     std::vector<std::string> out;
-    for (auto name : names) out.push_back(Cp1251(name));
+    for (auto name : names)
+        out.push_back(Cp1251(name));
     return out;
 }
