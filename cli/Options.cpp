@@ -1,0 +1,236 @@
+#include "Options.h"
+
+#include <string_view>
+
+namespace cli {
+
+const char* const SynopsisText =
+    R"(usage: sheetpick-cli [options] [LAT LON [LAT LON]]
+       sheetpick-cli [options] --bounds [NAME...]
+Names the topographic map sheets, 1:1 000 000 to 1:10 000, that hold a point
+(two coordinates) or that a segment (four) passes through; one request a line
+from the arguments, --input-string, --input-file or standard input.
+sheetpick-cli --help tells more.
+)";
+
+const char* const HelpText =
+    R"(usage: sheetpick-cli [options] [LAT LON [LAT LON]]
+       sheetpick-cli [options] --bounds [NAME...]
+
+Names the topographic map sheets at seven scales, 1:1 000 000, 1:500 000,
+1:200 000, 1:100 000, 1:50 000, 1:25 000 and 1:10 000, that hold a point or
+that a segment passes through, such as N-37, N-37-А, N-37-II, N-37-4,
+N-37-4-В, N-37-4-В-а and N-37-4-В-а-4; or, with --bounds, the edges of a sheet.
+Sheet names carry no hemisphere: a point south of the equator gets the names of
+its mirror image in the north.
+
+Input
+  One request a line: two coordinates make a point, four a segment, latitude
+  first, separated by blanks or by commas. Blank lines and text after "#" are
+  ignored. Requests come from the arguments (joined by blanks), from
+  --input-string, from --input-file, or else from standard input.
+  A coordinate is written in degrees, minutes and seconds as people write it:
+    55°45'30.25"N  55d45'30.25"  55:45:30.25  55°45.5'  55.758403  -43.2  N55.75
+    55°45′30″ с.ш.  37°37' в.д.  43°12'W  55° 45' 30" N
+  A hemisphere letter (N S E W, or с.ш. ю.ш. в.д. з.д.) before or after the
+  number says which coordinate it is, in either order; S and W are negative.
+  Minutes and seconds must be below 60, and only the last part may have
+  decimals. Write decimals with a point: "55,75 37,62" is refused.
+
+  --input-string "A;B"  requests separated by ";" (may be given again)
+  --input-file F        requests from file F, one a line; "-" is standard input
+  -w                    longitude first, then latitude
+  --arcsec              plain numbers of arc-seconds (1 degree = 3600),
+                        handed to the sheet index unchanged
+
+Modes
+  (default)             every line is a request of its own, with a result of
+                        its own; reads and writes as it goes, in constant memory
+  --union               all lines make one choice, listed once at the end
+  --path                the lines are the vertices of one route, one point a
+                        line; every leg between consecutive vertices is traced
+  --bounds [NAME...]    the scale and the south, west, north and east edges of
+                        each sheet named in the arguments or on the input (one
+                        or more names a line); A, B and a may stand for А, В, а
+  --sphere              trace segments along the great circle
+  --plane               trace them as straight lines in longitude and latitude
+                        (the default)
+  --scale LIST          only these scales, e.g. 1:100000,1:10000 or 100k,10k
+                        (1M 500k 200k 100k 50k 25k 10k); lists keep their order
+
+Output
+  --format text         (default) for each scale its title, such as
+                        "1 : 10 000", then its names, one a line, with a blank
+                        line between scales and between results; with a single
+                        scale the names alone, one a line
+  --format json         one JSON object a line per result: "input" and the
+                        lists "1:1000000" ... "1:10000" ("union" or "path":
+                        the number of lines taken, for those modes)
+  --format csv          scale,name,south,west,north,east in decimal degrees,
+                        with a header line
+  --format geojson      a FeatureCollection: a Polygon per sheet (name, scale),
+                        and the input point or line, in longitude-latitude
+                        degrees; sheets are drawn in the input's hemisphere
+  --output-file F       write to F instead of standard output
+  --encoding cp1251     sheet names in code page 1251 (default utf-8)
+  --export F            also write the composed list of every sheet chosen in
+                        the run to F, as the desktop program's file command
+                        does: code page 1251, lines ended by CR LF, a title
+                        block per scale and a closing "end"
+  --no-titles           with --export: the names only
+  Files are written under a temporary name and renamed at the end, so that a
+  failed run leaves an earlier file as it was. Edges of the top row W, which
+  runs from 88 degrees past the pole, are shown at most 90 degrees north.
+
+Errors
+  A line that cannot be read or traced gives "ERROR: line N: "input": why" in
+  place of its result (in JSON an object with "error"; with csv and geojson on
+  standard error), and the run goes on.
+  Exit status: 0 all went well, 1 some line failed or a file could not be read
+  or written, 2 a bad option (the synopsis goes to standard error).
+
+Other
+  -h                    the synopsis
+  --help                this text
+  --version             the version
+
+Examples
+  sheetpick-cli "55°45'N 37°37'E"
+  sheetpick-cli --scale 10k --input-string "55.75 37.62;55.76 37.64"
+  sheetpick-cli --format json < points.txt > sheets.jsonl
+  sheetpick-cli --path --sphere --scale 100k --input-file route.txt
+  sheetpick-cli --union --export list.txt --input-file sites.txt
+  sheetpick-cli --bounds N-37-4-В-а-4 M-38-XII
+  sheetpick-cli --format geojson --bounds N-37-4-B-a-4 > sheet.geojson
+)";
+
+namespace {
+
+bool IsNumberLike(std::string_view arg) {
+    return arg.size() >= 2 && arg[0] == '-' && ((arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.');
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, const char* const* argv) {
+    Options options;
+    int modes = 0;
+    bool noTitles = false;
+    bool onlyArguments = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (onlyArguments || arg.empty() || arg[0] != '-' || arg == "-" || IsNumberLike(arg)) {
+            options.Arguments.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            onlyArguments = true;
+            continue;
+        }
+        // --name=value and --name value
+        std::string_view name = arg, inlineValue;
+        bool hasInline = false;
+        if (const size_t eq = arg.find('=');
+            arg.starts_with("--") && eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+            hasInline = true;
+        }
+        const auto value = [&]() -> std::string {
+            if (hasInline)
+                return std::string(inlineValue);
+            if (i + 1 >= argc)
+                throw UsageError(std::string(name) + " needs a value");
+            return argv[++i];
+        };
+        const auto flag = [&] {
+            if (hasInline)
+                throw UsageError(std::string(name) + " takes no value");
+        };
+
+        if (name == "-h") {
+            options.Synopsis = true;
+        } else if (name == "--help") {
+            flag();
+            options.Help = true;
+        } else if (name == "--version") {
+            flag();
+            options.Version = true;
+        } else if (name == "-w") {
+            options.Reader.LongitudeFirst = true;
+        } else if (name == "--arcsec") {
+            flag();
+            options.Reader.ArcSeconds = true;
+        } else if (name == "--union" || name == "--path" || name == "--bounds") {
+            flag();
+            ++modes;
+            options.Mode = name == "--union"  ? RunMode::Union
+                           : name == "--path" ? RunMode::Path
+                                              : RunMode::Bounds;
+        } else if (name == "--sphere" || name == "--plane") {
+            flag();
+            options.Sphere = name == "--sphere";
+        } else if (name == "--scale") {
+            try {
+                options.Scales = ReadScaleSet(value());
+            } catch (const std::invalid_argument& e) {
+                throw UsageError(std::string("--scale: ") + e.what());
+            }
+        } else if (name == "--format") {
+            const std::string format = value();
+            if (format == "text")
+                options.Format = OutputFormat::Text;
+            else if (format == "json")
+                options.Format = OutputFormat::Json;
+            else if (format == "csv")
+                options.Format = OutputFormat::Csv;
+            else if (format == "geojson")
+                options.Format = OutputFormat::GeoJson;
+            else
+                throw UsageError("--format " + format + ": use text, json, csv or geojson");
+        } else if (name == "--encoding") {
+            const std::string encoding = value();
+            if (encoding == "utf-8" || encoding == "utf8" || encoding == "UTF-8")
+                options.TextEncoding = Encoding::Utf8;
+            else if (encoding == "cp1251" || encoding == "windows-1251" || encoding == "CP1251")
+                options.TextEncoding = Encoding::Cp1251;
+            else
+                throw UsageError("--encoding " + encoding + ": use utf-8 or cp1251");
+        } else if (name == "--input-string") {
+            options.InputStrings.push_back(value());
+        } else if (name == "--input-file") {
+            if (options.HasInputFile)
+                throw UsageError("--input-file is given twice");
+            options.InputFile = value();
+            options.HasInputFile = true;
+        } else if (name == "--output-file") {
+            options.OutputFile = value();
+            if (options.OutputFile.empty())
+                throw UsageError("--output-file needs a file name");
+        } else if (name == "--export") {
+            options.ExportFile = value();
+            if (options.ExportFile.empty())
+                throw UsageError("--export needs a file name");
+        } else if (name == "--no-titles") {
+            flag();
+            noTitles = true;
+        } else {
+            throw UsageError("unknown option " + std::string(arg));
+        }
+    }
+
+    if (modes > 1)
+        throw UsageError("choose one of --union, --path and --bounds");
+    const int sources = (options.Arguments.empty() ? 0 : 1) +
+                        (options.InputStrings.empty() ? 0 : 1) + (options.HasInputFile ? 1 : 0);
+    if (sources > 1)
+        throw UsageError("take requests from one place: arguments, --input-string or --input-file");
+    if (noTitles && options.ExportFile.empty())
+        throw UsageError("--no-titles goes with --export");
+    options.ExportTitles = !noTitles;
+    if (options.Mode == RunMode::Bounds && !options.ExportFile.empty())
+        throw UsageError("--export lists chosen sheets; it does not go with --bounds");
+    return options;
+}
+
+}  // namespace cli

@@ -1,0 +1,50 @@
+#pragma once
+// The command line of sheetpick-cli.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CoordinateReader.h"
+#include "SheetChoice.h"
+#include "Text.h"
+
+namespace cli {
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class RunMode { Each, Union, Path, Bounds };
+enum class OutputFormat { Text, Json, Csv, GeoJson };
+
+struct Options {
+    RunMode Mode = RunMode::Each;
+    OutputFormat Format = OutputFormat::Text;
+    Encoding TextEncoding = Encoding::Utf8;
+    ReaderOptions Reader;
+    bool Sphere = false;
+    ScaleSet Scales;
+    bool Help = false, Synopsis = false, Version = false;
+
+    // Requests (or names) from the arguments, from --input-string, or from
+    // a file ("-" is standard input); standard input when none is given.
+    std::vector<std::string> Arguments;
+    std::vector<std::string> InputStrings;
+    std::string InputFile;
+    bool HasInputFile = false;
+
+    std::string OutputFile;  // empty: standard output
+    std::string ExportFile;  // empty: no composed list
+    bool ExportTitles = true;
+};
+
+// Throws UsageError for an unknown option, a missing or bad value, or
+// options that do not go together.
+Options ParseOptions(int argc, const char* const* argv);
+
+extern const char* const SynopsisText;
+extern const char* const HelpText;
+
+}  // namespace cli

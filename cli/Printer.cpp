@@ -1,0 +1,357 @@
+#include "Printer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Text.h"
+
+namespace cli {
+
+namespace {
+
+// Edges are shown no farther north than the pole: the top row W of the grid
+// runs from 88 degrees to 92.
+constexpr int32_t Pole = QuarterTurn;
+
+// South, west, north and east edges as drawn: in the south mirrored.
+std::array<int32_t, 4> Edges(const TSheetBounds& sheet, bool south) {
+    const int32_t s = std::min(sheet.South, Pole), n = std::min(sheet.North, Pole);
+    if (south)
+        return {-n, sheet.West, -s, sheet.East};
+    return {s, sheet.West, n, sheet.East};
+}
+
+void AppendEdges(std::string& out, const TSheetBounds& sheet, bool south) {
+    const auto edges = Edges(sheet, south);
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            out += ',';
+        AppendDegrees(out, edges[i]);
+    }
+}
+
+}  // namespace
+
+std::string Printer::ErrorText(size_t line, std::string_view input, std::string_view why) {
+    std::string text = "ERROR: line " + std::to_string(line) + ": \"";
+    text.append(input);
+    text += "\": ";
+    text.append(why);
+    return text;
+}
+
+void Printer::Name(std::string_view cp1251) {
+    if (Opts.TextEncoding == Encoding::Cp1251)
+        Out.Text.append(cp1251);
+    else
+        AppendUtf8FromCp1251(Out.Text, cp1251);
+}
+
+void Printer::Separate() {
+    if (!First && Opts.Scales.Count() > 1)
+        Out.Text += '\n';
+    First = false;
+}
+
+void Printer::FeatureStart() {
+    Out.Text += First ? "\n" : ",\n";
+    First = false;
+}
+
+void Printer::Begin() {
+    if (Opts.Format == OutputFormat::Csv)
+        Out.Text += "scale,name,south,west,north,east\n";
+    else if (Opts.Format == OutputFormat::GeoJson)
+        Out.Text += "{\"type\":\"FeatureCollection\",\"features\":[";
+}
+
+void Printer::End() {
+    if (Opts.Format == OutputFormat::GeoJson)
+        Out.Text += "\n]}\n";
+}
+
+void Printer::Error(size_t line, std::string_view input, std::string_view why) {
+    if (Opts.Format == OutputFormat::Json) {
+        Out.Text += "{\"input\":";
+        AppendJsonString(Out.Text, input);
+        Out.Text += ",\"line\":" + std::to_string(line) + ",\"error\":";
+        AppendJsonString(Out.Text, why);
+        Out.Text += "}\n";
+    } else {
+        std::string text = ErrorText(line, input, why);
+        if (Opts.TextEncoding == Encoding::Cp1251) {
+            std::string converted;
+            AppendCp1251FromUtf8(converted, text);
+            text = std::move(converted);
+        }
+        if (Opts.Format == OutputFormat::Text) {
+            Separate();
+            Out.Text += text;
+            Out.Text += '\n';
+        } else {
+            // A CSV table or a GeoJSON document must stay whole.
+            text += '\n';
+            Out.Flush();
+            [[maybe_unused]] auto ignored = ::fwrite(text.data(), 1, text.size(), stderr);
+        }
+    }
+    Out.Written();
+}
+
+void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
+    std::string& out = Out.Text;
+    switch (Opts.Format) {
+        case OutputFormat::Text: {
+            Separate();
+            const bool titles = Opts.Scales.Count() > 1;
+            bool firstScale = true;
+            for (int scale = 0; scale < ScaleCount; ++scale) {
+                if (!Opts.Scales.Has(scale))
+                    continue;
+                if (titles) {
+                    if (!firstScale)
+                        out += '\n';
+                    firstScale = false;
+                    out += Scales[scale].Title;
+                    out += '\n';
+                }
+                const NameList& list = names.Lists[scale];
+                for (size_t i = 0; i < list.Size(); ++i) {
+                    Name(list[i]);
+                    out += '\n';
+                }
+            }
+            break;
+        }
+        case OutputFormat::Json: {
+            out += '{';
+            if (header.CountKey != nullptr) {
+                out += '"';
+                out += header.CountKey;
+                out += "\":" + std::to_string(header.Count);
+            } else {
+                out += "\"input\":";
+                AppendJsonString(out, header.Input);
+            }
+            for (int scale = 0; scale < ScaleCount; ++scale) {
+                if (!Opts.Scales.Has(scale))
+                    continue;
+                out += ",\"" + ScaleKey(scale) + "\":[";
+                const NameList& list = names.Lists[scale];
+                for (size_t i = 0; i < list.Size(); ++i) {
+                    if (i > 0)
+                        out += ',';
+                    std::string name;
+                    AppendUtf8FromCp1251(name, list[i]);
+                    if (Opts.TextEncoding == Encoding::Cp1251)
+                        name = std::string(list[i]);
+                    AppendJsonString(out, name);
+                }
+                out += ']';
+            }
+            out += "}\n";
+            break;
+        }
+        case OutputFormat::Csv:
+        case OutputFormat::GeoJson: {
+            // Sheets are drawn where the input lies: in the south for a
+            // southern input, in both hemispheres for one that crosses the equator.
+            bool north = false, south = false;
+            if (header.Shapes != nullptr)
+                for (const auto& shape : *header.Shapes)
+                    for (const auto& point : shape.LonLat)
+                        (point[1] < 0 ? south : north) = true;
+            if (!north && !south)
+                north = true;
+            if (Opts.Format == OutputFormat::GeoJson && header.Shapes != nullptr)
+                for (const auto& shape : *header.Shapes)
+                    ShapeFeature(shape, header.CountKey, header.Count);
+            for (int scale = 0; scale < ScaleCount; ++scale) {
+                if (!Opts.Scales.Has(scale))
+                    continue;
+                const NameList& list = names.Lists[scale];
+                for (size_t i = 0; i < list.Size(); ++i)
+                    SheetRows(list[i], north, south);
+            }
+            break;
+        }
+    }
+    Out.Written();
+}
+
+void Printer::SheetRows(std::string_view cp1251, bool north, bool south) {
+    const TSheetBounds sheet = SheetBounds(cp1251);
+    if (north)
+        SheetRow(sheet, false);
+    if (south)
+        SheetRow(sheet, true);
+}
+
+void Printer::SheetRow(const TSheetBounds& sheet, bool south) {
+    std::string& out = Out.Text;
+    if (Opts.Format == OutputFormat::Csv) {
+        out += ScaleKey(sheet.Scale);
+        out += ',';
+        Name(sheet.Name);
+        out += ',';
+        AppendEdges(out, sheet, south);
+        out += '\n';
+        return;
+    }
+    FeatureStart();
+    out += "{\"type\":\"Feature\",\"properties\":{\"name\":";
+    std::string name;
+    if (Opts.TextEncoding == Encoding::Cp1251)
+        name = sheet.Name;
+    else
+        AppendUtf8FromCp1251(name, sheet.Name);
+    AppendJsonString(out, name);
+    out += ",\"scale\":\"" + ScaleKey(sheet.Scale) + "\"},";
+    out += "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[";
+    const auto [s, w, n, e] = Edges(sheet, south);
+    // The outer ring counterclockwise: south-west, south-east, north-east, north-west.
+    const int32_t corners[5][2] = {{w, s}, {e, s}, {e, n}, {w, n}, {w, s}};
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            out += ',';
+        out += '[';
+        AppendDegrees(out, corners[i][0]);
+        out += ',';
+        AppendDegrees(out, corners[i][1]);
+        out += ']';
+    }
+    out += "]]}}";
+}
+
+void Printer::ShapeFeature(const InputShape& shape, const char* key, size_t count) {
+    std::string& out = Out.Text;
+    FeatureStart();
+    out += "{\"type\":\"Feature\",\"properties\":{";
+    if (key != nullptr && shape.Text.empty()) {
+        out += '"';
+        out += key;
+        out += "\":" + std::to_string(count);
+    } else {
+        out += "\"input\":";
+        AppendJsonString(out, shape.Text);
+    }
+    out += "},\"geometry\":{\"type\":";
+    out += shape.LonLat.size() == 1 ? "\"Point\",\"coordinates\":"
+                                    : "\"LineString\",\"coordinates\":[";
+    for (size_t i = 0; i < shape.LonLat.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += '[';
+        AppendDegrees(out, shape.LonLat[i][0]);
+        out += ',';
+        AppendDegrees(out, shape.LonLat[i][1]);
+        out += ']';
+    }
+    out += shape.LonLat.size() == 1 ? "}}" : "]}}";
+}
+
+void Printer::Bounds(const TSheetBounds& sheet) {
+    std::string& out = Out.Text;
+    switch (Opts.Format) {
+        case OutputFormat::Text: {
+            if (!First)
+                out += '\n';
+            First = false;
+            Name(sheet.Name);
+            out += "  ";
+            out += Scales[sheet.Scale].Title;
+            out += '\n';
+            const struct {
+                const char* Label;
+                int32_t Value;
+                bool Latitude;
+            } edges[] = {{"south", std::min(sheet.South, Pole), true},
+                         {"west ", sheet.West, false},
+                         {"north", std::min(sheet.North, Pole), true},
+                         {"east ", sheet.East, false}};
+            for (const auto& edge : edges) {
+                std::string dms = Dms(edge.Value, edge.Latitude);
+                if (Opts.TextEncoding == Encoding::Cp1251) {
+                    std::string converted;
+                    AppendCp1251FromUtf8(converted, dms);
+                    dms = std::move(converted);
+                }
+                out += edge.Label;
+                out += "  ";
+                // Pad the DMS text to one width, counting characters, not bytes.
+                const size_t width =
+                    Opts.TextEncoding == Encoding::Cp1251 ? dms.size() : dms.size() - 1;
+                out += dms;
+                out.append(width < 14 ? 14 - width : 1, ' ');
+                AppendDegrees(out, edge.Value);
+                out += '\n';
+            }
+            break;
+        }
+        case OutputFormat::Json: {
+            out += "{\"name\":";
+            std::string name;
+            if (Opts.TextEncoding == Encoding::Cp1251)
+                name = sheet.Name;
+            else
+                AppendUtf8FromCp1251(name, sheet.Name);
+            AppendJsonString(out, name);
+            out += ",\"scale\":\"" + ScaleKey(sheet.Scale) + "\"";
+            const auto edges = Edges(sheet, false);
+            const char* labels[] = {",\"south\":", ",\"west\":", ",\"north\":", ",\"east\":"};
+            for (int i = 0; i < 4; ++i) {
+                out += labels[i];
+                AppendDegrees(out, edges[i]);
+            }
+            out += "}\n";
+            break;
+        }
+        case OutputFormat::Csv:
+        case OutputFormat::GeoJson:
+            SheetRow(sheet, false);
+            break;
+    }
+    Out.Written();
+}
+
+std::vector<std::string> ComposedList(const ScaleNames& names, ScaleSet scales, bool titles) {
+    std::vector<std::string> lines;
+    for (int scale = 0; scale < ScaleCount; ++scale) {
+        if (!scales.Has(scale))
+            continue;
+        if (titles) {
+            lines.emplace_back();
+            lines.emplace_back(Scales[scale].Title);
+            lines.emplace_back();
+        }
+        const NameList& list = names.Lists[scale];
+        for (size_t i = 0; i < list.Size(); ++i)
+            lines.emplace_back(list[i]);
+    }
+    if (titles) {
+        lines.emplace_back();
+        lines.emplace_back("end");
+    }
+    return lines;
+}
+
+bool WriteComposedList(const std::string& path, const std::vector<std::string>& lines,
+                       std::string& error) {
+    OutputFile file;
+    if (!file.Open(path)) {
+        error = file.Error;
+        return false;
+    }
+    for (const auto& line : lines) {
+        file.Text += line;
+        file.Text += "\r\n";
+        file.Written();
+    }
+    if (!file.Commit()) {
+        error = file.Error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cli

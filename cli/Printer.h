@@ -1,0 +1,67 @@
+#pragma once
+// The four output formats, for chosen sheets and for the bounds of named
+// sheets, and the composed list file.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Options.h"
+#include "SheetBounds.h"
+#include "SheetChoice.h"
+#include "Streams.h"
+
+namespace cli {
+
+// What went into a result, as drawn in GeoJSON: a point, a segment or a route.
+struct InputShape {
+    std::string Text;                           // the request as written (UTF-8); empty for a route
+    std::vector<std::array<double, 2>> LonLat;  // arc-seconds
+};
+
+struct ResultHeader {
+    std::string_view Input;          // the request line (UTF-8)
+    const char* CountKey = nullptr;  // "union" or "path": a result of many lines
+    size_t Count = 0;                // how many lines it took
+    const std::vector<InputShape>* Shapes = nullptr;
+};
+
+class Printer {
+public:
+    Printer(const Options& options, OutputFile& out) : Opts(options), Out(out) {}
+
+    void Begin();
+    void Result(const ResultHeader& header, const ScaleNames& names);
+    void Bounds(const TSheetBounds& sheet);
+    // A line that failed; `why` is UTF-8.
+    void Error(size_t line, std::string_view input, std::string_view why);
+    void End();
+
+    // "ERROR: line N: "input": why", as printed in text and on standard error.
+    static std::string ErrorText(size_t line, std::string_view input, std::string_view why);
+
+private:
+    void Name(std::string_view cp1251);
+    void Separate();
+    void SheetRows(std::string_view cp1251, bool north, bool south);
+    void SheetRow(const TSheetBounds& sheet, bool south);
+    void ShapeFeature(const InputShape& shape, const char* key, size_t count);
+    void FeatureStart();
+
+    const Options& Opts;
+    OutputFile& Out;
+    bool First = true;
+};
+
+// The composed list of the desktop program: for each scale of `scales`, with
+// titles a blank line, the title and a blank line, then its names; with
+// titles a blank line and "end" at the close. Code page 1251 lines.
+std::vector<std::string> ComposedList(const ScaleNames& names, ScaleSet scales, bool titles);
+
+// Writes the lines, each ended by CR LF, under a temporary name renamed to
+// `path`; false with `error` set if it fails, leaving any earlier file.
+bool WriteComposedList(const std::string& path, const std::vector<std::string>& lines,
+                       std::string& error);
+
+}  // namespace cli

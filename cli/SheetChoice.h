@@ -1,0 +1,80 @@
+#pragma once
+// The sheets chosen by a request: a sheet tree of the tool's own, and the
+// names it hands out, per scale and in the tree's order.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CoordinateReader.h"
+#include "SheetGrid.h"
+#include "TStrings.h"
+#include "U_Nomenkl.h"
+
+namespace cli {
+
+// A scale list that keeps its names (code page 1251) end to end in one text,
+// so that a list emptied and filled again allocates nothing once it has grown.
+class NameList : public TStrings {
+public:
+    int Add(const std::string& S) override;
+    size_t Size() const { return Ends.size(); }
+    std::string_view operator[](size_t i) const {
+        const uint32_t begin = i == 0 ? 0 : Ends[i - 1];
+        return std::string_view(Text).substr(begin, Ends[i] - begin);
+    }
+    void Clear() {
+        Text.clear();
+        Ends.clear();
+    }
+
+private:
+    std::string Text;
+    std::vector<uint32_t> Ends;
+};
+
+// The seven lists of one fill, 1:1 000 000 first.
+struct ScaleNames {
+    std::array<NameList, ScaleCount> Lists;
+    void Clear() {
+        for (auto& list : Lists)
+            list.Clear();
+    }
+};
+
+// Which of the seven scales are shown; bit s stands for Scales[s].
+struct ScaleSet {
+    uint8_t Bits = (1u << ScaleCount) - 1;
+    bool Has(int scale) const { return (Bits >> scale) & 1u; }
+    int Count() const;
+};
+
+// Reads "1000000,10000", "1:10000", "1M,500k,200k,100k,50k,25k,10k" and the
+// like; throws std::invalid_argument naming the part it cannot read.
+ScaleSet ReadScaleSet(std::string_view text);
+
+// Key of a scale in JSON and CSV: "1:1000000".
+std::string ScaleKey(int scale);
+
+class SheetChoice {
+public:
+    explicit SheetChoice(bool sphere) : Mode(sphere ? 1 : 0) {}
+
+    // Adds the sheets of a point or a segment. Throws std::invalid_argument
+    // (a coordinate the tracer cannot take) or std::out_of_range, leaving the
+    // choice as it was.
+    void Add(const Request& request);
+    void AddLeg(double Lon1, double Lat1, double Lon2, double Lat2);
+
+    // Empties `names` and fills it with the chosen sheets.
+    void FillInto(ScaleNames& names) const;
+    void Clear() { Tree.Clear(); }
+
+private:
+    TMap_All Tree;
+    int32_t Mode;
+};
+
+}  // namespace cli

@@ -1,0 +1,275 @@
+// sheetpick-cli: the map sheets of points, segments and routes read as lines
+// of text, and the edges of named sheets. `sheetpick-cli --help` says how.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "CoordinateReader.h"
+#include "LineTracer.h"
+#include "Options.h"
+#include "Printer.h"
+#include "SheetBounds.h"
+#include "SheetChoice.h"
+#include "Streams.h"
+#include "Text.h"
+
+namespace cli {
+namespace {
+
+void Complain(const std::string& message) {
+    std::fprintf(stderr, "sheetpick-cli: %s\n", message.c_str());
+}
+
+std::vector<std::string> SplitRequests(std::string_view text) {
+    std::vector<std::string> lines;
+    for (size_t start = 0;;) {
+        const size_t semicolon = text.find(';', start);
+        lines.emplace_back(text.substr(start, semicolon - start));
+        if (semicolon == std::string_view::npos)
+            break;
+        start = semicolon + 1;
+    }
+    return lines;
+}
+
+class Run {
+public:
+    Run(const Options& options, OutputFile& out)
+        : Opts(options), Print(options, out), Choice(options.Sphere), Export(options.Sphere) {}
+
+    void Line(size_t number, std::string_view text);
+    void Finish();
+    void Fail(size_t number, std::string_view input, std::string_view why) {
+        Failed = true;
+        Print.Error(number, input, why);
+    }
+
+private:
+    const Options& Opts;
+
+public:
+    bool Failed = false;
+    Printer Print;
+
+private:
+    void Request(size_t number, std::string_view text);
+    void Vertex(size_t number, std::string_view text);
+
+    SheetChoice Choice;
+    SheetChoice Export;  // everything chosen, for --export in the default mode
+    ScaleNames Names;
+    std::vector<InputShape> Shapes;  // what went in, for GeoJSON
+    size_t Taken = 0;                // lines in the union, vertices of the route
+    std::optional<cli::Request> Previous;
+};
+
+void Run::Line(size_t number, std::string_view text) {
+    if (Opts.Mode == RunMode::Bounds) {
+        size_t pos = 0;
+        while (pos < text.size()) {
+            const size_t begin = text.find_first_not_of(" \t", pos);
+            if (begin == std::string_view::npos)
+                break;
+            size_t end = text.find_first_of(" \t", begin);
+            if (end == std::string_view::npos)
+                end = text.size();
+            const std::string_view name = text.substr(begin, end - begin);
+            pos = end;
+            try {
+                Print.Bounds(SheetBounds(name));
+            } catch (const std::invalid_argument& e) {
+                Fail(number, name, Utf8FromCp1251(e.what()));
+            }
+        }
+        return;
+    }
+    try {
+        if (Opts.Mode == RunMode::Path)
+            Vertex(number, text);
+        else
+            Request(number, text);
+    } catch (const std::logic_error& e) {  // ReadError, invalid_argument, out_of_range
+        Fail(number, text, e.what());
+    }
+}
+
+void Run::Request(size_t, std::string_view text) {
+    const cli::Request request = ReadRequest(text, Opts.Reader);
+    const bool drawn = Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv;
+    InputShape shape;
+    if (drawn) {
+        shape.Text = text;
+        for (int end = 0; end < request.Ends; ++end)
+            shape.LonLat.push_back({request.Lon[end], request.Lat[end]});
+    }
+    if (Opts.Mode == RunMode::Union) {
+        Choice.Add(request);
+        ++Taken;
+        if (drawn)
+            Shapes.push_back(std::move(shape));
+        return;
+    }
+    Choice.Clear();
+    Choice.Add(request);
+    Choice.FillInto(Names);
+    if (drawn) {
+        Shapes.clear();
+        Shapes.push_back(std::move(shape));
+    }
+    ResultHeader header;
+    header.Input = text;
+    header.Shapes = &Shapes;
+    Print.Result(header, Names);
+    if (!Opts.ExportFile.empty())
+        Export.Add(request);
+}
+
+void Run::Vertex(size_t, std::string_view text) {
+    const cli::Request vertex = ReadRequest(text, Opts.Reader);
+    if (vertex.Ends != 1)
+        throw ReadError("a route takes one point a line");
+    if (Previous)
+        Choice.AddLeg(Previous->Lon[0], Previous->Lat[0], vertex.Lon[0], vertex.Lat[0]);
+    else
+        nomenkl::CheckLine(vertex.Lon[0], vertex.Lat[0], vertex.Lon[0], vertex.Lat[0]);
+    Previous = vertex;
+    ++Taken;
+    if (Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv) {
+        if (Shapes.empty())
+            Shapes.emplace_back();
+        Shapes[0].LonLat.push_back({vertex.Lon[0], vertex.Lat[0]});
+    }
+}
+
+void Run::Finish() {
+    if (Opts.Mode == RunMode::Path && Taken == 1)
+        Choice.AddLeg(Previous->Lon[0], Previous->Lat[0], Previous->Lon[0], Previous->Lat[0]);
+    if (Opts.Mode == RunMode::Union || Opts.Mode == RunMode::Path) {
+        Choice.FillInto(Names);
+        ResultHeader header;
+        header.CountKey = Opts.Mode == RunMode::Union ? "union" : "path";
+        header.Count = Taken;
+        header.Shapes = &Shapes;
+        Print.Result(header, Names);
+    }
+    if (!Opts.ExportFile.empty()) {
+        if (Opts.Mode == RunMode::Each)
+            Export.FillInto(Names);
+        std::string error;
+        if (!WriteComposedList(Opts.ExportFile, ComposedList(Names, Opts.Scales, Opts.ExportTitles),
+                               error)) {
+            Complain(error);
+            Failed = true;
+        }
+    }
+}
+
+int Main(int argc, const char* const* argv) {
+    Options options;
+    try {
+        options = ParseOptions(argc, argv);
+    } catch (const UsageError& e) {
+        Complain(e.what());
+        std::fputs(SynopsisText, stderr);
+        return 2;
+    }
+    if (options.Help) {
+        std::fputs(HelpText, stdout);
+        return 0;
+    }
+    if (options.Synopsis) {
+        std::fputs(SynopsisText, stdout);
+        return 0;
+    }
+    if (options.Version) {
+        std::printf("sheetpick-cli %s\n", SHEETPICK_VERSION);
+        return 0;
+    }
+
+    std::unique_ptr<LineSource> source;
+    int inputFd = -1;
+    if (!options.Arguments.empty()) {
+        if (options.Mode == RunMode::Bounds) {
+            source = std::make_unique<StringLines>(options.Arguments);
+        } else {
+            std::string joined;
+            for (const auto& argument : options.Arguments)
+                joined += (joined.empty() ? "" : " ") + argument;
+            source = std::make_unique<StringLines>(SplitRequests(joined));
+        }
+    } else if (!options.InputStrings.empty()) {
+        std::vector<std::string> lines;
+        for (const auto& text : options.InputStrings)
+            for (auto& line : SplitRequests(text))
+                lines.push_back(std::move(line));
+        source = std::make_unique<StringLines>(std::move(lines));
+    } else if (options.HasInputFile && options.InputFile != "-") {
+        inputFd = ::open(options.InputFile.c_str(), O_RDONLY | O_CLOEXEC);
+        if (inputFd < 0) {
+            Complain("cannot read " + options.InputFile + ": " + std::strerror(errno));
+            return 1;
+        }
+        source = std::make_unique<FileLines>(inputFd);
+    } else {
+        if (!options.HasInputFile && ::isatty(0)) {
+            std::fputs(SynopsisText, stdout);
+            return 0;
+        }
+        source = std::make_unique<FileLines>(0);
+    }
+
+    OutputFile out;
+    if (!options.OutputFile.empty() && !out.Open(options.OutputFile)) {
+        Complain(out.Error);
+        return 1;
+    }
+
+    Run run(options, out);
+    run.Print.Begin();
+    std::string_view line;
+    std::string converted;
+    bool tooLong = false;
+    size_t number = 0;
+    while (source->Next(line, tooLong)) {
+        ++number;
+        if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
+            line.remove_prefix(3);
+        if (!IsValidUtf8(line)) {  // the old code page: ° is B0, the Cyrillic C0..FF
+            converted = Utf8FromCp1251(line);
+            line = converted;
+        }
+        if (tooLong) {
+            run.Fail(number, std::string(line) + "...",
+                     "longer than " + std::to_string(MaxLineLength) + " bytes");
+            continue;
+        }
+        const std::string_view text = RequestText(line);
+        if (!text.empty())
+            run.Line(number, text);
+    }
+    if (!source->Error.empty()) {
+        Complain("cannot read the input: " + source->Error);
+        run.Failed = true;
+    }
+    run.Finish();
+    run.Print.End();
+    if (inputFd >= 0)
+        ::close(inputFd);
+    if (!out.Commit()) {
+        Complain(out.Error);
+        return 1;
+    }
+    return run.Failed ? 1 : 0;
+}
+
+}  // namespace
+}  // namespace cli
+
+int main(int argc, char** argv) {
+    return cli::Main(argc, argv);
+}
