@@ -45,6 +45,20 @@ bool Take(std::string_view text, size_t& pos, std::string_view word) {
 
 // Signs that mark a part: rank 3 degrees, 2 minutes, 1 seconds.
 int TakeMark(std::string_view text, size_t& pos) {
+    if (pos >= text.size())
+        return 0;
+    switch (text[pos]) {  // the first bytes of the signs below
+        case '\'':
+        case '"':
+        case 'd':
+        case 'D':
+        case '\xC2':
+        case '\xCB':
+        case '\xE2':
+            break;
+        default:
+            return 0;
+    }
     // Seconds first: two apostrophes are a second sign, not a minute sign.
     static constexpr std::string_view seconds[] = {"''", "\"", "\u2033", "\u201D", "\u201C"};
     static constexpr std::string_view minutes[] = {"'", "\u2032", "\u2019", "\u2018", "\u00B4"};
@@ -69,7 +83,9 @@ struct Hemisphere {
 // A hemisphere letter N S E W (either case), or с.ш. ю.ш. в.д. з.д. with
 // or without their dots, in either case.
 Hemisphere TakeHemisphere(std::string_view text, size_t& pos) {
-    if (pos < text.size()) {
+    if (pos >= text.size())
+        return {};
+    {
         switch (text[pos]) {
             case 'N':
             case 'n':
@@ -87,8 +103,11 @@ Hemisphere TakeHemisphere(std::string_view text, size_t& pos) {
             case 'w':
                 ++pos;
                 return {Axis::Longitude, true};
-            default:
+            case '\xD0':  // Cyrillic letters, below
+            case '\xD1':
                 break;
+            default:
+                return {};
         }
     }
     struct Russian {

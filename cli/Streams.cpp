@@ -45,6 +45,10 @@ bool FileLines::Next(std::string_view& line, bool& tooLong) {
             const size_t at = static_cast<size_t>(found - Buffer.data());
             line = std::string_view(Buffer.data() + Begin, at - Begin);
             Begin = at + 1;
+            if (line.size() > MaxLineLength) {
+                tooLong = true;
+                line = line.substr(0, 80);
+            }
             return true;
         }
         searched = End - Begin;

@@ -95,7 +95,11 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 void AppendUtf8FromCp1251(std::string& out, std::string_view cp1251) {
-    for (char ch : cp1251) {
+    size_t plain = 0;  // ASCII goes over as it is, a run at a time
+    while (plain < cp1251.size() && static_cast<unsigned char>(cp1251[plain]) < 0x80)
+        ++plain;
+    out.append(cp1251.data(), plain);
+    for (char ch : cp1251.substr(plain)) {
         const auto c = static_cast<unsigned char>(ch);
         if (c < 0x80) {
             out += ch;

@@ -1,0 +1,199 @@
+// The coordinate reader: the written forms it takes and the ones it refuses.
+#include <gtest/gtest.h>
+
+#include "CoordinateReader.h"
+
+using cli::Axis;
+using cli::ReadCoordinate;
+using cli::ReaderOptions;
+using cli::ReadError;
+using cli::ReadRequest;
+
+namespace {
+
+struct Legal {
+    const char* Text;
+    double ArcSeconds;  // exact: a written boundary must land on it
+    Axis Kind;
+};
+
+const Legal LegalCoordinates[] = {
+    {"55°45'30.25\"N", 200'730.25, Axis::Latitude},
+    {"55d45'30.25\"", 200'730.25, Axis::Unknown},
+    {"55D45'30.25\"", 200'730.25, Axis::Unknown},
+    {"55:45:30.25", 200'730.25, Axis::Unknown},
+    {"55:45", 200'700, Axis::Unknown},
+    {"55.758403", 200'730.2508, Axis::Unknown},
+    {"-43.2", -155'520, Axis::Unknown},
+    {"+43.2", 155'520, Axis::Unknown},
+    {"\u221243.2", -155'520, Axis::Unknown},  // the minus sign
+    {"N55.75", 200'700, Axis::Latitude},
+    {"55.75n", 200'700, Axis::Latitude},
+    {"s22.9", -82'440, Axis::Latitude},
+    {"43°12'W", -155'520, Axis::Longitude},
+    {"W43°12'", -155'520, Axis::Longitude},
+    {"37°37'E", 135'420, Axis::Longitude},
+    {"22°54\u203200\u2033S", -82'440, Axis::Latitude},  // prime and double prime
+    {"55\u00BA45\u2019", 200'700, Axis::Unknown},       // ordinal sign, right quote
+    {"55°45'30''", 200'730, Axis::Unknown},             // two apostrophes for seconds
+    {"55°45.5'", 200'730, Axis::Unknown},
+    {"55°45", 200'700, Axis::Unknown},  // an unmarked last part is the next one down
+    {"55°45'30", 200'730, Axis::Unknown},
+    {"55°30\"", 198'030, Axis::Unknown},  // minutes may be left out
+    {"55° 45' 30\" N", 200'730, Axis::Latitude},
+    {"55°45'30\" \u0441.\u0448.", 200'730, Axis::Latitude},  // с.ш.
+    {"22°54' \u044E.\u0448.", -82'440, Axis::Latitude},      // ю.ш.
+    {"37°37' \u0432.\u0434.", 135'420, Axis::Longitude},     // в.д.
+    {"43°12' \u0417\u0414", -155'520, Axis::Longitude},      // ЗД
+    {"0.0625", 225, Axis::Unknown},
+    {"37:33:45", 135'225, Axis::Unknown},
+    {".5", 1'800, Axis::Unknown},
+    {"0", 0, Axis::Unknown},
+    {"180", 648'000, Axis::Unknown},
+    {"55.791666666666667", 200'850.00000000000120, Axis::Unknown},
+};
+
+TEST(CoordinateReader, ReadsTheUsualWrittenForms) {
+    for (const auto& c : LegalCoordinates) {
+        SCOPED_TRACE(c.Text);
+        try {
+            const auto read = ReadCoordinate(c.Text);
+            EXPECT_EQ(read.ArcSeconds, c.ArcSeconds);
+            EXPECT_EQ(read.Kind, c.Kind);
+        } catch (const ReadError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+struct Illegal {
+    const char* Text;
+    const char* Message;  // a part of the error's message
+};
+
+const Illegal IllegalCoordinates[] = {
+    {"55°60'", "minutes of 60 or more in \"55°60'\""},
+    {"55°45'60\"", "seconds of 60 or more"},
+    {"55°45'59.9999999\"", ""},  // legal: marks the boundary below
+    {"55.75x", "cannot read \"x\" in \"55.75x\""},
+    {"55.5°30'", "only the last part may have decimals"},
+    {"55°45.5'30\"", "only the last part may have decimals"},
+    {"N55S", "two hemisphere letters"},
+    {"-55N", "both a sign and a hemisphere letter"},
+    {"55'45°", "out of order"},
+    {"55°45°", "out of order"},
+    {"abc", "cannot read \"abc\""},
+    {"", "no number"},
+    {"N", "no number"},
+    {"55:45:30:10", "cannot read \":10\""},
+    {"55:", "cannot read"},
+    {"55.75.1", "cannot read \".1\""},
+    {"1234567890123456789", "too many digits"},
+    {"55°45'30\"12", "cannot read \"12\""},
+    {"55°x", "cannot read \"x\""},
+    {"5 5", "cannot read \"5\""},
+};
+
+TEST(CoordinateReader, RefusesWhatItCannotReadAndQuotesIt) {
+    for (const auto& c : IllegalCoordinates) {
+        SCOPED_TRACE(c.Text);
+        if (*c.Message == '\0') {
+            EXPECT_NO_THROW(ReadCoordinate(c.Text));
+            continue;
+        }
+        try {
+            ReadCoordinate(c.Text);
+            ADD_FAILURE() << "read without complaint";
+        } catch (const ReadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+        }
+    }
+}
+
+struct LineCase {
+    const char* Line;
+    bool LongitudeFirst, ArcSeconds;
+    int Ends;
+    double Lat0, Lon0, Lat1, Lon1;
+};
+
+const LineCase LegalLines[] = {
+    {"55.75 37.62", false, false, 1, 200'700, 135'432, 0, 0},
+    {"55.75,37.62", false, false, 1, 200'700, 135'432, 0, 0},
+    {"55.75, 37.62", false, false, 1, 200'700, 135'432, 0, 0},
+    {"55.75\t 37.62", false, false, 1, 200'700, 135'432, 0, 0},
+    {"37.62 55.75", true, false, 1, 200'700, 135'432, 0, 0},
+    {"37.62E 55.75N", false, false, 1, 200'700, 135'432, 0, 0},  // letters decide the order
+    {"55.75N 37.62E", true, false, 1, 200'700, 135'432, 0, 0},
+    {"37.62 55.75N", false, false, 1, 200'700, 135'432, 0, 0},  // one letter is enough
+    {"55°45' N, 37°37'12\" E", false, false, 1, 200'700, 135'432, 0, 0},
+    {"N 55°45' E 37°37'12\"", false, false, 1, 200'700, 135'432, 0, 0},
+    {"55° 45' N 37° 37' 12\" E", false, false, 1, 200'700, 135'432, 0, 0},
+    {"22°54'S 43°12'W", false, false, 1, -82'440, -155'520, 0, 0},
+    {"55 37 56 38", false, false, 2, 198'000, 133'200, 201'600, 136'800},
+    {"55,37,56,38", false, false, 2, 198'000, 133'200, 201'600, 136'800},
+    {"200700 135432", false, true, 1, 200'700, 135'432, 0, 0},
+    {"135432 200700.5", true, true, 1, 200'700.5, 135'432, 0, 0},
+    {"-1e3 1296000", false, true, 1, -1'000, 1'296'000, 0, 0},  // passed on as they are
+};
+
+TEST(CoordinateReader, PairsCoordinatesIntoPointsAndSegments) {
+    for (const auto& c : LegalLines) {
+        SCOPED_TRACE(c.Line);
+        try {
+            const auto request = ReadRequest(c.Line, {c.LongitudeFirst, c.ArcSeconds});
+            ASSERT_EQ(request.Ends, c.Ends);
+            EXPECT_EQ(request.Lat[0], c.Lat0);
+            EXPECT_EQ(request.Lon[0], c.Lon0);
+            if (c.Ends == 2) {
+                EXPECT_EQ(request.Lat[1], c.Lat1);
+                EXPECT_EQ(request.Lon[1], c.Lon1);
+            }
+        } catch (const ReadError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+const struct {
+    const char* Line;
+    bool ArcSeconds;
+    const char* Message;
+} IllegalLines[] = {
+    {"55,75 37,62", false, "a decimal comma in \"55,75 37,62\""},
+    {"55.75, 37,62", false, "a decimal comma"},
+    {"55N 37N", false, "two latitudes, \"55N\" and \"37N\""},
+    {"37E 38W", false, "two longitudes"},
+    {"55 37 56", false, "3 coordinates"},
+    {"55", false, "1 coordinate in \"55\""},
+    {"1 2 3 4 5 6 7 8 9", false, "too many coordinates"},
+    {"55,,37", false, "an empty field between commas"},
+    {",55 37", false, "an empty field"},
+    {"55 37,", false, "an empty field after the last comma"},
+    {"95 37", false, "latitude \"95\" (95 degrees) is outside -90..90"},
+    {"55 400", false, "longitude \"400\" (400 degrees) is outside -360..360"},
+    {"55 37 91S 38", false, "latitude \"91S\""},
+    {"abc 1", true, "cannot read \"abc\" as a number of arc-seconds"},
+    {"55N 1", true, "cannot read \"55N\""},
+};
+
+TEST(CoordinateReader, RefusesLinesThatAreNotOnePointOrOneSegment) {
+    for (const auto& c : IllegalLines) {
+        SCOPED_TRACE(c.Line);
+        try {
+            ReadRequest(c.Line, {false, c.ArcSeconds});
+            ADD_FAILURE() << "read without complaint";
+        } catch (const ReadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(CoordinateReader, DropsCommentsAndBlanksAroundARequest) {
+    EXPECT_EQ(cli::RequestText("  55 37  # Moscow\r"), "55 37");
+    EXPECT_EQ(cli::RequestText("55 37\r"), "55 37");
+    EXPECT_EQ(cli::RequestText("# only a comment"), "");
+    EXPECT_EQ(cli::RequestText(" \t\r"), "");
+}
+
+}  // namespace
