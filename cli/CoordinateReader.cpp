@@ -14,6 +14,7 @@ constexpr double SecondsPerDegree = 3600;
 constexpr double MaxLatitudeDegrees = 90;
 constexpr double MaxLongitudeDegrees = 360;  // east longitudes run to 360
 constexpr int MaxDigits = 17;                // beyond this a number is not a coordinate
+constexpr int MaxDecimals = 18;              // and 10^18 still fits the arithmetic
 
 std::string Quote(std::string_view text) {
     std::string quoted;
@@ -37,7 +38,8 @@ bool IsBlank(char c) {
 
 // True when `text` continues at `pos` with `word`; advances past it.
 bool Take(std::string_view text, size_t& pos, std::string_view word) {
-    if (text.substr(pos, word.size()) != word)
+    if (pos + word.size() > text.size() || text[pos] != word[0] ||
+        text.compare(pos, word.size(), word) != 0)
         return false;
     pos += word.size();
     return true;
@@ -157,12 +159,12 @@ bool TakeNumber(std::string_view text, size_t& pos, Number& number, std::string_
         if (IsDigit(c)) {
             if (number.Digits > 0 || c != '0')
                 ++number.Digits;
-            if (number.Digits > MaxDigits)
+            if (point)
+                ++number.Decimals;
+            if (number.Digits > MaxDigits || number.Decimals > MaxDecimals)
                 Fail("too many digits in " + Quote(token));
             number.Mantissa = number.Mantissa * 10 + static_cast<uint64_t>(c - '0');
             ++digits;
-            if (point)
-                ++number.Decimals;
         } else if (c == '.' && !point) {
             point = true;
         } else {
@@ -180,6 +182,20 @@ double Power10(int n) {
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     return powers[n];
+}
+
+// whole + last * unit arc-seconds, `whole` and `unit` whole numbers: one
+// fraction divided once, so that a written boundary such as 55.75 or
+// 37:33:45 is met exactly.
+double ArcSecondsOf(uint64_t whole, const Number& last, uint64_t unit) {
+    const uint64_t scale = static_cast<uint64_t>(Power10(last.Decimals));
+    const uint64_t limit = uint64_t{1} << 53;
+    if (last.Mantissa <= limit / unit && whole <= limit / scale &&
+        whole * scale + last.Mantissa * unit <= limit)
+        return static_cast<double>(whole * scale + last.Mantissa * unit) / Power10(last.Decimals);
+    return static_cast<double>(static_cast<long double>(whole) +
+                               static_cast<long double>(last.Mantissa) * unit /
+                                   static_cast<long double>(Power10(last.Decimals)));
 }
 
 const char* PartName(int rank) {
@@ -266,33 +282,20 @@ Coordinate ReadCoordinate(std::string_view token) {
     if (hemisphere.Kind != Axis::Unknown && sign)
         Fail("both a sign and a hemisphere letter in " + Quote(token));
 
-    // Whole parts before the last; the value as one fraction, divided once,
-    // so that a written boundary such as 55.75 or 37:33:45 is met exactly.
+    // Whole parts before the last, and the last.
     uint64_t whole = 0;
     for (int i = 0; i < count; ++i) {
         const Number& part = parts[i];
         if (i + 1 < count && !part.Whole())
             Fail("only the last part may have decimals in " + Quote(token));
-        if (ranks[i] < 3 && part.Mantissa >= 60 * static_cast<uint64_t>(Power10(part.Decimals)))
+        if (ranks[i] < 3 && part.Mantissa / static_cast<uint64_t>(Power10(part.Decimals)) >= 60)
             Fail(std::string(PartName(ranks[i])) + " of 60 or more in " + Quote(token));
     }
     static constexpr uint64_t Unit[4] = {0, 1, 60, 3600};
     for (int i = 0; i + 1 < count; ++i)
         whole += parts[i].Mantissa * Unit[ranks[i]];
     const Number& last = parts[count - 1];
-    const uint64_t unit = Unit[ranks[count - 1]];
-    double seconds;
-    const uint64_t scale = static_cast<uint64_t>(Power10(last.Decimals));
-    const uint64_t limit = uint64_t{1} << 53;
-    if (last.Mantissa <= limit / unit && whole <= limit / scale &&
-        whole * scale + last.Mantissa * unit <= limit) {
-        seconds =
-            static_cast<double>(whole * scale + last.Mantissa * unit) / Power10(last.Decimals);
-    } else {
-        seconds = static_cast<double>(static_cast<long double>(whole) +
-                                      static_cast<long double>(last.Mantissa) * unit /
-                                          static_cast<long double>(Power10(last.Decimals)));
-    }
+    double seconds = ArcSecondsOf(whole, last, Unit[ranks[count - 1]]);
     if (negative || hemisphere.Negative)
         seconds = -seconds;
     return {seconds, hemisphere.Kind};
@@ -371,7 +374,76 @@ std::string_view RequestText(std::string_view line) {
     return line.substr(begin, end - begin);
 }
 
+namespace {
+
+// The common case, two plain decimal numbers such as "55.758403 37.617300",
+// read in one pass to the very values the full reading gives. False for
+// anything else, which the full reading then takes (or refuses with its
+// message).
+bool ReadPlainPair(std::string_view line, const ReaderOptions& options, Request& request) {
+    double values[2];
+    size_t pos = 0;
+    for (int n = 0; n < 2; ++n) {
+        bool negative = false;
+        if (pos < line.size() && (line[pos] == '-' || line[pos] == '+'))
+            negative = line[pos++] == '-';
+        Number number;
+        bool point = false;
+        int digits = 0;
+        for (; pos < line.size(); ++pos) {
+            const char c = line[pos];
+            if (IsDigit(c)) {
+                if (number.Digits > 0 || c != '0')
+                    ++number.Digits;
+                if (point)
+                    ++number.Decimals;
+                number.Mantissa = number.Mantissa * 10 + static_cast<uint64_t>(c - '0');
+                ++digits;
+            } else if (c == '.' && !point) {
+                point = true;
+            } else {
+                break;
+            }
+        }
+        if (digits == 0 || number.Digits > MaxDigits || number.Decimals > MaxDecimals)
+            return false;
+        const double seconds = ArcSecondsOf(0, number, 3600);
+        values[n] = negative ? -seconds : seconds;
+        if (n == 1)
+            break;
+        // Blanks, or one comma with blanks around it.
+        const size_t separator = pos;
+        while (pos < line.size() && IsBlank(line[pos]))
+            ++pos;
+        if (pos < line.size() && line[pos] == ',') {
+            ++pos;
+            while (pos < line.size() && IsBlank(line[pos]))
+                ++pos;
+        }
+        if (pos == separator)
+            return false;
+    }
+    if (pos != line.size())
+        return false;
+    const double lat = options.LongitudeFirst ? values[1] : values[0];
+    const double lon = options.LongitudeFirst ? values[0] : values[1];
+    if (!(std::fabs(lat) <= MaxLatitudeDegrees * SecondsPerDegree) ||
+        !(std::fabs(lon) <= MaxLongitudeDegrees * SecondsPerDegree))
+        return false;
+    request.Ends = 1;
+    request.Lat[0] = lat;
+    request.Lon[0] = lon;
+    return true;
+}
+
+}  // namespace
+
 Request ReadRequest(std::string_view line, const ReaderOptions& options) {
+    if (!options.ArcSeconds) {
+        Request request;
+        if (ReadPlainPair(line, options, request))
+            return request;
+    }
     // "55,75 37,62" is two coordinates written with decimal commas, which no
     // reading can take apart safely.
     bool blank = false;

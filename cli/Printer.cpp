@@ -13,6 +13,18 @@ namespace {
 // runs from 88 degrees to 92.
 constexpr int32_t Pole = QuarterTurn;
 
+// Titles and keys of the scales, measured once: they go out with every result.
+struct ScaleTexts {
+    std::array<std::string, ScaleCount> Title, Key;
+    ScaleTexts() {
+        for (int scale = 0; scale < ScaleCount; ++scale) {
+            Title[scale] = Scales[scale].Title;
+            Key[scale] = ScaleKey(scale);
+        }
+    }
+};
+const ScaleTexts Texts;
+
 // South, west, north and east edges as drawn: in the south mirrored.
 std::array<int32_t, 4> Edges(const TSheetBounds& sheet, bool south) {
     const int32_t s = std::min(sheet.South, Pole), n = std::min(sheet.North, Pole);
@@ -102,25 +114,41 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
     std::string& out = Out.Text;
     switch (Opts.Format) {
         case OutputFormat::Text: {
-            Separate();
+            // Written straight into room made once per result: this is the
+            // path of a million points.
             const bool titles = Opts.Scales.Count() > 1;
+            const bool utf8 = Opts.TextEncoding == Encoding::Utf8;
+            size_t room = 1;
+            for (int scale = 0; scale < ScaleCount; ++scale)
+                room += Texts.Title[scale].size() + 3 + 3 * names.Lists[scale].Bytes() +
+                        names.Lists[scale].Size();
+            const size_t start = out.size();
+            out.resize(start + room);
+            char* at = out.data() + start;
+            if (!First && titles)
+                *at++ = '\n';
+            First = false;
             bool firstScale = true;
             for (int scale = 0; scale < ScaleCount; ++scale) {
                 if (!Opts.Scales.Has(scale))
                     continue;
                 if (titles) {
                     if (!firstScale)
-                        out += '\n';
+                        *at++ = '\n';
                     firstScale = false;
-                    out += Scales[scale].Title;
-                    out += '\n';
+                    const std::string& title = Texts.Title[scale];
+                    at = std::copy(title.begin(), title.end(), at);
+                    *at++ = '\n';
                 }
                 const NameList& list = names.Lists[scale];
                 for (size_t i = 0; i < list.Size(); ++i) {
-                    Name(list[i]);
-                    out += '\n';
+                    const std::string_view name = list[i];
+                    at = utf8 ? WriteUtf8FromCp1251(at, name)
+                              : std::copy(name.begin(), name.end(), at);
+                    *at++ = '\n';
                 }
             }
+            out.resize(static_cast<size_t>(at - out.data()));
             break;
         }
         case OutputFormat::Json: {
@@ -136,16 +164,15 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
             for (int scale = 0; scale < ScaleCount; ++scale) {
                 if (!Opts.Scales.Has(scale))
                     continue;
-                out += ",\"" + ScaleKey(scale) + "\":[";
+                out += ",\"";
+                out += Texts.Key[scale];
+                out += "\":[";
+                // Names hold letters, digits and hyphens only: nothing to escape.
                 const NameList& list = names.Lists[scale];
                 for (size_t i = 0; i < list.Size(); ++i) {
-                    if (i > 0)
-                        out += ',';
-                    std::string name;
-                    AppendUtf8FromCp1251(name, list[i]);
-                    if (Opts.TextEncoding == Encoding::Cp1251)
-                        name = std::string(list[i]);
-                    AppendJsonString(out, name);
+                    out += i > 0 ? ",\"" : "\"";
+                    Name(list[i]);
+                    out += '"';
                 }
                 out += ']';
             }

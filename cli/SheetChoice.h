@@ -21,6 +21,7 @@ class NameList : public TStrings {
 public:
     int Add(const std::string& S) override;
     size_t Size() const { return Ends.size(); }
+    size_t Bytes() const { return Text.size(); }
     std::string_view operator[](size_t i) const {
         const uint32_t begin = i == 0 ? 0 : Ends[i - 1];
         return std::string_view(Text).substr(begin, Ends[i] - begin);

@@ -94,23 +94,46 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-void AppendUtf8FromCp1251(std::string& out, std::string_view cp1251) {
-    size_t plain = 0;  // ASCII goes over as it is, a run at a time
-    while (plain < cp1251.size() && static_cast<unsigned char>(cp1251[plain]) < 0x80)
-        ++plain;
-    out.append(cp1251.data(), plain);
-    for (char ch : cp1251.substr(plain)) {
+namespace {
+
+// UTF-8 of every code page 1251 byte from 80 up: length, then the bytes.
+struct Utf8Table {
+    char Bytes[128][4];
+    Utf8Table() {
+        for (int c = 0x80; c < 0x100; ++c) {
+            const char32_t code = FromCp1251(static_cast<unsigned char>(c));
+            std::string utf8;
+            AppendCodePoint(utf8, code == 0 ? U'?' : code);
+            Bytes[c - 0x80][0] = static_cast<char>(utf8.size());
+            for (size_t i = 0; i < utf8.size(); ++i)
+                Bytes[c - 0x80][1 + i] = utf8[i];
+        }
+    }
+};
+const Utf8Table Utf8Of;
+
+}  // namespace
+
+char* WriteUtf8FromCp1251(char* at, std::string_view cp1251) {
+    for (char ch : cp1251) {
         const auto c = static_cast<unsigned char>(ch);
         if (c < 0x80) {
-            out += ch;
-        } else if (c >= 0xC0) {  // А..я: U+0410..U+044F
-            const char32_t code = 0x0410 + (c - 0xC0);
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            const char32_t code = FromCp1251(c);
-            AppendCodePoint(out, code == 0 ? U'?' : code);
+            *at++ = ch;
+            continue;
         }
+        const char* utf8 = Utf8Of.Bytes[c - 0x80];
+        for (int i = 0; i < utf8[0]; ++i)
+            *at++ = utf8[1 + i];
+    }
+    return at;
+}
+
+void AppendUtf8FromCp1251(std::string& out, std::string_view cp1251) {
+    char chunk[3 * 64];
+    while (!cp1251.empty()) {
+        const std::string_view part = cp1251.substr(0, 64);
+        out.append(chunk, WriteUtf8FromCp1251(chunk, part));
+        cp1251.remove_prefix(part.size());
     }
 }
 

@@ -1,6 +1,9 @@
 // The coordinate reader: the written forms it takes and the ones it refuses.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+
 #include "CoordinateReader.h"
 
 using cli::Axis;
@@ -89,6 +92,7 @@ const Illegal IllegalCoordinates[] = {
     {"55:", "cannot read"},
     {"55.75.1", "cannot read \".1\""},
     {"1234567890123456789", "too many digits"},
+    {"0.0000000000000000001", "too many digits"},
     {"55°45'30\"12", "cannot read \"12\""},
     {"55°x", "cannot read \"x\""},
     {"5 5", "cannot read \"5\""},
@@ -185,6 +189,35 @@ TEST(CoordinateReader, RefusesLinesThatAreNotOnePointOrOneSegment) {
             ADD_FAILURE() << "read without complaint";
         } catch (const ReadError& e) {
             EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+        }
+    }
+}
+
+// Plain decimal pairs take a shorter road; it must end at the same values.
+TEST(CoordinateReader, PlainDecimalsReadAsTheSameNumbersWithDegreeSigns) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> decimals(0, 12), sign(0, 2);
+    std::uniform_real_distribution<double> lat(0, 90), lon(0, 360);
+    for (int sample = 0; sample < 2000; ++sample) {
+        char a[48], b[48];
+        std::snprintf(a, sizeof a, "%s%.*f", sign(random) == 0 ? "-" : "", decimals(random),
+                      lat(random));
+        std::snprintf(b, sizeof b, "%s%.*f", sign(random) == 0 ? "-" : "", decimals(random),
+                      lon(random));
+        const std::string plain = std::string(a) + " " + b;
+        const std::string marked = std::string(a) + "°, " + b + "°";
+        SCOPED_TRACE(plain);
+        for (bool longitudeFirst : {false, true}) {
+            try {
+                const auto fast = ReadRequest(plain, {longitudeFirst, false});
+                const auto full = ReadRequest(marked, {longitudeFirst, false});
+                ASSERT_EQ(fast.Ends, 1);
+                EXPECT_EQ(fast.Lat[0], full.Lat[0]);
+                EXPECT_EQ(fast.Lon[0], full.Lon[0]);
+            } catch (const ReadError& e) {  // a longitude first may be out of range
+                EXPECT_TRUE(longitudeFirst) << e.what();
+                EXPECT_THROW(ReadRequest(marked, {longitudeFirst, false}), ReadError);
+            }
         }
     }
 }

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Whole-process benchmark of sheetpick-cli, run by hand (not by ./test):
+#
+#   bench/cli/run.sh [path/to/sheetpick-cli]     (default: build/bin/sheetpick-cli)
+#
+# Generates, with a fixed seed, one million points spread over the globe
+# (decimal degrees, six decimals) and one thousand long segments (10 to 30
+# degrees of longitude each), then times the real program on them, pinned to
+# one core when taskset is there, best of three runs:
+#   - points, default mode (a result per line), text, all seven scales,
+#     written to a file: the figure to compare, in points per second;
+#   - the same points as JSON Lines;
+#   - the segments, plane and sphere, in segments per second.
+# BENCH_DIR keeps the generated files and outputs there instead of in a
+# temporary folder that is removed at the end.
+set -euo pipefail
+export LC_ALL=C
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+tool=${1:-$root/build/bin/sheetpick-cli}
+if [ ! -x "$tool" ]; then
+  echo "no program at $tool: build first (scripts/build.sh) or give its path" >&2
+  exit 2
+fi
+if [ -n "${BENCH_DIR:-}" ]; then
+  work=$BENCH_DIR
+  mkdir -p "$work"
+else
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
+pin=()
+if command -v taskset >/dev/null; then pin=(taskset -c 0); fi
+
+points=$work/points.txt
+segments=$work/segments.txt
+if [ ! -s "$points" ]; then
+  awk 'BEGIN { srand(20261215); for (i = 0; i < 1000000; i++)
+         printf "%.6f %.6f\n", -89.9 + 179.8 * rand(), -180 + 360 * rand() }' > "$points"
+fi
+if [ ! -s "$segments" ]; then
+  awk 'BEGIN { srand(1215); for (i = 0; i < 1000; i++) {
+         lat = -70 + 140 * rand(); lon = -180 + 360 * rand();
+         printf "%.6f %.6f %.6f %.6f\n", lat, lon, lat + 20 * rand() - 10, lon + 10 + 20 * rand() } }' > "$segments"
+fi
+
+# best_seconds COMMAND...: the shortest wall time of three runs.
+best_seconds() {
+  local best=""
+  for _ in 1 2 3; do
+    local start end
+    start=$(date +%s.%N)
+    "$@"
+    end=$(date +%s.%N)
+    best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN { t = e - s; if (b == "" || t < b) b = t; printf "%.3f", b }')
+  done
+  echo "$best"
+}
+
+report() {  # label, count, unit, seconds, output file
+  awk -v l="$1" -v n="$2" -v u="$3" -v t="$4" -v o="$(stat -c %s "$5")" \
+    'BEGIN { printf "%-42s %8.3f s  %11.0f %s/s  (%d MB out)\n", l, t, n / t, u, o / 1e6 }'
+}
+
+echo "sheetpick-cli benchmark on $(nproc) cores, $(uname -m); program $tool"
+t=$(best_seconds "${pin[@]}" "$tool" --input-file "$points" --output-file "$work/points.out")
+report "1 000 000 points, text, seven scales" 1000000 points "$t" "$work/points.out"
+t=$(best_seconds "${pin[@]}" "$tool" --format json --input-file "$points" --output-file "$work/points.jsonl")
+report "1 000 000 points, JSON Lines" 1000000 points "$t" "$work/points.jsonl"
+t=$(best_seconds "${pin[@]}" "$tool" --input-file "$segments" --output-file "$work/segments.out")
+report "1 000 long segments, plane" 1000 segments "$t" "$work/segments.out"
+t=$(best_seconds "${pin[@]}" "$tool" --sphere --input-file "$segments" --output-file "$work/sphere.out")
+report "1 000 long segments, sphere" 1000 segments "$t" "$work/sphere.out"
