@@ -1,0 +1,50 @@
+#pragma once
+// The application object and the program-wide error box.
+//
+// Every command of a window runs through RunCommand: an exception that
+// escapes the command is shown in an error box with its message, and the
+// window goes on as before. The handlers themselves catch nothing.
+
+#include <QApplication>
+#include <QFont>
+#include <exception>
+#include <utility>
+
+class QWidget;
+
+// Shows the error box for an exception; messages are UTF-8.
+void ShowException(std::exception_ptr error);
+
+template <class Handler>
+void RunCommand(Handler&& handler) noexcept {
+    try {
+        std::forward<Handler>(handler)();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+}
+
+// A slot for connect() that runs a window's handler as a command:
+//   connect(ui.bb_Call, &QPushButton::clicked, this, Command(this, &TForm1::bb_CallClick));
+template <class Window>
+auto Command(Window* window, void (Window::*handler)()) {
+    return [window, handler] { RunCommand([&] { (window->*handler)(); }); };
+}
+
+// The application object. Events that throw past a handler's command still
+// end in the error box instead of ending the program.
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Russian texts on Qt's own boxes and dialogs. False if the translation is
+// not installed (the texts stay English then).
+bool InstallRussianQtTranslation(QCoreApplication& app);
+
+// The windows' font: "MS Sans Serif", 13 pixels, or the nearest installed font.
+QFont FormFont();
+
+// The program's pictures live in a static library; this makes them reachable.
+void LoadResources();

@@ -1,0 +1,93 @@
+#include "platform/TListBox.h"
+
+#include <QCollator>
+#include <QStringEncoder>
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int BytesRole = Qt::UserRole;
+constexpr char CodePage[] = "windows-1251";
+
+QCollator EntryOrder() {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+}  // namespace
+
+QByteArray ToCp1251(const QString& text) {
+    QStringEncoder encoder(CodePage);
+    if (!encoder.isValid())
+        throw std::runtime_error("no converter for code page 1251");
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        throw std::runtime_error("\"" + text.toStdString() + "\" does not fit code page 1251");
+    return bytes;
+}
+
+TListStrings::TListStrings(TListBox& list) : list_(list), decoder_(CodePage) {
+    if (!decoder_.isValid())
+        throw std::runtime_error("no converter for code page 1251");
+}
+
+int TListStrings::Add(const std::string& S) {
+    const QByteArray bytes(S.data(), static_cast<qsizetype>(S.size()));
+    return list_.AddBytes(bytes, decoder_.decode(bytes));
+}
+
+TListBox::TListBox(QWidget* parent) : QListWidget(parent), items_(*this) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+}
+
+QString TListBox::Text(int index) const {
+    return item(index)->text();
+}
+
+QByteArray TListBox::Bytes(int index) const {
+    const QVariant bytes = item(index)->data(BytesRole);
+    return bytes.isValid() ? bytes.toByteArray() : ToCp1251(item(index)->text());
+}
+
+int TListBox::AddBytes(const QByteArray& bytes, const QString& text) {
+    auto* entry = new QListWidgetItem(text);
+    entry->setData(BytesRole, bytes);
+    const int index = sorted_ ? InsertionPoint(text) : count();
+    insertItem(index, entry);
+    return index;
+}
+
+int TListBox::InsertionPoint(const QString& text) const {
+    const QCollator order = EntryOrder();
+    int low = 0;
+    int high = count();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (order.compare(item(middle)->text(), text) <= 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+void TListBox::SetSorted(bool sorted) {
+    sorted_ = sorted;
+    if (!sorted_ || count() < 2)
+        return;
+    std::vector<QListWidgetItem*> entries;
+    entries.reserve(count());
+    while (count() > 0)
+        entries.push_back(takeItem(0));
+    const QCollator order = EntryOrder();
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const QListWidgetItem* a, const QListWidgetItem* b) {
+                         return order.compare(a->text(), b->text()) < 0;
+                     });
+    for (auto* entry : entries)
+        addItem(entry);
+}

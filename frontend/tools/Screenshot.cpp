@@ -1,0 +1,64 @@
+// Draws the main window holding a real selection into a PNG file:
+// Moscow to Tula, traced in the plane and then on the sphere.
+//
+//   QT_QPA_PLATFORM=offscreen sheetpick_screenshot docs/sheetpick-main.png
+//
+// The points are typed into the fields and the buttons clicked as a user
+// would, so the picture shows what the program really does.
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QTest>
+#include <cstdio>
+
+#include "F_Main.h"
+#include "F_Print.h"
+#include "platform/Application.h"
+#include "platform/TBitBtn.h"
+#include "platform/TMaskEdit.h"
+#include "platform/TRadioGroup.h"
+
+namespace {
+
+void Type(TForm1& form, const char* field, const char* digits) {
+    auto* edit = form.findChild<TMaskEdit*>(field);
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, digits);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: sheetpick_screenshot OUTPUT.png\n");
+        return argc == 2 && std::string_view(argv[1]) == "--help" ? 0 : 2;
+    }
+    TApplication application(argc, argv);
+    InstallRussianQtTranslation(application);
+    TForm1 form;
+    Form1 = &form;
+    FormPrint = new TFormPrint(&form);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 1;
+
+    QTest::mouseClick(form.findChild<QCheckBox*>("cb_A"), Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QCheckBox*>("cb_B"), Qt::LeftButton);
+    Type(form, "me_FA", "055452");  // Moscow 55°45'20" N
+    Type(form, "me_LA", "037370");  //        37°37'03" E
+    QTest::keyClicks(form.findChild<TMaskEdit*>("me_LA"), "3");
+    Type(form, "me_FB", "054113");  // Tula   54°11'34" N
+    QTest::keyClicks(form.findChild<TMaskEdit*>("me_FB"), "4");
+    Type(form, "me_LB", "0373704");  //        37°37'04" E
+    auto* call = form.findChild<TBitBtn*>("bb_Call");
+    QTest::mouseClick(call, Qt::LeftButton);
+    QTest::mouseClick(form.findChild<TRadioGroup*>("rg")->Button(1), Qt::LeftButton);
+    QTest::mouseClick(call, Qt::LeftButton);
+    call->setFocus();
+
+    if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "sheetpick_screenshot: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,259 @@
+// The coordinate fields of the main window, keyed as a user would, and the
+// conversion of their read-out text into arc-seconds.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+#include <cstdio>
+
+#include "F_Main.h"
+#include "FormDriver.h"
+#include "platform/Errors.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Exact(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return QString::fromLatin1(text);
+}
+
+// The point to click for a caret before position `position`.
+QPoint CaretPoint(TMaskEdit* field, int position) {
+    const int y = field->height() / 2;
+    for (int x = 0; x < field->width(); ++x)
+        if (field->cursorPositionAt(QPoint(x, y)) == position)
+            return QPoint(x, y);
+    qFatal("no point for caret position %d", position);
+}
+
+// Plays a key script on the field. Plain characters are key presses; braces
+// hold the others: {tab} enters the field by Tab, {at N} clicks before
+// position N, {bs} {del} {esc} {left} {home}, {paste TEXT} pastes with Ctrl+V.
+void Play(TMaskEdit* field, QWidget* elsewhere, const QString& script) {
+    for (int i = 0; i < script.size(); ++i) {
+        if (script[i] != u'{') {
+            QTest::keyClick(field, script[i].toLatin1());
+            continue;
+        }
+        const int close = script.indexOf(u'}', i);
+        const QString key = script.mid(i + 1, close - i - 1);
+        i = close;
+        if (key == u"tab") {
+            elsewhere->setFocus(Qt::TabFocusReason);
+            field->setFocus(Qt::TabFocusReason);
+        } else if (key.startsWith(u"at ")) {
+            elsewhere->setFocus(Qt::TabFocusReason);
+            QTest::mouseClick(field, Qt::LeftButton, {}, CaretPoint(field, key.mid(3).toInt()));
+        } else if (key == u"bs") {
+            QTest::keyClick(field, Qt::Key_Backspace);
+        } else if (key == u"del") {
+            QTest::keyClick(field, Qt::Key_Delete);
+        } else if (key == u"esc") {
+            QTest::keyClick(field, Qt::Key_Escape);
+        } else if (key == u"left") {
+            QTest::keyClick(field, Qt::Key_Left);
+        } else if (key == u"home") {
+            QTest::keyClick(field, Qt::Key_Home);
+        } else if (key.startsWith(u"paste ")) {
+            QGuiApplication::clipboard()->setText(key.mid(6));
+            QTest::keySequence(field, QKeySequence::Paste);
+        } else {
+            qFatal("unknown key {%s}", qPrintable(key));
+        }
+    }
+}
+
+}  // namespace
+
+class CoordinateFieldTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void settingsOfTheFourFields();
+    void typing_data();
+    void typing();
+    void refusedKeyChangesNothing();
+    void escapeAfterComingBackToTheWindow();
+    void contextMenuPasteGoesThroughTheMask();
+    void dmsToSeconds_data();
+    void dmsToSeconds();
+    void dmsToSecondsLeavesTheTextAlone();
+    void notANumber_data();
+    void notANumber();
+
+private:
+    TForm1* form_ = nullptr;
+};
+
+void CoordinateFieldTest::init() {
+    form_ = new TForm1;
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
+}
+
+void CoordinateFieldTest::cleanup() {
+    delete form_;
+    form_ = nullptr;
+}
+
+void CoordinateFieldTest::settingsOfTheFourFields() {
+    for (const char* name : {"me_FA", "me_LA", "me_FB", "me_LB"}) {
+        auto* field = Find<TMaskEdit>(form_, name);
+        QCOMPARE(field->EditMask(), u"!#99°99'99.99999\";1;0"_s);
+        QCOMPARE(field->EditMask().size(), 21);
+        QCOMPARE(field->maxLength(), 16);
+        QCOMPARE(field->text(), u"000°00'00.00000\""_s);
+        QCOMPARE(field->Text(), u"   °  '  .     \""_s);
+        QCOMPARE(field->layoutDirection(), Qt::LeftToRight);
+    }
+}
+
+void CoordinateFieldTest::typing_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("seconds");
+
+    QTest::newRow("tab 0 5 5 4 5 3 0 2 5")
+        << "{tab}055453025" << u"055°45'30.25000\""_s << u" 55°45'3 .25   \""_s << 200730.25;
+    QTest::newRow("tab 5 5 is 550 degrees")
+        << "{tab}55" << u"550°00'00.00000\""_s << u"55 °  '  .     \""_s << 1980000.0;
+    QTest::newRow("click third degree place")
+        << "{at 2}5" << u"005°00'00.00000\""_s << u"  5°  '  .     \""_s << 18000.0;
+    QTest::newRow("plus sign") << "{tab}+55" << u"+55°00'00.00000\""_s << u"+55°  '  .     \""_s
+                               << 198000.0;
+    QTest::newRow("minus sign") << "{tab}-1230" << u"-12°30'00.00000\""_s << u"-12°3 '  .     \""_s
+                                << -45000.0;
+    QTest::newRow("minus zero degrees")
+        << "{tab}-0030" << u"-00°30'00.00000\""_s << u"-  °3 '  .     \""_s << -1800.0;
+    QTest::newRow("last fraction digit")
+        << "{at 14}1" << u"000°00'00.00001\""_s << u"   °  '  .    1\""_s << 0.00001;
+    QTest::newRow("minutes 99") << "{at 4}99" << u"000°99'00.00000\""_s << u"   °99'  .     \""_s
+                                << 5940.0;
+    QTest::newRow("point jumps to the fraction")
+        << "{at 7}3.25" << u"000°00'30.25000\""_s << u"   °  '3 .25   \""_s << 30.25;
+    QTest::newRow("escape puts back the entered text")
+        << "{tab}055{tab}999{esc}" << u"055°00'00.00000\""_s << u" 55°  '  .     \""_s << 198000.0;
+    QTest::newRow("backspace blanks")
+        << "{tab}05545{bs}{bs}3" << u"055°30'00.00000\""_s << u" 55°3 '  .     \""_s << 199800.0;
+    QTest::newRow("delete blanks")
+        << "{tab}055453{home}{del}" << u"055°45'30.00000\""_s << u" 55°45'3 .     \""_s << 200730.0;
+    QTest::newRow("caret keys then overtype")
+        << "{tab}055453{left}{left}{left}9" << u"055°49'30.00000\""_s << u" 55°49'3 .     \""_s
+        << 200970.0;
+    QTest::newRow("paste a field's text")
+        << "{tab}{paste  55°45'3 .25   \"}" << u"055°45'30.25000\""_s << u" 55°45'3 .25   \""_s
+        << 200730.25;
+    QTest::newRow("paste with misfits")
+        << "{at 0}{paste 1a2b3}" << u"102°03'00.00000\""_s << u"1 2° 3'  .     \""_s << 367380.0;
+}
+
+void CoordinateFieldTest::typing() {
+    QFETCH(QString, script);
+    auto* field = Find<TMaskEdit>(form_, "me_FA");
+    Play(field, Find<QWidget>(form_, "me_LA"), script);
+    QTEST(field->text(), "display");
+    QTEST(field->Text(), "text");
+    QFETCH(double, seconds);
+    const double value = DmsToSeconds(field->Text());
+    QCOMPARE(Exact(value), Exact(seconds));
+}
+
+void CoordinateFieldTest::refusedKeyChangesNothing() {
+    auto* field = Find<TMaskEdit>(form_, "me_LA");
+    Play(field, Find<QWidget>(form_, "me_FA"), "{tab}0373");
+    const QString before = field->text();
+    const int caret = field->cursorPosition();
+    for (const char key : {'x', '+', ' ', '/', '"'})
+        QTest::keyClick(field, key);
+    QCOMPARE(field->text(), before);
+    QCOMPARE(field->cursorPosition(), caret);
+    // Keys that would edit past the mask do nothing either.
+    QTest::keySequence(field, QKeySequence::Undo);
+    QTest::keySequence(field, QKeySequence::DeleteStartOfWord);
+    QCOMPARE(field->text(), before);
+}
+
+void CoordinateFieldTest::escapeAfterComingBackToTheWindow() {
+    // The remembered text is the one of entering the field, not of the
+    // window getting the focus back (after an error box, say).
+    auto* field = Find<TMaskEdit>(form_, "me_FB");
+    Play(field, Find<QWidget>(form_, "me_LB"), "{tab}01");
+    QFocusEvent windowBack(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(field, &windowBack);
+    QTest::keyClick(field, Qt::Key_Escape);
+    QCOMPARE(field->text(), u"000°00'00.00000\""_s);
+}
+
+void CoordinateFieldTest::contextMenuPasteGoesThroughTheMask() {
+    auto* field = Find<TMaskEdit>(form_, "me_LB");
+    Play(field, Find<QWidget>(form_, "me_FB"), "{at 0}");
+    QGuiApplication::clipboard()->setText(u"12°34'56.78901\""_s);
+    field->PasteFromClipboard();
+    QCOMPARE(field->text(), u"120°34'56.78901\""_s);
+    field->selectAll();
+    field->CutToClipboard();
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"120°34'56.78901\""_s);
+    QCOMPARE(field->text(), u"000°00'00.00000\""_s);
+}
+
+void CoordinateFieldTest::dmsToSeconds_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("untouched") << u"   °  '  .     \""_s << 0.0;
+    QTest::newRow("as shown") << u"055°45'30.25000\""_s << 200730.25;
+    QTest::newRow("read-out") << u" 55°45'3 .25   \""_s << 200730.25;
+    QTest::newRow("third place") << u"  5°  '  .     \""_s << 18000.0;
+    QTest::newRow("plus") << u"+55°  '  .     \""_s << 198000.0;
+    QTest::newRow("minus negates the whole value") << u"-12°3 '  .     \""_s << -45000.0;
+    QTest::newRow("minus before zero degrees") << u"-  °3 '  .     \""_s << -1800.0;
+    QTest::newRow("minus and fraction") << u"-  °  '  .    1\""_s << -0.00001;
+    QTest::newRow("last fraction place") << u"   °  '  .    1\""_s << 0.00001;
+    QTest::newRow("minutes 99") << u"   °99'  .     \""_s << 5940.0;
+    QTest::newRow("largest") << u"999°99'99.99999\""_s << 3602439.99999;
+    QTest::newRow("fixed places are not read") << u"001x02y03z00004?"_s << 3723.00004;
+}
+
+void CoordinateFieldTest::dmsToSeconds() {
+    QFETCH(QString, text);
+    QFETCH(double, seconds);
+    QCOMPARE(Exact(DmsToSeconds(text)), Exact(seconds));
+}
+
+void CoordinateFieldTest::dmsToSecondsLeavesTheTextAlone() {
+    const QString text = u" 55°  '  .     \""_s;
+    const QString copy = text;
+    DmsToSeconds(text);
+    QCOMPARE(text, copy);
+}
+
+void CoordinateFieldTest::notANumber_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("letters in the minutes")
+        << u"   °xx'  .     \""_s << u"'xx' is not a valid floating point value"_s;
+    QTest::newRow("sign in the seconds")
+        << u" 12°  '-5.     \""_s << u"'-5' is not a valid floating point value"_s;
+    QTest::newRow("sign inside the degrees")
+        << u"1-2°  '  .     \""_s << u"'1-2' is not a valid floating point value"_s;
+    QTest::newRow("decimal comma in the fraction")
+        << u"   °  '  .1,5  \""_s << u"'1,500' is not a valid floating point value"_s;
+    QTest::newRow("too short") << u"12"_s << u"'' is not a valid floating point value"_s;
+}
+
+void CoordinateFieldTest::notANumber() {
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    try {
+        DmsToSeconds(text);
+        QFAIL("no error");
+    } catch (const EConvertError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), message);
+    }
+}
+
+QTEST_MAIN(CoordinateFieldTest)
+#include "CoordinateFieldTest.moc"
