@@ -67,7 +67,8 @@ Output
                         lists "1:1000000" ... "1:10000" ("union" or "path":
                         the number of lines taken, for those modes)
   --format csv          scale,name,south,west,north,east in decimal degrees,
-                        with a header line
+                        with a header line; edges in the input's hemisphere,
+                        as for geojson
   --format geojson      a FeatureCollection: a Polygon per sheet (name, scale),
                         and the input point or line, in longitude-latitude
                         degrees; sheets are drawn in the input's hemisphere

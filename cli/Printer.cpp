@@ -118,7 +118,7 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
             // path of a million points.
             const bool titles = Opts.Scales.Count() > 1;
             const bool utf8 = Opts.TextEncoding == Encoding::Utf8;
-            size_t room = 1;
+            size_t room = 4;
             for (int scale = 0; scale < ScaleCount; ++scale)
                 room += Texts.Title[scale].size() + 3 + 3 * names.Lists[scale].Bytes() +
                         names.Lists[scale].Size();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace cli {
 
@@ -96,17 +97,20 @@ bool IsValidUtf8(std::string_view text) {
 
 namespace {
 
-// UTF-8 of every code page 1251 byte from 80 up: length, then the bytes.
+// UTF-8 of every code page 1251 byte, up to four bytes and their number, so
+// that a byte converts with one store and one step.
 struct Utf8Table {
-    char Bytes[128][4];
+    uint32_t Bytes[256];
+    uint8_t Length[256];
     Utf8Table() {
-        for (int c = 0x80; c < 0x100; ++c) {
+        for (int c = 0; c < 256; ++c) {
             const char32_t code = FromCp1251(static_cast<unsigned char>(c));
             std::string utf8;
-            AppendCodePoint(utf8, code == 0 ? U'?' : code);
-            Bytes[c - 0x80][0] = static_cast<char>(utf8.size());
-            for (size_t i = 0; i < utf8.size(); ++i)
-                Bytes[c - 0x80][1 + i] = utf8[i];
+            AppendCodePoint(utf8, code == 0 && c != 0 ? U'?' : code);
+            char bytes[4] = {0, 0, 0, 0};
+            std::memcpy(bytes, utf8.data(), utf8.size());
+            std::memcpy(&Bytes[c], bytes, 4);
+            Length[c] = static_cast<uint8_t>(utf8.size());
         }
     }
 };
@@ -117,19 +121,14 @@ const Utf8Table Utf8Of;
 char* WriteUtf8FromCp1251(char* at, std::string_view cp1251) {
     for (char ch : cp1251) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            *at++ = ch;
-            continue;
-        }
-        const char* utf8 = Utf8Of.Bytes[c - 0x80];
-        for (int i = 0; i < utf8[0]; ++i)
-            *at++ = utf8[1 + i];
+        std::memcpy(at, &Utf8Of.Bytes[c], 4);
+        at += Utf8Of.Length[c];
     }
     return at;
 }
 
 void AppendUtf8FromCp1251(std::string& out, std::string_view cp1251) {
-    char chunk[3 * 64];
+    char chunk[3 * 64 + 4];
     while (!cp1251.empty()) {
         const std::string_view part = cp1251.substr(0, 64);
         out.append(chunk, WriteUtf8FromCp1251(chunk, part));

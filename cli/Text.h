@@ -14,8 +14,8 @@ bool IsValidUtf8(std::string_view text);
 
 // Appends code page 1251 text as UTF-8. Bytes 1251 leaves undefined become "?".
 void AppendUtf8FromCp1251(std::string& out, std::string_view cp1251);
-// The same into memory at `at`, which must have room for 3 bytes a byte;
-// returns the end of what it wrote.
+// The same into memory at `at`, which must have room for 3 bytes a byte and
+// 3 more (it stores 4 bytes at a time); returns the end of what it wrote.
 char* WriteUtf8FromCp1251(char* at, std::string_view cp1251);
 std::string Utf8FromCp1251(std::string_view cp1251);
 
