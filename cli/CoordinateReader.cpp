@@ -77,6 +77,11 @@ int TakeMark(std::string_view text, size_t& pos) {
     return 0;
 }
 
+void SkipBlanks(std::string_view text, size_t& pos) {
+    while (pos < text.size() && IsBlank(text[pos]))
+        ++pos;
+}
+
 struct Hemisphere {
     Axis Kind = Axis::Unknown;
     bool Negative = false;
@@ -127,6 +132,7 @@ Hemisphere TakeHemisphere(std::string_view text, size_t& pos) {
         if (!Take(text, at, word.First[0]) && !Take(text, at, word.First[1]))
             continue;
         Take(text, at, ".");
+        SkipBlanks(text, at);  // "с. ш." as Russian texts set it
         if (!Take(text, at, word.Second[0]) && !Take(text, at, word.Second[1]))
             continue;
         Take(text, at, ".");
@@ -134,11 +140,6 @@ Hemisphere TakeHemisphere(std::string_view text, size_t& pos) {
         return word.Meaning;
     }
     return {};
-}
-
-void SkipBlanks(std::string_view text, size_t& pos) {
-    while (pos < text.size() && IsBlank(text[pos]))
-        ++pos;
 }
 
 // A number as written: digits with at most one decimal point.
@@ -325,6 +326,23 @@ bool HasHemisphere(std::string_view token) {
     return false;
 }
 
+// 1 for the first letter of a Russian hemisphere word written apart, "с." of
+// "с. ш." (с ю в з), 2 for the second (ш д), 0 for anything else.
+int RussianHalf(std::string_view token) {
+    if (token.ends_with("."))
+        token.remove_suffix(1);
+    static constexpr std::string_view first[] = {"\u0441", "\u0421", "\u044E", "\u042E",
+                                                 "\u0432", "\u0412", "\u0437", "\u0417"};
+    static constexpr std::string_view second[] = {"\u0448", "\u0428", "\u0434", "\u0414"};
+    for (auto letter : first)
+        if (token == letter)
+            return 1;
+    for (auto letter : second)
+        if (token == letter)
+            return 2;
+    return 0;
+}
+
 // Rank of the sign a token ends with (3 degrees, 2 minutes, 1 seconds), 0 if none.
 int EndingRank(std::string_view token) {
     for (size_t length = std::min<size_t>(3, token.size()); length > 0; --length) {
@@ -461,6 +479,7 @@ Request ReadRequest(std::string_view line, const ReaderOptions& options) {
     int count = 0;
     size_t pos = 0;
     bool afterComma = false;
+    bool halfOpen = false;  // the last field glued on was "с." of "с. ш."
     while (true) {
         while (pos < line.size() && IsBlank(line[pos]))
             ++pos;
@@ -481,6 +500,8 @@ Request ReadRequest(std::string_view line, const ReaderOptions& options) {
             ++pos;
         const std::string_view token = line.substr(begin, pos - begin);
         const bool commaBefore = afterComma;
+        const bool halfBefore = halfOpen;
+        halfOpen = false;
         afterComma = false;
         // Glue the parts of one coordinate written with blanks between them:
         // a lone hemisphere word, or a part smaller than the one before.
@@ -488,9 +509,16 @@ Request ReadRequest(std::string_view line, const ReaderOptions& options) {
             Span& previous = spans[count - 1];
             const std::string_view before =
                 line.substr(previous.Begin, previous.End - previous.Begin);
-            const bool hemisphere = IsHemisphereOnly(token);
+            const int half = RussianHalf(token);
+            const bool hemisphere = IsHemisphereOnly(token) || half == 1;
             if (hemisphere && !IsHemisphereOnly(before) && !HasHemisphere(before)) {
                 previous.End = pos;
+                halfOpen = half == 1;
+                continue;
+            }
+            if (half == 2 && halfBefore) {
+                previous.End = pos;
+                halfOpen = false;
                 continue;
             }
             if (IsHemisphereOnly(before)) {
