@@ -51,7 +51,9 @@ Modes
                         line; every leg between consecutive vertices is traced
   --bounds [NAME...]    the scale and the south, west, north and east edges of
                         each sheet named in the arguments or on the input (one
-                        or more names a line); A, B and a may stand for А, В, а
+                        or more names a line); A, B and a may stand for А, В, а.
+                        The edges are those north of the equator; the sheet of
+                        the same name in the south has them mirrored
   --sphere              trace segments along the great circle
   --plane               trace them as straight lines in longitude and latitude
                         (the default)

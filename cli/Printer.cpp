@@ -59,6 +59,17 @@ void Printer::Name(std::string_view cp1251) {
         AppendUtf8FromCp1251(Out.Text, cp1251);
 }
 
+void Printer::JsonText(std::string_view utf8) {
+    if (Opts.TextEncoding == Encoding::Utf8) {
+        AppendJsonString(Out.Text, utf8);
+        return;
+    }
+    // Escape first: every byte that needs it is ASCII in both code pages.
+    std::string literal;
+    AppendJsonString(literal, utf8);
+    AppendCp1251FromUtf8(Out.Text, literal);
+}
+
 void Printer::Separate() {
     if (!First && Opts.Scales.Count() > 1)
         Out.Text += '\n';
@@ -85,9 +96,9 @@ void Printer::End() {
 void Printer::Error(size_t line, std::string_view input, std::string_view why) {
     if (Opts.Format == OutputFormat::Json) {
         Out.Text += "{\"input\":";
-        AppendJsonString(Out.Text, input);
+        JsonText(input);
         Out.Text += ",\"line\":" + std::to_string(line) + ",\"error\":";
-        AppendJsonString(Out.Text, why);
+        JsonText(why);
         Out.Text += "}\n";
     } else {
         std::string text = ErrorText(line, input, why);
@@ -159,7 +170,7 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
                 out += "\":" + std::to_string(header.Count);
             } else {
                 out += "\"input\":";
-                AppendJsonString(out, header.Input);
+                JsonText(header.Input);
             }
             for (int scale = 0; scale < ScaleCount; ++scale) {
                 if (!Opts.Scales.Has(scale))
@@ -260,7 +271,7 @@ void Printer::ShapeFeature(const InputShape& shape, const char* key, size_t coun
         out += "\":" + std::to_string(count);
     } else {
         out += "\"input\":";
-        AppendJsonString(out, shape.Text);
+        JsonText(shape.Text);
     }
     out += "},\"geometry\":{\"type\":";
     out += shape.LonLat.size() == 1 ? "\"Point\",\"coordinates\":"

@@ -43,6 +43,8 @@ public:
 
 private:
     void Name(std::string_view cp1251);
+    // A JSON string of UTF-8 text, in the chosen code page.
+    void JsonText(std::string_view utf8);
     void Separate();
     void SheetRows(std::string_view cp1251, bool north, bool south);
     void SheetRow(const TSheetBounds& sheet, bool south);
