@@ -44,22 +44,27 @@ if [ ! -s "$segments" ]; then
          printf "%.6f %.6f %.6f %.6f\n", lat, lon, lat + 20 * rand() - 10, lon + 10 + 20 * rand() } }' > "$segments"
 fi
 
-# best_seconds COMMAND...: the shortest wall time of three runs.
+# best_seconds COMMAND...: the shortest wall time of three runs, and the
+# processor time (user and system) of that run; the rate is counted on the
+# wall time, the processor time shows how much other load took from it.
 best_seconds() {
-  local best=""
+  local best="" cpu="" TIMEFORMAT='%R %U %S'
   for _ in 1 2 3; do
-    local start end
-    start=$(date +%s.%N)
-    "$@"
-    end=$(date +%s.%N)
-    best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN { t = e - s; if (b == "" || t < b) b = t; printf "%.3f", b }')
+    local times
+    times=$({ time "$@" 2>/dev/null; } 2>&1)
+    read -r wall user sys <<<"$times"
+    if [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+      best=$wall
+      cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f", u + s }')
+    fi
   done
-  echo "$best"
+  echo "$best $cpu"
 }
 
-report() {  # label, count, unit, seconds, output file
-  awk -v l="$1" -v n="$2" -v u="$3" -v t="$4" -v o="$(stat -c %s "$5")" \
-    'BEGIN { printf "%-42s %8.3f s  %11.0f %s/s  (%d MB out)\n", l, t, n / t, u, o / 1e6 }'
+report() {  # label, count, unit, "wall cpu", output file
+  read -r wall cpu <<<"$4"
+  awk -v l="$1" -v n="$2" -v u="$3" -v t="$wall" -v c="$cpu" -v o="$(stat -c %s "$5")" \
+    'BEGIN { printf "%-38s %7.3f s (cpu %6.3f s) %10.0f %s/s  (%d MB out)\n", l, t, c, n / t, u, o / 1e6 }'
 }
 
 echo "sheetpick-cli benchmark on $(nproc) cores, $(uname -m); program $tool"
