@@ -77,6 +77,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     LoadResources();
     ui.setupUi(this);
     setFont(FormFont());
+    FitCaptions(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

@@ -1,8 +1,154 @@
 #include "F_Print.h"
 
+#include <QDir>
+#include <QKeyEvent>
+#include <QSaveFile>
+#include <QScreen>
+
+#include "platform/Application.h"
+#include "platform/Errors.h"
+#include "platform/TListBox.h"
+
 TFormPrint* FormPrint = nullptr;
 
-TFormPrint::TFormPrint(QWidget* parent) : QDialog(parent) {}
+TFormPrint::TFormPrint(QWidget* parent) : QDialog(parent) {
+    LoadResources();
+    ui.setupUi(this);
+    setFont(FormFont());
+    FitCaptions(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(267, 318);
 
-void TFormPrint::ShowFor(TListBox*, TListBox*, TListBox*, TListBox*, TListBox*, TListBox*,
-                         TListBox*) {}
+    connect(ui.cb_1000, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_1000Click));
+    connect(ui.cb_500, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_500Click));
+    connect(ui.cb_200, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_200Click));
+    connect(ui.cb_100, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_100Click));
+    connect(ui.cb_50, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_50Click));
+    connect(ui.cb_25, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_25Click));
+    connect(ui.cb_10, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_10Click));
+    connect(ui.cb_Title, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_TitleClick));
+    connect(ui.bb_File, &QPushButton::clicked, this, Command(this, &TFormPrint::bb_FileClick));
+    connect(ui.bb_Close, &QPushButton::clicked, this, Command(this, &TFormPrint::bb_CloseClick));
+}
+
+void TFormPrint::ShowFor(TListBox* list1000, TListBox* list500, TListBox* list200,
+                         TListBox* list100, TListBox* list50, TListBox* list25, TListBox* list10) {
+    src_1000 = list1000;
+    src_500 = list500;
+    src_200 = list200;
+    src_100 = list100;
+    src_50 = list50;
+    src_25 = list25;
+    src_10 = list10;
+    BuildList();
+    exec();
+}
+
+void TFormPrint::BuildList() {
+    const struct {
+        const QCheckBox* tick;
+        const char* title;
+        const TListBox* source;
+    } scales[] = {
+        {ui.cb_1000, "1 : 1 000 000", src_1000}, {ui.cb_500, "1 : 500 000", src_500},
+        {ui.cb_200, "1 : 200 000", src_200},     {ui.cb_100, "1 : 100 000", src_100},
+        {ui.cb_50, "1 : 50 000", src_50},        {ui.cb_25, "1 : 25 000", src_25},
+        {ui.cb_10, "1 : 10 000", src_10},
+    };
+    const bool titles = ui.cb_Title->isChecked();
+    TListBox& list = *ui.lb_Spisok;
+    const auto line = [&](const char* text) {
+        list.AddBytes(QByteArray(text), QString::fromLatin1(text));
+    };
+
+    list.Clear();
+    for (const auto& scale : scales) {
+        if (!scale.tick->isChecked())
+            continue;
+        if (titles) {
+            line("");
+            line(scale.title);
+            line("");
+        }
+        if (!scale.source)
+            continue;
+        for (int i = 0; i < scale.source->Count(); ++i)
+            list.AddBytes(scale.source->Bytes(i), scale.source->Text(i));
+    }
+    if (titles) {
+        line("");
+        line("end");
+    }
+}
+
+void TFormPrint::cb_1000Click() {
+    BuildList();
+}
+void TFormPrint::cb_500Click() {
+    BuildList();
+}
+void TFormPrint::cb_200Click() {
+    BuildList();
+}
+void TFormPrint::cb_100Click() {
+    BuildList();
+}
+void TFormPrint::cb_50Click() {
+    BuildList();
+}
+void TFormPrint::cb_25Click() {
+    BuildList();
+}
+void TFormPrint::cb_10Click() {
+    BuildList();
+}
+void TFormPrint::cb_TitleClick() {
+    BuildList();
+}
+
+void TFormPrint::bb_FileClick() {
+    if (!SaveDialog1.Execute())
+        return;
+    const QString& name = SaveDialog1.FileName;
+
+    QByteArray text;
+    for (int i = 0; i < ui.lb_Spisok->Count(); ++i)
+        text += ui.lb_Spisok->Bytes(i) + "\r\n";
+
+    // Written beside the old file and put in its place only when complete.
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(QStringLiteral("Cannot create file %1")
+                                .arg(QDir::toNativeSeparators(name))
+                                .toStdString());
+    // A write that stops short must be seen before commit(), which would put
+    // the shortened file in place of the old one.
+    if (file.write(text) != text.size() || !file.flush() || file.error() != QFileDevice::NoError ||
+        !file.commit())
+        throw EWriteError("Stream write error");
+}
+
+void TFormPrint::bb_CloseClick() {
+    close();
+}
+
+void TFormPrint::keyPressEvent(QKeyEvent* event) {
+    // A dialog closes on Esc; this window does not.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFormPrint::showEvent(QShowEvent* event) {
+    // Centred the first time; later it comes back where it was left.
+    if (!placed_) {
+        placed_ = true;
+        if (const QScreen* desktop = screen())
+            move(desktop->availableGeometry().center() - frameGeometry().center() + pos());
+    }
+    QDialog::showEvent(event);
+}

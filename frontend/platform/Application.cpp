@@ -1,7 +1,9 @@
 #include "platform/Application.h"
 
+#include <QCheckBox>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QStyleOptionButton>
 #include <QTranslator>
 
 void ShowException(std::exception_ptr error) {
@@ -57,6 +59,30 @@ QFont FormFont() {
     font.setPixelSize(13);
     font.setWeight(QFont::Normal);
     return font;
+}
+
+QFont FitLetters(const QFont& font, const QString& text, int room) {
+    QFont fitted = font;
+    qreal spacing = 0;
+    fitted.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    while (spacing > -1.5 && QFontMetrics(fitted).horizontalAdvance(text) > room) {
+        spacing -= 0.25;
+        fitted.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    }
+    return fitted;
+}
+
+void FitCaptions(QWidget* form) {
+    for (auto* box : form->findChildren<QCheckBox*>()) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const int room =
+            box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+        const QFont fitted = FitLetters(box->font(), box->text(), room);
+        if (fitted != box->font())
+            box->setFont(fitted);
+    }
 }
 
 void LoadResources() {

@@ -46,5 +46,13 @@ bool InstallRussianQtTranslation(QCoreApplication& app);
 // The windows' font: "MS Sans Serif", 13 pixels, or the nearest installed font.
 QFont FormFont();
 
+// Closes up the letters of a control's font, a quarter pixel at a time, until
+// `text` fits `room` pixels: the forms were laid out for a narrower face than
+// the installed substitutes. Returns the font to use.
+QFont FitLetters(const QFont& font, const QString& text, int room);
+
+// Applies FitLetters to the caption of every tick box on a form.
+void FitCaptions(QWidget* form);
+
 // The program's pictures live in a static library; this makes them reachable.
 void LoadResources();

@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QImage>
+#include <QKeyEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <stdexcept>
@@ -26,10 +27,19 @@ QPixmap LoadGlyph(const QString& file) {
 }  // namespace
 
 TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {
-    // Outside a dialog a push button ignores Enter unless it is auto-default;
-    // inside one, auto-default makes it the default only while focused.
-    setAutoDefault(true);
+    // Never a default button: a dialog makes its first auto-default button the
+    // default when it is shown. Enter is handled here instead.
+    setAutoDefault(false);
     setDefault(false);
+}
+
+void TBitBtn::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void TBitBtn::SetGlyph(const QString& file) {

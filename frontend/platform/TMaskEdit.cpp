@@ -1,5 +1,7 @@
 #include "platform/TMaskEdit.h"
 
+#include "platform/Application.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -248,15 +250,10 @@ void TMaskEdit::FitFont() {
     QStyleOptionFrame option;
     initStyleOption(&option);
     const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
-    const int room = contents.width() - textMargins().left() - textMargins().right() - 4;
-    QFont wanted = font();
-    qreal spacing = 0;
-    wanted.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    while (spacing > -1.5 && QFontMetrics(wanted).horizontalAdvance(text()) >= room) {
-        spacing -= 0.25;
-        wanted.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    }
-    if (wanted != font())
-        setFont(wanted);
+    // The line edit keeps a few pixels of its own beside the text and the caret.
+    const int room = contents.width() - textMargins().left() - textMargins().right() - 5;
+    const QFont fitted = FitLetters(font(), text(), room);
+    if (fitted != font())
+        setFont(fitted);
     fitting_ = false;
 }

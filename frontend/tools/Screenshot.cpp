@@ -1,13 +1,15 @@
 // Draws the main window holding a real selection into a PNG file:
-// Moscow to Tula, traced in the plane and then on the sphere.
+// Moscow to Tula, traced in the plane and then on the sphere; and, given a
+// second file, the print window opened on that selection.
 //
-//   QT_QPA_PLATFORM=offscreen sheetpick_screenshot docs/sheetpick-main.png
+//   QT_QPA_PLATFORM=offscreen sheetpick_screenshot main.png [print.png]
 //
 // The points are typed into the fields and the buttons clicked as a user
 // would, so the picture shows what the program really does.
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 #include "F_Main.h"
@@ -29,8 +31,8 @@ void Type(TForm1& form, const char* field, const char* digits) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: sheetpick_screenshot OUTPUT.png\n");
+    if (argc < 2 || argc > 3 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: sheetpick_screenshot MAIN.png [PRINT.png]\n");
         return argc == 2 && std::string_view(argv[1]) == "--help" ? 0 : 2;
     }
     TApplication application(argc, argv);
@@ -58,6 +60,24 @@ int main(int argc, char** argv) {
 
     if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "sheetpick_screenshot: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    if (argc < 3)
+        return 0;
+
+    bool saved = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != FormPrint)
+            return;
+        poll.stop();
+        saved = FormPrint->grab().save(QString::fromLocal8Bit(argv[2]));
+        FormPrint->close();
+    });
+    poll.start(10);
+    QTest::mouseClick(form.findChild<TBitBtn*>("bb_Print"), Qt::LeftButton);
+    if (!saved) {
+        std::fprintf(stderr, "sheetpick_screenshot: cannot write %s\n", argv[2]);
         return 1;
     }
     return 0;
