@@ -1,12 +1,14 @@
 // sheetpick-cli run as a program: arguments, standard input and files in,
 // standard output, standard error, files and the exit status out.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,8 +46,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(Dir); }
 
-    // Runs the tool with `args`, `input` on standard input.
-    Outcome Run(std::vector<std::string> args, std::string_view input = "") {
+    // Runs the tool with `args`, `input` on standard input; with `fileLimit`,
+    // no file it writes may grow past that many bytes.
+    Outcome Run(std::vector<std::string> args, std::string_view input = "", rlim_t fileLimit = 0) {
         WriteFile(Dir / "stdin", input);
         const pid_t child = ::fork();
         if (child == 0) {
@@ -56,6 +59,11 @@ protected:
             ::dup2(out, 1);
             ::dup2(err, 2);
             ::chdir(Dir.c_str());
+            if (fileLimit > 0) {
+                ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+                const rlimit limit{fileLimit, fileLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
             std::vector<char*> argv{const_cast<char*>(SHEETPICK_CLI)};
             for (auto& arg : args)
                 argv.push_back(arg.data());
@@ -275,6 +283,22 @@ TEST_F(CliEndToEnd, OutputFileReplacesAnEarlierOneOnlyWhenDone) {
     EXPECT_EQ(ReadFile(Dir / "out.txt"), "N-37\n");
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 4);
+}
+
+TEST_F(CliEndToEnd, FailedWriteLeavesTheEarlierFileAsItWas) {
+    WriteFile(Dir / "out.txt", "earlier");
+    WriteFile(Dir / "list.txt", "earlier list");
+    std::string input;
+    for (int i = 0; i < 2000; ++i)
+        input += std::to_string(40 + i % 20) + ".5 " + std::to_string(30 + i / 20) + ".5\n";
+    const Outcome run = Run({"--output-file", "out.txt", "--export", "list.txt"}, input, 64 * 1024);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("cannot write out.txt"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("cannot write list.txt"), std::string::npos) << run.Err;
+    EXPECT_EQ(ReadFile(Dir / "out.txt"), "earlier");
+    EXPECT_EQ(ReadFile(Dir / "list.txt"), "earlier list");
+    // No temporary file is left behind: stdin, stdout, stderr and the two files.
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 5);
 }
 
 TEST_F(CliEndToEnd, BoundsOfASheetOfEachScale) {
