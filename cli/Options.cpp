@@ -32,10 +32,12 @@ Input
   A coordinate is written in degrees, minutes and seconds as people write it:
     55°45'30.25"N  55d45'30.25"  55:45:30.25  55°45.5'  55.758403  -43.2  N55.75
     55°45′30″ с.ш.  37°37' в.д.  43°12'W  55° 45' 30" N
-  A hemisphere letter (N S E W, or с.ш. ю.ш. в.д. з.д.) before or after the
-  number says which coordinate it is, in either order; S and W are negative.
-  Minutes and seconds must be below 60, and only the last part may have
-  decimals. Write decimals with a point: "55,75 37,62" is refused.
+  A hemisphere letter (N S E W, or с.ш. ю.ш. в.д. з.д., also as "с. ш.")
+  before or after the number says which coordinate it is, in either order;
+  S and W are negative. Minutes and seconds must be below 60, and only the
+  last part may have decimals. Latitudes run from -90 to 90 degrees,
+  longitudes from -360 to 360 (west negative, or 0 to 360 east). Write
+  decimals with a point: "55,75 37,62" is refused.
 
   --input-string "A;B"  requests separated by ";" (may be given again)
   --input-file F        requests from file F, one a line; "-" is standard input
@@ -74,6 +76,8 @@ Output
   --format geojson      a FeatureCollection: a Polygon per sheet (name, scale),
                         and the input point or line, in longitude-latitude
                         degrees; sheets are drawn in the input's hemisphere
+                        (the input line itself is drawn straight, also with
+                        --sphere)
   --output-file F       write to F instead of standard output
   --encoding cp1251     sheet names in code page 1251 (default utf-8)
   --export F            also write the composed list of every sheet chosen in
@@ -93,6 +97,8 @@ Errors
   or written, 2 a bad option (the synopsis goes to standard error).
 
 Other
+  --name=value is the same as --name value; after "--" every argument is a
+  request (or a name), even one that starts with "-".
   -h                    the synopsis
   --help                this text
   --version             the version
