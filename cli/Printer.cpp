@@ -1,6 +1,7 @@
 #include "Printer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Text.h"
@@ -273,19 +274,61 @@ void Printer::ShapeFeature(const InputShape& shape, const char* key, size_t coun
         out += "\"input\":";
         JsonText(shape.Text);
     }
-    out += "},\"geometry\":{\"type\":";
-    out += shape.LonLat.size() == 1 ? "\"Point\",\"coordinates\":"
-                                    : "\"LineString\",\"coordinates\":[";
+    out += "},\"geometry\":";
+    // Longitudes drawn in -180..180; a leg across the 180th meridian, which
+    // the tracer follows the short way, is cut in two there.
+    std::vector<std::vector<std::array<double, 2>>> parts(1);
     for (size_t i = 0; i < shape.LonLat.size(); ++i) {
-        if (i > 0)
-            out += ',';
+        double lon = std::fmod(shape.LonLat[i][0], FullTurn);
+        if (lon > HalfTurn)
+            lon -= FullTurn;
+        else if (lon <= -HalfTurn)
+            lon += FullTurn;
+        const double lat = shape.LonLat[i][1];
+        if (!parts.back().empty()) {
+            const auto [lon0, lat0] = parts.back().back();
+            if (std::fabs(lon - lon0) > HalfTurn) {
+                const double edge = lon0 > 0 ? HalfTurn : -HalfTurn;
+                const double reach = lon0 > 0 ? lon + FullTurn - lon0 : lon - FullTurn - lon0;
+                const double crossing = lat0 + (lat - lat0) * (edge - lon0) / reach;
+                parts.back().push_back({edge, crossing});
+                parts.push_back({{-edge, crossing}});
+            }
+        }
+        parts.back().push_back({lon, lat});
+    }
+    const auto position = [&out](const std::array<double, 2>& point) {
         out += '[';
-        AppendDegrees(out, shape.LonLat[i][0]);
+        AppendDegrees(out, point[0]);
         out += ',';
-        AppendDegrees(out, shape.LonLat[i][1]);
+        AppendDegrees(out, point[1]);
+        out += ']';
+    };
+    const auto line = [&](const std::vector<std::array<double, 2>>& points) {
+        out += '[';
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            position(points[i]);
+        }
+        out += ']';
+    };
+    if (shape.LonLat.size() == 1) {
+        out += "{\"type\":\"Point\",\"coordinates\":";
+        position(parts[0][0]);
+    } else if (parts.size() == 1) {
+        out += "{\"type\":\"LineString\",\"coordinates\":";
+        line(parts[0]);
+    } else {
+        out += "{\"type\":\"MultiLineString\",\"coordinates\":[";
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            line(parts[i]);
+        }
         out += ']';
     }
-    out += shape.LonLat.size() == 1 ? "}}" : "]}}";
+    out += "}}";
 }
 
 void Printer::Bounds(const TSheetBounds& sheet) {

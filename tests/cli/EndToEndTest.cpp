@@ -396,6 +396,19 @@ TEST_F(CliEndToEnd, GeoJsonParsesAndDrawsSheetsWhereTheInputLies) {
     const auto drawn = json::Parse(route.Out);
     CheckFeatureCollection(drawn);
     EXPECT_EQ(drawn["features"][0]["geometry"]["type"].Text, "LineString");
+
+    // A segment across the 180th meridian is drawn in two parts that meet there.
+    const Outcome across = Run({"--format", "geojson", "--scale", "1M", "10 179 20 -179"});
+    ASSERT_EQ(across.Status, 0) << across.Err;
+    const auto cut = json::Parse(across.Out);
+    CheckFeatureCollection(cut);
+    const auto& line = cut["features"][0]["geometry"];
+    ASSERT_EQ(line["type"].Text, "MultiLineString");
+    ASSERT_EQ(line["coordinates"].Size(), 2u);
+    EXPECT_EQ(line["coordinates"][0][1][0].Num, 180);
+    EXPECT_EQ(line["coordinates"][1][0][0].Num, -180);
+    EXPECT_EQ(line["coordinates"][0][1][1].Num, 15);
+    EXPECT_EQ(cut["features"].Size(), 6u);  // the line; C-60, D-1, D-60, E-1, F-1
 }
 
 TEST_F(CliEndToEnd, CsvHasAHeaderAndARowPerSheet) {
