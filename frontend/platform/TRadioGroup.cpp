@@ -1,6 +1,6 @@
 #include "platform/TRadioGroup.h"
 
-#include <QFontMetrics>
+#include <QStyleOptionGroupBox>
 
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent) {
     group_.setExclusive(true);
@@ -44,16 +44,19 @@ void TRadioGroup::resizeEvent(QResizeEvent* event) {
     Arrange();
 }
 
-// The items share the room below the caption in equal rows, each button
+// The items share the room inside the frame in equal rows, each button
 // centred in its row.
 void TRadioGroup::Arrange() {
     if (buttons_.isEmpty())
         return;
-    const int top = QFontMetrics(font()).height();
-    const int room = height() - top - 4;
-    const int row = room / buttons_.size();
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const QRect inside =
+        style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this);
+    const int row = inside.height() / buttons_.size();
     const int buttonHeight = std::min(row, 17);
     for (int i = 0; i < buttons_.size(); ++i)
-        buttons_[i]->setGeometry(8, top + i * row + (row - buttonHeight) / 2, width() - 12,
-                                 buttonHeight);
+        buttons_[i]->setGeometry(inside.left() + 6,
+                                 inside.top() + i * row + (row - buttonHeight) / 2,
+                                 inside.width() - 8, buttonHeight);
 }
