@@ -7,6 +7,7 @@
 
 #include "F_Main.h"
 #include "FormDriver.h"
+#include "platform/Application.h"
 #include "platform/Errors.h"
 
 using namespace Qt::StringLiterals;
@@ -78,6 +79,7 @@ private slots:
     void refusedKeyChangesNothing();
     void escapeAfterComingBackToTheWindow();
     void contextMenuPasteGoesThroughTheMask();
+    void qtSpeaksRussian();
     void dmsToSeconds_data();
     void dmsToSeconds();
     void dmsToSecondsLeavesTheTextAlone();
@@ -198,6 +200,15 @@ void CoordinateFieldTest::contextMenuPasteGoesThroughTheMask() {
     field->CutToClipboard();
     QCOMPARE(QGuiApplication::clipboard()->text(), u"120°34'56.78901\""_s);
     QCOMPARE(field->text(), u"000°00'00.00000\""_s);
+}
+
+void CoordinateFieldTest::qtSpeaksRussian() {
+    // The field's menu and the standard boxes take their words from Qt's
+    // own Russian translation.
+    const QString english = QCoreApplication::translate("QLineEdit", "&Paste");
+    QVERIFY(InstallRussianQtTranslation(*qApp));
+    const QString russian = QCoreApplication::translate("QLineEdit", "&Paste");
+    QVERIFY2(russian != english && russian.contains(QChar(u'В')), qPrintable(russian));
 }
 
 void CoordinateFieldTest::dmsToSeconds_data() {

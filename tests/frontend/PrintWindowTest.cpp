@@ -43,6 +43,7 @@ private slots:
     void composition_data();
     void composition();
     void ticksLastAcrossShowings();
+    void tabOrder();
     void escAndEnterDoNotClose();
     void printFromTheMainWindowTakesTheSortedList();
     void fileBytes();
@@ -255,6 +256,23 @@ void PrintWindowTest::ticksLastAcrossShowings() {
         QCOMPARE(Composed(), (QStringList{u"N-37-4-В-а-4"_s, u"N-37-4-В-а-2"_s}));
         QCOMPARE(window_->pos(), movedTo);
     });
+}
+
+void PrintWindowTest::tabOrder() {
+    // The two disabled buttons take no focus.
+    const QStringList expected = {"cb_1000", "cb_500",   "cb_200",    "cb_100",   "cb_50",  "cb_25",
+                                  "cb_10",   "cb_Title", "lb_Spisok", "bb_Close", "cb_1000"};
+    QStringList visited;
+    Open([&] {
+        QApplication::setActiveWindow(window_);
+        Find<QWidget>(window_, "cb_1000")->setFocus(Qt::TabFocusReason);
+        visited << QApplication::focusWidget()->objectName();
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+    });
+    QCOMPARE(visited, expected);
 }
 
 void PrintWindowTest::escAndEnterDoNotClose() {
