@@ -37,33 +37,33 @@ std::vector<std::string> SplitRequests(std::string_view text) {
     return lines;
 }
 
+// One run of the tool: every line in turn, then what comes at the end.
 class Run {
 public:
     Run(const Options& options, OutputFile& out)
         : Opts(options), Print(options, out), Choice(options.Sphere), Export(options.Sphere) {}
 
+    void Begin() { Print.Begin(); }
     void Line(size_t number, std::string_view text);
-    void Finish();
     void Fail(size_t number, std::string_view input, std::string_view why) {
         Failed = true;
         Print.Error(number, input, why);
     }
+    // The one result of --union and --path, the list file, the closing text.
+    void Finish();
 
-private:
-    const Options& Opts;
-
-public:
     bool Failed = false;
-    Printer Print;
 
 private:
-    void Request(size_t number, std::string_view text);
-    void Vertex(size_t number, std::string_view text);
+    void Request(std::string_view text);
+    void Vertex(std::string_view text);
 
+    const Options& Opts;
+    Printer Print;
     SheetChoice Choice;
     SheetChoice Export;  // everything chosen, for --export in the default mode
     ScaleNames Names;
-    std::vector<InputShape> Shapes;  // what went in, for GeoJSON
+    std::vector<InputShape> Shapes;  // what went in, for GeoJSON and CSV
     size_t Taken = 0;                // lines in the union, vertices of the route
     std::optional<cli::Request> Previous;
 };
@@ -90,15 +90,15 @@ void Run::Line(size_t number, std::string_view text) {
     }
     try {
         if (Opts.Mode == RunMode::Path)
-            Vertex(number, text);
+            Vertex(text);
         else
-            Request(number, text);
+            Request(text);
     } catch (const std::logic_error& e) {  // ReadError, invalid_argument, out_of_range
         Fail(number, text, e.what());
     }
 }
 
-void Run::Request(size_t, std::string_view text) {
+void Run::Request(std::string_view text) {
     const cli::Request request = ReadRequest(text, Opts.Reader);
     const bool drawn = Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv;
     InputShape shape;
@@ -129,7 +129,7 @@ void Run::Request(size_t, std::string_view text) {
         Export.Add(request);
 }
 
-void Run::Vertex(size_t, std::string_view text) {
+void Run::Vertex(std::string_view text) {
     const cli::Request vertex = ReadRequest(text, Opts.Reader);
     if (vertex.Ends != 1)
         throw ReadError("a route takes one point a line");
@@ -167,6 +167,7 @@ void Run::Finish() {
             Failed = true;
         }
     }
+    Print.End();
 }
 
 int Main(int argc, const char* const* argv) {
@@ -230,7 +231,7 @@ int Main(int argc, const char* const* argv) {
     }
 
     Run run(options, out);
-    run.Print.Begin();
+    run.Begin();
     std::string_view line;
     std::string converted;
     bool tooLong = false;
@@ -257,7 +258,6 @@ int Main(int argc, const char* const* argv) {
         run.Failed = true;
     }
     run.Finish();
-    run.Print.End();
     if (inputFd >= 0)
         ::close(inputFd);
     if (!out.Commit()) {
