@@ -1,19 +1,19 @@
 #pragma once
 // The editing rules of a masked text field, without any window.
 //
-// A mask lays a fixed number of positions out, each either a fixed character
-// or a place the user fills, followed by two fields separated by ";":
+// A mask lays out a fixed number of positions, each either a fixed character
+// or a place the user fills, and ends in two fields separated by ";". The
+// coordinate mask, taken apart:
 //
-//     !#99°99'99.99999";1;0
-//     ^^ ^               ^ ^
-//     |# digit, "+", "-" or space (a space leaves the place empty)
-//     ! directive: empty places read out as leading blanks
-//                        | 1: the fixed characters are part of the read-out
-//                          | the blank: what an empty place shows
+//     !  #  99  °  99  '  99  .  99999  "  ;1  ;0
 //
-//   "9"  a digit, may stay empty
-//   "\"  the next character is fixed, whatever it is
-//   other characters are fixed in place.
+//   "!"    directive, no position: empty places read out as leading blanks
+//   "#"    a digit, "+", "-" or a space (a space leaves the place empty)
+//   "9"    a digit; may stay empty
+//   "\"    the next character is fixed, whatever it is
+//   others ("°", "'", ".", the double quote) are fixed in place
+//   ";1"   the fixed characters are part of the read-out text (";0": dropped)
+//   ";0"   the blank: what an empty place shows
 //
 // The display always holds every position: empty places show the blank. With
 // "0" as the blank, an empty place and a typed 0 are the same thing, and the

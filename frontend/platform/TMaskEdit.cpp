@@ -1,13 +1,13 @@
 #include "platform/TMaskEdit.h"
 
-#include "platform/Application.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStyleOptionFrame>
+
+#include "platform/Application.h"
 
 namespace {
 
