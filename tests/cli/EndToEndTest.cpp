@@ -48,11 +48,19 @@ protected:
 
     // Runs the tool with `args`, `input` on standard input; with `fileLimit`,
     // no file it writes may grow past that many bytes.
-    Outcome Run(std::vector<std::string> args, std::string_view input = "", rlim_t fileLimit = 0) {
+    // With `terminal`, standard input is a terminal instead, where nobody types.
+    Outcome Run(std::vector<std::string> args, std::string_view input = "", rlim_t fileLimit = 0,
+                bool terminal = false) {
         WriteFile(Dir / "stdin", input);
         const pid_t child = ::fork();
         if (child == 0) {
-            const int in = ::open((Dir / "stdin").c_str(), O_RDONLY);
+            int in = ::open((Dir / "stdin").c_str(), O_RDONLY);
+            if (terminal) {
+                const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+                if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+                    ::_exit(126);
+                in = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+            }
             const int out = ::open((Dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = ::open((Dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(in, 0);
@@ -231,6 +239,20 @@ TEST_F(CliEndToEnd, BadOptionsStopWithStatusTwoAndTheSynopsis) {
         EXPECT_EQ(run.Out, "");
         EXPECT_NE(run.Err.find("usage: sheetpick-cli"), std::string::npos) << run.Err;
     }
+}
+
+TEST_F(CliEndToEnd, NoInputAtAllGivesTheSynopsis) {
+    const int probe = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (probe < 0)
+        GTEST_SKIP() << "no terminals to be had here";
+    ::close(probe);
+    const Outcome run = Run({}, "", 0, true);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out.rfind("usage: sheetpick-cli", 0), 0u);
+    // Standard input that is not a terminal is read, even when empty.
+    const Outcome empty = Run({});
+    EXPECT_EQ(empty.Status, 0);
+    EXPECT_EQ(empty.Out, "");
 }
 
 TEST_F(CliEndToEnd, HelpSynopsisAndVersion) {
