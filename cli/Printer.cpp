@@ -72,7 +72,7 @@ void Printer::JsonText(std::string_view utf8) {
 }
 
 void Printer::Separate() {
-    if (!First && Opts.Scales.Count() > 1)
+    if (!First && Titles)
         Out.Text += '\n';
     First = false;
 }
@@ -128,7 +128,7 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
         case OutputFormat::Text: {
             // Written straight into room made once per result: this is the
             // path of a million points.
-            const bool titles = Opts.Scales.Count() > 1;
+            const bool titles = Titles;
             const bool utf8 = Opts.TextEncoding == Encoding::Utf8;
             size_t room = 4;
             for (int scale = 0; scale < ScaleCount; ++scale)

@@ -29,7 +29,8 @@ struct ResultHeader {
 
 class Printer {
 public:
-    Printer(const Options& options, OutputFile& out) : Opts(options), Out(out) {}
+    Printer(const Options& options, OutputFile& out)
+        : Opts(options), Out(out), Titles(options.Scales.Count() > 1) {}
 
     void Begin();
     void Result(const ResultHeader& header, const ScaleNames& names);
@@ -53,6 +54,7 @@ private:
 
     const Options& Opts;
     OutputFile& Out;
+    const bool Titles;  // text with more than one scale: titles and blank lines
     bool First = true;
 };
 
