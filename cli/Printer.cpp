@@ -60,6 +60,22 @@ void Printer::Name(std::string_view cp1251) {
         AppendUtf8FromCp1251(Out.Text, cp1251);
 }
 
+std::string Printer::Encoded(std::string_view cp1251) const {
+    if (Opts.TextEncoding == Encoding::Cp1251)
+        return std::string(cp1251);
+    std::string utf8;
+    AppendUtf8FromCp1251(utf8, cp1251);
+    return utf8;
+}
+
+std::string Printer::FromUtf8(std::string utf8) const {
+    if (Opts.TextEncoding == Encoding::Utf8)
+        return utf8;
+    std::string cp1251;
+    AppendCp1251FromUtf8(cp1251, utf8);
+    return cp1251;
+}
+
 void Printer::JsonText(std::string_view utf8) {
     if (Opts.TextEncoding == Encoding::Utf8) {
         AppendJsonString(Out.Text, utf8);
@@ -102,12 +118,7 @@ void Printer::Error(size_t line, std::string_view input, std::string_view why) {
         JsonText(why);
         Out.Text += "}\n";
     } else {
-        std::string text = ErrorText(line, input, why);
-        if (Opts.TextEncoding == Encoding::Cp1251) {
-            std::string converted;
-            AppendCp1251FromUtf8(converted, text);
-            text = std::move(converted);
-        }
+        std::string text = FromUtf8(ErrorText(line, input, why));
         if (Opts.Format == OutputFormat::Text) {
             Separate();
             Out.Text += text;
@@ -239,12 +250,7 @@ void Printer::SheetRow(const TSheetBounds& sheet, bool south) {
     }
     FeatureStart();
     out += "{\"type\":\"Feature\",\"properties\":{\"name\":";
-    std::string name;
-    if (Opts.TextEncoding == Encoding::Cp1251)
-        name = sheet.Name;
-    else
-        AppendUtf8FromCp1251(name, sheet.Name);
-    AppendJsonString(out, name);
+    AppendJsonString(out, Encoded(sheet.Name));
     out += ",\"scale\":\"" + ScaleKey(sheet.Scale) + "\"},";
     out += "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[";
     const auto [s, w, n, e] = Edges(sheet, south);
@@ -351,12 +357,7 @@ void Printer::Bounds(const TSheetBounds& sheet) {
                          {"north", std::min(sheet.North, Pole), true},
                          {"east ", sheet.East, false}};
             for (const auto& edge : edges) {
-                std::string dms = Dms(edge.Value, edge.Latitude);
-                if (Opts.TextEncoding == Encoding::Cp1251) {
-                    std::string converted;
-                    AppendCp1251FromUtf8(converted, dms);
-                    dms = std::move(converted);
-                }
+                std::string dms = FromUtf8(Dms(edge.Value, edge.Latitude));
                 out += edge.Label;
                 out += "  ";
                 // Pad the DMS text to one width, counting characters, not bytes.
@@ -371,12 +372,7 @@ void Printer::Bounds(const TSheetBounds& sheet) {
         }
         case OutputFormat::Json: {
             out += "{\"name\":";
-            std::string name;
-            if (Opts.TextEncoding == Encoding::Cp1251)
-                name = sheet.Name;
-            else
-                AppendUtf8FromCp1251(name, sheet.Name);
-            AppendJsonString(out, name);
+            AppendJsonString(out, Encoded(sheet.Name));
             out += ",\"scale\":\"" + ScaleKey(sheet.Scale) + "\"";
             const auto edges = Edges(sheet, false);
             const char* labels[] = {",\"south\":", ",\"west\":", ",\"north\":", ",\"east\":"};

@@ -44,6 +44,9 @@ public:
 
 private:
     void Name(std::string_view cp1251);
+    // A name (held in code page 1251), and a UTF-8 text, in the chosen code page.
+    std::string Encoded(std::string_view cp1251) const;
+    std::string FromUtf8(std::string utf8) const;
     // A JSON string of UTF-8 text, in the chosen code page.
     void JsonText(std::string_view utf8);
     void Separate();
