@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "OrvikDll.h"
+#include "TStringsRecorder.h"
 
 namespace {
 
@@ -65,15 +66,6 @@ void Check(bool ok, const char* what) {
 
 // ORVIK_FUZZ_TRACE=1 prints every call, to read what a crashing input does.
 const bool Trace = std::getenv("ORVIK_FUZZ_TRACE") != nullptr;
-
-class TStringsRecorder : public TStrings {
-public:
-    int Add(const std::string& S) override {
-        Items.push_back(S);
-        return static_cast<int>(Items.size()) - 1;
-    }
-    std::vector<std::string> Items;
-};
 
 struct ListFull : std::runtime_error {
     ListFull() : std::runtime_error("Unable to insert a line") {}

@@ -144,7 +144,7 @@ TEST(SheetTree, AFailingListStopsTheFillAndLeavesTheTreeAsItWas) {
     } full;
     TMap_All tree;
     tree.AddCell(135'420, 200'700);
-    RecordingList l1000;
+    TStringsRecorder l1000;
     EXPECT_THROW(tree.FillLists(&l1000, &full, &full, &full, &full, &full, &full),
                  std::runtime_error);
     EXPECT_EQ(l1000.Items, std::vector<std::string>{"N-37"});

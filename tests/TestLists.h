@@ -7,21 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "TStrings.h"
+#include "TStringsRecorder.h"
 #include "U_Nomenkl.h"
-
-class RecordingList : public TStrings {
-public:
-    int Add(const std::string& S) override {
-        Items.push_back(S);
-        return static_cast<int>(Items.size()) - 1;
-    }
-    std::vector<std::string> Items;
-};
 
 // The seven lists of one fill, 1:1 000 000 first.
 struct ScaleLists {
-    std::array<RecordingList, ScaleCount> Lists;
+    std::array<TStringsRecorder, ScaleCount> Lists;
 
     static ScaleLists Of(const TMap_All& tree) {
         ScaleLists result;

@@ -1,21 +1,12 @@
 #pragma once
-// A scale list for the tests: keeps a copy of every name the library appends.
+// The seven scale lists of one fill through the exports.
 
 #include <array>
 #include <string>
 #include <vector>
 
 #include "OrvikDll.h"
-#include "TStrings.h"
-
-class TStringsRecorder : public TStrings {
-public:
-    int Add(const std::string& S) override {
-        Items.push_back(S);
-        return static_cast<int>(Items.size()) - 1;
-    }
-    std::vector<std::string> Items;
-};
+#include "TStringsRecorder.h"
 
 // The seven lists of one fill, 1:1 000 000 first.
 struct ScaleLists {
