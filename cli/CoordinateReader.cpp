@@ -150,20 +150,18 @@ struct Number {
     bool Whole() const { return Decimals == 0; }
 };
 
-bool TakeNumber(std::string_view text, size_t& pos, Number& number, std::string_view token) {
-    size_t at = pos;
+// Reads digits with at most one decimal point from `pos` on; the count of digits read.
+int ScanNumber(std::string_view text, size_t& pos, Number& number) {
     bool point = false;
     number = {};
     int digits = 0;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
+    for (; pos < text.size(); ++pos) {
+        const char c = text[pos];
         if (IsDigit(c)) {
             if (number.Digits > 0 || c != '0')
                 ++number.Digits;
             if (point)
                 ++number.Decimals;
-            if (number.Digits > MaxDigits || number.Decimals > MaxDecimals)
-                Fail("too many digits in " + Quote(token));
             number.Mantissa = number.Mantissa * 10 + static_cast<uint64_t>(c - '0');
             ++digits;
         } else if (c == '.' && !point) {
@@ -172,8 +170,19 @@ bool TakeNumber(std::string_view text, size_t& pos, Number& number, std::string_
             break;
         }
     }
-    if (digits == 0)
+    return digits;
+}
+
+bool Fits(const Number& number) {
+    return number.Digits <= MaxDigits && number.Decimals <= MaxDecimals;
+}
+
+bool TakeNumber(std::string_view text, size_t& pos, Number& number, std::string_view token) {
+    size_t at = pos;
+    if (ScanNumber(text, at, number) == 0)
         return false;
+    if (!Fits(number))
+        Fail("too many digits in " + Quote(token));
     pos = at;
     return true;
 }
@@ -406,24 +415,7 @@ bool ReadPlainPair(std::string_view line, const ReaderOptions& options, Request&
         if (pos < line.size() && (line[pos] == '-' || line[pos] == '+'))
             negative = line[pos++] == '-';
         Number number;
-        bool point = false;
-        int digits = 0;
-        for (; pos < line.size(); ++pos) {
-            const char c = line[pos];
-            if (IsDigit(c)) {
-                if (number.Digits > 0 || c != '0')
-                    ++number.Digits;
-                if (point)
-                    ++number.Decimals;
-                number.Mantissa = number.Mantissa * 10 + static_cast<uint64_t>(c - '0');
-                ++digits;
-            } else if (c == '.' && !point) {
-                point = true;
-            } else {
-                break;
-            }
-        }
-        if (digits == 0 || number.Digits > MaxDigits || number.Decimals > MaxDecimals)
+        if (ScanNumber(line, pos, number) == 0 || !Fits(number))
             return false;
         const double seconds = ArcSecondsOf(0, number, 3600);
         values[n] = negative ? -seconds : seconds;
