@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -19,6 +20,15 @@ Control* Find(QWidget* window, const char* name) {
     if (!control)
         qFatal("no control %s", name);
     return control;
+}
+
+// The caption a control shows: a button's text or a group box's title.
+inline QString CaptionOf(QWidget* control) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return button->text();
+    if (auto* box = qobject_cast<QGroupBox*>(control))
+        return box->title();
+    return {};
 }
 
 inline void Click(QWidget* control) {

@@ -208,12 +208,7 @@ void MainWindowTest::layout() {
     QTEST(QString::fromLatin1(control->metaObject()->className()), "kind");
     QTEST(control->parentWidget()->objectName(), "container");
     QTEST(control->geometry(), "geometry");
-    QString caption;
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        caption = button->text();
-    if (auto* box = qobject_cast<QGroupBox*>(control))
-        caption = box->title();
-    QTEST(caption, "caption");
+    QTEST(CaptionOf(control), "caption");
     QVERIFY(control->isVisible());
 }
 

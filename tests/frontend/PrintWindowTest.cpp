@@ -139,12 +139,7 @@ void PrintWindowTest::windowAndLayout() {
     auto* control = Find<QWidget>(window_, qPrintable(name));
     QTEST(control->parentWidget()->objectName(), "container");
     QTEST(control->geometry(), "geometry");
-    QString caption;
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        caption = button->text();
-    if (auto* box = qobject_cast<QGroupBox*>(control))
-        caption = box->title();
-    QTEST(caption, "caption");
+    QTEST(CaptionOf(control), "caption");
     if (auto* box = qobject_cast<QCheckBox*>(control))
         QVERIFY(box->isChecked());
     if (auto* button = qobject_cast<TBitBtn*>(control)) {
