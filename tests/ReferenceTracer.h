@@ -55,26 +55,21 @@ inline ReferenceTrace TraceByDefinition(double Lon1, double Lat1, double Lon2, d
     const long long ColE = static_cast<long long>(LonE) / 225,
                     RowE = static_cast<long long>(LatE) / 150;
 
-    const long long XO = 225 * ColO, YO = 150 * RowO;
-    if (LonO == XO) {
-        handOver(XO - 112, YO + 75);
-        handOver(XO + 112, YO + 75);
-        if (LatO == YO && RowO > 0) {
-            handOver(XO - 112, YO - 75);
-            handOver(XO + 112, YO - 75);
+    // An end on a meridian: its row on both sides, and on a corner the row below.
+    const auto endOnMeridian = [&](double lon, double lat, long long col, long long row) {
+        const long long x = 225 * col, y = 150 * row;
+        if (lon != x)
+            return;
+        handOver(x - 112, y + 75);
+        handOver(x + 112, y + 75);
+        if (lat == y && row > 0) {
+            handOver(x - 112, y - 75);
+            handOver(x + 112, y - 75);
         }
-    }
-    long long PrevHigh = RowO + 1, PrevLow = LatO == YO ? RowO : RowO + 1;
-
-    const long long XE = 225 * ColE, YE = 150 * RowE;
-    if (LonE == XE) {
-        handOver(XE - 112, YE + 75);
-        handOver(XE + 112, YE + 75);
-        if (LatE == YE && RowE > 0) {
-            handOver(XE - 112, YE - 75);
-            handOver(XE + 112, YE - 75);
-        }
-    }
+    };
+    endOnMeridian(LonO, LatO, ColO, RowO);
+    long long PrevHigh = RowO + 1, PrevLow = LatO == 150 * RowO ? RowO : RowO + 1;
+    endOnMeridian(LonE, LatE, ColE, RowE);
 
     long long CurLow = PrevLow, CurHigh = PrevHigh;  // the first meridian's fallback
     for (long long m = ColO + 1; m <= ColE; ++m) {
