@@ -40,7 +40,6 @@ void BM_Segment180At60N(benchmark::State& state) {
         tree.Clear();
         state.ResumeTiming();
     }
-    Projection = 0;
 }
 BENCHMARK(BM_Segment180At60N)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -55,16 +54,14 @@ void BM_Segment90At45N(benchmark::State& state) {
         tree.Clear();
         state.ResumeTiming();
     }
-    Projection = 0;
 }
 BENCHMARK(BM_Segment90At45N)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // As many plain bearing evaluations (sine, cosine, two-argument arc tangent)
 // as the plain crossing search makes for that segment.
 void BM_BareBearings(benchmark::State& state) {
-    Projection = static_cast<int32_t>(state.range(0));
-    const long count = TraceByDefinition(Lon1, Lat, Lon2, Lat).Bearings;
-    Projection = 0;
+    const long count =
+        TraceByDefinition(Lon1, Lat, Lon2, Lat, static_cast<int32_t>(state.range(0))).Bearings;
     state.counters["bearings"] = static_cast<double>(count);
     constexpr double pi = 3.141592653589793;
     double sinDLon = 0.3, cosDLon = 0.9, sinLat0 = 0.8, cosLat0 = 0.5;

@@ -26,15 +26,19 @@ struct ScaleTexts {
 };
 const ScaleTexts Texts;
 
-// South, west, north and east edges as drawn: in the south mirrored.
-std::array<int32_t, 4> Edges(const TSheetBounds& sheet, bool south) {
-    const int32_t s = std::min(sheet.South, Pole), n = std::min(sheet.North, Pole);
+// South, west, north and east edges of a northern sheet as drawn: in the
+// south mirrored.
+std::array<int32_t, 4> Edges(const SheetId& sheet, bool south) {
+    const SheetEdges edges = sheet.Bounds();
+    const auto s = static_cast<int32_t>(std::min<double>(edges.South, Pole)),
+               n = static_cast<int32_t>(std::min<double>(edges.North, Pole)),
+               w = static_cast<int32_t>(edges.West), e = static_cast<int32_t>(edges.East);
     if (south)
-        return {-n, sheet.West, -s, sheet.East};
-    return {s, sheet.West, n, sheet.East};
+        return {-n, w, -s, e};
+    return {s, w, n, e};
 }
 
-void AppendEdges(std::string& out, const TSheetBounds& sheet, bool south) {
+void AppendEdges(std::string& out, const SheetId& sheet, bool south) {
     const auto edges = Edges(sheet, south);
     for (int i = 0; i < 4; ++i) {
         if (i > 0)
@@ -230,19 +234,20 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
 }
 
 void Printer::SheetRows(std::string_view cp1251, bool north, bool south) {
-    const TSheetBounds sheet = SheetBounds(cp1251);
+    const SheetId sheet = SheetId::Parse(cp1251);
     if (north)
         SheetRow(sheet, false);
     if (south)
         SheetRow(sheet, true);
 }
 
-void Printer::SheetRow(const TSheetBounds& sheet, bool south) {
+void Printer::SheetRow(const SheetId& sheet, bool south) {
     std::string& out = Out.Text;
+    const std::string name = sheet.Name();
     if (Opts.Format == OutputFormat::Csv) {
-        out += ScaleKey(sheet.Scale);
+        out += ScaleKey(sheet.Scale());
         out += ',';
-        Name(sheet.Name);
+        Name(name);
         out += ',';
         AppendEdges(out, sheet, south);
         out += '\n';
@@ -250,8 +255,8 @@ void Printer::SheetRow(const TSheetBounds& sheet, bool south) {
     }
     FeatureStart();
     out += "{\"type\":\"Feature\",\"properties\":{\"name\":";
-    AppendJsonString(out, Encoded(sheet.Name));
-    out += ",\"scale\":\"" + ScaleKey(sheet.Scale) + "\"},";
+    AppendJsonString(out, Encoded(name));
+    out += ",\"scale\":\"" + ScaleKey(sheet.Scale()) + "\"},";
     out += "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[";
     const auto [s, w, n, e] = Edges(sheet, south);
     // The outer ring counterclockwise: south-west, south-east, north-east, north-west.
@@ -337,25 +342,27 @@ void Printer::ShapeFeature(const InputShape& shape, const char* key, size_t coun
     out += "}}";
 }
 
-void Printer::Bounds(const TSheetBounds& sheet) {
+void Printer::Bounds(const SheetId& sheet) {
     std::string& out = Out.Text;
+    const std::string name = sheet.Name();
+    const auto [south, west, north, east] = Edges(sheet, false);
     switch (Opts.Format) {
         case OutputFormat::Text: {
             if (!First)
                 out += '\n';
             First = false;
-            Name(sheet.Name);
+            Name(name);
             out += "  ";
-            out += Scales[sheet.Scale].Title;
+            out += sheet.Rule().Title;
             out += '\n';
             const struct {
                 const char* Label;
                 int32_t Value;
                 bool Latitude;
-            } edges[] = {{"south", std::min(sheet.South, Pole), true},
-                         {"west ", sheet.West, false},
-                         {"north", std::min(sheet.North, Pole), true},
-                         {"east ", sheet.East, false}};
+            } edges[] = {{"south", south, true},
+                         {"west ", west, false},
+                         {"north", north, true},
+                         {"east ", east, false}};
             for (const auto& edge : edges) {
                 std::string dms = FromUtf8(Dms(edge.Value, edge.Latitude));
                 out += edge.Label;
@@ -372,9 +379,9 @@ void Printer::Bounds(const TSheetBounds& sheet) {
         }
         case OutputFormat::Json: {
             out += "{\"name\":";
-            AppendJsonString(out, Encoded(sheet.Name));
-            out += ",\"scale\":\"" + ScaleKey(sheet.Scale) + "\"";
-            const auto edges = Edges(sheet, false);
+            AppendJsonString(out, Encoded(name));
+            out += ",\"scale\":\"" + ScaleKey(sheet.Scale()) + "\"";
+            const int32_t edges[] = {south, west, north, east};
             const char* labels[] = {",\"south\":", ",\"west\":", ",\"north\":", ",\"east\":"};
             for (int i = 0; i < 4; ++i) {
                 out += labels[i];

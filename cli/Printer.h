@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Options.h"
-#include "SheetBounds.h"
 #include "SheetChoice.h"
+#include "SheetId.h"
 #include "Streams.h"
 
 namespace cli {
@@ -34,7 +34,7 @@ public:
 
     void Begin();
     void Result(const ResultHeader& header, const ScaleNames& names);
-    void Bounds(const TSheetBounds& sheet);
+    void Bounds(const SheetId& sheet);
     // A line that failed; `why` is UTF-8.
     void Error(size_t line, std::string_view input, std::string_view why);
     void End();
@@ -51,7 +51,7 @@ private:
     void JsonText(std::string_view utf8);
     void Separate();
     void SheetRows(std::string_view cp1251, bool north, bool south);
-    void SheetRow(const TSheetBounds& sheet, bool south);
+    void SheetRow(const SheetId& sheet, bool south);
     void ShapeFeature(const InputShape& shape, const char* key, size_t count);
     void FeatureStart();
 

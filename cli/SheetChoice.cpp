@@ -73,9 +73,6 @@ void SheetChoice::Add(const Request& request) {
 }
 
 void SheetChoice::AddLeg(double Lon1, double Lat1, double Lon2, double Lat2) {
-    // Every tree's constructor resets the projection, and other trees may
-    // exist beside this one: set it right before tracing.
-    Tree.SetProjection(Mode);
     Tree.AddLine(Lon1, Lat1, Lon2, Lat2);
 }
 

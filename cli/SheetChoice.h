@@ -10,10 +10,19 @@
 
 #include "CoordinateReader.h"
 #include "SheetGrid.h"
+#include "SheetId.h"
 #include "TStrings.h"
 #include "U_Nomenkl.h"
 
 namespace cli {
+
+using sheetpick::FullTurn;
+using sheetpick::HalfTurn;
+using sheetpick::QuarterTurn;
+using sheetpick::ScaleCount;
+using sheetpick::Scales;
+using sheetpick::SheetEdges;
+using sheetpick::SheetId;
 
 // A scale list that keeps its names (code page 1251) end to end in one text,
 // so that a list emptied and filled again allocates nothing once it has grown.
@@ -61,7 +70,9 @@ std::string ScaleKey(int scale);
 
 class SheetChoice {
 public:
-    explicit SheetChoice(bool sphere) : Mode(sphere ? 1 : 0) {}
+    explicit SheetChoice(bool sphere) {
+        Tree.SetProjection(sphere ? sheetpick::SphereProjection : sheetpick::PlaneProjection);
+    }
 
     // Adds the sheets of a point or a segment. Throws std::invalid_argument
     // (a coordinate the tracer cannot take) or std::out_of_range, leaving the
@@ -75,7 +86,6 @@ public:
 
 private:
     TMap_All Tree;
-    int32_t Mode;
 };
 
 }  // namespace cli

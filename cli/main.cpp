@@ -13,7 +13,7 @@
 #include "LineTracer.h"
 #include "Options.h"
 #include "Printer.h"
-#include "SheetBounds.h"
+#include "SheetId.h"
 #include "SheetChoice.h"
 #include "Streams.h"
 #include "Text.h"
@@ -81,7 +81,7 @@ void Run::Line(size_t number, std::string_view text) {
             const std::string_view name = text.substr(begin, end - begin);
             pos = end;
             try {
-                Print.Bounds(SheetBounds(name));
+                Print.Bounds(SheetId::Parse(name));
             } catch (const std::invalid_argument& e) {
                 Fail(number, name, Utf8FromCp1251(e.what()));
             }
@@ -136,7 +136,7 @@ void Run::Vertex(std::string_view text) {
     if (Previous)
         Choice.AddLeg(Previous->Lon[0], Previous->Lat[0], vertex.Lon[0], vertex.Lat[0]);
     else
-        nomenkl::CheckLine(vertex.Lon[0], vertex.Lat[0], vertex.Lon[0], vertex.Lat[0]);
+        sheetpick::LineTracer().Check(vertex.Lon[0], vertex.Lat[0], vertex.Lon[0], vertex.Lat[0]);
     Previous = vertex;
     ++Taken;
     if (Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv) {

@@ -4,16 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace nomenkl {
+namespace sheetpick {
 
 namespace {
-
-// Probe latitudes are whole multiples of 150" from -2 degrees (the band just
-// south of the equator that the 2-degree level also examines) to 90 degrees.
-// They are indexed in rows: probe index i is the latitude 150i.
-constexpr int LowestProbe = -2 * ArcSecondsPerDegree / CellHeight;  // -48
-constexpr int HighestProbe = QuarterTurn / CellHeight;              // 2160
-constexpr int ProbeCount = HighestProbe - LowestProbe + 1;
 
 constexpr double ToRadians(double arcSeconds) {
     return arcSeconds * Pi / HalfTurn;
@@ -33,24 +26,6 @@ struct ProbeTable {
     }
 };
 const ProbeTable Probes;
-
-// The bearings of one meridian's search. Neighbouring bands share an edge and
-// each level's bands share edges with the level above; a bearing depends only
-// on the probe, so each one is computed once per meridian. A stamp marks the
-// entries of the current meridian, so nothing is cleared between meridians.
-struct MeridianBearings {
-    double Value[ProbeCount];
-    uint32_t Stamp[ProbeCount] = {};
-    uint32_t Current = 0;
-
-    void NextMeridian() {
-        if (++Current == 0) {  // the stamps wrapped: forget them all
-            std::fill(std::begin(Stamp), std::end(Stamp), 0u);
-            Current = 1;
-        }
-    }
-};
-MeridianBearings Bearings;
 
 // A value as people write it: plain decimals where they fit, else exponents.
 std::string Format(double value) {
@@ -72,12 +47,19 @@ void CheckCoordinate(const char* what, double value, double limit, const char* l
 
 }  // namespace
 
-void CheckLine(double Lon1, double Lat1, double Lon2, double Lat2) {
+void LineTracer::MeridianBearings::NextMeridian() {
+    if (++Current == 0) {  // the stamps wrapped: forget them all
+        std::fill(std::begin(Stamp), std::end(Stamp), 0u);
+        Current = 1;
+    }
+}
+
+void LineTracer::Check(double Lon1, double Lat1, double Lon2, double Lat2) const {
     CheckCoordinate("longitude", Lon1, MaxLongitude, "100 turns");
     CheckCoordinate("latitude", Lat1, MaxLatitude, "90 degrees");
     CheckCoordinate("longitude", Lon2, MaxLongitude, "100 turns");
     CheckCoordinate("latitude", Lat2, MaxLatitude, "90 degrees");
-    if (Projection != 0 && Projection != 1)
+    if (Projection != PlaneProjection && Projection != SphereProjection)
         throw std::invalid_argument("projection " + std::to_string(Projection) +
                                     " is neither 0 (plane) nor 1 (sphere)");
 }
@@ -91,8 +73,8 @@ double ReduceLongitude(double lon) {
     return lon == FullTurn ? 0.0 : lon;
 }
 
-void BeginLine(double LonO, double LatO, double LonE, double LatE) {
-    if (Projection != 0) {  // the plane bearing reads none of these
+void LineTracer::BeginLine(double LonO, double LatO, double LonE, double LatE) {
+    if (Projection != PlaneProjection) {  // the plane bearing reads none of these
         CosLat0 = std::cos(ToRadians(LatO));
         SinLat0 = std::sin(ToRadians(LatO));
         const double D = ToRadians(LonE - LonO);
@@ -102,8 +84,8 @@ void BeginLine(double LonO, double LatO, double LonE, double LatE) {
     LineAzimuth = Azimuth(LatO, LatE, LonO, LonE);
 }
 
-void SearchCrossing(double X, double LonO, double LatO, int& CurLow, int& CurHigh) {
-    const bool sphere = Projection != 0;
+void LineTracer::SearchCrossing(double X, double LonO, double LatO, int& CurLow, int& CurHigh) {
+    const bool sphere = Projection != PlaneProjection;
     if (sphere) {
         const double D = ToRadians(X - LonO);
         CosDLon = std::cos(D);
@@ -167,12 +149,9 @@ void SearchCrossing(double X, double LonO, double LatO, int& CurLow, int& CurHig
     }
 }
 
-}  // namespace nomenkl
-
-double Azimuth(double Lat0, double Lat, double Lon0, double Lon) {
-    using nomenkl::Pi;
+double LineTracer::Azimuth(double Lat0, double Lat, double Lon0, double Lon) const {
     double theta;
-    if (Projection == 0) {
+    if (Projection == PlaneProjection) {
         theta = std::atan2(Lon - Lon0, Lat - Lat0);
     } else {
         const double a = Lat * Pi / HalfTurn;
@@ -183,3 +162,5 @@ double Azimuth(double Lat0, double Lat, double Lon0, double Lon) {
         theta += 2 * Pi;
     return theta;
 }
+
+}  // namespace sheetpick

@@ -12,45 +12,100 @@
 // Columns: column c holds east longitudes 225c <= lon < 225(c + 1); meridian m
 // is lon = 225m. Rows: row r (from 1) holds 150(r - 1) <= lat < 150r. A cell
 // is handed over as a point strictly inside it, never on an edge.
+//
+// A tracer carries its projection and its working values; nothing is shared
+// between tracers, so tracers on different threads do not meet. One tracer
+// traces one segment at a time.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "U_Nomenkl.h"
+#include "SheetGrid.h"
 
-namespace nomenkl {
+namespace sheetpick {
 
-inline constexpr int32_t CellWidth = Scales[ScaleCount - 1].Width;    // 225
-inline constexpr int32_t CellHeight = Scales[ScaleCount - 1].Height;  // 150
-inline constexpr double Pi = 3.141592653589793;                       // the double nearest to pi
+inline constexpr int32_t CellWidth = SecondsWide(ScaleCount - 1);   // 225
+inline constexpr int32_t CellHeight = SecondsHigh(ScaleCount - 1);  // 150
+inline constexpr double Pi = 3.141592653589793;                     // the double nearest to pi
 
 // Input limits of a segment; beyond them the tracer would loop for long or
 // probe outside the grid.
 inline constexpr double MaxLatitude = QuarterTurn;        // 90 degrees
 inline constexpr double MaxLongitude = 100.0 * FullTurn;  // 100 turns
 
-// Throws std::invalid_argument, naming the value and its range, unless all
-// four coordinates are finite and within the limits and Projection is 0 or 1.
-void CheckLine(double Lon1, double Lat1, double Lon2, double Lat2);
+// Projections: the straight line in the plane of longitude and latitude, and
+// the great circle of a sphere.
+inline constexpr int32_t PlaneProjection = 0;
+inline constexpr int32_t SphereProjection = 1;
+
+// Probe latitudes are whole multiples of 150" from -2 degrees (the band just
+// south of the equator that the 2-degree level also examines) to 90 degrees,
+// indexed in rows: probe index i is the latitude 150i.
+inline constexpr int LowestProbe = -2 * ArcSecondsPerDegree / CellHeight;  // -48
+inline constexpr int HighestProbe = QuarterTurn / CellHeight;              // 2160
+inline constexpr int ProbeCount = HighestProbe - LowestProbe + 1;
 
 // Reduces a longitude into 0 <= lon < 1 296 000 by whole turns, each step
 // rounded to a double.
 double ReduceLongitude(double lon);
 
-// Sets LineAzimuth, and on the sphere CosLat0, SinLat0, CosDLon and SinDLon, for the segment
-// from the origin (LonO, LatO) to the end (LonE, LatE).
-void BeginLine(double LonO, double LatO, double LonE, double LatE);
+class LineTracer {
+public:
+    explicit LineTracer(int32_t projection = PlaneProjection) : Projection(projection) {}
 
-// The crossing search on meridian X for the current segment. Sets CurLow and
-// CurHigh where it finds the crossing; leaves them as they were elsewhere.
-void SearchCrossing(double X, double LonO, double LatO, int& CurLow, int& CurHigh);
+    // Any value is stored; Check refuses all but the two projections.
+    void SetProjection(int32_t mode) { Projection = mode; }
+    int32_t GetProjection() const { return Projection; }
 
-// Traces the segment and calls handOver(lon, lat) with a point inside each
-// cell it touches (whole arc-seconds, east longitude -112 <= lon < 1 944 000).
-// A cell may be handed over more than once. Checks nothing: see CheckLine.
+    // Throws std::invalid_argument, naming the value and its range, unless all
+    // four coordinates are finite and within the limits and the projection is
+    // 0 or 1.
+    void Check(double Lon1, double Lat1, double Lon2, double Lat2) const;
+
+    // Bearing from the origin (Lat0, Lon0) to the probe (Lat, Lon), arc-seconds
+    // in, radians out, 0 <= result < 2 pi, from north through east. Plane:
+    // atan2 of the east and north differences. Sphere: the initial great-circle
+    // bearing; it reads only Lat and takes the origin latitude and the
+    // longitude difference from the working values of the current segment.
+    double Azimuth(double Lat0, double Lat, double Lon0, double Lon) const;
+
+    // Traces the segment and calls handOver(lon, lat) with a point inside each
+    // cell it touches (whole arc-seconds, east longitude -112 <= lon < 1 944 000).
+    // A cell may be handed over more than once. Checks nothing: see Check.
+    template <class CellSink>
+    void Trace(double Lon1, double Lat1, double Lon2, double Lat2, CellSink&& handOver);
+
+private:
+    // Sets LineAzimuth, and on the sphere CosLat0, SinLat0, CosDLon and
+    // SinDLon, for the segment from the origin (LonO, LatO) to the end (LonE, LatE).
+    void BeginLine(double LonO, double LatO, double LonE, double LatE);
+
+    // The crossing search on meridian X for the current segment. Sets CurLow
+    // and CurHigh where it finds the crossing; leaves them as they were elsewhere.
+    void SearchCrossing(double X, double LonO, double LatO, int& CurLow, int& CurHigh);
+
+    // The bearings of one meridian's search. Neighbouring bands share an edge
+    // and each level's bands share edges with the level above; a bearing
+    // depends only on the probe, so each one is computed once per meridian. A
+    // stamp marks the entries of the current meridian, so nothing is cleared
+    // between meridians.
+    struct MeridianBearings {
+        double Value[ProbeCount];
+        uint32_t Stamp[ProbeCount] = {};
+        uint32_t Current = 0;
+        void NextMeridian();
+    };
+
+    int32_t Projection;
+    double LineAzimuth = 0;          // bearing of the segment at its origin, radians
+    double CosLat0 = 0, SinLat0 = 0;  // of the origin latitude
+    double CosDLon = 0, SinDLon = 0;  // of the longitude difference to the point aimed at
+    MeridianBearings Bearings;
+};
+
 template <class CellSink>
-void TraceLine(double Lon1, double Lat1, double Lon2, double Lat2, CellSink&& handOver) {
+void LineTracer::Trace(double Lon1, double Lat1, double Lon2, double Lat2, CellSink&& handOver) {
     Lon1 = ReduceLongitude(Lon1);
     Lon2 = ReduceLongitude(Lon2);
 
@@ -115,4 +170,4 @@ void TraceLine(double Lon1, double Lat1, double Lon2, double Lat2, CellSink&& ha
     handOverColumn((ColE + 1) * CellWidth, std::min(R, PrevLow), std::max(R, PrevHigh));
 }
 
-}  // namespace nomenkl
+}  // namespace sheetpick

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace sheetpick {
+
 namespace {
 
 void AppendDecimal(std::string& text, int value) {
@@ -10,57 +12,100 @@ void AppendDecimal(std::string& text, int value) {
     text.append(digits, end);
 }
 
-// Place of a numbered sheet inside its 1:1 000 000 sheet: numbered row by
-// row from the north edge southward, each row from west to east, from 1.
-int NumberInMillionSheet(const ScaleRule& scale, int32_t west, int32_t south) {
-    const ScaleRule& million = Scales[0];
-    const int perRow = million.Width / scale.Width;
-    const int perColumn = million.Height / scale.Height;
-    const int32_t millionWest = west / million.Width * million.Width;
-    const int32_t millionSouth = south / million.Height * million.Height;
-    const int c = (west - millionWest) / scale.Width;
-    const int r = (south - millionSouth) / scale.Height;
-    return (c + 1) + perRow * (perColumn - 1 - r);
+// A decimal number without sign or leading zero, 1..limit; 0 if it is none.
+int ReadDecimal(std::string_view part, int limit) {
+    if (part.empty() || part.size() > 3 || part[0] == '0')
+        return 0;
+    int value = 0;
+    for (char c : part) {
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value <= limit ? value : 0;
+}
+
+// Index of the letter `part` in `letters`, or -1. The Latin letters that
+// look like Cyrillic ones stand for them: A and B for А and В, a for а.
+int ReadLetter(std::string_view part, std::string_view letters, int count) {
+    if (part.size() != 1)
+        return -1;
+    const bool capital = letters == CapitalLetters;
+    const char latinA = capital ? 'A' : 'a';
+    if (part[0] == latinA)
+        return 0;
+    if (capital && part[0] == 'B')
+        return 2;
+    const size_t n = letters.substr(0, count).find(part[0]);
+    return n == std::string_view::npos ? -1 : static_cast<int>(n);
 }
 
 }  // namespace
 
-std::string SheetName1000(int zone, int row) {
-    std::string name;
-    name.reserve(5);
-    name += RowLetters[row - 1];
-    name += '-';
-    AppendDecimal(name, zone);
-    return name;
+void AppendNamePart(std::string& name, int scale, int32_t column, int32_t row) {
+    const ScaleRule& rule = Scales[scale];
+    if (rule.Rule == Numbering::RowAndZone) {
+        name += RowLetters[row];
+        name += '-';
+        AppendDecimal(name, column + 1);
+        return;
+    }
+    const int n = NumberInAcross(scale, column, row);
+    switch (rule.Rule) {
+        case Numbering::CapitalLetter:
+            name += '-';
+            name += CapitalLetters[n];
+            break;
+        case Numbering::SmallLetter:
+            name += '-';
+            name += SmallLetters[n];
+            break;
+        case Numbering::Decimal:
+            name += '-';
+            AppendDecimal(name, n + 1);
+            break;
+        case Numbering::Roman:
+            name += '-';
+            name.append(RomanNumerals[n + 1]);
+            break;
+        case Numbering::ParenDecimal:
+            name += "-(";
+            AppendDecimal(name, n + 1);
+            name += ')';
+            break;
+        case Numbering::ParenSmall:
+            name.pop_back();  // the parent's closing parenthesis
+            name += '-';
+            name += SmallLetters[n];
+            name += ')';
+            break;
+        case Numbering::RowAndZone:
+            break;
+    }
 }
 
-std::string ChildSheetName(int scale, std::string_view handedDown, int32_t west, int32_t south,
-                           int column, int row) {
-    const ScaleRule& rule = Scales[scale];
-    std::string name;
-    name.reserve(handedDown.size() + 7);
-    name.append(handedDown);
-    const int quadrant = column + 2 * row - 3;
-    switch (rule.Rule) {
-        case NameRule::CapitalQuadrant:
-            name.append(CapitalQuadrantMarks[quadrant]);
+int ReadNamePart(int scale, std::string_view part) {
+    const int count = PerRow(scale) * PerColumn(scale);
+    switch (Scales[scale].Rule) {
+        case Numbering::CapitalLetter:
+        case Numbering::SmallLetter:
+        case Numbering::ParenSmall:
+            return ReadLetter(part, Scales[scale].Rule == Numbering::CapitalLetter
+                                        ? CapitalLetters
+                                        : SmallLetters,
+                              count);
+        case Numbering::Decimal:
+        case Numbering::ParenDecimal:
+            return ReadDecimal(part, count) - 1;
+        case Numbering::Roman:
+            for (int n = 1; n <= count; ++n)
+                if (part == RomanNumerals[n])
+                    return n - 1;
+            return -1;
+        case Numbering::RowAndZone:
             break;
-        case NameRule::SmallQuadrant:
-            name.append(SmallQuadrantMarks[quadrant]);
-            break;
-        case NameRule::DigitQuadrant:
-            name.append(DigitQuadrantMarks[quadrant]);
-            break;
-        case NameRule::RomanNumber:
-            name += '-';
-            name.append(RomanNumerals[NumberInMillionSheet(rule, west, south)]);
-            break;
-        case NameRule::DecimalNumber:
-            name += '-';
-            AppendDecimal(name, NumberInMillionSheet(rule, west, south));
-            break;
-        case NameRule::RowAndZone:
-            break;  // only the root grid names by row and zone
     }
-    return name;
+    return -1;
 }
+
+}  // namespace sheetpick

@@ -1,77 +1,117 @@
 #pragma once
-// The sheet grid: how the seven scales cut the earth into map sheets and what
-// each sheet is called. Constants and integer rules only; no state.
+// The sheet grid: how each scale cuts the earth into map sheets and what each
+// sheet is called. Constants and integer rules only; no state.
 //
-// Coordinates are whole arc-seconds in 32-bit signed integers:
-//   latitude  phi: 0 at the equator toward the pole, 0 <= phi < 331 200 (92 degrees);
-//   shifted longitude x: longitude + 180 degrees, 0 <= x < 1 296 000, so that
-//   x = 0 is the 180th meridian and x = 648 000 is Greenwich.
-// A sheet with south edge S and west edge W covers S <= phi < S + height and
-// W <= x < W + width: a point on the south or west edge belongs to it, a point
-// on the north or east edge to the neighbour.
+// Edges are counted in grid units of half an arc-second, the largest unit
+// that divides every edge (a 1:5 000 sheet is 112.5" wide):
+//   latitude from the equator toward the pole, in each hemisphere alike;
+//   shifted longitude x = longitude + 180 degrees, 0 <= x < 360 degrees, so
+//   that x = 0 is the 180th meridian and x = 180 degrees is Greenwich.
+// The sheets of one scale form a grid of columns (from x = 0 eastward) and
+// rows (from the equator). The sheet in column c and row r covers
+//   r * Height <= latitude < (r + 1) * Height,  c * Width <= x < (c + 1) * Width:
+// a point on the south or west edge belongs to it, a point on the north or
+// east edge to the neighbour. South of the equator the grid is the mirror
+// image of the north, names included.
 //
 // How a name grows, scale by scale, on N-37-4-В-а-4 (55°45'N 37°37'E):
 //   N-37            1:1 000 000  row N (52..56 degrees), zone 37 (36..42 degrees E)
-//   N-37-А          1:500 000    north-west quarter of N-37
-//   N-37-II         1:200 000    2nd of 36, numbered row by row from the north-west
-//   N-37-4          1:100 000    4th of 144, numbered across all of N-37 likewise
-//   N-37-4-В        1:50 000     south-west quarter of N-37-4
-//   N-37-4-В-а      1:25 000     north-west quarter of N-37-4-В
-//   N-37-4-В-а-4    1:10 000     south-east quarter of N-37-4-В-а
-// The 1:200 000 and 1:100 000 names are built on the 1:1 000 000 name, the
-// other quarters on their parent's name. Names are code page 1251 bytes: the
-// quadrant letters are Cyrillic (А Б В Г = C0..C3, а б в г = E0..E3).
+//   N-37-А          1:500 000    1st of 4 in N-37, counted row by row from the north-west
+//   N-37-II         1:200 000    2nd of 36 in N-37
+//   N-37-4          1:100 000    4th of 144 in N-37
+//   N-37-4-В        1:50 000     3rd of 4 in N-37-4 (south-west)
+//   N-37-4-В-а      1:25 000     1st of 4 in N-37-4-В (north-west)
+//   N-37-4-В-а-4    1:10 000     4th of 4 in N-37-4-В-а (south-east)
+//   N-37-4-(256)    1:5 000      256th of 256 in N-37-4
+//   N-37-4-(256-и)  1:2 000      9th of 9 in N-37-4-(256)
+// Each part numbers the sheet inside the sheet of a coarser scale (its
+// `Across` scale), whose name it follows. Names are code page 1251 bytes: the
+// letters А Б В Г are C0..C3, а .. и are E0..E8.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+namespace sheetpick {
+
+inline constexpr int32_t UnitsPerSecond = 2;  // the grid unit is half an arc-second
 inline constexpr int32_t ArcSecondsPerDegree = 3600;
-inline constexpr int32_t HalfTurn = 180 * ArcSecondsPerDegree;    // 648 000
+inline constexpr int32_t HalfTurn = 180 * ArcSecondsPerDegree;    // 648 000 arc-seconds
 inline constexpr int32_t FullTurn = 360 * ArcSecondsPerDegree;    // 1 296 000
 inline constexpr int32_t QuarterTurn = 90 * ArcSecondsPerDegree;  // 324 000, the pole
 inline constexpr int32_t GridTop = 92 * ArcSecondsPerDegree;      // 331 200, north edge of row W
 
-inline constexpr int ScaleCount = 7;
-
-// How a sheet's name adds to the text its parent hands down.
-enum class NameRule : uint8_t {
-    RowAndZone,       // "N-37": row letter, hyphen, zone
-    CapitalQuadrant,  // "-А" "-Б" "-В" "-Г"
-    SmallQuadrant,    // "-а" "-б" "-в" "-г"
-    DigitQuadrant,    // "-1" "-2" "-3" "-4"
-    RomanNumber,      // "-I" .. "-XXXVI", numbered across the 1:1 000 000 sheet
-    DecimalNumber,    // "-1" .. "-144", numbered across the 1:1 000 000 sheet
+// How a part of a name writes the sheet's number n (0-based, row by row from
+// the north-west) inside its `Across` sheet.
+enum class Numbering : uint8_t {
+    RowAndZone,     // "N-37": row letter, hyphen, zone (the 1:1 000 000 grid itself)
+    CapitalLetter,  // "-А" "-Б" "-В" "-Г"
+    SmallLetter,    // "-а" "-б" "-в" "-г"
+    Decimal,        // "-1" .. "-144"
+    Roman,          // "-I" .. "-XXXVI"
+    ParenDecimal,   // "-(1)" .. "-(256)"
+    ParenSmall,     // "-(256-а)" .. "-(256-и)": a letter inside the parentheses before it
 };
 
 struct ScaleRule {
     int32_t Denominator;
     const char* Title;  // as printed above a list of names, e.g. "1 : 10 000"
-    int32_t Height;     // extent in latitude, arc-seconds
-    int32_t Width;      // extent in shifted longitude, arc-seconds
-    int Columns;        // block of these sheets inside the parent sheet
+    int32_t Height;     // extent in latitude, grid units
+    int32_t Width;      // extent in shifted longitude, grid units
+    int Columns;        // block of these sheets inside a sheet of the next coarser scale
     int Rows;           // (for 1:1 000 000: zones and rows of the whole grid)
-    NameRule Rule;
+    int Across;         // the scale whose sheet the number counts across
+    Numbering Rule;
 };
 
-// Index 0 is 1:1 000 000, index 6 is 1:10 000; every list of scales in the
-// system runs in this order.
-inline constexpr std::array<ScaleRule, ScaleCount> Scales{{
-    {1'000'000, "1 : 1 000 000", 14'400, 21'600, 60, 23, NameRule::RowAndZone},
-    {500'000, "1 : 500 000", 7'200, 10'800, 2, 2, NameRule::CapitalQuadrant},
-    {200'000, "1 : 200 000", 2'400, 3'600, 3, 3, NameRule::RomanNumber},
-    {100'000, "1 : 100 000", 1'200, 1'800, 2, 2, NameRule::DecimalNumber},
-    {50'000, "1 : 50 000", 600, 900, 2, 2, NameRule::CapitalQuadrant},
-    {25'000, "1 : 25 000", 300, 450, 2, 2, NameRule::SmallQuadrant},
-    {10'000, "1 : 10 000", 150, 225, 2, 2, NameRule::DigitQuadrant},
+// Index 0 is 1:1 000 000, index 6 is 1:10 000: the seven scales of the tree
+// of chosen sheets, in the order every list of them runs. 1:5 000 and
+// 1:2 000 follow as 7 and 8.
+inline constexpr int ScaleCount = 7;
+inline constexpr int SheetScaleCount = 9;
+inline constexpr std::array<ScaleRule, SheetScaleCount> Scales{{
+    {1'000'000, "1 : 1 000 000", 28'800, 43'200, 60, 23, 0, Numbering::RowAndZone},
+    {500'000, "1 : 500 000", 14'400, 21'600, 2, 2, 0, Numbering::CapitalLetter},
+    {200'000, "1 : 200 000", 4'800, 7'200, 3, 3, 0, Numbering::Roman},
+    {100'000, "1 : 100 000", 2'400, 3'600, 2, 2, 0, Numbering::Decimal},
+    {50'000, "1 : 50 000", 1'200, 1'800, 2, 2, 3, Numbering::CapitalLetter},
+    {25'000, "1 : 25 000", 600, 900, 2, 2, 4, Numbering::SmallLetter},
+    {10'000, "1 : 10 000", 300, 450, 2, 2, 5, Numbering::Decimal},
+    {5'000, "1 : 5 000", 150, 225, 2, 2, 3, Numbering::ParenDecimal},
+    {2'000, "1 : 2 000", 50, 75, 3, 3, 7, Numbering::ParenSmall},
 }};
 
 inline constexpr int ZoneCount = Scales[0].Columns;  // 60
 inline constexpr int RowCount = Scales[0].Rows;      // 23
 
+// Whole arc-seconds of a scale's edges, for the seven scales whose edges are whole.
+constexpr int32_t SecondsHigh(int scale) {
+    return Scales[scale].Height / UnitsPerSecond;
+}
+constexpr int32_t SecondsWide(int scale) {
+    return Scales[scale].Width / UnitsPerSecond;
+}
+
+// Sheets of `scale` across one sheet of its `Across` scale, in a row and in a column.
+constexpr int PerRow(int scale) {
+    return Scales[Scales[scale].Across].Width / Scales[scale].Width;
+}
+constexpr int PerColumn(int scale) {
+    return Scales[Scales[scale].Across].Height / Scales[scale].Height;
+}
+
+// Sheets of `scale` in a whole turn of longitude, and rows from the equator
+// to the north edge of row W.
+constexpr int32_t ColumnsOf(int scale) {
+    return FullTurn * UnitsPerSecond / Scales[scale].Width;
+}
+constexpr int32_t RowsOf(int scale) {
+    return GridTop * UnitsPerSecond / Scales[scale].Height;
+}
+
 // Row n of the 1:1 000 000 grid (from 1 at the equator) is RowLetters[n - 1].
-inline constexpr std::string_view RowLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+inline constexpr std::string_view RowLetters = "ABCDEFGHIJKLMNOPQRSTUVW";
 
 // RomanNumerals[n] for n = 1..36; index 0 is unused.
 inline constexpr std::array<std::string_view, 37> RomanNumerals{
@@ -80,24 +120,25 @@ inline constexpr std::array<std::string_view, 37> RomanNumerals{
     "XX",  "XXI",  "XXII",  "XXIII",  "XXIV",  "XXV",  "XXVI", "XXVII", "XXVIII", "XXIX",
     "XXX", "XXXI", "XXXII", "XXXIII", "XXXIV", "XXXV", "XXXVI"};
 
-// Quadrant marks by k = column + 2 * row - 3: south-west, south-east, north-west, north-east.
-inline constexpr std::array<std::string_view, 4> CapitalQuadrantMarks{"-\xC2", "-\xC3", "-\xC0",
-                                                                      "-\xC1"};
-inline constexpr std::array<std::string_view, 4> SmallQuadrantMarks{"-\xE2", "-\xE3", "-\xE0",
-                                                                    "-\xE1"};
-inline constexpr std::array<std::string_view, 4> DigitQuadrantMarks{"-3", "-4", "-1", "-2"};
+// Letters in number order, code page 1251: А Б В Г, and а б в г д е ж з и.
+inline constexpr std::string_view CapitalLetters = "\xC0\xC1\xC2\xC3";
+inline constexpr std::string_view SmallLetters = "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8";
 
-// The name of the 1:1 000 000 sheet in zone 1..60 and row 1..23: "N-37".
-std::string SheetName1000(int zone, int row);
-
-// The name of a sheet of scale `scale` (1..6) placed at (column, row) of its
-// parent's block, its own edges being (west, south). `handedDown` is the
-// parent's name, or the 1:1 000 000 name for the numbered scales.
-std::string ChildSheetName(int scale, std::string_view handedDown, int32_t west, int32_t south,
-                           int column, int row);
-
-// True where a scale's names are built on the 1:1 000 000 name rather than on
-// the parent's own name.
-constexpr bool IsNumbered(NameRule rule) {
-    return rule == NameRule::RomanNumber || rule == NameRule::DecimalNumber;
+// Number (0-based, row by row from the north-west) of the sheet at (column,
+// row) of `scale`'s grid inside the sheet of its `Across` scale that holds it.
+constexpr int NumberInAcross(int scale, int32_t column, int32_t row) {
+    const int perRow = PerRow(scale), perColumn = PerColumn(scale);
+    return column % perRow + perRow * (perColumn - 1 - row % perColumn);
 }
+
+// Appends to `name` the part that names the sheet at (column, row) of
+// `scale`'s grid. `name` must hold the name of the sheet of the `Across`
+// scale that contains it; for 1:1 000 000 it is empty.
+void AppendNamePart(std::string& name, int scale, int32_t column, int32_t row);
+
+// The number (0-based, as NumberInAcross) that `part` gives a sheet of `scale`
+// inside its `Across` sheet, or -1 if `part` is no such number. `part` is the
+// text between two hyphens, parentheses removed.
+int ReadNamePart(int scale, std::string_view part);
+
+}  // namespace sheetpick

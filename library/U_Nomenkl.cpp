@@ -1,19 +1,9 @@
 #include "U_Nomenkl.h"
 
-#include <bit>
 #include <stdexcept>
 #include <string>
 
-#include "LineTracer.h"
-
-int32_t Projection = 0;
-double LineAzimuth = 0;
-double CosLat0 = 0, SinLat0 = 0;
-double CosDLon = 0, SinDLon = 0;
-
-TMap_All::TMap_All() {
-    Projection = 0;
-}
+using namespace sheetpick;
 
 void TMap_All::AddCell(int32_t Lon, int32_t Lat) {
     // Fold the east longitude into the shifted longitude: 180 degrees, given
@@ -28,8 +18,8 @@ void TMap_All::AddCell(int32_t Lon, int32_t Lat) {
     if (X >= FullTurn)
         X -= FullTurn;
 
-    const int zone = X / Scales[0].Width + 1;
-    const int row = Lat / Scales[0].Height + 1;
+    const int zone = X / TMap_1000::Width + 1;
+    const int row = Lat / TMap_1000::Height + 1;
     auto& cell = Cells[zone - 1][row - 1];
     if (!cell) {
         cell = std::make_unique<TMap_1000>(zone, row);
@@ -39,18 +29,14 @@ void TMap_All::AddCell(int32_t Lon, int32_t Lat) {
 }
 
 void TMap_All::AddLine(double Lon1, double Lat1, double Lon2, double Lat2) {
-    nomenkl::CheckLine(Lon1, Lat1, Lon2, Lat2);
-    nomenkl::TraceLine(Lon1, Lat1, Lon2, Lat2,
-                       [this](int32_t lon, int32_t lat) { AddCell(lon, lat); });
+    Tracer.Check(Lon1, Lat1, Lon2, Lat2);
+    Tracer.Trace(Lon1, Lat1, Lon2, Lat2, [this](int32_t lon, int32_t lat) { AddCell(lon, lat); });
 }
 
 void TMap_All::FillLists(TStrings* L1000, TStrings* L500, TStrings* L200, TStrings* L100,
                          TStrings* L50, TStrings* L25, TStrings* L10) const {
-    // Rows from the equator, and in each row zones from 180 degrees west.
     TStrings* const lists[ScaleCount] = {L1000, L500, L200, L100, L50, L25, L10};
-    for (int row = 0; row < RowCount; ++row)
-        for (uint64_t zones = OccupiedZones[row]; zones != 0; zones &= zones - 1)
-            Cells[std::countr_zero(zones)][row]->Fill(lists);
+    Fill([&lists](int scale, const std::string& name) { lists[scale]->Add(name); });
 }
 
 void TMap_All::Clear() {
@@ -65,5 +51,5 @@ void TMap_All::Clear() {
 }
 
 void TMap_All::SetProjection(int32_t Mode) {
-    Projection = Mode;
+    Tracer.SetProjection(Mode);
 }

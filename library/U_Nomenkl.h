@@ -9,43 +9,26 @@
 // Clear lies in its sheet, so one fill lists each chosen sheet once.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <type_traits>
 
+#include "LineTracer.h"
 #include "SheetGrid.h"
 #include "TStrings.h"
-
-// Projection of the line tracer: 0 follows the straight line in the plane of
-// longitude and latitude, 1 the great circle of a sphere. Set to 0 by the
-// root's constructor, then only by SetProjection.
-extern int32_t Projection;
-
-// Working values of the line tracer, shared by the whole library; every
-// AddLine overwrites them before reading them.
-extern double LineAzimuth;       // bearing of the segment at its origin, radians
-extern double CosLat0, SinLat0;  // of the origin latitude
-extern double CosDLon, SinDLon;  // of the longitude difference to the point aimed at
-
-// Bearing from the origin (Lat0, Lon0) to the probe (Lat, Lon), arc-seconds
-// in, radians out, 0 <= result < 2 pi, from north through east. Plane:
-// atan2 of the east and north differences. Sphere: the initial great-circle
-// bearing; it reads only Lat and takes the origin latitude and the longitude
-// difference from CosLat0, SinLat0, CosDLon and SinDLon, which must be set.
-double Azimuth(double Lat0, double Lat, double Lon0, double Lon);
 
 template <int Scale>
 class TMapSheet;
 
-namespace nomenkl {
+namespace sheetpick::detail {
 
-template <int Scale, bool Leaf = (Scale + 1 == ScaleCount)>
+template <int Scale, bool Leaf = (Scale + 1 == sheetpick::ScaleCount)>
 struct ChildBlock {
     using Child = TMapSheet<Scale + 1>;
-    static constexpr int Columns = Scales[Scale + 1].Columns;
-    static constexpr int Rows = Scales[Scale + 1].Rows;
+    static constexpr int Columns = sheetpick::Scales[Scale + 1].Columns;
+    static constexpr int Rows = sheetpick::Scales[Scale + 1].Rows;
     using Slots = std::array<std::array<std::unique_ptr<Child>, Rows>, Columns>;
 };
 
@@ -56,45 +39,46 @@ struct ChildBlock<Scale, true> {
 
 struct NoText {};
 
-}  // namespace nomenkl
+}  // namespace sheetpick::detail
 
 // A chosen sheet of scale Scale (0 = 1:1 000 000 ... 6 = 1:10 000). Its name
 // is built once, when the node is made, and never changes.
 template <int Scale>
 class TMapSheet {
 public:
-    static constexpr bool IsLeaf = Scale + 1 == ScaleCount;
-    static constexpr ScaleRule Rule = Scales[Scale];
-    // A node whose children are numbered across the 1:1 000 000 sheet keeps
-    // that sheet's name to hand down (the 1:1 000 000 node itself has it as Name).
-    static constexpr bool KeepsBaseName =
-        Scale > 0 && !IsLeaf && IsNumbered(Scales[Scale + 1].Rule);
+    static constexpr bool IsLeaf = Scale + 1 == sheetpick::ScaleCount;
+    static constexpr int32_t Height = sheetpick::SecondsHigh(Scale);
+    static constexpr int32_t Width = sheetpick::SecondsWide(Scale);
+    // A node whose children are numbered across a coarser sheet than itself
+    // keeps that sheet's name to hand down.
+    static constexpr bool KeepsBaseName = !IsLeaf && sheetpick::Scales[Scale + 1].Across != Scale;
 
-    using Block = nomenkl::ChildBlock<Scale>;
+    using Block = sheetpick::detail::ChildBlock<Scale>;
 
     // The 1:1 000 000 sheet of zone 1..60 and row 1..23.
     TMapSheet(int zone, int row) requires(Scale == 0)
-        : Name(SheetName1000(zone, row)),
-          South((row - 1) * Rule.Height),
-          West((zone - 1) * Rule.Width) {}
+        : South((row - 1) * Height), West((zone - 1) * Width) {
+        sheetpick::AppendNamePart(Name, Scale, zone - 1, row - 1);
+    }
 
     // The sheet at (column, row), both from 1, of the parent with edges
     // (parentWest, parentSouth); `text` is what the parent hands down.
     TMapSheet(const std::string& text, int32_t parentWest, int32_t parentSouth, int column,
               int row) requires(Scale > 0)
-        : South(parentSouth + (row - 1) * Rule.Height),
-          West(parentWest + (column - 1) * Rule.Width) {
+        : South(parentSouth + (row - 1) * Height), West(parentWest + (column - 1) * Width) {
         if constexpr (KeepsBaseName)
             BaseName = text;
-        Name = ChildSheetName(Scale, text, West, South, column, row);
+        Name.reserve(text.size() + 7);
+        Name = text;
+        sheetpick::AppendNamePart(Name, Scale, West / Width, South / Height);
     }
 
     // Adds the sheets of every smaller scale that hold the point, which must
     // lie inside this sheet: West <= X < West + width, South <= Lat < South + height.
     void AddPoint(int32_t X, int32_t Lat) requires(!IsLeaf) {
-        constexpr ScaleRule child = Scales[Scale + 1];
-        const int column = (X - West) / child.Width + 1;
-        const int row = (Lat - South) / child.Height + 1;
+        using Child = typename Block::Child;
+        const int column = (X - West) / Child::Width + 1;
+        const int row = (Lat - South) / Child::Height + 1;
         auto& slot = Children[column - 1][row - 1];
         if (!slot)
             slot = std::make_unique<typename Block::Child>(HandedDown(), West, South, column, row);
@@ -102,16 +86,16 @@ public:
             slot->AddPoint(X, Lat);
     }
 
-    // Appends this sheet's name to lists[0], then fills the children, column
-    // by column from the west and each column from the south, with the lists
-    // of the smaller scales.
-    void Fill(std::span<TStrings* const, ScaleCount - Scale> lists) const {
-        lists[0]->Add(Name);
+    // Hands this sheet's name to sink(Scale, Name), then fills the children,
+    // column by column from the west and each column from the south.
+    template <class Sink>
+    void Fill(Sink& sink) const {
+        sink(Scale, Name);
         if constexpr (!IsLeaf) {
             for (const auto& column : Children)
                 for (const auto& child : column)
                     if (child)
-                        child->Fill(lists.template last<ScaleCount - Scale - 1>());
+                        child->Fill(sink);
         }
     }
 
@@ -128,7 +112,7 @@ public:
     }
 
     [[no_unique_address]] typename Block::Slots Children{};
-    [[no_unique_address]] std::conditional_t<KeepsBaseName, std::string, nomenkl::NoText>
+    [[no_unique_address]] std::conditional_t<KeepsBaseName, std::string, sheetpick::detail::NoText>
         BaseName{};
     std::string Name;
     int32_t South;  // latitude of the south edge
@@ -156,8 +140,8 @@ using TMap_10 = TMapSheet<6>;
 // rows from the equator.
 class TMap_All {
 public:
-    // An empty tree; sets Projection to 0 (plane).
-    TMap_All();
+    // An empty tree, tracing in the plane.
+    TMap_All() = default;
 
     // Adds the seven sheets that hold the point. Lon is an east longitude,
     // signed (west negative) or 0..1 296 000 east: -648 000 <= Lon < 1 944 000.
@@ -171,7 +155,7 @@ public:
     // point is a segment whose ends coincide. Throws std::invalid_argument,
     // leaving the tree unchanged, for a coordinate that is not finite, a
     // latitude beyond 90 degrees, a longitude beyond 100 turns, or a
-    // Projection other than 0 or 1.
+    // projection other than 0 or 1.
     void AddLine(double Lon1, double Lat1, double Lon2, double Lat2);
 
     // Appends every chosen sheet's name to the list of its scale: rows from
@@ -180,19 +164,37 @@ public:
     void FillLists(TStrings* L1000, TStrings* L500, TStrings* L200, TStrings* L100, TStrings* L50,
                    TStrings* L25, TStrings* L10) const;
 
-    // Frees every sheet; Projection stays as it is.
+    // The same walk for any receiver: sink(scale, name) for every chosen
+    // sheet, scale 0 (1:1 000 000) to 6 (1:10 000), names in code page 1251.
+    template <class Sink>
+    void Fill(Sink&& sink) const;
+
+    // Frees every sheet; the projection stays as it is.
     void Clear();
 
-    // Stores Mode in Projection; the chosen sheets stay as they are.
+    // Traces later segments in the plane (0) or on the sphere (1); the chosen
+    // sheets stay as they are. Any value is stored; AddLine refuses others.
     void SetProjection(int32_t Mode);
+    int32_t ProjectionMode() const { return Tracer.GetProjection(); }
 
-    std::array<std::array<std::unique_ptr<TMap_1000>, RowCount>, ZoneCount> Cells{};
+    std::array<std::array<std::unique_ptr<TMap_1000>, sheetpick::RowCount>, sheetpick::ZoneCount>
+        Cells{};
 
 private:
     // Which zones of each row hold a sheet (bit zone - 1), so that a fill or a
     // clear of a small choice need not visit all 1 380 slots.
-    std::array<uint64_t, RowCount> OccupiedZones{};
+    std::array<uint64_t, sheetpick::RowCount> OccupiedZones{};
+    sheetpick::LineTracer Tracer;
 };
 
-// The one tree of the shared library, made when the library is loaded.
+template <class Sink>
+void TMap_All::Fill(Sink&& sink) const {
+    // Rows from the equator, and in each row zones from 180 degrees west.
+    for (int row = 0; row < sheetpick::RowCount; ++row)
+        for (uint64_t zones = OccupiedZones[row]; zones != 0; zones &= zones - 1)
+            Cells[std::countr_zero(zones)][row]->Fill(sink);
+}
+
+// The one tree of the shared library, made when the library is loaded. Its
+// projection is the library-wide mode that OrvikSetProection sets.
 extern TMap_All* const MapAll;

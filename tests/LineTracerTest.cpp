@@ -11,22 +11,20 @@
 #include "ReferenceTracer.h"
 #include "TestLists.h"
 
+using namespace sheetpick;
+
 namespace {
 
 using Point = std::pair<int32_t, int32_t>;
 using Points = std::vector<Point>;
 using Cells = std::set<Point>;  // south-west corners as (east longitude 0..1 295 999, latitude)
 
-class ProjectionGuard {
-public:
-    explicit ProjectionGuard(int32_t mode) { Projection = mode; }
-    ~ProjectionGuard() { Projection = 0; }
-};
-
-Points HandedOver(double lon1, double lat1, double lon2, double lat2) {
+Points HandedOver(double lon1, double lat1, double lon2, double lat2,
+                  int32_t projection = PlaneProjection) {
     Points points;
-    nomenkl::TraceLine(lon1, lat1, lon2, lat2,
-                       [&](int32_t lon, int32_t lat) { points.emplace_back(lon, lat); });
+    LineTracer tracer(projection);
+    tracer.Trace(lon1, lat1, lon2, lat2,
+                 [&](int32_t lon, int32_t lat) { points.emplace_back(lon, lat); });
     return points;
 }
 
@@ -39,8 +37,9 @@ Cells CellsOf(const Points& points) {
     return cells;
 }
 
-Cells Traced(double lon1, double lat1, double lon2, double lat2) {
-    return CellsOf(HandedOver(lon1, lat1, lon2, lat2));
+Cells Traced(double lon1, double lat1, double lon2, double lat2,
+             int32_t projection = PlaneProjection) {
+    return CellsOf(HandedOver(lon1, lat1, lon2, lat2, projection));
 }
 
 struct SegmentCase {
@@ -159,11 +158,11 @@ TEST(LineTracer, SegmentsInThePlane) {
 }
 
 TEST(LineTracer, SegmentsOnTheSphere) {
-    ProjectionGuard sphere(1);
-    EXPECT_EQ(Traced(100, 100, 600, 400),
+    EXPECT_EQ(Traced(100, 100, 600, 400, SphereProjection),
               (Cells{{0, 0}, {0, 150}, {225, 150}, {225, 300}, {450, 300}}));
     // The arc between two points of a parallel runs north of it.
-    EXPECT_EQ(Traced(100, 300, 500, 300), (Cells{{0, 150}, {0, 300}, {225, 300}, {450, 300}}));
+    EXPECT_EQ(Traced(100, 300, 500, 300, SphereProjection),
+              (Cells{{0, 150}, {0, 300}, {225, 300}, {450, 300}}));
 }
 
 TEST(LineTracer, TheSphereBulgesTowardThePole) {
@@ -172,8 +171,7 @@ TEST(LineTracer, TheSphereBulgesTowardThePole) {
     for (const auto& cell : plane)
         EXPECT_EQ(cell.second, 216'000);
 
-    ProjectionGuard sphere(1);
-    const Cells arc = Traced(100, 216'030, 36'100, 216'030);
+    const Cells arc = Traced(100, 216'030, 36'100, 216'030, SphereProjection);
     EXPECT_EQ(arc.size(), 165u);
     std::set<int32_t> rows;
     for (const auto& cell : arc)
@@ -190,10 +188,10 @@ TEST(LineTracer, CrossingThe180thMeridianNamesSheetsOnBothSides) {
 
 // A longitude a hair below zero reduces to a whole turn when rounded; it is 0.
 TEST(LineTracer, LongitudeJustBelowZeroIsZero) {
-    EXPECT_EQ(nomenkl::ReduceLongitude(-1e-11), 0.0);
-    EXPECT_EQ(nomenkl::ReduceLongitude(-0.0), 0.0);
-    EXPECT_EQ(nomenkl::ReduceLongitude(FullTurn), 0.0);
-    EXPECT_EQ(nomenkl::ReduceLongitude(-1.0), FullTurn - 1.0);
+    EXPECT_EQ(ReduceLongitude(-1e-11), 0.0);
+    EXPECT_EQ(ReduceLongitude(-0.0), 0.0);
+    EXPECT_EQ(ReduceLongitude(FullTurn), 0.0);
+    EXPECT_EQ(ReduceLongitude(-1.0), FullTurn - 1.0);
     EXPECT_EQ(HandedOver(-1e-11, 100, -1e-11, 100), HandedOver(0, 100, 0, 100));
     EXPECT_EQ(HandedOver(-1e-11, 100, 647'000, 100), HandedOver(0, 100, 647'000, 100));
 }
@@ -290,17 +288,19 @@ private:
     uint64_t state_;
 };
 
-void ExpectSameAsDefinition(const std::array<double, 4>& s) {
-    const auto points = HandedOver(s[0], s[1], s[2], s[3]);
-    const auto reference = TraceByDefinition(s[0], s[1], s[2], s[3]);
+void ExpectSameAsDefinitionIn(const std::array<double, 4>& s, int32_t projection) {
+    const auto points = HandedOver(s[0], s[1], s[2], s[3], projection);
+    const auto reference = TraceByDefinition(s[0], s[1], s[2], s[3], projection);
     ASSERT_EQ(points, reference.HandedOver)
         << std::hexfloat << "segment " << s[0] << ", " << s[1] << " - " << s[2] << ", " << s[3]
-        << " projection " << Projection;
+        << " projection " << projection;
 }
 
 TEST(LineTracer, HandsOverExactlyWhatTheDefinitionDoes) {
     for (int32_t mode : {0, 1}) {
-        ProjectionGuard projection(mode);
+        const auto ExpectSameAsDefinition = [mode](const std::array<double, 4>& s) {
+            ExpectSameAsDefinitionIn(s, mode);
+        };
         Segments segments(0x5eed + mode);
         for (int i = 0; i < 3'000; ++i)
             ExpectSameAsDefinition(segments.Next(2'000, 1'500));  // short

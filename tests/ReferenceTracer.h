@@ -1,6 +1,6 @@
 #pragma once
-// The line tracer written plainly: every bearing computed afresh through
-// Azimuth, nothing tabled or shared. The tests hold the real tracer to it,
+// The line tracer written plainly: every bearing computed afresh from its
+// formula, nothing tabled or shared. The tests hold the real tracer to it,
 // hand-over by hand-over; the benchmarks count its bearings.
 
 #include <algorithm>
@@ -9,16 +9,32 @@
 #include <utility>
 #include <vector>
 
-#include "U_Nomenkl.h"
 
 struct ReferenceTrace {
     std::vector<std::pair<int32_t, int32_t>> HandedOver;  // (lon, lat), in order
-    long Bearings = 0;                                    // Azimuth evaluations
+    long Bearings = 0;                                    // bearing evaluations
 };
 
-inline ReferenceTrace TraceByDefinition(double Lon1, double Lat1, double Lon2, double Lat2) {
+// Projection 0 is the plane, 1 the sphere.
+inline ReferenceTrace TraceByDefinition(double Lon1, double Lat1, double Lon2, double Lat2,
+                                        int32_t projection) {
     constexpr double pi = 3.141592653589793;
     ReferenceTrace trace;
+    // The sphere's bearing reads the origin latitude and the longitude
+    // difference to the point aimed at from these.
+    double CosLat0, SinLat0, CosDLon, SinDLon;
+    // Bearing from (Lat0, Lon0) to (Lat, Lon), 0 <= result < 2 pi, clockwise from north.
+    const auto Azimuth = [&](double Lat0, double Lat, double Lon0, double Lon) {
+        double theta;
+        if (projection == 0) {
+            theta = std::atan2(Lon - Lon0, Lat - Lat0);
+        } else {
+            const double a = Lat * pi / 648000;
+            theta = std::atan2(std::cos(a) * SinDLon,
+                               std::sin(a) * CosLat0 - std::cos(a) * SinLat0 * CosDLon);
+        }
+        return theta < 0 ? theta + 2 * pi : theta;
+    };
     const auto handOver = [&](long long lon, long long lat) {
         trace.HandedOver.emplace_back(static_cast<int32_t>(lon), static_cast<int32_t>(lat));
     };
@@ -48,7 +64,7 @@ inline ReferenceTrace TraceByDefinition(double Lon1, double Lat1, double Lon2, d
     double D = (LonE - LonO) * pi / 648000;
     CosDLon = std::cos(D);
     SinDLon = std::sin(D);
-    LineAzimuth = Azimuth(LatO, LatE, LonO, LonE);
+    const double LineAzimuth = Azimuth(LatO, LatE, LonO, LonE);
 
     const long long ColO = static_cast<long long>(LonO) / 225,
                     RowO = static_cast<long long>(LatO) / 150;

@@ -6,6 +6,8 @@
 
 #include "TestLists.h"
 
+using namespace sheetpick;
+
 namespace {
 
 struct Sheet {
@@ -131,35 +133,46 @@ TEST(SheetGrid, QuadrantLettersAreCyrillicBytes) {
 
 TEST(SheetGrid, ZonesCarryNoLeadingZeros) {
     for (int zone = 1; zone <= ZoneCount; ++zone) {
-        const int32_t lon = (zone - 1) * Scales[0].Width - HalfTurn + 100;
+        const int32_t lon = (zone - 1) * SecondsWide(0) - HalfTurn + 100;
         EXPECT_EQ(NamesAt(lon, 100)[0], "A-" + std::to_string(zone));
     }
 }
 
 TEST(SheetGrid, RowsAreLetteredFromTheEquator) {
     for (int row = 1; row <= RowCount; ++row) {
-        const int32_t lat = (row - 1) * Scales[0].Height;
+        const int32_t lat = (row - 1) * SecondsHigh(0);
         EXPECT_EQ(NamesAt(0, lat)[0], std::string(1, RowLetters[row - 1]) + "-31");
     }
 }
 
-// Every 1:200 000 and 1:100 000 number occurs exactly once in a 1:1 000 000 sheet.
+// Roman numerals written from their rules: the largest symbol (or subtractive
+// pair) first, as often as it fits.
+std::string Roman(int n) {
+    const std::pair<int, const char*> symbols[] = {{10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
+    std::string text;
+    for (const auto& [value, symbol] : symbols)
+        for (; n >= value; n -= value)
+            text += symbol;
+    return text;
+}
+
+// Every 1:200 000 and 1:100 000 sheet of N-37 carries the number its place
+// gives: counted row by row from the north-west corner, each row from the west.
 TEST(SheetGrid, NumbersCoverTheMillionSheetOnce) {
-    const ScaleRule& s100 = Scales[3];
+    constexpr int32_t west = 777'600, north = 201'600;  // of N-37, shifted longitude
+    constexpr int32_t width100 = 1'800, height100 = 1'200;
     std::set<std::string> numbers200, numbers100;
-    for (int32_t x = 777'600; x < 777'600 + Scales[0].Width; x += s100.Width)
-        for (int32_t lat = 187'200; lat < 187'200 + Scales[0].Height; lat += s100.Height) {
-            const auto names = NamesAt(x + s100.Width / 2 - HalfTurn, lat + s100.Height / 2);
+    for (int column = 0; column < 12; ++column)
+        for (int rowFromNorth = 0; rowFromNorth < 12; ++rowFromNorth) {
+            const auto names = NamesAt(west + column * width100 + 900 - HalfTurn,
+                                       north - rowFromNorth * height100 - 600);
+            EXPECT_EQ(names[3], "N-37-" + std::to_string(1 + column + 12 * rowFromNorth));
+            EXPECT_EQ(names[2], "N-37-" + Roman(1 + column / 2 + 6 * (rowFromNorth / 2)));
             numbers200.insert(names[2]);
             numbers100.insert(names[3]);
         }
-    std::set<std::string> all200, all100;
-    for (int n = 1; n <= 36; ++n)
-        all200.insert("N-37-" + std::string(RomanNumerals[n]));
-    for (int n = 1; n <= 144; ++n)
-        all100.insert("N-37-" + std::to_string(n));
-    EXPECT_EQ(numbers200, all200);
-    EXPECT_EQ(numbers100, all100);
+    EXPECT_EQ(numbers200.size(), 36u);
+    EXPECT_EQ(numbers100.size(), 144u);
 }
 
 TEST(SheetGrid, RomanNumeralsUseTheSubtractiveForm) {
@@ -171,6 +184,8 @@ TEST(SheetGrid, RomanNumeralsUseTheSubtractiveForm) {
     EXPECT_EQ(RomanNumerals[29], "XXIX");
     EXPECT_EQ(RomanNumerals[34], "XXXIV");
     EXPECT_EQ(RomanNumerals[36], "XXXVI");
+    for (int n = 1; n <= 36; ++n)
+        EXPECT_EQ(RomanNumerals[n], Roman(n)) << n;
 }
 
 // The four 1:100 000 sheets of N-37-XXXI (its south-west 1:200 000 sheet).
@@ -200,17 +215,18 @@ TEST(SheetGrid, NamesNestInParents) {
         for (int scale = 1; scale < ScaleCount; ++scale) {
             const Sheet& parent = chain[scale - 1];
             const Sheet& child = chain[scale];
-            const std::string& base = IsNumbered(Scales[scale].Rule) ? chain[0].Name : parent.Name;
+            // 1:200 000 and 1:100 000 are numbered across the 1:1 000 000 sheet.
+            const std::string& base = scale == 2 || scale == 3 ? chain[0].Name : parent.Name;
             EXPECT_EQ(child.Name.rfind(base + "-", 0), 0u) << child.Name;
             EXPECT_GE(child.South, parent.South);
             EXPECT_GE(child.West, parent.West);
-            EXPECT_LE(child.South + Scales[scale].Height, parent.South + Scales[scale - 1].Height);
-            EXPECT_LE(child.West + Scales[scale].Width, parent.West + Scales[scale - 1].Width);
+            EXPECT_LE(child.South + SecondsHigh(scale), parent.South + SecondsHigh(scale - 1));
+            EXPECT_LE(child.West + SecondsWide(scale), parent.West + SecondsWide(scale - 1));
         }
         const Sheet& cell = chain[ScaleCount - 1];
         const int32_t x = lon + HalfTurn;
-        EXPECT_TRUE(cell.West <= x && x < cell.West + Scales[6].Width);
-        EXPECT_TRUE(cell.South <= lat && lat < cell.South + Scales[6].Height);
+        EXPECT_TRUE(cell.West <= x && x < cell.West + SecondsWide(6));
+        EXPECT_TRUE(cell.South <= lat && lat < cell.South + SecondsHigh(6));
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include "TestLists.h"
 
+using namespace sheetpick;
+
 namespace {
 
 // East longitude of a shifted longitude.
@@ -38,9 +40,8 @@ TEST(SheetTree, CornersOfABlockComeSouthWestNorthWestSouthEastNorthEast) {
 
 TEST(SheetTree, NumberedSheetsOfAMillionSheetComeColumnByColumn) {
     TMap_All tree;
-    const ScaleRule& s100 = Scales[3];
-    for (int32_t x = N37West; x < N37West + Scales[0].Width; x += s100.Width)
-        for (int32_t lat = N37South; lat < N37South + Scales[0].Height; lat += s100.Height)
+    for (int32_t x = N37West; x < N37West + SecondsWide(0); x += SecondsWide(3))
+        for (int32_t lat = N37South; lat < N37South + SecondsHigh(0); lat += SecondsHigh(3))
             tree.AddCell(Lon(x + 1), lat + 1);
 
     const auto lists = ScaleLists::Of(tree);
@@ -101,14 +102,14 @@ TEST(SheetTree, ClearEmptiesTheTreeAndKeepsTheProjection) {
     tree.AddCell(135'420, 200'700);
     tree.SetProjection(1);
     tree.Clear();
-    EXPECT_EQ(Projection, 1);
+    EXPECT_EQ(tree.ProjectionMode(), 1);
     tree.FillLists(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     tree.Clear();  // clearing an empty tree is harmless
 
     tree.AddCell(0, 0);
     EXPECT_EQ(ScaleLists::Of(tree)[0], std::vector<std::string>{"A-31"});
     TMap_All fresh;  // a new root starts in the plane
-    EXPECT_EQ(Projection, 0);
+    EXPECT_EQ(fresh.ProjectionMode(), 0);
 }
 
 TEST(SheetTree, PointsOutsideTheGridAreRefusedAndChangeNothing) {

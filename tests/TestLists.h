@@ -12,7 +12,7 @@
 
 // The seven lists of one fill, 1:1 000 000 first.
 struct ScaleLists {
-    std::array<TStringsRecorder, ScaleCount> Lists;
+    std::array<TStringsRecorder, sheetpick::ScaleCount> Lists;
 
     static ScaleLists Of(const TMap_All& tree) {
         ScaleLists result;

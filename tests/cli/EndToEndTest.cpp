@@ -17,6 +17,8 @@
 #include "../TestLists.h"
 #include "Json.h"
 
+using namespace sheetpick;
+
 namespace {
 
 namespace fs = std::filesystem;

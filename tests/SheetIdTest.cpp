@@ -1,13 +1,29 @@
-// From a sheet's name back to its scale and edges, and round the loop through
-// the sheet tree: a point inside the bounds is named with that name.
+// A sheet's identity: from a name back to its scale and edges, round the loop
+// through the sheet tree, and the sheets around, above and below a sheet.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
-#include "../TestLists.h"
-#include "SheetBounds.h"
+#include "SheetId.h"
+#include "TestLists.h"
+
+using namespace sheetpick;
 
 namespace {
+
+// What the name parser gives, in the shape the tests compare.
+struct Parsed {
+    std::string Name;
+    int Scale;
+    double South, West, North, East;
+};
+
+Parsed SheetBounds(std::string_view name) {
+    const SheetId id = SheetId::Parse(name);
+    const SheetEdges edges = id.Bounds();
+    return {id.Name(), id.Scale(), edges.South, edges.West, edges.North, edges.East};
+}
 
 struct Known {
     const char* Name;  // UTF-8
@@ -32,10 +48,10 @@ const Known KnownSheets[] = {
     {"N-37-144", 3, 187'200, 149'400, 188'400, 151'200},
 };
 
-TEST(SheetBounds, GivesTheScaleAndEdgesOfKnownSheets) {
+TEST(SheetId, GivesTheScaleAndEdgesOfKnownSheets) {
     for (const auto& sheet : KnownSheets) {
         SCOPED_TRACE(sheet.Name);
-        const TSheetBounds bounds = SheetBounds(Cp1251(sheet.Name));
+        const Parsed bounds = SheetBounds(Cp1251(sheet.Name));
         EXPECT_EQ(bounds.Name, Cp1251(sheet.Name));
         EXPECT_EQ(bounds.Scale, sheet.Scale);
         EXPECT_EQ(bounds.South, sheet.South);
@@ -45,7 +61,7 @@ TEST(SheetBounds, GivesTheScaleAndEdgesOfKnownSheets) {
     }
 }
 
-TEST(SheetBounds, ReadsUtf8AndTheLatinLookAlikes) {
+TEST(SheetId, ReadsUtf8AndTheLatinLookAlikes) {
     const std::string name = Cp1251("N-37-4-В-а-4");
     for (const char* written : {"N-37-4-В-а-4", "N-37-4-B-a-4", "N-37-4-B-а-4", "N-37-4-В-a-4"}) {
         SCOPED_TRACE(written);
@@ -86,7 +102,7 @@ const struct {
     {"N-37-4-В-б-4 ", "\"4 \""},
 };
 
-TEST(SheetBounds, RefusesWhatIsNotASheetName) {
+TEST(SheetId, RefusesWhatIsNotASheetName) {
     for (const auto& c : NotSheets) {
         SCOPED_TRACE(c.Name);
         try {
@@ -108,7 +124,7 @@ std::string NameAt(int32_t lon, int32_t lat, int scale) {
     return lists[scale].empty() ? std::string() : lists[scale][0];
 }
 
-TEST(SheetBounds, RoundTripsThroughTheTreeAtEveryScale) {
+TEST(SheetId, RoundTripsThroughTheTreeAtEveryScale) {
     std::mt19937 random(20261215);
     std::uniform_int_distribution<int32_t> anyLon(-HalfTurn, HalfTurn - 1), anyLat(0, GridTop - 1);
     for (int scale = 0; scale < ScaleCount; ++scale) {
@@ -116,19 +132,23 @@ TEST(SheetBounds, RoundTripsThroughTheTreeAtEveryScale) {
         for (int sample = 0; sample < 300; ++sample) {
             const int32_t lon = anyLon(random), lat = anyLat(random);
             const std::string name = NameAt(lon, lat, scale);
-            const TSheetBounds sheet = SheetBounds(name);
+            const Parsed sheet = SheetBounds(name);
             ASSERT_EQ(sheet.Name, name);
             ASSERT_EQ(sheet.Scale, scale);
-            ASSERT_EQ(sheet.North - sheet.South, Scales[scale].Height);
-            ASSERT_EQ(sheet.East - sheet.West, Scales[scale].Width);
+            ASSERT_EQ(sheet.North - sheet.South, SecondsHigh(scale));
+            ASSERT_EQ(sheet.East - sheet.West, SecondsWide(scale));
             ASSERT_TRUE(sheet.South <= lat && lat < sheet.North) << name;
             ASSERT_TRUE(sheet.West <= lon && lon < sheet.East) << name;
             // Any other point inside, the south-west corner included, has the same name.
-            std::uniform_int_distribution<int32_t> insideLon(sheet.West, sheet.East - 1),
-                insideLat(sheet.South, sheet.North - 1);
+            const auto west = static_cast<int32_t>(sheet.West),
+                       south = static_cast<int32_t>(sheet.South),
+                       east = static_cast<int32_t>(sheet.East),
+                       north = static_cast<int32_t>(sheet.North);
+            std::uniform_int_distribution<int32_t> insideLon(west, east - 1),
+                insideLat(south, north - 1);
             ASSERT_EQ(NameAt(insideLon(random), insideLat(random), scale), name);
-            ASSERT_EQ(NameAt(sheet.West, sheet.South, scale), name);
-            ASSERT_EQ(NameAt(sheet.East - 1, sheet.North - 1, scale), name);
+            ASSERT_EQ(NameAt(west, south, scale), name);
+            ASSERT_EQ(NameAt(east - 1, north - 1, scale), name);
         }
     }
 }

@@ -1,0 +1,340 @@
+#include "SheetId.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace sheetpick {
+
+namespace {
+
+constexpr int64_t FullTurnUnits = int64_t{FullTurn} * UnitsPerSecond;
+constexpr int64_t HalfTurnUnits = int64_t{HalfTurn} * UnitsPerSecond;
+constexpr int64_t PoleUnits = int64_t{QuarterTurn} * UnitsPerSecond;
+
+// The Cyrillic letters that may occur in a name, as UTF-8 turns into code
+// page 1251: А..Я and а..я are U+0410..U+044F, the bytes C0..FF. Any other
+// character of two bytes or more becomes "?", so that what is quoted back
+// stays readable; a byte that starts no valid UTF-8 sequence is taken as
+// code page 1251 already.
+std::string ToCp1251(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        size_t length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (length == 0 || i + length > text.size()) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        bool valid = true;
+        for (size_t k = 1; k < length; ++k)
+            valid = valid && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (!valid) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        if (length == 2) {
+            const int code = ((c & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
+            out += code >= 0x410 && code <= 0x44F ? static_cast<char>(code - 0x410 + 0xC0) : '?';
+        } else {
+            out += '?';
+        }
+        i += length - 1;
+    }
+    return out;
+}
+
+[[noreturn]] void Reject(const std::string& why) {
+    throw std::invalid_argument(why);
+}
+
+std::string Quoted(std::string_view part) {
+    return '"' + std::string(part) + '"';
+}
+
+// A decimal number without sign or leading zero, 1..limit; 0 if it is none.
+int ReadZone(std::string_view part) {
+    if (part.empty() || part.size() > 2 || part[0] == '0')
+        return 0;
+    int value = 0;
+    for (char c : part) {
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value <= ZoneCount ? value : 0;
+}
+
+// One part of a name: the text between hyphens, and whether it stood inside
+// the parentheses that the 1:5 000 and 1:2 000 parts are written in.
+struct NamePart {
+    std::string_view Text;
+    bool InParentheses;
+};
+
+// "N-37-4-(256-и)" -> N, 37, 4, (256), (и). Parentheses open a part and close
+// the name; anything else about them is refused.
+std::vector<NamePart> SplitName(std::string_view name) {
+    std::vector<NamePart> parts;
+    bool inside = false;
+    for (size_t start = 0;;) {
+        if (!inside && start < name.size() && name[start] == '(') {
+            inside = true;
+            ++start;
+        }
+        size_t end = name.find_first_of(inside ? "-)" : "-", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        parts.push_back({name.substr(start, end - start), inside});
+        if (end == name.size()) {
+            if (inside)
+                Reject("the parenthesis in " + Quoted(name) + " is not closed");
+            break;
+        }
+        if (name[end] == ')') {
+            if (end + 1 != name.size())
+                Reject("nothing follows the closing parenthesis in " + Quoted(name));
+            break;
+        }
+        start = end + 1;
+    }
+    for (const auto& part : parts)
+        if (part.Text.find_first_of("()") != std::string_view::npos)
+            Reject("the parentheses in " + Quoted(name) + " are misplaced");
+    return parts;
+}
+
+// "500 000" of "1 : 500 000".
+std::string_view ScaleNumber(int scale) {
+    return std::string_view(Scales[scale].Title).substr(4);
+}
+
+// What may follow a sheet of `scale`, as a message lists it.
+std::string ExpectedAfter(int scale) {
+    std::string expected;
+    for (int next = scale + 1; next < SheetScaleCount; ++next) {
+        if (Scales[next].Across != scale)
+            continue;
+        if (!expected.empty())
+            expected += ", ";
+        const int count = PerRow(next) * PerColumn(next);
+        const std::string last = std::to_string(count);
+        switch (Scales[next].Rule) {
+            case Numbering::CapitalLetter:
+            case Numbering::SmallLetter:
+            case Numbering::ParenSmall: {
+                const std::string_view letters =
+                    Scales[next].Rule == Numbering::CapitalLetter ? CapitalLetters : SmallLetters;
+                const bool paren = Scales[next].Rule == Numbering::ParenSmall;
+                for (int n = 0; n < count; ++n) {
+                    if (n > 0)
+                        expected += ' ';
+                    expected += letters[n];
+                }
+                if (paren)
+                    expected += " in the parentheses";
+                break;
+            }
+            case Numbering::Decimal:
+                if (count == 4)
+                    expected += "1 2 3 4";
+                else
+                    expected += "1 to " + last;
+                break;
+            case Numbering::Roman:
+                expected += "I to " + std::string(RomanNumerals[count]);
+                break;
+            case Numbering::ParenDecimal:
+                expected += "(1) to (" + last + ")";
+                break;
+            case Numbering::RowAndZone:
+                break;
+        }
+    }
+    return expected;
+}
+
+// The scale whose sheets the part names inside a sheet of `scale`, and the
+// number it gives; -1 for both if none reads it.
+std::pair<int, int> ReadPartAfter(int scale, const NamePart& part) {
+    for (int next = scale + 1; next < SheetScaleCount; ++next) {
+        if (Scales[next].Across != scale)
+            continue;
+        const bool paren = Scales[next].Rule == Numbering::ParenDecimal ||
+                           Scales[next].Rule == Numbering::ParenSmall;
+        if (paren != part.InParentheses)
+            continue;
+        if (const int n = ReadNamePart(next, part.Text); n >= 0)
+            return {next, n};
+    }
+    return {-1, -1};
+}
+
+}  // namespace
+
+SheetId SheetId::Containing(int scale, double latSeconds, double lonSeconds) {
+    if (scale < 0 || scale >= SheetScaleCount)
+        throw std::invalid_argument("scale index " + std::to_string(scale) + " is outside 0.." +
+                                    std::to_string(SheetScaleCount - 1));
+    if (!std::isfinite(latSeconds) || std::fabs(latSeconds) > QuarterTurn)
+        throw std::invalid_argument("latitude " + std::to_string(latSeconds) +
+                                    " arc-seconds is outside -324000..324000 (90 degrees)");
+    if (!std::isfinite(lonSeconds))
+        throw std::invalid_argument("longitude " + std::to_string(lonSeconds) +
+                                    " arc-seconds is not a number");
+    // Whole grid units, rounded down, computed exactly: doubling is exact, and
+    // so are fmod and floor.
+    const auto y = static_cast<int64_t>(std::floor(std::fabs(latSeconds) * UnitsPerSecond));
+    const auto east = static_cast<int64_t>(
+        std::floor(std::fmod(lonSeconds * UnitsPerSecond, static_cast<double>(FullTurnUnits))));
+    const int64_t x = ((east + HalfTurnUnits) % FullTurnUnits + FullTurnUnits) % FullTurnUnits;
+    const ScaleRule& rule = Scales[scale];
+    return SheetId(scale, static_cast<int32_t>(x / rule.Width),
+                   static_cast<int32_t>(y / rule.Height), latSeconds < 0);
+}
+
+SheetId SheetId::At(int scale, int32_t column, int32_t row, bool southern) {
+    if (scale < 0 || scale >= SheetScaleCount || column < 0 || column >= ColumnsOf(scale) ||
+        row < 0 || row >= RowsOf(scale))
+        throw std::out_of_range("no sheet in column " + std::to_string(column) + ", row " +
+                                std::to_string(row) + " of scale index " + std::to_string(scale));
+    return SheetId(scale, column, row, southern);
+}
+
+SheetId SheetId::Parse(std::string_view written) {
+    const std::string text = ToCp1251(written);
+    if (text.empty())
+        Reject("an empty name");
+    const std::vector<NamePart> parts = SplitName(text);
+
+    // 1:1 000 000: row letter and zone.
+    const std::string_view letter = parts[0].Text;
+    const size_t row = letter.size() == 1 ? RowLetters.find(letter[0]) : std::string_view::npos;
+    if (row == std::string_view::npos || parts[0].InParentheses)
+        Reject("the row " + Quoted(letter) + " is not a letter A to W");
+    if (parts.size() < 2)
+        Reject("no zone after the row letter " + std::string(letter));
+    const int zone = parts[1].InParentheses ? 0 : ReadZone(parts[1].Text);
+    if (zone == 0)
+        Reject("the zone " + Quoted(parts[1].Text) + " is not a number 1 to 60");
+    SheetId sheet(0, zone - 1, static_cast<int32_t>(row), false);
+
+    for (size_t i = 2; i < parts.size(); ++i) {
+        const int scale = sheet.Scale();
+        const std::string expected = ExpectedAfter(scale);
+        if (expected.empty())
+            Reject("nothing follows a 1:" + std::string(ScaleNumber(scale)) + " name such as " +
+                   sheet.Name());
+        const auto [next, n] = ReadPartAfter(scale, parts[i]);
+        if (next < 0)
+            Reject(Quoted(parts[i].Text) + " after " + sheet.Name() + " is none of " + expected);
+        const int perRow = PerRow(next), perColumn = PerColumn(next);
+        sheet = SheetId(next, sheet.Column() * perRow + n % perRow,
+                        sheet.Row() * perColumn + (perColumn - 1 - n / perRow), false);
+    }
+    return sheet;
+}
+
+std::string SheetId::Name() const {
+    // The chain of sheets whose parts make the name, from this one up to
+    // its 1:1 000 000 sheet; then their parts from the top down.
+    int chain[SheetScaleCount];
+    int length = 0;
+    for (int scale = ScaleIndex;; scale = Scales[scale].Across) {
+        chain[length++] = scale;
+        if (scale == 0)
+            break;
+    }
+    std::string name;
+    name.reserve(16);
+    while (length > 0) {
+        const SheetId sheet = Parent(chain[--length]);
+        AppendNamePart(name, sheet.ScaleIndex, sheet.ColumnIndex, sheet.RowIndex);
+    }
+    return name;
+}
+
+SheetEdges SheetId::Bounds() const {
+    const ScaleRule& rule = Rule();
+    constexpr double unit = 1.0 / UnitsPerSecond;
+    const double south = static_cast<double>(RowIndex) * rule.Height * unit;
+    const double north = static_cast<double>(RowIndex + 1) * rule.Height * unit;
+    const double west = static_cast<double>(ColumnIndex) * rule.Width * unit - HalfTurn;
+    const double east = west + rule.Width * unit;
+    if (InSouth)
+        return {-north, west, -south, east};
+    return {south, west, north, east};
+}
+
+SheetId SheetId::Parent(int scale) const {
+    if (scale < 0 || scale > ScaleIndex)
+        throw std::invalid_argument("scale index " + std::to_string(scale) +
+                                    " is not coarser than " + std::to_string(ScaleIndex));
+    const int32_t across = Scales[scale].Width / Rule().Width;
+    const int32_t up = Scales[scale].Height / Rule().Height;
+    return SheetId(scale, ColumnIndex / across, RowIndex / up, InSouth);
+}
+
+std::vector<SheetId> SheetId::Children(int scale) const {
+    if (scale < ScaleIndex || scale >= SheetScaleCount)
+        throw std::invalid_argument("scale index " + std::to_string(scale) +
+                                    " is not finer than " + std::to_string(ScaleIndex));
+    if (scale == ScaleIndex)
+        return {*this};
+    std::vector<SheetId> children;
+    const ScaleRule& next = Scales[ScaleIndex + 1];
+    for (int c = 0; c < next.Columns; ++c)
+        for (int r = 0; r < next.Rows; ++r) {
+            const SheetId child(ScaleIndex + 1, ColumnIndex * next.Columns + c,
+                                RowIndex * next.Rows + r, InSouth);
+            const auto below = child.Children(scale);
+            children.insert(children.end(), below.begin(), below.end());
+        }
+    return children;
+}
+
+bool SheetId::Step(bool poleward, SheetId& to) const {
+    const int64_t height = Rule().Height;
+    to = *this;
+    if (poleward) {
+        if ((RowIndex + 1) * height >= PoleUnits)
+            return false;
+        ++to.RowIndex;
+    } else if (RowIndex > 0) {
+        --to.RowIndex;
+    } else {
+        to.InSouth = !InSouth;  // the mirrored row across the equator
+    }
+    return true;
+}
+
+std::vector<SheetId> SheetId::Neighbours() const {
+    std::vector<SheetId> around;
+    around.reserve(8);
+    const int32_t columns = ColumnsOf(ScaleIndex);
+    // North first: toward the pole in the north, toward the equator in the south.
+    SheetId north = *this, south = *this;
+    const bool hasNorth = Step(!InSouth, north);
+    const bool hasSouth = Step(InSouth, south);
+    const auto row = [&](const SheetId& middle, bool withMiddle) {
+        for (int d = -1; d <= 1; ++d) {
+            if (d == 0 && !withMiddle)
+                continue;
+            SheetId sheet = middle;
+            sheet.ColumnIndex = (ColumnIndex + d + columns) % columns;
+            around.push_back(sheet);
+        }
+    };
+    if (hasNorth)
+        row(north, true);
+    row(*this, false);
+    if (hasSouth)
+        row(south, true);
+    return around;
+}
+
+}  // namespace sheetpick

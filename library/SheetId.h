@@ -1,0 +1,94 @@
+#pragma once
+// A sheet's identity: its scale, and its column and row in that scale's grid
+// (see SheetGrid.h), with the hemisphere it lies in. Everything else about a
+// sheet follows from these: its name, its edges, the sheets that hold it, the
+// sheets it holds and the sheets around it.
+//
+// Take N-37-4-В-а-4 apart:
+//   N-37     row N (13 from the equator), zone 37 (column 36 from 180°W)
+//   -4       4th of 144 in N-37: 1st row from the north edge, 4th column
+//   -В       3rd of 4 in N-37-4: south-west
+//   -а       1st of 4 in N-37-4-В: north-west
+//   -4       4th of 4 in N-37-4-В-а: south-east
+// and the sheet is column 3 481, row 1 338 of the 1:10 000 grid: it covers
+// 55°45' <= latitude < 55°47'30" and 37°33'45" <= longitude < 37°37'30".
+//
+// Round trips: Parse(id.Name()) == id for every northern sheet, and
+// Containing(scale, lat, lon) for a point inside id.Bounds(), south and west
+// edges included, is id.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "SheetGrid.h"
+
+namespace sheetpick {
+
+// A sheet's edges in arc-seconds (whole or half). Latitudes are signed,
+// south negative; longitudes east of Greenwich, -648 000 <= West < East <=
+// 648 000. A sheet of row W reaches 92 degrees, past the pole.
+struct SheetEdges {
+    double South, West, North, East;
+};
+
+class SheetId {
+public:
+    // The sheet of `scale` that holds the point: a point on the sheet's south
+    // or west edge belongs to it. South of the equator the point is mirrored
+    // (its latitude taken by its absolute value), as the tree does, and the
+    // sheet is marked southern. Arc-seconds; any finite longitude, latitude
+    // within -90..90 degrees; throws std::invalid_argument otherwise.
+    static SheetId Containing(int scale, double latSeconds, double lonSeconds);
+
+    // The sheet in `column` (0 at 180 degrees west) and `row` (0 at the
+    // equator) of `scale`'s grid. Throws std::out_of_range off the grid.
+    static SheetId At(int scale, int32_t column, int32_t row, bool southern = false);
+
+    // The sheet named `name`, in code page 1251 or UTF-8, at any scale; the
+    // Latin A, B and a may stand for the Cyrillic letters they look like.
+    // Throws std::invalid_argument saying what is wrong.
+    static SheetId Parse(std::string_view name);
+
+    int Scale() const { return ScaleIndex; }
+    int32_t Column() const { return ColumnIndex; }
+    int32_t Row() const { return RowIndex; }
+    bool Southern() const { return InSouth; }
+    const ScaleRule& Rule() const { return Scales[ScaleIndex]; }
+
+    // The name in code page 1251, exactly as the tree spells it.
+    std::string Name() const;
+    SheetEdges Bounds() const;
+
+    // The sheet of a coarser (or the same) scale that holds this one.
+    SheetId Parent(int scale) const;
+    // The sheets of a finer (or the same) scale inside this one, in the
+    // tree's order: columns from the west, each from the equator, and depth
+    // first through the scales between.
+    std::vector<SheetId> Children(int scale) const;
+    // The sheets around this one, in the order north-west, north, north-east,
+    // west, east, south-west, south, south-east, across every boundary: the
+    // 180th meridian, and the equator into the mirrored sheets of the other
+    // hemisphere. None beyond the pole: a sheet whose north edge reaches 90
+    // degrees has no northern neighbours, so the list may hold fewer than eight.
+    std::vector<SheetId> Neighbours() const;
+
+    friend bool operator==(const SheetId&, const SheetId&) = default;
+    friend auto operator<=>(const SheetId&, const SheetId&) = default;
+
+private:
+    SheetId(int scale, int32_t column, int32_t row, bool southern)
+        : ScaleIndex(static_cast<int8_t>(scale)), InSouth(southern), ColumnIndex(column),
+          RowIndex(row) {}
+    // The sheet one row toward the pole (poleward) or toward the equator,
+    // across the equator into the other hemisphere; false beyond the pole.
+    bool Step(bool poleward, SheetId& to) const;
+
+    int8_t ScaleIndex;
+    bool InSouth;
+    int32_t ColumnIndex;
+    int32_t RowIndex;
+};
+
+}  // namespace sheetpick
