@@ -154,3 +154,198 @@ TEST(SheetId, RoundTripsThroughTheTreeAtEveryScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every sheet the tree lists for a point, by scale, against the identity of
+// the sheet that holds it: the same name, and the point inside its bounds.
+TEST(SheetId, AgreesWithTheTreeOnEveryScale) {
+    std::mt19937 random(0x51ee7);
+    std::uniform_int_distribution<int32_t> anyLon(-HalfTurn, HalfTurn - 1),
+        anyLat(-QuarterTurn, QuarterTurn);
+    for (int sample = 0; sample < 2'000; ++sample) {
+        // Often on an edge of a 1:10 000 sheet, where the rules are sharpest.
+        int32_t lon = anyLon(random), lat = anyLat(random);
+        if (sample % 3 == 0)
+            lon -= (lon + HalfTurn) % 225;
+        if (sample % 4 == 0)
+            lat -= lat % 150;
+        TMap_All tree;
+        tree.AddCell(lon, std::abs(lat));
+        const auto lists = ScaleLists::Of(tree);
+        for (int scale = 0; scale < ScaleCount; ++scale) {
+            const SheetId id = SheetId::Containing(scale, lat, lon);
+            ASSERT_EQ(id.Name(), lists[scale].at(0)) << lon << " " << lat;
+            ASSERT_EQ(id.Southern(), lat < 0);
+            const SheetEdges edges = id.Bounds();
+            if (lat >= 0)
+                ASSERT_TRUE(edges.South <= lat && lat < edges.North);
+            else
+                ASSERT_TRUE(edges.South < lat && lat <= edges.North);
+            ASSERT_TRUE(edges.West <= lon && lon < edges.East);
+        }
+    }
+}
+
+// The 1:5 000 and 1:2 000 sheets, written from their rules: 16 x 16 of
+// 1:5 000 in a 1:100 000 sheet, numbered from the north-west row by row; 3 x 3
+// of 1:2 000 in each, lettered а to и likewise. Edges in half arc-seconds.
+TEST(SheetId, FiveAndTwoThousandsFollowTheirRules) {
+    // N-37-4: latitude 200 400..201 600, longitude 135 000..136 800 (arc-seconds).
+    struct Case {
+        double Lat, Lon;  // arc-seconds
+        const char* Name5k;
+        const char* Name2k;
+    };
+    const Case cases[] = {
+        {201'599.5, 135'000, "N-37-4-(1)", "N-37-4-(1-а)"},              // north-west corner
+        {201'599.5, 136'799.5, "N-37-4-(16)", "N-37-4-(16-в)"},          // north-east
+        {200'400, 135'000, "N-37-4-(241)", "N-37-4-(241-ж)"},            // south-west
+        {200'400, 136'799.5, "N-37-4-(256)", "N-37-4-(256-и)"},          // south-east
+        {200'400 + 75, 135'000 + 112.5, "N-37-4-(226)", "N-37-4-(226-ж)"},  // on both edges
+        {200'400 + 74.5, 135'000 + 112, "N-37-4-(241)", "N-37-4-(241-в)"},  // half a second short
+        {200'400 + 25, 135'000 + 37.5, "N-37-4-(241)", "N-37-4-(241-д)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name2k);
+        const SheetId five = SheetId::Containing(7, c.Lat, c.Lon);
+        const SheetId two = SheetId::Containing(8, c.Lat, c.Lon);
+        EXPECT_EQ(five.Name(), Cp1251(c.Name5k));
+        EXPECT_EQ(two.Name(), Cp1251(c.Name2k));
+        EXPECT_EQ(SheetId::Parse(Cp1251(c.Name5k)), five);
+        EXPECT_EQ(SheetId::Parse(c.Name2k), two);  // UTF-8
+        EXPECT_EQ(two.Parent(7), five);
+        EXPECT_EQ(five.Parent(3).Name(), "N-37-4");
+        const SheetEdges e5 = five.Bounds(), e2 = two.Bounds();
+        EXPECT_EQ(e5.North - e5.South, 75);
+        EXPECT_EQ(e5.East - e5.West, 112.5);
+        EXPECT_EQ(e2.North - e2.South, 25);
+        EXPECT_EQ(e2.East - e2.West, 37.5);
+        EXPECT_TRUE(e2.South <= c.Lat && c.Lat < e2.North && e2.West <= c.Lon && c.Lon < e2.East);
+    }
+    for (const char* bad : {"N-37-4-(257)", "N-37-4-(0)", "N-37-4-256", "N-37-4-(256-к)",
+                            "N-37-4-(256", "N-37-4-(256)-а", "N-37-4-В-(1)", "N-37-(1)"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(SheetId::Parse(bad), std::invalid_argument);
+    }
+}
+
+// Point -> identity -> name -> identity -> bounds that hold the point, on a
+// seeded sample at every scale and in both hemispheres.
+TEST(SheetId, RoundTripsAtEveryScale) {
+    std::mt19937 random(20261215);
+    std::uniform_real_distribution<double> anyLon(-HalfTurn, HalfTurn), anyLat(0, QuarterTurn);
+    for (int scale = 0; scale < SheetScaleCount; ++scale) {
+        SCOPED_TRACE(Scales[scale].Title);
+        for (int sample = 0; sample < 500; ++sample) {
+            double lat = anyLat(random), lon = anyLon(random);
+            if (sample % 2 == 0)  // on a half-second, often an edge at the finest scales
+                lat = std::floor(lat) + 0.5, lon = std::floor(lon);
+            const SheetId id = SheetId::Containing(scale, lat, lon);
+            const SheetId again = SheetId::Parse(id.Name());
+            ASSERT_EQ(again, id) << id.Name();
+            const SheetEdges edges = again.Bounds();
+            ASSERT_TRUE(edges.South <= lat && lat < edges.North) << id.Name();
+            ASSERT_TRUE(edges.West <= lon && lon < edges.East) << id.Name();
+            ASSERT_EQ(SheetId::Containing(scale, edges.South, edges.West), id);
+        }
+    }
+}
+
+TEST(SheetId, ParentsAndChildrenNest) {
+    const SheetId sheet = SheetId::Parse("N-37-4-В");
+    EXPECT_EQ(sheet.Parent(0).Name(), "N-37");
+    EXPECT_EQ(sheet.Parent(2).Name(), "N-37-II");
+    EXPECT_EQ(sheet.Parent(4), sheet);
+    // The sixteen 1:10 000 sheets of N-37-4-В in the tree's order.
+    TMap_All tree;
+    std::vector<std::string> names;
+    for (const SheetId& child : sheet.Children(6)) {
+        names.push_back(child.Name());
+        const SheetEdges e = child.Bounds();
+        tree.AddCell(static_cast<int32_t>(e.West) + 1, static_cast<int32_t>(e.South) + 1);
+    }
+    EXPECT_EQ(names, ScaleLists::Of(tree)[6]);
+    EXPECT_EQ(names.front(), Cp1251("N-37-4-В-в-3"));
+    EXPECT_EQ(sheet.Children(7).size(), 64u);
+    EXPECT_THROW(sheet.Parent(5), std::invalid_argument);
+    EXPECT_THROW(sheet.Children(3), std::invalid_argument);
+}
+
+TEST(SheetId, NeighboursCrossEveryBoundary) {
+    struct Case {
+        const char* What;
+        SheetId Sheet;
+        // North-west, north, north-east, west, east, south-west, south, south-east.
+        std::vector<const char*> Around;
+        int SouthernFrom;  // the neighbours from this one on lie south of the equator
+    };
+    const Case cases[] = {
+        {"inside a 1:25 000 sheet and across its edges", SheetId::Parse("N-37-4-В-а-4"),
+         {"N-37-4-В-а-1", "N-37-4-В-а-2", "N-37-4-В-б-1", "N-37-4-В-а-3", "N-37-4-В-б-3",
+          "N-37-4-В-в-1", "N-37-4-В-в-2", "N-37-4-В-г-1"},
+         8},
+        {"1:1 000 000", SheetId::Parse("N-37"),
+         {"O-36", "O-37", "O-38", "N-36", "N-38", "M-36", "M-37", "M-38"},
+         8},
+        {"across the 180th meridian and a row of 1:1 000 000 sheets", SheetId::Parse("A-60-12"),
+         {"B-60-143", "B-60-144", "B-1-133", "A-60-11", "A-1-1", "A-60-23", "A-60-24", "A-1-13"},
+         8},
+        {"across the equator", SheetId::Parse("A-1-133"),
+         {"A-60-132", "A-1-121", "A-1-122", "A-60-144", "A-1-134", "A-60-144", "A-1-133",
+          "A-1-134"},
+         5},
+        {"south of the equator, north is toward it", SheetId::At(0, 30, 0, true),
+         {"A-30", "A-31", "A-32", "A-30", "A-32", "B-30", "B-31", "B-32"},
+         3},
+        {"nothing beyond the pole", SheetId::Parse("W-31"),
+         {"W-30", "W-32", "V-30", "V-31", "V-32"},
+         5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto around = c.Sheet.Neighbours();
+        ASSERT_EQ(around.size(), c.Around.size());
+        for (size_t i = 0; i < around.size(); ++i) {
+            EXPECT_EQ(around[i].Name(), Cp1251(c.Around[i])) << i;
+            EXPECT_EQ(around[i].Southern(), static_cast<int>(i) >= c.SouthernFrom) << i;
+        }
+    }
+}
+
+// Two trees on two threads, one in the plane and one on the sphere, choose
+// exactly what they choose one after the other: nothing is shared.
+TEST(SheetTree, TwoThreadsTraceTwoTreesApart) {
+    const std::array<double, 4> planeSegments[] = {{100, 216'030, 36'100, 216'030},
+                                                   {135'000, 150'000, 300'000, 190'000},
+                                                   {647'900, 1'000, -647'900, 1'060}};
+    const std::array<double, 4> sphereSegments[] = {{100, 216'030, 36'100, 216'030},
+                                                    {-400'000, 100'000, 200'000, 250'000},
+                                                    {0, 300'000, 600'000, 300'000}};
+    const auto trace = [](const auto& segments, int32_t projection, int rounds) {
+        TMap_All tree;
+        tree.SetProjection(projection);
+        ScaleLists last;
+        for (int round = 0; round < rounds; ++round) {
+            tree.Clear();
+            for (const auto& s : segments)
+                tree.AddLine(s[0], s[1], s[2], s[3]);
+            last = ScaleLists::Of(tree);
+        }
+        return last;
+    };
+    const ScaleLists plane = trace(planeSegments, PlaneProjection, 1);
+    const ScaleLists sphere = trace(sphereSegments, SphereProjection, 1);
+    ScaleLists planeAtOnce, sphereAtOnce;
+    std::thread a([&] { planeAtOnce = trace(planeSegments, PlaneProjection, 20); });
+    std::thread b([&] { sphereAtOnce = trace(sphereSegments, SphereProjection, 20); });
+    a.join();
+    b.join();
+    for (int scale = 0; scale < ScaleCount; ++scale) {
+        EXPECT_EQ(planeAtOnce[scale], plane[scale]);
+        EXPECT_EQ(sphereAtOnce[scale], sphere[scale]);
+    }
+    EXPECT_NE(plane[6], sphere[6]);
+}
+
+}  // namespace
