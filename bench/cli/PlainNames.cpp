@@ -57,7 +57,9 @@ int main() {
         const long x25 = x50 + (q25 % 2) * 450, y25 = y50 + (1 - q25 / 2) * 300;
         const int q10 = Quarter(x, y, x25, y25, 225, 150);
 
-        const std::string m = static_cast<char>('A' + row) + ("-" + std::to_string(zone + 1));
+        std::string m(1, static_cast<char>('A' + row));
+        m += '-';
+        m += std::to_string(zone + 1);
         const std::string hundred = m + "-" + std::to_string(1 + c100 + 12 * r100);
         const std::string fifty = hundred + "-" + Capital[q50];
         const std::string twentyFive = fifty + "-" + Small[q25];
