@@ -240,22 +240,21 @@ SheetId SheetId::Parse(std::string_view written) {
 }
 
 std::string SheetId::Name() const {
-    // The chain of sheets whose parts make the name, from this one up to
-    // its 1:1 000 000 sheet; then their parts from the top down.
-    int chain[SheetScaleCount];
-    int length = 0;
-    for (int scale = ScaleIndex;; scale = Scales[scale].Across) {
-        chain[length++] = scale;
+    std::string names[SheetScaleCount];
+    NameChain(*this, names);
+    return std::move(names[ScaleIndex]);
+}
+
+void NameChain(const SheetId& sheet, std::span<std::string> names) {
+    for (int scale = 0; scale <= sheet.Scale(); ++scale) {
+        std::string& name = names[scale];
         if (scale == 0)
-            break;
+            name.clear();
+        else
+            name.assign(names[Scales[scale].Across]);
+        const SheetId holder = sheet.Parent(scale);
+        AppendNamePart(name, scale, holder.Column(), holder.Row());
     }
-    std::string name;
-    name.reserve(16);
-    while (length > 0) {
-        const SheetId sheet = Parent(chain[--length]);
-        AppendNamePart(name, sheet.ScaleIndex, sheet.ColumnIndex, sheet.RowIndex);
-    }
-    return name;
 }
 
 SheetEdges SheetId::Bounds() const {

@@ -18,6 +18,7 @@
 // edges included, is id.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,5 +91,11 @@ private:
     int32_t ColumnIndex;
     int32_t RowIndex;
 };
+
+// The names of the sheets of every scale from 1:1 000 000 down to `sheet`'s
+// own that hold it: names[s] for scale s, each built on the name of the sheet
+// its part counts across. `names` must hold sheet.Scale() + 1 strings; their
+// storage is reused, so a caller naming many points allocates once.
+void NameChain(const SheetId& sheet, std::span<std::string> names);
 
 }  // namespace sheetpick
