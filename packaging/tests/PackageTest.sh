@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# PackageTest.sh build <work> <CPackConfig.cmake> <version>
+# PackageTest.sh lintian|cli|man|completion|desktop <work>
+# "build" makes the packages from the build tree into <work>/debs and
+# unpacks them into <work>/root (dpkg -x, as dpkg would install them); each
+# other step checks one side of what was made.
+set -euo pipefail
+step=$1
+work=$2
+debs=$work/debs
+root=$work/root
+here=$(cd "$(dirname "$0")" && pwd)
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+case $step in
+build)
+  config=$3
+  version=$4
+  rm -rf "$work"
+  mkdir -p "$debs" "$root"
+  cpack --config "$config" -B "$work/cpack" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log" >&2; fail "cpack"; }
+  mv "$work"/cpack/*.deb "$debs/"
+  rm -rf "$work/cpack"
+  for deb in "$debs"/*.deb; do
+    package=$(dpkg-deb -f "$deb" Package)
+    [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
+      fail "$package has version $(dpkg-deb -f "$deb" Version), expected $version"
+    dpkg-deb -x "$deb" "$root"
+    printf '%-18s %8s bytes\n' "$package" "$(stat -c %s "$deb")"
+  done
+  ls "$debs" | grep -q '^sheetpick-cli_' || fail "no sheetpick-cli package"
+  ;;
+
+lintian)
+  # Errors fail the test; warnings and notes are shown.
+  lintian --fail-on error --no-tag-display-limit --info "$debs"/*.deb ||
+    fail "lintian reports errors"
+  ;;
+
+cli)
+  # The installed tool on one point: Moscow's Kremlin, worked by hand from
+  # the sheet rules (N: 52..56 N, 37: 36..42 E; 4: 55.5..56, 37.5..38 ...).
+  got=$("$root/usr/bin/sheetpick-cli" --scale 10k "55°45'20\"N 37°37'10\"E")
+  [ "$got" = "N-37-4-В-а-4" ] || fail "installed sheetpick-cli gave [$got]"
+  deps=$(dpkg-deb -f "$debs"/sheetpick-cli_*.deb Depends)
+  [[ $deps == *libc6* && $deps == *libstdc++6* ]] || fail "sheetpick-cli depends on [$deps]"
+  ;;
+
+desktop)
+  deb=$(ls "$debs"/sheetpick_*.deb)
+  deps=$(dpkg-deb -f "$deb" Depends)
+  [[ $deps == *libqt6widgets6* ]] || fail "sheetpick depends on [$deps], no Qt"
+  [[ $deps != *OrvikDll* && $deps != *sheetpick* ]] || fail "sheetpick depends on [$deps]"
+  # The library is found through the installed run path, not the build tree.
+  lib=$(env -u LD_LIBRARY_PATH ldd "$root/usr/bin/SheetPick" | awk '/libOrvikDll/ { print $3 }')
+  [ "$lib" -ef "$(ls "$root"/usr/lib/*/libOrvikDll.so "$root"/usr/lib/*/*/libOrvikDll.so 2>/dev/null | head -1)" ] ||
+    fail "SheetPick finds libOrvikDll.so at [$lib]"
+  # Runs for a moment offscreen: still up when stopped (124) means it started.
+  set +e
+  env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen timeout 3 "$root/usr/bin/SheetPick" 2>"$work/SheetPick.err"
+  status=$?
+  set -e
+  [ $status -eq 124 ] || { cat "$work/SheetPick.err" >&2; fail "installed SheetPick ended with $status"; }
+  # The menu entry, its icon in every size, the metainfo.
+  app=org.sheetpick.SheetPick
+  desktop=$root/usr/share/applications/$app.desktop
+  grep -qx 'Name\[ru\]=Подборка номенклатур карт' "$desktop" || fail "no Russian name in $desktop"
+  grep -qx "Icon=$app" "$desktop" || fail "$desktop names another icon"
+  for size in 16 22 24 32 48 64 128 256; do
+    png=$root/usr/share/icons/hicolor/${size}x$size/apps/$app.png
+    file "$png" | grep -q "PNG image data, $size x $size," || fail "$png: $(file -b "$png")"
+  done
+  [ -s "$root/usr/share/icons/hicolor/scalable/apps/$app.svg" ] || fail "no scalable icon"
+  appstreamcli validate --no-net "$root/usr/share/metainfo/$app.metainfo.xml" ||
+    fail "appstreamcli rejects the metainfo"
+  ;;
+
+man)
+  pages=("$root"/usr/share/man/man1/*.1.gz)
+  [ ${#pages[@]} -ge 1 ] || fail "no manual pages"
+  for page in "${pages[@]}"; do
+    name=$(basename "$page" .1.gz)
+    # groff's warnings (-ww) go to standard error: there must be none.
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$work/man.err")
+    [ ! -s "$work/man.err" ] || { cat "$work/man.err" >&2; fail "$name(1) renders with warnings"; }
+    grep -qE "^ +$name (-|−) " <<<"$text" || fail "$name(1) has no NAME line for $name"
+    echo "$name(1): $(wc -l <<<"$text") lines"
+  done
+  # The tool's page carries every option of its --help.
+  cli_page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$root/usr/share/man/man1/sheetpick-cli.1.gz" 2>/dev/null)
+  for option in $("$root/usr/bin/sheetpick-cli" --help | grep -oE '^  -[-a-zA-Z0-9]+( |$)'); do
+    grep -qe "$option" <<<"$cli_page" || fail "sheetpick-cli(1) lacks $option"
+  done
+  ;;
+
+completion)
+  [ -f "$root/usr/share/zsh/vendor-completions/_sheetpick-cli" ] || fail "no zsh completion"
+  head -1 "$root/usr/share/zsh/vendor-completions/_sheetpick-cli" | grep -qx '#compdef sheetpick-cli' ||
+    fail "zsh completion does not start with #compdef"
+  "$here/CompletionTest.sh" "$root/usr/share/bash-completion/completions/sheetpick-cli" \
+    "$root/usr/bin/sheetpick-cli"
+  ;;
+
+*)
+  fail "unknown step $step"
+  ;;
+esac
