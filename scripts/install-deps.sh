@@ -7,6 +7,9 @@ packages=(
   g++ make cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
+  # Debian packages (packaging/): the icon is drawn with Qt SVG; CPack reads
+  # dependencies with dpkg-shlibdeps and file; the tests use the rest.
+  qt6-svg-dev dpkg-dev file lintian man-db appstream bash-completion
 )
 # Optional extras: fuzzing (clang with libFuzzer) and screenshots (Xvfb).
 if [ "${1:-}" = "--extras" ]; then
@@ -15,7 +18,7 @@ fi
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -qE 'install ok (installed|triggers-pending|triggers-awaited)' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -1,6 +1,6 @@
 // render_icon SVG SIZE PNG: draws the application icon at SIZE x SIZE pixels,
-// so that the PNG sizes of the hicolor theme come from the one drawing.
-#include <QGuiApplication>
+// so that the PNG sizes of the hicolor theme come from the one drawing. The
+// drawing has no text, so it needs no application object and no display.
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -13,8 +13,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: render_icon SVG SIZE PNG\n");
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     QSvgRenderer svg(QString::fromLocal8Bit(argv[1]));
     const int size = std::atoi(argv[2]);
     if (!svg.isValid() || size <= 0) {
