@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # PackageTest.sh build <work> <CPackConfig.cmake> <version>
 # PackageTest.sh lintian|cli|man|completion|desktop <work>
+# PackageTest.sh dev <work> <outside project of the shared library> <cmake generator>
 # "build" makes the packages from the build tree into <work>/debs and
 # unpacks them into <work>/root (dpkg -x, as dpkg would install them); each
 # other step checks one side of what was made.
@@ -101,6 +102,27 @@ completion)
     fail "zsh completion does not start with #compdef"
   "$here/CompletionTest.sh" "$root/usr/share/bash-completion/completions/sheetpick-cli" \
     "$root/usr/bin/sheetpick-cli"
+  ;;
+
+dev)
+  # Outside projects find the unpacked headers, libraries and CMake files:
+  # the shared library's host (its library from the sheetpick package) and
+  # a program on the static core.
+  generator=$4
+  for project in "$3" "$here/outside-core"; do
+    name=$(basename "$project")
+    build=$work/dev-$name
+    rm -rf "$build"
+    cmake -S "$project" -B "$build" -G "$generator" -DCMAKE_PREFIX_PATH="$root/usr" \
+      -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF \
+      >"$build.log" 2>&1 && cmake --build "$build" >>"$build.log" 2>&1 ||
+      { cat "$build.log" >&2; fail "building $name on the unpacked -dev package"; }
+    grep -q "$root/usr/lib/cmake" "$build/CMakeCache.txt" || fail "$name found another installation"
+  done
+  "$work/dev-outside/outside_host" || fail "the outside host of the shared library"
+  # The core writes names in code page 1251.
+  got=$("$work/dev-outside-core/outside_core" N-37-4-B-a-4 | iconv -f CP1251 -t UTF-8)
+  [ "$got" = "N-37-4-В-а-4" ] || fail "the outside program on the core gave [$got]"
   ;;
 
 *)
