@@ -41,8 +41,10 @@ lintian)
   ;;
 
 cli)
-  # The installed tool on one point: Moscow's Kremlin, worked by hand from
-  # the sheet rules (N: 52..56 N, 37: 36..42 E; 4: 55.5..56, 37.5..38 ...).
+  # The installed tool on one point, worked by hand from the sheet rules:
+  # N-37 is 52..56 N, 36..42 E; its 1:100 000 sheet 4 is 55°40'..56°00' N,
+  # 37°30'..38°00' E; the point lies in its south-west quarter В, that
+  # quarter's north-west а, and that one's south-east 4.
   got=$("$root/usr/bin/sheetpick-cli" --scale 10k "55°45'20\"N 37°37'10\"E")
   [ "$got" = "N-37-4-В-а-4" ] || fail "installed sheetpick-cli gave [$got]"
   deps=$(dpkg-deb -f "$debs"/sheetpick-cli_*.deb Depends)
