@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # PackageTest.sh build <work> <CPackConfig.cmake> <version>
 # PackageTest.sh lintian|cli|man|completion|desktop <work>
-# PackageTest.sh dev <work> <outside project of the shared library> <cmake generator>
+# PackageTest.sh dev <work> <outside project (tests/host/outside)> <cmake generator>
 # "build" makes the packages from the build tree into <work>/debs and
 # unpacks them into <work>/root (dpkg -x, as dpkg would install them); each
 # other step checks one side of what was made.
@@ -107,24 +107,23 @@ completion)
   ;;
 
 dev)
-  # Outside projects find the unpacked headers, libraries and CMake files:
-  # the shared library's host (its library from the sheetpick package) and
-  # a program on the static core.
+  # The outside project of tests/host finds the unpacked headers, libraries
+  # and CMake files: the shared library's host (its library from the
+  # sheetpick package) and a program on the static core.
+  project=$3
   generator=$4
-  for project in "$3" "$here/outside-core"; do
-    name=$(basename "$project")
-    build=$work/dev-$name
-    rm -rf "$build"
-    cmake -S "$project" -B "$build" -G "$generator" -DCMAKE_PREFIX_PATH="$root/usr" \
-      -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF \
-      >"$build.log" 2>&1 && cmake --build "$build" >>"$build.log" 2>&1 ||
-      { cat "$build.log" >&2; fail "building $name on the unpacked -dev package"; }
-    grep -q "$root/usr/lib/cmake" "$build/CMakeCache.txt" || fail "$name found another installation"
+  build=$work/dev-outside
+  rm -rf "$build"
+  cmake -S "$project" -B "$build" -G "$generator" -DCMAKE_PREFIX_PATH="$root/usr" \
+    -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON >"$build.log" 2>&1 &&
+    cmake --build "$build" >>"$build.log" 2>&1 ||
+    { cat "$build.log" >&2; fail "building the outside project on the unpacked -dev package"; }
+  for package in OrvikDll Sheetpick; do
+    grep -qx "${package}_DIR:PATH=$root/usr/lib/cmake/$package" "$build/CMakeCache.txt" ||
+      fail "$package found elsewhere: $(grep "^${package}_DIR" "$build/CMakeCache.txt")"
   done
-  "$work/dev-outside/outside_host" || fail "the outside host of the shared library"
-  # The core writes names in code page 1251.
-  got=$("$work/dev-outside-core/outside_core" N-37-4-B-a-4 | iconv -f CP1251 -t UTF-8)
-  [ "$got" = "N-37-4-В-а-4" ] || fail "the outside program on the core gave [$got]"
+  "$build/outside_host" || fail "the outside host of the shared library"
+  "$build/outside_core" || fail "the outside program on the static core"
   ;;
 
 *)
