@@ -59,6 +59,12 @@ Modes
   --sphere              trace segments along the great circle
   --plane               trace them as straight lines in longitude and latitude
                         (the default)
+  A segment or a leg of a route that crosses the equator is split there and
+  each part traced in its own hemisphere: in the plane where the straight line
+  in longitude and latitude crosses it, on the sphere where the great circle
+  does. A point exactly at 90 degrees also gets the sheet of row W north of the
+  pole, which has no height there: it is listed, but not drawn by csv or
+  geojson.
   --scale LIST          only these scales, e.g. 1:100000,1:10000 or 100k,10k
                         (1M 500k 200k 100k 50k 25k 10k); lists keep their order
 
@@ -67,34 +73,55 @@ Output
                         "1 : 10 000", then its names, one a line, with a blank
                         line between scales and between results; with a single
                         scale the names alone, one a line
-  --format json         one JSON object a line per result: "input" and the
-                        lists "1:1000000" ... "1:10000" ("union" or "path":
-                        the number of lines taken, for those modes)
-  --format csv          scale,name,south,west,north,east in decimal degrees,
-                        with a header line; edges in the input's hemisphere,
-                        as for geojson
-  --format geojson      a FeatureCollection: a Polygon per sheet (name, scale),
-                        and the input point or line, in longitude-latitude
-                        degrees; sheets are drawn in the input's hemisphere
-                        (the input line itself is drawn straight, also with
-                        --sphere)
-  --output-file F       write to F instead of standard output
-  --encoding cp1251     sheet names in code page 1251 (default utf-8)
+  --echo                with --format text: each result begins with the
+                        line "# line N: REQUEST" (N counts the input lines
+                        from 1), and results are parted by a blank line even
+                        with a single scale; for --union and --path the line
+                        is "# union of K lines" or "# path of K vertices"
+  --format json         one JSON object a line per result: "input", "line"
+                        (its line number) and the lists "1:1000000" ...
+                        "1:10000" ("union" or "path": the number of lines
+                        taken, for those modes, with "line" the last line read)
+  --format csv          scale,name,south,west,north,east,line,input: edges in
+                        decimal degrees, then the number and the text of the
+                        input line the row answers (for --union and --path the
+                        last line read and an empty text); a header line first;
+                        edges in the input's hemisphere, as for geojson
+  --format geojson      a FeatureCollection: a Polygon per sheet (name, scale,
+                        line, input as for csv), and the input point or line
+                        (input, line), in longitude-latitude degrees; sheets
+                        are drawn in the input's hemisphere (the input line
+                        itself is drawn straight, also with --sphere)
+  --output-file F       write to F instead of standard output; "-" is
+                        standard output
+  --encoding cp1251     sheet names in code page 1251 (default utf-8), for
+                        text and csv and the --export list; refused with json
+                        and geojson, which are UTF-8 by definition
   --export F            also write the composed list of every sheet chosen in
                         the run to F, as the desktop program's file command
                         does: code page 1251, lines ended by CR LF, a title
                         block per scale and a closing "end"
   --no-titles           with --export: the names only
-  Files are written under a temporary name and renamed at the end, so that a
-  failed run leaves an earlier file as it was. Edges of the top row W, which
+  Both files are checked before the first line is read: one that cannot be
+  made is reported at once, naming the option and the path. A regular file is
+  written under a temporary name in its own folder (symbolic links followed)
+  and renamed over the earlier one at the end, keeping its mode and, where
+  allowed, its owner and group; a failed or interrupted run (SIGINT, SIGTERM,
+  SIGHUP, SIGPIPE) leaves the earlier file as it was and no temporary file. A
+  device, a FIFO or the file standard output goes to (/dev/stdout) is written
+  in place. Answers are written out whenever the input has nothing more ready,
+  so a pipe or a terminal sees each one at once. Edges of the top row W, which
   runs from 88 degrees past the pole, are shown at most 90 degrees north.
 
 Errors
   A line that cannot be read or traced gives "ERROR: line N: "input": why" in
   place of its result (in JSON an object with "error"; with csv and geojson on
-  standard error), and the run goes on.
+  standard error), and the run goes on. An --export file that cannot be made
+  is reported before the first line and the run goes on without it; an
+  --output-file that cannot be made ends the run at once.
   Exit status: 0 all went well, 1 some line failed or a file could not be read
-  or written, 2 a bad option (the synopsis goes to standard error).
+  or written, 2 a bad option (the synopsis goes to standard error); ended by a
+  signal, the status of that signal.
 
 Other
   --name=value is the same as --name value; after "--" every argument is a
@@ -220,6 +247,9 @@ Options ParseOptions(int argc, const char* const* argv) {
             options.ExportFile = value();
             if (options.ExportFile.empty())
                 throw UsageError("--export needs a file name");
+        } else if (name == "--echo") {
+            flag();
+            options.Echo = true;
         } else if (name == "--no-titles") {
             flag();
             noTitles = true;
@@ -237,6 +267,13 @@ Options ParseOptions(int argc, const char* const* argv) {
     if (noTitles && options.ExportFile.empty())
         throw UsageError("--no-titles goes with --export");
     options.ExportTitles = !noTitles;
+    if (options.TextEncoding == Encoding::Cp1251 &&
+        (options.Format == OutputFormat::Json || options.Format == OutputFormat::GeoJson))
+        throw UsageError("--encoding cp1251 does not go with --format json or geojson: JSON is "
+                         "UTF-8 by definition");
+    if (options.Echo && options.Format != OutputFormat::Text)
+        throw UsageError("--echo goes with --format text; the other formats carry the line "
+                         "and the input in every result");
     if (options.Mode == RunMode::Bounds && !options.ExportFile.empty())
         throw UsageError("--export lists chosen sheets; it does not go with --bounds");
     return options;

@@ -35,7 +35,8 @@ struct Options {
     std::string InputFile;
     bool HasInputFile = false;
 
-    std::string OutputFile;  // empty: standard output
+    bool Echo = false;       // text: each result after "# line N: request"
+    std::string OutputFile;  // empty: standard output; "-" too
     std::string ExportFile;  // empty: no composed list
     bool ExportTitles = true;
 };

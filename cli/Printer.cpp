@@ -38,6 +38,31 @@ std::array<int32_t, 4> Edges(const SheetId& sheet, bool south) {
     return {s, w, n, e};
 }
 
+// Sheets of row W that start at the pole (chosen by a point exactly at 90
+// degrees) have no height where they are drawn.
+bool HasHeight(const SheetId& sheet) {
+    const SheetEdges edges = sheet.Bounds();
+    return std::min<double>(edges.South, Pole) < std::min<double>(edges.North, Pole);
+}
+
+// A CSV field: quoted where it holds a comma, a quote, a line end or blanks
+// at its ends (RFC 4180).
+void AppendCsvField(std::string& out, std::string_view text) {
+    const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                        (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quoted) {
+        out.append(text);
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
 void AppendEdges(std::string& out, const SheetId& sheet, bool south) {
     const auto edges = Edges(sheet, south);
     for (int i = 0; i < 4; ++i) {
@@ -92,7 +117,7 @@ void Printer::JsonText(std::string_view utf8) {
 }
 
 void Printer::Separate() {
-    if (!First && Titles)
+    if (!First && Parted)
         Out.Text += '\n';
     First = false;
 }
@@ -104,7 +129,7 @@ void Printer::FeatureStart() {
 
 void Printer::Begin() {
     if (Opts.Format == OutputFormat::Csv)
-        Out.Text += "scale,name,south,west,north,east\n";
+        Out.Text += "scale,name,south,west,north,east,line,input\n";
     else if (Opts.Format == OutputFormat::GeoJson)
         Out.Text += "{\"type\":\"FeatureCollection\",\"features\":[";
 }
@@ -145,6 +170,11 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
             // path of a million points.
             const bool titles = Titles;
             const bool utf8 = Opts.TextEncoding == Encoding::Utf8;
+            if (!First && Parted)
+                out += '\n';
+            First = false;
+            if (Opts.Echo)
+                Echo(header);
             size_t room = 4;
             for (int scale = 0; scale < ScaleCount; ++scale)
                 room += Texts.Title[scale].size() + 3 + 3 * names.Lists[scale].Bytes() +
@@ -152,9 +182,6 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
             const size_t start = out.size();
             out.resize(start + room);
             char* at = out.data() + start;
-            if (!First && titles)
-                *at++ = '\n';
-            First = false;
             bool firstScale = true;
             for (int scale = 0; scale < ScaleCount; ++scale) {
                 if (!Opts.Scales.Has(scale))
@@ -188,6 +215,7 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
                 out += "\"input\":";
                 JsonText(header.Input);
             }
+            out += ",\"line\":" + std::to_string(header.Line);
             for (int scale = 0; scale < ScaleCount; ++scale) {
                 if (!Opts.Scales.Has(scale))
                     continue;
@@ -225,7 +253,7 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
                     continue;
                 const NameList& list = names.Lists[scale];
                 for (size_t i = 0; i < list.Size(); ++i)
-                    SheetRows(list[i], north, south);
+                    SheetRows(list[i], north, south, header.Line, header.Input);
             }
             break;
         }
@@ -233,15 +261,32 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
     Out.Written();
 }
 
-void Printer::SheetRows(std::string_view cp1251, bool north, bool south) {
-    const SheetId sheet = SheetId::Parse(cp1251);
-    if (north)
-        SheetRow(sheet, false);
-    if (south)
-        SheetRow(sheet, true);
+void Printer::Echo(const ResultHeader& header) {
+    std::string& out = Out.Text;
+    if (header.CountKey == nullptr) {
+        out += "# line " + std::to_string(header.Line) + ": ";
+        out += FromUtf8(std::string(header.Input));
+    } else if (std::string_view(header.CountKey) == "path") {
+        out += "# path of " + std::to_string(header.Count) + " vertices";
+    } else {
+        out += "# union of " + std::to_string(header.Count) + " lines";
+    }
+    out += '\n';
 }
 
-void Printer::SheetRow(const SheetId& sheet, bool south) {
+void Printer::SheetRows(std::string_view cp1251, bool north, bool south, size_t line,
+                        std::string_view input) {
+    const SheetId sheet = SheetId::Parse(cp1251);
+    if (!HasHeight(sheet))
+        return;
+    if (north)
+        SheetRow(sheet, false, line, input);
+    if (south)
+        SheetRow(sheet, true, line, input);
+}
+
+void Printer::SheetRow(const SheetId& sheet, bool south, size_t line,
+                       std::string_view input) {
     std::string& out = Out.Text;
     const std::string name = sheet.Name();
     if (Opts.Format == OutputFormat::Csv) {
@@ -250,13 +295,18 @@ void Printer::SheetRow(const SheetId& sheet, bool south) {
         Name(name);
         out += ',';
         AppendEdges(out, sheet, south);
+        out += ',' + std::to_string(line) + ',';
+        AppendCsvField(out, FromUtf8(std::string(input)));
         out += '\n';
         return;
     }
     FeatureStart();
     out += "{\"type\":\"Feature\",\"properties\":{\"name\":";
     AppendJsonString(out, Encoded(name));
-    out += ",\"scale\":\"" + ScaleKey(sheet.Scale()) + "\"},";
+    out += ",\"scale\":\"" + ScaleKey(sheet.Scale()) + "\",\"line\":" + std::to_string(line) +
+           ",\"input\":";
+    JsonText(input);
+    out += "},";
     out += "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[";
     const auto [s, w, n, e] = Edges(sheet, south);
     // The outer ring counterclockwise: south-west, south-east, north-east, north-west.
@@ -285,6 +335,7 @@ void Printer::ShapeFeature(const InputShape& shape, const char* key, size_t coun
         out += "\"input\":";
         JsonText(shape.Text);
     }
+    out += ",\"line\":" + std::to_string(shape.Line);
     out += "},\"geometry\":";
     // Longitudes drawn in -180..180; a leg across the 180th meridian, which
     // the tracer follows the short way, is cut in two there.
@@ -342,7 +393,7 @@ void Printer::ShapeFeature(const InputShape& shape, const char* key, size_t coun
     out += "}}";
 }
 
-void Printer::Bounds(const SheetId& sheet) {
+void Printer::Bounds(const SheetId& sheet, size_t line, std::string_view input) {
     std::string& out = Out.Text;
     const std::string name = sheet.Name();
     const auto [south, west, north, east] = Edges(sheet, false);
@@ -380,7 +431,9 @@ void Printer::Bounds(const SheetId& sheet) {
         case OutputFormat::Json: {
             out += "{\"name\":";
             AppendJsonString(out, Encoded(name));
-            out += ",\"scale\":\"" + ScaleKey(sheet.Scale()) + "\"";
+            out += ",\"scale\":\"" + ScaleKey(sheet.Scale()) + "\",\"line\":" +
+                   std::to_string(line) + ",\"input\":";
+            JsonText(input);
             const int32_t edges[] = {south, west, north, east};
             const char* labels[] = {",\"south\":", ",\"west\":", ",\"north\":", ",\"east\":"};
             for (int i = 0; i < 4; ++i) {
@@ -392,7 +445,15 @@ void Printer::Bounds(const SheetId& sheet) {
         }
         case OutputFormat::Csv:
         case OutputFormat::GeoJson:
-            SheetRow(sheet, false);
+            if (HasHeight(sheet)) {
+                SheetRow(sheet, false, line, input);
+            } else {
+                std::string note = "sheetpick-cli: line " + std::to_string(line) + ": ";
+                note += FromUtf8(Utf8FromCp1251(name));
+                note += " lies north of the pole, where it has no height: not drawn\n";
+                Out.Flush();
+                [[maybe_unused]] auto ignored = ::fwrite(note.data(), 1, note.size(), stderr);
+            }
             break;
     }
     Out.Written();
@@ -419,13 +480,8 @@ std::vector<std::string> ComposedList(const ScaleNames& names, ScaleSet scales, 
     return lines;
 }
 
-bool WriteComposedList(const std::string& path, const std::vector<std::string>& lines,
+bool WriteComposedList(OutputFile& file, const std::vector<std::string>& lines,
                        std::string& error) {
-    OutputFile file;
-    if (!file.Open(path)) {
-        error = file.Error;
-        return false;
-    }
     for (const auto& line : lines) {
         file.Text += line;
         file.Text += "\r\n";

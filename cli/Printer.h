@@ -17,11 +17,13 @@ namespace cli {
 // What went into a result, as drawn in GeoJSON: a point, a segment or a route.
 struct InputShape {
     std::string Text;                           // the request as written (UTF-8); empty for a route
+    size_t Line = 0;                            // its line number; for a route the last one
     std::vector<std::array<double, 2>> LonLat;  // arc-seconds
 };
 
 struct ResultHeader {
     std::string_view Input;          // the request line (UTF-8)
+    size_t Line = 0;                 // its number; for --union and --path the last line read
     const char* CountKey = nullptr;  // "union" or "path": a result of many lines
     size_t Count = 0;                // how many lines it took
     const std::vector<InputShape>* Shapes = nullptr;
@@ -30,11 +32,15 @@ struct ResultHeader {
 class Printer {
 public:
     Printer(const Options& options, OutputFile& out)
-        : Opts(options), Out(out), Titles(options.Scales.Count() > 1) {}
+        : Opts(options),
+          Out(out),
+          Titles(options.Scales.Count() > 1),
+          Parted(Titles || options.Echo) {}
 
     void Begin();
     void Result(const ResultHeader& header, const ScaleNames& names);
-    void Bounds(const SheetId& sheet);
+    // The edges of a named sheet, asked for on input line `line` as `input` (UTF-8).
+    void Bounds(const SheetId& sheet, size_t line, std::string_view input);
     // A line that failed; `why` is UTF-8.
     void Error(size_t line, std::string_view input, std::string_view why);
     void End();
@@ -50,14 +56,17 @@ private:
     // A JSON string of UTF-8 text, in the chosen code page.
     void JsonText(std::string_view utf8);
     void Separate();
-    void SheetRows(std::string_view cp1251, bool north, bool south);
-    void SheetRow(const SheetId& sheet, bool south);
+    void Echo(const ResultHeader& header);
+    void SheetRows(std::string_view cp1251, bool north, bool south, size_t line,
+                   std::string_view input);
+    void SheetRow(const SheetId& sheet, bool south, size_t line, std::string_view input);
     void ShapeFeature(const InputShape& shape, const char* key, size_t count);
     void FeatureStart();
 
     const Options& Opts;
     OutputFile& Out;
     const bool Titles;  // text with more than one scale: titles and blank lines
+    const bool Parted;  // text: a blank line between results
     bool First = true;
 };
 
@@ -66,9 +75,9 @@ private:
 // titles a blank line and "end" at the close. Code page 1251 lines.
 std::vector<std::string> ComposedList(const ScaleNames& names, ScaleSet scales, bool titles);
 
-// Writes the lines, each ended by CR LF, under a temporary name renamed to
-// `path`; false with `error` set if it fails, leaving any earlier file.
-bool WriteComposedList(const std::string& path, const std::vector<std::string>& lines,
+// Writes the lines, each ended by CR LF, to `file` (opened, see OutputFile)
+// and commits it; false with `error` set if it fails, leaving any earlier file.
+bool WriteComposedList(OutputFile& file, const std::vector<std::string>& lines,
                        std::string& error);
 
 }  // namespace cli

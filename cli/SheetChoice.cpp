@@ -3,6 +3,9 @@
 #include <bit>
 #include <stdexcept>
 
+#include "Equator.h"
+#include "LineTracer.h"
+
 namespace cli {
 
 int NameList::Add(const std::string& S) {
@@ -73,7 +76,18 @@ void SheetChoice::Add(const Request& request) {
 }
 
 void SheetChoice::AddLeg(double Lon1, double Lat1, double Lon2, double Lat2) {
-    Tree.AddLine(Lon1, Lat1, Lon2, Lat2);
+    if (!CrossesEquator(Lat1, Lat2)) {
+        Tree.AddLine(Lon1, Lat1, Lon2, Lat2);
+        return;
+    }
+    // Checked whole before it is cut, so that a bad leg adds no part.
+    const int32_t projection = Tree.ProjectionMode();
+    sheetpick::LineTracer(projection).Check(Lon1, Lat1, Lon2, Lat2);
+    std::array<Leg, 2> parts;
+    const int count = SplitAtEquator({Lon1, Lat1, Lon2, Lat2},
+                                     projection == sheetpick::SphereProjection, parts);
+    for (int i = 0; i < count; ++i)
+        Tree.AddLine(parts[i].Lon1, parts[i].Lat1, parts[i].Lon2, parts[i].Lat2);
 }
 
 void SheetChoice::FillInto(ScaleNames& names) const {

@@ -74,7 +74,8 @@ public:
         Tree.SetProjection(sphere ? sheetpick::SphereProjection : sheetpick::PlaneProjection);
     }
 
-    // Adds the sheets of a point or a segment. Throws std::invalid_argument
+    // Adds the sheets of a point or a segment, cut at the equator (see
+    // Equator.h). Throws std::invalid_argument
     // (a coordinate the tracer cannot take) or std::out_of_range, leaving the
     // choice as it was.
     void Add(const Request& request);

@@ -1,16 +1,34 @@
 #include "Streams.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 namespace cli {
 
+void FileLines::FlushBeforeWaiting() {
+    if (Answers == nullptr || Answers->Text.empty())
+        return;
+    pollfd ready{Fd, POLLIN, 0};
+    int found;
+    do
+        found = ::poll(&ready, 1, 0);
+    while (found < 0 && errno == EINTR);
+    if (found == 0)
+        Answers->Flush();
+}
+
 bool FileLines::Fill() {
+    FlushBeforeWaiting();
     if (Begin > 0) {
         std::memmove(Buffer.data(), Buffer.data() + Begin, End - Begin);
         End -= Begin;
@@ -92,31 +110,163 @@ bool StringLines::Next(std::string_view& line, bool& tooLong) {
     return true;
 }
 
+namespace {
+
+// Temporary files for the signal handler: fixed room, filled before a slot is
+// marked taken, so that the handler reads only whole paths.
+constexpr int TempSlots = 4;
+char TempNames[TempSlots][PATH_MAX + 16];
+std::atomic<bool> TempTaken[TempSlots];
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+int TakeSlot(const std::string& path) {
+    if (path.size() >= sizeof TempNames[0])
+        return -1;
+    for (int slot = 0; slot < TempSlots; ++slot) {
+        if (TempTaken[slot].load())
+            continue;
+        std::memcpy(TempNames[slot], path.c_str(), path.size() + 1);
+        TempTaken[slot].store(true);
+        return slot;
+    }
+    return -1;
+}
+
+void FreeSlot(int& slot) {
+    if (slot >= 0)
+        TempTaken[slot].store(false);
+    slot = -1;
+}
+
+extern "C" void RemoveTemporariesAndEnd(int signal) {
+    const int saved = errno;
+    for (int slot = 0; slot < TempSlots; ++slot)
+        if (TempTaken[slot].load())
+            ::unlink(TempNames[slot]);
+    errno = saved;
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);  // delivered once the handler returns: the usual end
+}
+
+// The folder part of a path, with its slash: "a/b" -> "a/", "b" -> "".
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file a path names once every symbolic link on its last part is
+// followed; the file itself need not exist (a dangling link names the file
+// it would create). False with errno set for a loop of links.
+bool FollowLinks(std::string path, std::string& real) {
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            real = path;
+            return true;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
+        if (size < 0)
+            return false;
+        target.resize(static_cast<size_t>(size));
+        path = target.starts_with('/') ? target : FolderOf(path) + target;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+}  // namespace
+
+void RemoveTemporariesOnSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        struct sigaction old {};
+        if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = RemoveTemporariesAndEnd;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
 OutputFile::OutputFile() {
     Text.reserve(FlushSize + 4096);
 }
 
 OutputFile::~OutputFile() {
-    if (!TempPath.empty()) {
+    if (OwnFd)
         ::close(Fd);
+    if (!TempPath.empty())
         ::unlink(TempPath.c_str());
-    }
+    FreeSlot(Slot);
 }
 
-bool OutputFile::Open(const std::string& path) {
+bool OutputFile::Fail(const std::string& what, int error) {
+    Error = Option + " " + Path + ": " + what + ": " + std::strerror(error);
+    return false;
+}
+
+bool OutputFile::Open(const std::string& option, const std::string& path) {
+    Option = option;
     Path = path;
-    std::string pattern = path + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        Error = "cannot create a file beside " + path + ": " + std::strerror(errno);
-        return false;
+    if (path == "-")
+        return true;
+    struct stat st, out;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return Fail("cannot write", EISDIR);
+        if (::fstat(1, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino)
+            return true;  // where standard output already goes
+        if (!S_ISREG(st.st_mode))
+            return OpenInPlace(path);
+    } else if (errno != ENOENT) {
+        return Fail("cannot write", errno);
     }
-    // mkstemp makes the file private; give it the mode a new file gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    std::string real;
+    if (!FollowLinks(path, real))
+        return Fail("cannot follow the link", errno);
+    struct stat earlier;
+    const bool exists = ::stat(real.c_str(), &earlier) == 0;
+    return OpenBeside(real, exists ? &earlier : nullptr);
+}
+
+bool OutputFile::OpenInPlace(const std::string& path) {
+    // A FIFO waits here for its reader, as the shell's ">" does.
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return Fail("cannot open", errno);
     Fd = fd;
+    OwnFd = true;
+    return true;
+}
+
+bool OutputFile::OpenBeside(const std::string& real, const struct stat* earlier) {
+    std::string pattern = real + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return Fail("cannot create a file in " + (FolderOf(real).empty() ? "." : FolderOf(real)),
+                    errno);
+    Fd = fd;
+    OwnFd = true;
     TempPath = pattern;
+    Target = real;
+    Slot = TakeSlot(TempPath);
+    // mkstemp makes the file private; give it the earlier file's mode (owner
+    // first: a change of owner clears the set-user-ID bits), or a new file's.
+    if (earlier != nullptr) {
+        if (::fchown(fd, earlier->st_uid, earlier->st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), earlier->st_gid) != 0) {
+            // Not ours to give away: the file stays the process's, as a new one would.
+        }
+        ::fchmod(fd, earlier->st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
     return true;
 }
 
@@ -145,22 +295,25 @@ bool OutputFile::Flush() {
 bool OutputFile::Commit() {
     if (!Flush())
         return false;
-    if (TempPath.empty())
+    if (!OwnFd)
         return true;
     const int fd = Fd;
     Fd = 1;
+    OwnFd = false;
     const std::string temp = std::move(TempPath);
     TempPath.clear();
-    if (::close(fd) != 0) {
+    const auto fail = [&] {
         Error = "cannot write " + Path + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
+        if (!temp.empty())
+            ::unlink(temp.c_str());
+        FreeSlot(Slot);
         return false;
-    }
-    if (::rename(temp.c_str(), Path.c_str()) != 0) {
-        Error = "cannot write " + Path + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
+    };
+    if (::close(fd) != 0)
+        return fail();
+    if (!temp.empty() && ::rename(temp.c_str(), Target.c_str()) != 0)
+        return fail();
+    FreeSlot(Slot);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // Buffered reading of lines and writing of text on plain file descriptors:
 // a million requests should cost their parsing, not the library's streams.
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,14 +24,23 @@ public:
     std::string Error;
 };
 
+class OutputFile;
+
 class FileLines : public LineSource {
 public:
-    explicit FileLines(int fd) : Fd(fd), Buffer(1 << 20) {}
+    // With `answers`, whatever is gathered there is written out whenever the
+    // input has nothing more ready to read, before a read that would wait:
+    // a pipe or a person typing sees each answer at once, while a file, always
+    // ready, keeps the large buffers.
+    explicit FileLines(int fd, OutputFile* answers = nullptr)
+        : Fd(fd), Answers(answers), Buffer(1 << 20) {}
     bool Next(std::string_view& line, bool& tooLong) override;
 
 private:
     bool Fill();
+    void FlushBeforeWaiting();
     int Fd;
+    OutputFile* Answers;
     std::vector<char> Buffer;
     std::string Head;  // the beginning of a line that was too long
     size_t Begin = 0, End = 0;
@@ -46,9 +57,17 @@ private:
     size_t Index = 0;
 };
 
-// Text out to standard output or to a file. A file is written under a
-// temporary name beside it and renamed over it by Commit, so that a failed
-// run leaves an earlier file of that name as it was.
+// Text out to standard output or to a file. What the path names decides how:
+//   "-", or the file standard output already writes to (/dev/stdout,
+//   /proc/self/fd/1): standard output;
+//   a device, a FIFO, a socket: opened and written in place;
+//   a regular file, or none yet: written under a temporary name in the folder
+//   of the real file (symbolic links followed) and renamed over it by Commit,
+//   so that a failed run leaves an earlier file as it was. The new file gets
+//   the earlier one's mode, and its owner and group where the process may set
+//   them; a new file gets the mode of a plain create.
+// Temporary files are removed when the process ends by a signal (see
+// RemoveTemporariesOnSignals) or the object is destroyed uncommitted.
 class OutputFile {
 public:
     OutputFile();  // standard output
@@ -56,8 +75,9 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Opens a temporary file for `path`; false with Error set if it cannot.
-    bool Open(const std::string& path);
+    // Makes `path` ready to write, as above; false with Error set, naming
+    // `option` and the path, if it cannot.
+    bool Open(const std::string& option, const std::string& path);
 
     // Append to Text, then call Written: it writes out once enough has gathered.
     std::string Text;
@@ -74,8 +94,19 @@ public:
 
 private:
     static constexpr size_t FlushSize = 1 << 16;
+    bool Fail(const std::string& what, int error);
+    bool OpenInPlace(const std::string& path);
+    bool OpenBeside(const std::string& real, const struct stat* earlier);
     int Fd = 1;
-    std::string Path, TempPath;
+    bool OwnFd = false;  // opened here, closed here
+    int Slot = -1;       // where the signal handler finds TempPath
+    std::string Option, Path, Target, TempPath;
 };
+
+// From now on SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary files
+// of every OutputFile, then end the process by the same signal with its usual
+// action (so the status says which). A signal ignored when the process
+// started stays ignored.
+void RemoveTemporariesOnSignals();
 
 }  // namespace cli

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "CoarseChoice.h"
 #include "CoordinateReader.h"
 #include "LineTracer.h"
 #include "Options.h"
@@ -40,8 +41,16 @@ std::vector<std::string> SplitRequests(std::string_view text) {
 // One run of the tool: every line in turn, then what comes at the end.
 class Run {
 public:
-    Run(const Options& options, OutputFile& out)
-        : Opts(options), Print(options, out), Choice(options.Sphere), Export(options.Sphere) {}
+    // `list`: the --export file, made ready; null for none (or one that
+    // could not be made).
+    Run(const Options& options, OutputFile& out, OutputFile* list)
+        : Opts(options),
+          Out(out),
+          List(list),
+          Print(options, out),
+          Choice(options.Sphere,
+                 options.Mode == RunMode::Each ? ScaleCount - 1 : FinestScale(options.Scales)),
+          Export(options.Sphere, FinestScale(options.Scales)) {}
 
     void Begin() { Print.Begin(); }
     void Line(size_t number, std::string_view text);
@@ -55,20 +64,24 @@ public:
     bool Failed = false;
 
 private:
-    void Request(std::string_view text);
+    void Request(std::string_view text, size_t number);
     void Vertex(std::string_view text);
 
     const Options& Opts;
+    OutputFile& Out;
+    OutputFile* List;
     Printer Print;
-    SheetChoice Choice;
-    SheetChoice Export;  // everything chosen, for --export in the default mode
+    CoarseChoice Choice;
+    CoarseChoice Export;  // everything chosen, for --export in the default mode
     ScaleNames Names;
+    size_t LastLine = 0;
     std::vector<InputShape> Shapes;  // what went in, for GeoJSON and CSV
     size_t Taken = 0;                // lines in the union, vertices of the route
     std::optional<cli::Request> Previous;
 };
 
 void Run::Line(size_t number, std::string_view text) {
+    LastLine = number;
     if (Opts.Mode == RunMode::Bounds) {
         size_t pos = 0;
         while (pos < text.size()) {
@@ -81,7 +94,7 @@ void Run::Line(size_t number, std::string_view text) {
             const std::string_view name = text.substr(begin, end - begin);
             pos = end;
             try {
-                Print.Bounds(SheetId::Parse(name));
+                Print.Bounds(SheetId::Parse(name), number, name);
             } catch (const std::invalid_argument& e) {
                 Fail(number, name, Utf8FromCp1251(e.what()));
             }
@@ -92,18 +105,19 @@ void Run::Line(size_t number, std::string_view text) {
         if (Opts.Mode == RunMode::Path)
             Vertex(text);
         else
-            Request(text);
+            Request(text, number);
     } catch (const std::logic_error& e) {  // ReadError, invalid_argument, out_of_range
         Fail(number, text, e.what());
     }
 }
 
-void Run::Request(std::string_view text) {
+void Run::Request(std::string_view text, size_t number) {
     const cli::Request request = ReadRequest(text, Opts.Reader);
     const bool drawn = Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv;
     InputShape shape;
     if (drawn) {
         shape.Text = text;
+        shape.Line = number;
         for (int end = 0; end < request.Ends; ++end)
             shape.LonLat.push_back({request.Lon[end], request.Lat[end]});
     }
@@ -123,9 +137,10 @@ void Run::Request(std::string_view text) {
     }
     ResultHeader header;
     header.Input = text;
+    header.Line = number;
     header.Shapes = &Shapes;
     Print.Result(header, Names);
-    if (!Opts.ExportFile.empty())
+    if (List != nullptr)
         Export.Add(request);
 }
 
@@ -154,20 +169,25 @@ void Run::Finish() {
         ResultHeader header;
         header.CountKey = Opts.Mode == RunMode::Union ? "union" : "path";
         header.Count = Taken;
+        header.Line = LastLine;
+        if (Opts.Mode == RunMode::Path && !Shapes.empty())
+            Shapes[0].Line = LastLine;
         header.Shapes = &Shapes;
         Print.Result(header, Names);
     }
-    if (!Opts.ExportFile.empty()) {
+    Print.End();
+    if (List != nullptr) {
         if (Opts.Mode == RunMode::Each)
             Export.FillInto(Names);
+        // Both may be standard output: the results come first.
+        Out.Flush();
         std::string error;
-        if (!WriteComposedList(Opts.ExportFile, ComposedList(Names, Opts.Scales, Opts.ExportTitles),
+        if (!WriteComposedList(*List, ComposedList(Names, Opts.Scales, Opts.ExportTitles),
                                error)) {
             Complain(error);
             Failed = true;
         }
     }
-    Print.End();
 }
 
 int Main(int argc, const char* const* argv) {
@@ -215,22 +235,30 @@ int Main(int argc, const char* const* argv) {
             Complain("cannot read " + options.InputFile + ": " + std::strerror(errno));
             return 1;
         }
-        source = std::make_unique<FileLines>(inputFd);
-    } else {
-        if (!options.HasInputFile && ::isatty(0)) {
-            std::fputs(SynopsisText, stdout);
-            return 0;
-        }
-        source = std::make_unique<FileLines>(0);
+    } else if (!options.HasInputFile && ::isatty(0)) {
+        std::fputs(SynopsisText, stdout);
+        return 0;
     }
 
+    // Every output is made ready before the first line is read, so that a
+    // path that cannot be written is known before the work, not after it.
+    RemoveTemporariesOnSignals();
     OutputFile out;
-    if (!options.OutputFile.empty() && !out.Open(options.OutputFile)) {
+    if (!options.OutputFile.empty() && !out.Open("--output-file", options.OutputFile)) {
         Complain(out.Error);
         return 1;
     }
+    OutputFile list;
+    bool listFailed = false;
+    if (!options.ExportFile.empty() && !list.Open("--export", options.ExportFile)) {
+        Complain(list.Error + "; the run goes on without it");
+        listFailed = true;
+    }
+    if (source == nullptr)
+        source = std::make_unique<FileLines>(inputFd >= 0 ? inputFd : 0, &out);
 
-    Run run(options, out);
+    Run run(options, out, options.ExportFile.empty() || listFailed ? nullptr : &list);
+    run.Failed = listFailed;
     run.Begin();
     std::string_view line;
     std::string converted;

@@ -1,141 +1,10 @@
 // sheetpick-cli run as a program: arguments, standard input and files in,
 // standard output, standard error, files and the exit status out.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "../TestLists.h"
-#include "Json.h"
-
-using namespace sheetpick;
+#include "CliFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Outcome {
-    int Status = -1;
-    std::string Out, Err;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, std::string_view text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-class CliEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "sheetpick-cli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
-    // Runs the tool with `args`, `input` on standard input; with `fileLimit`,
-    // no file it writes may grow past that many bytes.
-    // With `terminal`, standard input is a terminal instead, where nobody types.
-    Outcome Run(std::vector<std::string> args, std::string_view input = "", rlim_t fileLimit = 0,
-                bool terminal = false) {
-        WriteFile(Dir / "stdin", input);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            int in = ::open((Dir / "stdin").c_str(), O_RDONLY);
-            if (terminal) {
-                const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-                if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-                    ::_exit(126);
-                in = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-            }
-            const int out = ::open((Dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open((Dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(in, 0);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            ::chdir(Dir.c_str());
-            if (fileLimit > 0) {
-                ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-                const rlimit limit{fileLimit, fileLimit};
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-            }
-            std::vector<char*> argv{const_cast<char*>(SHEETPICK_CLI)};
-            for (auto& arg : args)
-                argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            ::execv(SHEETPICK_CLI, argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        Outcome outcome;
-        outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        outcome.Out = ReadFile(Dir / "stdout");
-        outcome.Err = ReadFile(Dir / "stderr");
-        return outcome;
-    }
-
-    fs::path Dir;
-};
-
-// The seven lists the tree gives for the segments, in UTF-8.
-std::array<std::vector<std::string>, ScaleCount> Expected(
-    std::initializer_list<std::array<double, 4>> legs, bool sphere) {
-    TMap_All tree;
-    tree.SetProjection(sphere ? 1 : 0);
-    for (const auto& leg : legs)
-        tree.AddLine(leg[0], leg[1], leg[2], leg[3]);
-    const auto lists = ScaleLists::Of(tree);
-    std::array<std::vector<std::string>, ScaleCount> names;
-    for (int scale = 0; scale < ScaleCount; ++scale)
-        for (const auto& name : lists[scale]) {
-            std::string utf8;
-            for (unsigned char c : name) {
-                if (c < 0x80) {
-                    utf8 += static_cast<char>(c);
-                } else {  // А..Г and а..г: U+0410.. and U+0430..
-                    const unsigned code = 0x410 + (c - 0xC0);
-                    utf8 += static_cast<char>(0xC0 | (code >> 6));
-                    utf8 += static_cast<char>(0x80 | (code & 0x3F));
-                }
-            }
-            names[scale].push_back(utf8);
-        }
-    return names;
-}
-
-std::vector<std::string> Strings(const json::Value& array) {
-    std::vector<std::string> out;
-    for (const auto& item : array.Items)
-        out.push_back(item.Text);
-    return out;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-const char* const Keys[ScaleCount] = {"1:1000000", "1:500000", "1:200000", "1:100000",
-                                      "1:50000",   "1:25000",  "1:10000"};
+using namespace cli_test;
 
 TEST_F(CliEndToEnd, PointGivesItsSheetOfEveryScale) {
     const Outcome run = Run({"55°45'20.25\"N", "37°37'10.5\"E"});
@@ -149,15 +18,16 @@ TEST_F(CliEndToEnd, PointGivesItsSheetOfEveryScale) {
 
 TEST_F(CliEndToEnd, SegmentsGiveWhatTheTreeGivesInItsOrder) {
     const struct {
-        const char* Line;           // latitude first, arc-seconds
-        std::array<double, 4> Leg;  // longitude first
+        const char* Line;                          // latitude first, arc-seconds
+        std::vector<std::array<double, 4>> Legs;  // longitude first
         bool Sphere;
     } cases[] = {
-        {"100 100 400 600", {100, 100, 600, 400}, false},
-        {"216030 100 216030 36100", {100, 216'030, 36'100, 216'030}, true},
-        {"1000 647900 1060 -647900", {647'900, 1'000, -647'900, 1'060}, false},
-        {"-3600 100 3600 600", {100, -3'600, 600, 3'600}, false},
-        {"200720 135430 260000 160000", {135'430, 200'720, 160'000, 260'000}, true},
+        {"100 100 400 600", {{100, 100, 600, 400}}, false},
+        {"216030 100 216030 36100", {{100, 216'030, 36'100, 216'030}}, true},
+        {"1000 647900 1060 -647900", {{647'900, 1'000, -647'900, 1'060}}, false},
+        // Across the equator: in two parts that meet where the line crosses it.
+        {"-3600 100 3600 600", {{100, -3'600, 350, 0}, {350, 0, 600, 3'600}}, false},
+        {"200720 135430 260000 160000", {{135'430, 200'720, 160'000, 260'000}}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Line);
@@ -168,7 +38,7 @@ TEST_F(CliEndToEnd, SegmentsGiveWhatTheTreeGivesInItsOrder) {
         ASSERT_EQ(run.Status, 0) << run.Err;
         const auto result = json::Parse(run.Out);
         EXPECT_EQ(result["input"].Text, c.Line);
-        const auto expected = Expected({c.Leg}, c.Sphere);
+        const auto expected = Expected(c.Legs, c.Sphere);
         for (int scale = 0; scale < ScaleCount; ++scale)
             EXPECT_EQ(Strings(result[Keys[scale]]), expected[scale]) << Keys[scale];
     }
@@ -233,6 +103,9 @@ TEST_F(CliEndToEnd, BadOptionsStopWithStatusTwoAndTheSynopsis) {
         {"--bounds", "--export", "list.txt"},
         {"55", "37", "--input-string", "56 38"},
         {"--help=yes"},
+        {"--encoding", "cp1251", "--format", "json", "55", "37"},
+        {"--format", "geojson", "--encoding", "cp1251", "55", "37"},
+        {"--echo", "--format", "csv", "55", "37"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0]);
@@ -439,9 +312,9 @@ TEST_F(CliEndToEnd, CsvHasAHeaderAndARowPerSheet) {
     const Outcome run = Run({"--format", "csv", "--scale", "100k,10k", "55.755", "37.61"});
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out,
-              "scale,name,south,west,north,east\n"
-              "1:100000,N-37-4,55.66666667,37.5,56,38\n"
-              "1:10000,N-37-4-В-а-4,55.75,37.5625,55.79166667,37.625\n");
+              "scale,name,south,west,north,east,line,input\n"
+              "1:100000,N-37-4,55.66666667,37.5,56,38,1,55.755 37.61\n"
+              "1:10000,N-37-4-В-а-4,55.75,37.5625,55.79166667,37.625,1,55.755 37.61\n");
 }
 
 TEST_F(CliEndToEnd, ReadsAndWritesTheOldCodePage) {
