@@ -5,6 +5,14 @@
 // east, latitude positive north. The library keeps one tree of chosen sheets
 // per process, made empty in the plane projection when it is loaded.
 //
+// One thread at a time: the four functions share that tree, the projection
+// and the tracer's working values, and nothing in the library locks them.
+// Calls from two threads at once corrupt the choice (a crash in OrvikClear,
+// or wrong sheets without any error). A host that calls from several threads
+// must let only one call run at a time, for example behind one mutex held
+// across each call, and across a whole OrvikClear .. OrvikFillSpisokMap
+// sequence when those calls belong together.
+//
 // Failures leave these functions as C++ exceptions, unchanged: the library
 // catches nothing. A host built with the same C++ compiler and runtime catches
 // them by type:
