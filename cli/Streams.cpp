@@ -293,7 +293,12 @@ bool OutputFile::Flush() {
 }
 
 bool OutputFile::Commit() {
-    if (!Flush())
+    const bool flushed = Flush();
+    // Done with the buffer: give it back now, while the heap is small, not
+    // after the sheet trees are freed (where a large free makes the allocator
+    // sweep every small freed node once more).
+    std::string().swap(Text);
+    if (!flushed)
         return false;
     if (!OwnFd)
         return true;

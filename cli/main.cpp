@@ -248,16 +248,19 @@ int Main(int argc, const char* const* argv) {
         Complain(out.Error);
         return 1;
     }
-    OutputFile list;
+    std::optional<OutputFile> list;
     bool listFailed = false;
-    if (!options.ExportFile.empty() && !list.Open("--export", options.ExportFile)) {
-        Complain(list.Error + "; the run goes on without it");
-        listFailed = true;
+    if (!options.ExportFile.empty()) {
+        list.emplace();
+        if (!list->Open("--export", options.ExportFile)) {
+            Complain(list->Error + "; the run goes on without it");
+            listFailed = true;
+        }
     }
     if (source == nullptr)
         source = std::make_unique<FileLines>(inputFd >= 0 ? inputFd : 0, &out);
 
-    Run run(options, out, options.ExportFile.empty() || listFailed ? nullptr : &list);
+    Run run(options, out, list && !listFailed ? &*list : nullptr);
     run.Failed = listFailed;
     run.Begin();
     std::string_view line;
