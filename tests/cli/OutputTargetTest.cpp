@@ -18,6 +18,10 @@ TEST_F(CliEndToEnd, DeviceIsWrittenInPlace) {
     const fs::path device = Dir / "null";
     if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
         GTEST_SKIP() << "cannot make a device here (needs root): " << std::strerror(errno);
+    if (const int probe = ::open(device.c_str(), O_WRONLY | O_CLOEXEC); probe >= 0)
+        ::close(probe);
+    else
+        GTEST_SKIP() << "devices cannot be opened here (a nodev mount?): " << std::strerror(errno);
     for (const char* option : {"--output-file", "--export"}) {
         SCOPED_TRACE(option);
         const Outcome run = Run({"--scale", "1M", option, "null", "55", "37"});
