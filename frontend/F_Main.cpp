@@ -1,11 +1,15 @@
 #include "F_Main.h"
 
+#include <QAction>
 #include <QMessageBox>
 #include <QScreen>
 #include <cstdint>
+#include <stdexcept>
 
+#include "F_Diagram.h"
 #include "F_Print.h"
 #include "OrvikDll.h"
+#include "PointErrors.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
 
@@ -95,6 +99,22 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     connect(ui.bb_Sort, &QPushButton::clicked, this, Command(this, &TForm1::bb_SortClick));
     connect(ui.rg, &TRadioGroup::Click, this, Command(this, &TForm1::rgClick));
     connect(ui.bb_Help, &QPushButton::clicked, this, Command(this, &TForm1::bb_HelpClick));
+    // After the commands: the diagram reads what they left in the lists.
+    connect(ui.bb_Call, &QPushButton::clicked, this, &TForm1::RefreshDiagram);
+    connect(ui.bb_Clear, &QPushButton::clicked, this, &TForm1::RefreshDiagram);
+    connect(ui.bb_Sort, &QPushButton::clicked, this, &TForm1::RefreshDiagram);
+
+    // The lists' context menu: copying (the list's own) and the diagram,
+    // whose shortcut works anywhere in the window.
+    diagramAction_ = new QAction(QStringLiteral("Схема листов…"), this);
+    diagramAction_->setObjectName(QStringLiteral("DiagramAction"));
+    diagramAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    diagramAction_->setShortcutContext(Qt::WindowShortcut);
+    addAction(diagramAction_);
+    connect(diagramAction_, &QAction::triggered, this, Command(this, &TForm1::ShowDiagram));
+    for (TListBox* list : {ui.lb_1000, ui.lb_500, ui.lb_200, ui.lb_100, ui.lb_50, ui.lb_25,
+                           ui.lb_10})
+        list->AddMenuAction(diagramAction_);
 
     FormCreate();
 }
@@ -138,12 +158,28 @@ void TForm1::bb_CallClick() {
         latB = DmsToSeconds(ui.me_FB->Text());
         lonB = DmsToSeconds(ui.me_LB->Text());
     }
+    // The library's refusal keeps its own words and gains the window's: which
+    // point and which coordinate, in Russian.
+    const auto addLine = [&](double lon1, double lat1, double lon2, double lat2,
+                             std::vector<RequestedPoint> points) {
+        try {
+            OrvikAddLine(lon1, lat1, lon2, lat2);
+        } catch (const std::invalid_argument& refusal) {
+            const QStringList where = OutOfRange(points);
+            if (where.isEmpty())
+                throw;
+            throw std::invalid_argument(std::string(refusal.what()) + "\n" +
+                                        where.join(u'\n').toStdString());
+        }
+        requests_.push_back({lon1, lat1, lon2, lat2, ui.rg->ItemIndex()});
+    };
+    const QString nameA = QStringLiteral("А"), nameB = QStringLiteral("В");
     if (a && b)
-        OrvikAddLine(lonA, latA, lonB, latB);
+        addLine(lonA, latA, lonB, latB, {{nameA, latA, lonA}, {nameB, latB, lonB}});
     else if (a)
-        OrvikAddLine(lonA, latA, lonA, latA);
+        addLine(lonA, latA, lonA, latA, {{nameA, latA, lonA}});
     else if (b)
-        OrvikAddLine(lonB, latB, lonB, latB);
+        addLine(lonB, latB, lonB, latB, {{nameB, latB, lonB}});
     OrvikFillSpisokMap(ui.lb_1000->Items(), ui.lb_500->Items(), ui.lb_200->Items(),
                        ui.lb_100->Items(), ui.lb_50->Items(), ui.lb_25->Items(), ui.lb_10->Items());
 }
@@ -154,6 +190,7 @@ void TForm1::bb_PrintClick() {
 
 void TForm1::bb_ClearClick() {
     ClearLists();
+    requests_.clear();
     OrvikClear();
 }
 
@@ -175,4 +212,27 @@ void TForm1::bb_HelpClick() {
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+F_Diagram* TForm1::DiagramWindow() {
+    if (!diagram_) {
+        diagram_ = new F_Diagram(this);
+        diagram_->SetSources({ui.lb_1000, ui.lb_500, ui.lb_200, ui.lb_100, ui.lb_50, ui.lb_25,
+                              ui.lb_10},
+                             &requests_);
+    }
+    return diagram_;
+}
+
+void TForm1::ShowDiagram() {
+    F_Diagram* window = DiagramWindow();
+    window->Refresh();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TForm1::RefreshDiagram() {
+    if (diagram_ && diagram_->isVisible())
+        RunCommand([this] { diagram_->Refresh(); });
 }

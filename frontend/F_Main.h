@@ -4,8 +4,13 @@
 
 #include <QString>
 #include <QWidget>
+#include <vector>
 
+#include "diagram/TracedPath.h"
 #include "ui_F_Main.h"
+
+class F_Diagram;
+class QAction;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -21,15 +26,28 @@ public:
     void bb_SortClick();
     void rgClick();
     void bb_HelpClick();
+    // Opens the sheet diagram ("Схема листов…" on the lists' context menu).
+    void ShowDiagram();
+
+    // The diagram window, made on first use; shown or not.
+    F_Diagram* DiagramWindow();
+    QAction* DiagramAction() const { return diagramAction_; }
+    // Every request the library accepted since the last "Очистить".
+    const std::vector<diagram::TracedRequest>& Requests() const { return requests_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void ClearLists();
+    // Has the diagram, when open, read the lists afresh.
+    void RefreshDiagram();
 
     Ui::TForm1 ui;
     bool placed_ = false;
+    std::vector<diagram::TracedRequest> requests_;
+    QAction* diagramAction_ = nullptr;
+    F_Diagram* diagram_ = nullptr;
 };
 
 // The program's main window, made at start-up.

@@ -10,6 +10,8 @@ packages=(
   # Debian packages (packaging/): the icon is drawn with Qt SVG; CPack reads
   # dependencies with dpkg-shlibdeps and file; the tests use the rest.
   qt6-svg-dev dpkg-dev file lintian man-db appstream bash-completion
+  # The sheet diagram's tests read its PDF back with pdftoppm.
+  poppler-utils
 )
 # Optional extras: fuzzing (clang with libFuzzer) and screenshots (Xvfb).
 if [ "${1:-}" = "--extras" ]; then

@@ -1,6 +1,13 @@
 #include "platform/TListBox.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCollator>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QStringEncoder>
 #include <algorithm>
 #include <stdexcept>
@@ -90,4 +97,76 @@ void TListBox::SetSorted(bool sorted) {
                      });
     for (auto* entry : entries)
         addItem(entry);
+}
+
+QString TListBox::SelectedText() const {
+    QString text;
+    for (int i = 0; i < count(); ++i)
+        if (item(i)->isSelected())
+            text += item(i)->text() + u'\n';
+    return text;
+}
+
+QString TListBox::AllText() const {
+    QString text;
+    for (int i = 0; i < count(); ++i)
+        text += item(i)->text() + u'\n';
+    return text;
+}
+
+namespace {
+
+void PutOnClipboard(const QString& text) {
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
+    data->setText(text);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+}  // namespace
+
+void TListBox::CopySelection() {
+    const QString text = SelectedText();
+    if (!text.isEmpty())
+        PutOnClipboard(text);
+}
+
+void TListBox::CopyAll() {
+    const QString text = AllText();
+    if (!text.isEmpty())
+        PutOnClipboard(text);
+}
+
+QMenu* TListBox::ContextMenu() {
+    auto* menu = new QMenu(this);
+    QAction* copy = menu->addAction(QStringLiteral("Копировать"), this, &TListBox::CopySelection);
+    copy->setObjectName(QStringLiteral("CopySelection"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);  // shown only; keyPressEvent copies
+    copy->setEnabled(!selectedItems().isEmpty());
+    QAction* copyAll =
+        menu->addAction(QStringLiteral("Копировать список"), this, &TListBox::CopyAll);
+    copyAll->setObjectName(QStringLiteral("CopyAll"));
+    copyAll->setEnabled(count() > 0);
+    if (!menuActions_.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(menuActions_);
+    }
+    return menu;
+}
+
+void TListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        CopySelection();
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void TListBox::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = ContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
 }

@@ -6,11 +6,14 @@
 // back out is byte for byte what came in.
 
 #include <QByteArray>
+#include <QList>
 #include <QListWidget>
 #include <QStringDecoder>
 
 #include "TStrings.h"
 
+class QAction;
+class QMenu;
 class TListBox;
 
 // The item list of a TListBox, as the library sees it.
@@ -46,11 +49,29 @@ public:
     void SetSorted(bool sorted);
     bool Sorted() const { return sorted_; }
 
+    // Clipboard text, one entry a line, each line ended by a line feed: the
+    // selected entries in list order, or all of them.
+    QString SelectedText() const;
+    QString AllText() const;
+    // Put that text on the clipboard (as UTF-8 plain text). Ctrl+C and the
+    // context menu's "Копировать" copy the selection, "Копировать список" all.
+    void CopySelection();
+    void CopyAll();
+    // Further commands shown at the end of the context menu, not owned.
+    void AddMenuAction(QAction* action) { menuActions_.append(action); }
+    // The context menu as it would open now; the caller owns it.
+    QMenu* ContextMenu();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
     int InsertionPoint(const QString& text) const;
 
     TListStrings items_;
     bool sorted_ = false;
+    QList<QAction*> menuActions_;
 };
 
 // Code page 1251 bytes of a text. Throws std::runtime_error when the text has

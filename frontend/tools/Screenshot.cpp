@@ -1,8 +1,9 @@
 // Draws the main window holding a real selection into a PNG file:
-// Moscow to Tula, traced in the plane and then on the sphere; and, given a
-// second file, the print window opened on that selection.
+// Moscow to Tula, traced in the plane and then on the sphere; given a second
+// file, the print window opened on that selection; given a third, the sheet
+// diagram opened on it by its shortcut.
 //
-//   QT_QPA_PLATFORM=offscreen sheetpick_screenshot main.png [print.png]
+//   QT_QPA_PLATFORM=offscreen sheetpick_screenshot main.png [print.png [diagram.png]]
 //
 // The points are typed into the fields and the buttons clicked as a user
 // would, so the picture shows what the program really does.
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "F_Diagram.h"
 #include "F_Main.h"
 #include "F_Print.h"
 #include "platform/Application.h"
@@ -31,8 +33,8 @@ void Type(TForm1& form, const char* field, const char* digits) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: sheetpick_screenshot MAIN.png [PRINT.png]\n");
+    if (argc < 2 || argc > 4 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: sheetpick_screenshot MAIN.png [PRINT.png [DIAGRAM.png]]\n");
         return argc == 2 && std::string_view(argv[1]) == "--help" ? 0 : 2;
     }
     TApplication application(argc, argv);
@@ -78,6 +80,27 @@ int main(int argc, char** argv) {
     QTest::mouseClick(form.findChild<TBitBtn*>("bb_Print"), Qt::LeftButton);
     if (!saved) {
         std::fprintf(stderr, "sheetpick_screenshot: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    if (argc < 4)
+        return 0;
+
+    // The shortcut belongs to the main window: wait until it is active again.
+    form.activateWindow();
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }))
+        return 1;
+    QTest::keyClick(&form, Qt::Key_D, Qt::ControlModifier);  // "Схема листов…"
+    F_Diagram* diagram = form.DiagramWindow();
+    if (!QTest::qWaitForWindowExposed(diagram)) {
+        std::fprintf(stderr, "sheetpick_screenshot: the diagram did not open\n");
+        return 1;
+    }
+    diagram->resize(820, 640);
+    QApplication::processEvents();
+    diagram->SetScale(3);  // 1:100 000, where the names fit beside the route
+    diagram->bb_FitClick();
+    if (!diagram->grab().save(QString::fromLocal8Bit(argv[3]))) {
+        std::fprintf(stderr, "sheetpick_screenshot: cannot write %s\n", argv[3]);
         return 1;
     }
     return 0;

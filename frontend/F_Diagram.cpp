@@ -1,0 +1,379 @@
+#include "F_Diagram.h"
+
+#include <QDate>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "SheetGrid.h"
+#include "diagram/DiagramStyle.h"
+#include "diagram/Graticule.h"
+#include "platform/Application.h"
+#include "platform/TListBox.h"
+
+using diagram::ItemKind;
+
+namespace {
+
+constexpr double TitleHeight = 30;   // screen pixels
+constexpr double LegendHeight = 26;  // screen pixels
+constexpr double PictureMargin = 12;
+constexpr QSize PictureBase(1400, 1000);
+constexpr double PictureLimit = 6000;  // pixels, the longer side of a picture's map
+constexpr int PdfResolution = 300;
+
+[[noreturn]] void CannotWrite(const QString& fileName) {
+    throw std::runtime_error(
+        QStringLiteral("Не удалось записать файл \"%1\"").arg(fileName).toStdString());
+}
+
+// Scene rectangle around `extent` with the proportions of `target` once a
+// degree of longitude is `aspect` of a degree of latitude.
+QRectF SourceFor(const QRectF& extent, const QRectF& target, double aspect) {
+    QRectF source = extent.isEmpty() ? QRectF(extent.center() - QPointF(300, 300), QSizeF(600, 600))
+                                     : extent;
+    source = source.marginsAdded(QMarginsF(source.width() * 0.04, source.height() * 0.04,
+                                           source.width() * 0.04, source.height() * 0.04));
+    const double wanted = target.width() / target.height();  // device width per height
+    const double now = source.width() * aspect / source.height();
+    if (now < wanted) {
+        const double width = source.height() * wanted / aspect;
+        source.adjust(-(width - source.width()) / 2, 0, (width - source.width()) / 2, 0);
+    } else {
+        const double height = source.width() * aspect / wanted;
+        source.adjust(0, -(height - source.height()) / 2, 0, (height - source.height()) / 2);
+    }
+    return source;
+}
+
+void DrawLegend(QPainter& painter, const QRectF& area, double ratio) {
+    struct Entry {
+        const char* text;
+        int kind;
+    };
+    const Entry entries[] = {
+        {"выбранный лист", 0}, {"соседний лист", 1}, {"линия на плоскости", 2},
+        {"дуга большого круга", 3}, {"заданная точка", 4},
+    };
+    painter.save();
+    QFont font = diagram::LabelFont();
+    font.setPointSizeF(8);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font, painter.device());
+    const double swatch = 18 * ratio, gap = 6 * ratio;
+    double x = area.left();
+    const double middle = area.center().y();
+    for (const Entry& e : entries) {
+        const QRectF box(x, middle - swatch / 3, swatch, swatch * 2 / 3);
+        switch (e.kind) {
+            case 0:
+                painter.setPen(diagram::ChosenPen());
+                painter.setBrush(diagram::ChosenBrush());
+                painter.drawRect(box);
+                break;
+            case 1:
+                painter.setPen(diagram::NeighbourPen());
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(box);
+                break;
+            case 2:
+            case 3: {
+                QPen pen = e.kind == 2 ? diagram::PlanePen() : diagram::SpherePen();
+                pen.setWidthF(pen.widthF() * ratio);
+                painter.setPen(pen);
+                painter.drawLine(QPointF(box.left(), middle), QPointF(box.right(), middle));
+                break;
+            }
+            default: {
+                QPen pen = diagram::PointPen();
+                pen.setWidthF(ratio);
+                painter.setPen(pen);
+                painter.setBrush(diagram::PointBrush());
+                const double r = diagram::PointRadius * ratio;
+                painter.drawEllipse(QPointF(box.center().x(), middle), r, r);
+            }
+        }
+        x += swatch + gap;
+        const QString text = QString::fromUtf8(e.text);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(x, area.top(), metrics.horizontalAdvance(text) + 1, area.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, text);
+        x += metrics.horizontalAdvance(text) + 3 * gap;
+    }
+    painter.restore();
+}
+
+}  // namespace
+
+F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent) {
+    ui.setupUi(this);
+    setWindowFlags(Qt::Window);
+    for (const auto& rule : Scales)
+        ui.cb_Scale->addItem(QString::fromLatin1(rule.Title));
+    ui.cb_Scale->setCurrentIndex(ScaleCount - 1);
+
+    connect(ui.cb_Scale, &QComboBox::activated, this, [this] { scaleChosenByUser_ = true; });
+    connect(ui.cb_Scale, &QComboBox::currentIndexChanged, this,
+            Command(this, &F_Diagram::cb_ScaleChange));
+    connect(ui.bb_Fit, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_FitClick));
+    connect(ui.bb_Export, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_ExportClick));
+    connect(ui.bb_Print, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_PrintClick));
+    connect(ui.bb_Close, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_CloseClick));
+    connect(ui.view, &DiagramView::ViewChanged, this, &F_Diagram::FitLabelsToView);
+    ui.view->setScene(diagram_.Scene());
+}
+
+void F_Diagram::SetSources(const std::array<const TListBox*, 7>& lists,
+                           const std::vector<diagram::TracedRequest>* requests) {
+    lists_ = lists;
+    requests_ = requests;
+}
+
+void F_Diagram::SetScale(int scale) {
+    ui.cb_Scale->setCurrentIndex(std::clamp(scale, 0, ScaleCount - 1));
+}
+
+void F_Diagram::Refresh() {
+    // Unless the user chose a scale that still has sheets, the finest that has them.
+    bool chosenHasSheets = false;
+    int finest = -1;
+    for (int scale = 0; scale < ScaleCount; ++scale)
+        if (lists_[scale] && lists_[scale]->Count() > 0)
+            finest = scale;
+    if (lists_[Scale()])
+        chosenHasSheets = lists_[Scale()]->Count() > 0;
+    if (finest < 0)
+        scaleChosenByUser_ = false;
+    if ((!scaleChosenByUser_ || !chosenHasSheets) && finest >= 0 && finest != Scale()) {
+        refreshing_ = true;
+        SetScale(finest);
+        refreshing_ = false;
+    }
+    Draw(false);
+}
+
+void F_Diagram::cb_ScaleChange() {
+    if (!refreshing_)
+        Draw(true);
+}
+
+void F_Diagram::Draw(bool fit) {
+    std::vector<QByteArray> names;
+    if (const TListBox* list = lists_[Scale()])
+        for (int i = 0; i < list->Count(); ++i)
+            names.push_back(list->Bytes(i));
+    std::sort(names.begin(), names.end());  // the order of a list does not change the picture
+    const std::vector<diagram::TracedRequest> requests =
+        requests_ ? *requests_ : std::vector<diagram::TracedRequest>{};
+    const bool changed =
+        names != shownNames_ || requests != shownRequests_ || Scale() != shownScale_;
+    if (!changed && !fit)
+        return;
+    if (changed) {
+        diagram_.Build(Scale(), names, requests);
+        shownNames_ = std::move(names);
+        shownRequests_ = requests;
+        shownScale_ = Scale();
+    }
+    ui.view->Fit(diagram_.Extent(), diagram_.Aspect());
+
+    QString status = QStringLiteral("%1: листов %2, соседних %3")
+                         .arg(QString::fromLatin1(Scales[Scale()].Title))
+                         .arg(diagram_.ChosenCount())
+                         .arg(diagram_.NeighbourCount());
+    if (diagram_.Southern())
+        status += QStringLiteral("; южное полушарие");
+    if (diagram_.BothHemispheres())
+        status += QStringLiteral("; точки в обоих полушариях, показаны отражёнными в северное");
+    if (diagram_.Unreadable() > 0)
+        status += QStringLiteral("; не прочитано названий: %1").arg(diagram_.Unreadable());
+    ui.lb_Status->setText(status);
+}
+
+void F_Diagram::FitLabelsToView() {
+    diagram_.FitLabels(ui.view->viewportTransform());
+}
+
+void F_Diagram::bb_FitClick() {
+    ui.view->Fit(diagram_.Extent(), diagram_.Aspect());
+}
+
+void F_Diagram::bb_CloseClick() {
+    close();
+}
+
+QString F_Diagram::Title() const {
+    return QStringLiteral("Схема листов %1, %2")
+        .arg(QString::fromLatin1(Scales[Scale()].Title),
+             QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+void F_Diagram::Render(QPainter& painter, const QRectF& page, double pixelRatio) {
+    const double margin = PictureMargin * pixelRatio;
+    const QRectF inner = page.marginsRemoved(QMarginsF(margin, margin, margin, margin));
+    const QRectF titleArea(inner.topLeft(), QSizeF(inner.width(), TitleHeight * pixelRatio));
+    const QRectF legendArea(QPointF(inner.left(), inner.bottom() - LegendHeight * pixelRatio),
+                            inner.bottomRight());
+    const QRectF map(QPointF(inner.left(), titleArea.bottom()),
+                     QPointF(inner.right(), legendArea.top()));
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(page, Qt::white);
+    QFont titleFont = diagram::LabelFont();
+    titleFont.setPointSizeF(12);
+    titleFont.setBold(true);
+    painter.setFont(titleFont);
+    painter.setPen(Qt::black);
+    painter.drawText(titleArea, Qt::AlignLeft | Qt::AlignVCenter, Title());
+
+    const QRectF source = SourceFor(diagram_.Extent(), map, diagram_.Aspect());
+    QTransform sceneToDevice;
+    sceneToDevice.translate(map.left(), map.top());
+    sceneToDevice.scale(map.width() / source.width(), map.height() / source.height());
+    sceneToDevice.translate(-source.left(), -source.top());
+
+    diagram_.FitLabels(sceneToDevice, pixelRatio);
+    diagram::DrawGraticuleLines(painter, sceneToDevice, map);
+    diagram_.Scene()->render(&painter, map, source, Qt::IgnoreAspectRatio);
+    diagram::DrawGraticuleLabels(painter, sceneToDevice, map);
+    painter.setPen(QPen(Qt::black, pixelRatio));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(map);
+    DrawLegend(painter, legendArea, pixelRatio);
+    painter.restore();
+    FitLabelsToView();
+}
+
+QSizeF F_Diagram::PictureMapSize() const {
+    // Grow the picture until the smallest chosen sheet holds its label.
+    const QRectF extent = diagram_.Extent();
+    QSizeF size(PictureBase);
+    if (extent.isEmpty())
+        return size;
+    const QRectF source = SourceFor(extent, QRectF(QPointF(0, 0), size), diagram_.Aspect());
+    const double sx = size.width() / source.width(), sy = size.height() / source.height();
+    double grow = 1;
+    for (QGraphicsItem* item : diagram_.Scene()->items()) {
+        if (item->data(diagram::KindKey).toInt() != int(ItemKind::ChosenSheet))
+            continue;
+        const QRectF r = static_cast<QGraphicsRectItem*>(item)->rect();
+        for (QGraphicsItem* child : item->childItems()) {
+            const QRectF text = child->boundingRect();
+            grow = std::max({grow, (text.width() + 2 * diagram::LabelMargin) / (r.width() * sx),
+                             (text.height() + diagram::LabelMargin) / (r.height() * sy)});
+        }
+    }
+    grow = std::min(grow, PictureLimit / std::max(size.width(), size.height()));
+    return size * grow;
+}
+
+void F_Diagram::ExportPng(const QString& fileName) {
+    const QSizeF map = PictureMapSize();
+    const double extra = 2 * PictureMargin;
+    QImage image(QSize(int(std::ceil(map.width() + extra)),
+                       int(std::ceil(map.height() + extra + TitleHeight + LegendHeight))),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        Render(painter, QRectF(image.rect()), 1.0);
+    }
+    if (!image.save(fileName, "PNG"))
+        CannotWrite(fileName);
+}
+
+void F_Diagram::ExportSvg(const QString& fileName) {
+    const QSizeF map = PictureMapSize();
+    const double extra = 2 * PictureMargin;
+    const QSize size(int(std::ceil(map.width() + extra)),
+                     int(std::ceil(map.height() + extra + TitleHeight + LegendHeight)));
+    QSvgGenerator svg;
+    svg.setFileName(fileName);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setResolution(96);
+    svg.setTitle(Title());
+    svg.setDescription(QStringLiteral("SheetPick"));
+    QPainter painter;
+    if (!painter.begin(&svg))
+        CannotWrite(fileName);
+    Render(painter, QRectF(QPointF(0, 0), QSizeF(size)), 1.0);
+    if (!painter.end())
+        CannotWrite(fileName);
+    if (!QFileInfo(fileName).isFile())
+        CannotWrite(fileName);
+}
+
+void F_Diagram::ExportPdf(const QString& fileName) {
+    QPdfWriter pdf(fileName);
+    pdf.setResolution(PdfResolution);
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                  QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    pdf.setTitle(Title());
+    pdf.setCreator(QStringLiteral("SheetPick"));
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        CannotWrite(fileName);
+    Render(painter, QRectF(0, 0, pdf.width(), pdf.height()), PdfResolution / 96.0);
+    if (!painter.end())
+        CannotWrite(fileName);
+}
+
+void F_Diagram::PrintOn(QPrinter& printer) {
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("Не удалось начать печать");
+    Render(painter, QRectF(0, 0, printer.width(), printer.height()), printer.resolution() / 96.0);
+    painter.end();
+}
+
+void F_Diagram::Export(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == u"svg")
+        ExportSvg(fileName);
+    else if (suffix == u"pdf")
+        ExportPdf(fileName);
+    else
+        ExportPng(fileName);
+}
+
+void F_Diagram::bb_ExportClick() {
+    const QString png = QStringLiteral("Рисунок PNG (*.png)");
+    const QString svg = QStringLiteral("Рисунок SVG (*.svg)");
+    const QString pdf = QStringLiteral("Документ PDF (*.pdf)");
+    QString filter = png;
+    QString fileName = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Экспорт схемы"), QString(), png + ";;" + svg + ";;" + pdf, &filter);
+    if (fileName.isEmpty())
+        return;
+    const QString wanted = filter == svg ? QStringLiteral("svg")
+                           : filter == pdf ? QStringLiteral("pdf")
+                                           : QStringLiteral("png");
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix != u"png" && suffix != u"svg" && suffix != u"pdf")
+        fileName += QLatin1Char('.') + wanted;
+    Export(fileName);
+}
+
+void F_Diagram::bb_PrintClick() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(Title());
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PrintOn(printer);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The sheet diagram: the chosen sheets of one scale as the classic index of
+// adjacent sheets, with the ring of sheets around them, the requested points
+// and segments as the sheet index traced them, and a graticule. A window of
+// its own beside the main window (not modal); it reads the main window's
+// lists and requests afresh whenever Refresh() is called.
+//
+// Commands: choose the scale, fit everything into the view, export as PNG,
+// SVG or PDF (title with the scale and the date, and a legend), print.
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <vector>
+
+#include "diagram/SheetDiagram.h"
+#include "diagram/TracedPath.h"
+#include "ui_F_Diagram.h"
+
+class QPainter;
+class QPrinter;
+class TListBox;
+
+class F_Diagram : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit F_Diagram(QWidget* parent = nullptr);
+
+    // The main window's seven lists, 1:1 000 000 first, and its accepted
+    // requests since the last clearing; not owned.
+    void SetSources(const std::array<const TListBox*, 7>& lists,
+                    const std::vector<diagram::TracedRequest>* requests);
+    // Reads the lists and requests afresh and draws them; fits the view when
+    // what is drawn has changed.
+    void Refresh();
+
+    // 0 = 1:1 000 000 ... 6 = 1:10 000.
+    int Scale() const { return ui.cb_Scale->currentIndex(); }
+    void SetScale(int scale);
+
+    diagram::SheetDiagram& Diagram() { return diagram_; }
+    DiagramView* View() const { return ui.view; }
+
+    // Writes the diagram, whole, with its title and legend. The format
+    // follows the suffix for Export; throws std::runtime_error (in Russian)
+    // when the file cannot be written.
+    void Export(const QString& fileName);
+    void ExportPng(const QString& fileName);
+    void ExportSvg(const QString& fileName);
+    void ExportPdf(const QString& fileName);
+    void PrintOn(QPrinter& printer);
+
+    // Title, map and legend inside `page` (device coordinates); `pixelRatio`
+    // is the device's pixels per screen pixel.
+    void Render(QPainter& painter, const QRectF& page, double pixelRatio);
+    // The title: "Схема листов 1 : 100 000, 15.12.2026".
+    QString Title() const;
+
+    void cb_ScaleChange();
+    void bb_FitClick();
+    void bb_ExportClick();
+    void bb_PrintClick();
+    void bb_CloseClick();
+
+private:
+    void Draw(bool fit);
+    void FitLabelsToView();
+    // Pixels of a picture that shows every chosen sheet's label, if it can.
+    QSizeF PictureMapSize() const;
+
+    Ui::F_Diagram ui;
+    diagram::SheetDiagram diagram_;
+    std::array<const TListBox*, 7> lists_{};
+    const std::vector<diagram::TracedRequest>* requests_ = nullptr;
+    std::vector<QByteArray> shownNames_;
+    std::vector<diagram::TracedRequest> shownRequests_;
+    int shownScale_ = -1;
+    bool scaleChosenByUser_ = false;
+    bool refreshing_ = false;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// How the diagram looks, in one place: the screen, the pictures and the
+// printed page draw with the same pens, and the legend repeats them.
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QPen>
+
+namespace diagram {
+
+inline constexpr double PointRadius = 3.5;  // pixels
+inline constexpr double LabelMargin = 3;    // pixels kept between a label and its sheet's edge
+
+inline QPen Cosmetic(QColor colour, double width, Qt::PenStyle style = Qt::SolidLine) {
+    QPen pen(colour, width, style);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+inline QPen ChosenPen() { return Cosmetic(QColor(40, 40, 40), 1.2); }
+inline QBrush ChosenBrush() { return QColor(255, 236, 170); }
+inline QColor ChosenLabelColour() { return QColor(20, 20, 20); }
+inline QPen NeighbourPen() { return Cosmetic(QColor(170, 170, 170), 1.0, Qt::DashLine); }
+inline QColor NeighbourLabelColour() { return QColor(150, 150, 150); }
+inline QPen PlanePen() { return Cosmetic(QColor(20, 90, 200), 2.0); }
+inline QPen SpherePen() { return Cosmetic(QColor(200, 30, 30), 2.0); }
+inline QPen PointPen() { return Cosmetic(QColor(0, 0, 0), 1.0); }
+inline QBrush PointBrush() { return QColor(255, 255, 255); }
+inline QPen GraticulePen() { return Cosmetic(QColor(120, 150, 190, 110), 1.0, Qt::DotLine); }
+inline QColor GraticuleLabelColour() { return QColor(50, 80, 130); }
+
+inline QFont LabelFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(7.5);
+    return font;
+}
+
+}  // namespace diagram

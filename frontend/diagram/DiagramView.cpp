@@ -1,0 +1,97 @@
+#include "diagram/DiagramView.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "diagram/Graticule.h"
+
+namespace {
+
+constexpr double WheelStep = 1.25;     // zoom per notch
+constexpr double MinPixels = 1e-6;     // pixels per arc-second, zoomed out to the whole earth
+constexpr double MaxPixels = 2.0;      // zoomed in to a few arc-seconds
+constexpr double FitMargin = 0.06;     // of the extent, on every side
+constexpr int NotchDelta = 120;
+
+}  // namespace
+
+DiagramView::DiagramView(QWidget* parent) : QGraphicsView(parent) {
+    setDragMode(QGraphicsView::ScrollHandDrag);
+    setTransformationAnchor(QGraphicsView::NoAnchor);
+    setResizeAnchor(QGraphicsView::AnchorViewCenter);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setRenderHint(QPainter::Antialiasing);
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);  // the labels follow the edges
+    setBackgroundBrush(Qt::white);
+}
+
+void DiagramView::Fit(const QRectF& extent, double aspect) {
+    extent_ = extent;
+    aspect_ = aspect;
+    fitted_ = true;
+    QRectF shown = extent.isEmpty() ? QRectF(extent.center() - QPointF(300, 300), QSizeF(600, 600))
+                                    : extent;
+    shown = shown.marginsAdded(QMarginsF(shown.width() * FitMargin, shown.height() * FitMargin,
+                                         shown.width() * FitMargin, shown.height() * FitMargin));
+    // Room to pan well past the drawing.
+    setSceneRect(shown.marginsAdded(
+        QMarginsF(shown.width() * 4, shown.height() * 4, shown.width() * 4, shown.height() * 4)));
+    const QSizeF room = viewport()->size();
+    const double scale = std::min(room.width() / (shown.width() * aspect_),
+                                  room.height() / shown.height());
+    setTransform(QTransform::fromScale(scale * aspect_, scale));
+    centerOn(shown.center());
+    emit ViewChanged();
+}
+
+void DiagramView::ZoomAt(double factor, const QPoint& anchor) {
+    const double now = transform().m22();
+    factor = std::clamp(now * factor, MinPixels, MaxPixels) / now;
+    if (factor == 1)
+        return;
+    const QPointF before = mapToScene(anchor);
+    scale(factor, factor);
+    // Keep the scene point under the anchor where it was.
+    const QPointF after = mapToScene(anchor);
+    const QPointF shift = (after - before);
+    const QPointF centre = mapToScene(viewport()->rect().center()) - shift;
+    centerOn(centre);
+    fitted_ = false;
+    emit ViewChanged();
+}
+
+void DiagramView::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / double(NotchDelta);
+    if (notches == 0)
+        return;
+    ZoomAt(std::pow(WheelStep, notches), event->position().toPoint());
+    event->accept();
+}
+
+void DiagramView::resizeEvent(QResizeEvent* event) {
+    QGraphicsView::resizeEvent(event);
+    if (fitted_)
+        Fit(extent_, aspect_);
+    else
+        emit ViewChanged();
+}
+
+void DiagramView::drawBackground(QPainter* painter, const QRectF& rect) {
+    QGraphicsView::drawBackground(painter, rect);
+    painter->save();
+    painter->resetTransform();
+    diagram::DrawGraticuleLines(*painter, viewportTransform(), QRectF(viewport()->rect()));
+    painter->restore();
+}
+
+void DiagramView::drawForeground(QPainter* painter, const QRectF& rect) {
+    QGraphicsView::drawForeground(painter, rect);
+    painter->save();
+    painter->resetTransform();
+    diagram::DrawGraticuleLabels(*painter, viewportTransform(), QRectF(viewport()->rect()));
+    painter->restore();
+}
