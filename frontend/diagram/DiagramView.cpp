@@ -55,11 +55,10 @@ void DiagramView::ZoomAt(double factor, const QPoint& anchor) {
         return;
     const QPointF before = mapToScene(anchor);
     scale(factor, factor);
-    // Keep the scene point under the anchor where it was.
-    const QPointF after = mapToScene(anchor);
-    const QPointF shift = (after - before);
-    const QPointF centre = mapToScene(viewport()->rect().center()) - shift;
-    centerOn(centre);
+    // Scroll the scene point that was under the anchor back under it.
+    const QPointF drift = mapFromScene(before) - QPointF(anchor);
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + qRound(drift.x()));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound(drift.y()));
     fitted_ = false;
     emit ViewChanged();
 }
