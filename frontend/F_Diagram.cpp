@@ -30,9 +30,12 @@ namespace {
 constexpr double TitleHeight = 30;   // screen pixels
 constexpr double LegendHeight = 26;  // screen pixels
 constexpr double PictureMargin = 12;
-constexpr QSize PictureBase(1400, 1000);
+constexpr double PictureLongSide = 1400;  // pixels of the map before it grows for the names
+constexpr QSizeF PictureLeast(760, 500);  // room for the title and the legend
 constexpr double PictureLimit = 6000;  // pixels, the longer side of a picture's map
-constexpr int PdfResolution = 300;
+// Pages are laid out in screen pixels (see DiagramStyle.h); PDF is vector,
+// so this is only the unit of its coordinates.
+constexpr int PageResolution = 96;
 
 [[noreturn]] void CannotWrite(const QString& fileName) {
     throw std::runtime_error(
@@ -58,7 +61,7 @@ QRectF SourceFor(const QRectF& extent, const QRectF& target, double aspect) {
     return source;
 }
 
-void DrawLegend(QPainter& painter, const QRectF& area, double ratio) {
+void DrawLegend(QPainter& painter, const QRectF& area) {
     struct Entry {
         const char* text;
         int kind;
@@ -68,11 +71,10 @@ void DrawLegend(QPainter& painter, const QRectF& area, double ratio) {
         {"дуга большого круга", 3}, {"заданная точка", 4},
     };
     painter.save();
-    QFont font = diagram::LabelFont();
-    font.setPointSizeF(8);
+    const QFont font = diagram::DiagramFont(11);
     painter.setFont(font);
     const QFontMetricsF metrics(font, painter.device());
-    const double swatch = 18 * ratio, gap = 6 * ratio;
+    const double swatch = 18, gap = 6;
     double x = area.left();
     const double middle = area.center().y();
     for (const Entry& e : entries) {
@@ -89,21 +91,15 @@ void DrawLegend(QPainter& painter, const QRectF& area, double ratio) {
                 painter.drawRect(box);
                 break;
             case 2:
-            case 3: {
-                QPen pen = e.kind == 2 ? diagram::PlanePen() : diagram::SpherePen();
-                pen.setWidthF(pen.widthF() * ratio);
-                painter.setPen(pen);
+            case 3:
+                painter.setPen(e.kind == 2 ? diagram::PlanePen() : diagram::SpherePen());
                 painter.drawLine(QPointF(box.left(), middle), QPointF(box.right(), middle));
                 break;
-            }
-            default: {
-                QPen pen = diagram::PointPen();
-                pen.setWidthF(ratio);
-                painter.setPen(pen);
+            default:
+                painter.setPen(diagram::PointPen());
                 painter.setBrush(diagram::PointBrush());
-                const double r = diagram::PointRadius * ratio;
-                painter.drawEllipse(QPointF(box.center().x(), middle), r, r);
-            }
+                painter.drawEllipse(QPointF(box.center().x(), middle), diagram::PointRadius,
+                                    diagram::PointRadius);
         }
         x += swatch + gap;
         const QString text = QString::fromUtf8(e.text);
@@ -220,11 +216,11 @@ QString F_Diagram::Title() const {
              QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
 }
 
-void F_Diagram::Render(QPainter& painter, const QRectF& page, double pixelRatio) {
-    const double margin = PictureMargin * pixelRatio;
+void F_Diagram::Render(QPainter& painter, const QRectF& page) {
+    const double margin = PictureMargin;
     const QRectF inner = page.marginsRemoved(QMarginsF(margin, margin, margin, margin));
-    const QRectF titleArea(inner.topLeft(), QSizeF(inner.width(), TitleHeight * pixelRatio));
-    const QRectF legendArea(QPointF(inner.left(), inner.bottom() - LegendHeight * pixelRatio),
+    const QRectF titleArea(inner.topLeft(), QSizeF(inner.width(), TitleHeight));
+    const QRectF legendArea(QPointF(inner.left(), inner.bottom() - LegendHeight),
                             inner.bottomRight());
     const QRectF map(QPointF(inner.left(), titleArea.bottom()),
                      QPointF(inner.right(), legendArea.top()));
@@ -232,10 +228,7 @@ void F_Diagram::Render(QPainter& painter, const QRectF& page, double pixelRatio)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(page, Qt::white);
-    QFont titleFont = diagram::LabelFont();
-    titleFont.setPointSizeF(12);
-    titleFont.setBold(true);
-    painter.setFont(titleFont);
+    painter.setFont(diagram::DiagramFont(16, true));
     painter.setPen(Qt::black);
     painter.drawText(titleArea, Qt::AlignLeft | Qt::AlignVCenter, Title());
 
@@ -245,14 +238,14 @@ void F_Diagram::Render(QPainter& painter, const QRectF& page, double pixelRatio)
     sceneToDevice.scale(map.width() / source.width(), map.height() / source.height());
     sceneToDevice.translate(-source.left(), -source.top());
 
-    diagram_.FitLabels(sceneToDevice, pixelRatio);
+    diagram_.FitLabels(sceneToDevice);
     diagram::DrawGraticuleLines(painter, sceneToDevice, map);
     diagram_.Scene()->render(&painter, map, source, Qt::IgnoreAspectRatio);
     diagram::DrawGraticuleLabels(painter, sceneToDevice, map);
-    painter.setPen(QPen(Qt::black, pixelRatio));
+    painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(map);
-    DrawLegend(painter, legendArea, pixelRatio);
+    DrawLegend(painter, legendArea);
     painter.restore();
     FitLabelsToView();
 }
@@ -260,9 +253,13 @@ void F_Diagram::Render(QPainter& painter, const QRectF& page, double pixelRatio)
 QSizeF F_Diagram::PictureMapSize() const {
     // Grow the picture until the smallest chosen sheet holds its label.
     const QRectF extent = diagram_.Extent();
-    QSizeF size(PictureBase);
     if (extent.isEmpty())
-        return size;
+        return PictureLeast;
+    // The map takes the drawing's own proportions, within the least size.
+    const double across = extent.width() * diagram_.Aspect() / extent.height();
+    QSizeF size = across >= 1 ? QSizeF(PictureLongSide, PictureLongSide / across)
+                              : QSizeF(PictureLongSide * across, PictureLongSide);
+    size = size.expandedTo(PictureLeast);
     const QRectF source = SourceFor(extent, QRectF(QPointF(0, 0), size), diagram_.Aspect());
     const double sx = size.width() / source.width(), sy = size.height() / source.height();
     double grow = 1;
@@ -281,25 +278,18 @@ QSizeF F_Diagram::PictureMapSize() const {
 }
 
 void F_Diagram::ExportPng(const QString& fileName) {
-    const QSizeF map = PictureMapSize();
-    const double extra = 2 * PictureMargin;
-    QImage image(QSize(int(std::ceil(map.width() + extra)),
-                       int(std::ceil(map.height() + extra + TitleHeight + LegendHeight))),
-                 QImage::Format_RGB32);
+    QImage image(PictureSize().toSize(), QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        Render(painter, QRectF(image.rect()), 1.0);
+        Render(painter, QRectF(image.rect()));
     }
     if (!image.save(fileName, "PNG"))
         CannotWrite(fileName);
 }
 
 void F_Diagram::ExportSvg(const QString& fileName) {
-    const QSizeF map = PictureMapSize();
-    const double extra = 2 * PictureMargin;
-    const QSize size(int(std::ceil(map.width() + extra)),
-                     int(std::ceil(map.height() + extra + TitleHeight + LegendHeight)));
+    const QSize size = PictureSize().toSize();
     QSvgGenerator svg;
     svg.setFileName(fileName);
     svg.setSize(size);
@@ -310,24 +300,36 @@ void F_Diagram::ExportSvg(const QString& fileName) {
     QPainter painter;
     if (!painter.begin(&svg))
         CannotWrite(fileName);
-    Render(painter, QRectF(QPointF(0, 0), QSizeF(size)), 1.0);
+    Render(painter, QRectF(QPointF(0, 0), QSizeF(size)));
     if (!painter.end())
         CannotWrite(fileName);
     if (!QFileInfo(fileName).isFile())
         CannotWrite(fileName);
 }
 
+QSizeF F_Diagram::PictureSize() const {
+    const QSizeF map = PictureMapSize();
+    return {map.width() + 2 * PictureMargin,
+            map.height() + 2 * PictureMargin + TitleHeight + LegendHeight};
+}
+
 void F_Diagram::ExportPdf(const QString& fileName) {
+    // A4 across, or larger where the sheets' names need more room.
+    constexpr double MillimetresPerPixel = 25.4 / PageResolution;
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Millimeter).transposed();
+    const QSizeF picture = PictureSize() * MillimetresPerPixel;
+    const QSizeF paper(std::max(a4.width(), picture.width()), std::max(a4.height(),
+                                                                         picture.height()));
     QPdfWriter pdf(fileName);
-    pdf.setResolution(PdfResolution);
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                  QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    pdf.setResolution(PageResolution);
+    pdf.setPageLayout(QPageLayout(QPageSize(paper, QPageSize::Millimeter), QPageLayout::Portrait,
+                                  QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
     pdf.setTitle(Title());
     pdf.setCreator(QStringLiteral("SheetPick"));
     QPainter painter;
     if (!painter.begin(&pdf))
         CannotWrite(fileName);
-    Render(painter, QRectF(0, 0, pdf.width(), pdf.height()), PdfResolution / 96.0);
+    Render(painter, QRectF(0, 0, pdf.width(), pdf.height()));
     if (!painter.end())
         CannotWrite(fileName);
 }
@@ -336,7 +338,11 @@ void F_Diagram::PrintOn(QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer))
         throw std::runtime_error("Не удалось начать печать");
-    Render(painter, QRectF(0, 0, printer.width(), printer.height()), printer.resolution() / 96.0);
+    // At the screen's resolution, so that the screen's sizes hold on paper.
+    painter.scale(printer.resolution() / double(PageResolution),
+                  printer.resolution() / double(PageResolution));
+    Render(painter, QRectF(0, 0, printer.width() * double(PageResolution) / printer.resolution(),
+                           printer.height() * double(PageResolution) / printer.resolution()));
     painter.end();
 }
 
@@ -369,7 +375,7 @@ void F_Diagram::bb_ExportClick() {
 }
 
 void F_Diagram::bb_PrintClick() {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter printer(QPrinter::ScreenResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(Title());
     QPrintDialog dialog(&printer, this);

@@ -49,11 +49,11 @@ public:
     void ExportPng(const QString& fileName);
     void ExportSvg(const QString& fileName);
     void ExportPdf(const QString& fileName);
+    // Prints on the printer's page (the printer chosen, the page begun).
     void PrintOn(QPrinter& printer);
 
-    // Title, map and legend inside `page` (device coordinates); `pixelRatio`
-    // is the device's pixels per screen pixel.
-    void Render(QPainter& painter, const QRectF& page, double pixelRatio);
+    // Title, map and legend inside `page`, in pixels of 1/96 inch.
+    void Render(QPainter& painter, const QRectF& page);
     // The title: "Схема листов 1 : 100 000, 15.12.2026".
     QString Title() const;
 
@@ -68,6 +68,7 @@ private:
     void FitLabelsToView();
     // Pixels of a picture that shows every chosen sheet's label, if it can.
     QSizeF PictureMapSize() const;
+    QSizeF PictureSize() const;  // with the title, the legend and the margins
 
     Ui::F_Diagram ui;
     diagram::SheetDiagram diagram_;

@@ -30,10 +30,14 @@ inline QBrush PointBrush() { return QColor(255, 255, 255); }
 inline QPen GraticulePen() { return Cosmetic(QColor(120, 150, 190, 110), 1.0, Qt::DotLine); }
 inline QColor GraticuleLabelColour() { return QColor(50, 80, 130); }
 
-inline QFont LabelFont() {
+// Pixel sizes: the pictures, the PDF and the printed page are all drawn at
+// 96 pixels to the inch, so the screen's sizes hold everywhere.
+inline QFont DiagramFont(int pixels, bool bold = false) {
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(7.5);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
     return font;
 }
+inline QFont LabelFont() { return DiagramFont(10); }
 
 }  // namespace diagram

@@ -52,13 +52,11 @@ struct Grid {
     Lines meridians, parallels;
 };
 
-// The gaps are screen pixels; a printer or a PDF has more pixels to the inch.
-Grid GridFor(const QPainter& painter, const QTransform& sceneToDevice, const QRectF& area) {
-    const double ratio = painter.device() ? painter.device()->logicalDpiX() / 96.0 : 1.0;
+Grid GridFor(const QTransform& sceneToDevice, const QRectF& area) {
     const QRectF scene = sceneToDevice.inverted().mapRect(area);
     const double sx = std::fabs(sceneToDevice.m11()), sy = std::fabs(sceneToDevice.m22());
-    return {Within(scene.left(), scene.right(), StepFor(sx, MinLongitudeGap * ratio)),
-            Within(scene.top(), scene.bottom(), StepFor(sy, MinLatitudeGap * ratio))};
+    return {Within(scene.left(), scene.right(), StepFor(sx, MinLongitudeGap)),
+            Within(scene.top(), scene.bottom(), StepFor(sy, MinLatitudeGap))};
 }
 
 }  // namespace
@@ -77,7 +75,7 @@ QString LongitudeLabel(double sceneX) {
 }
 
 void DrawGraticuleLines(QPainter& painter, const QTransform& sceneToDevice, const QRectF& area) {
-    const Grid grid = GridFor(painter, sceneToDevice, area);
+    const Grid grid = GridFor(sceneToDevice, area);
     painter.save();
     painter.setClipRect(area);
     painter.setPen(GraticulePen());
@@ -93,7 +91,7 @@ void DrawGraticuleLines(QPainter& painter, const QTransform& sceneToDevice, cons
 }
 
 void DrawGraticuleLabels(QPainter& painter, const QTransform& sceneToDevice, const QRectF& area) {
-    const Grid grid = GridFor(painter, sceneToDevice, area);
+    const Grid grid = GridFor(sceneToDevice, area);
     painter.save();
     painter.setClipRect(area);
     painter.setFont(LabelFont());
@@ -103,6 +101,8 @@ void DrawGraticuleLabels(QPainter& painter, const QTransform& sceneToDevice, con
         QRectF box(QPointF(0, 0), QSizeF(metrics.horizontalAdvance(text) + 2 * pad,
                                          metrics.height()));
         box.moveTopLeft(centred ? at - QPointF(box.width() / 2, 0) : at);
+        if (!area.contains(box))
+            return;  // a label cut by the edge reads wrong
         painter.fillRect(box, QColor(255, 255, 255, 210));
         painter.setPen(GraticuleLabelColour());
         painter.drawText(box, Qt::AlignCenter, text);

@@ -161,14 +161,14 @@ void SheetDiagram::AddRequest(const TracedRequest& request) {
     }
 }
 
-void SheetDiagram::FitLabels(const QTransform& sceneToDevice, double pixelRatio) {
+void SheetDiagram::FitLabels(const QTransform& sceneToDevice) {
     const double sx = std::hypot(sceneToDevice.m11(), sceneToDevice.m12());
     const double sy = std::hypot(sceneToDevice.m21(), sceneToDevice.m22());
     for (auto& [rect, label] : sheets_) {
         const QRectF r = rect->rect();
         const QRectF text = label->boundingRect();
-        const bool fits = (text.width() + 2 * LabelMargin) * pixelRatio <= r.width() * sx &&
-                          (text.height() + LabelMargin) * pixelRatio <= r.height() * sy;
+        const bool fits = text.width() + 2 * LabelMargin <= r.width() * sx &&
+                          text.height() + LabelMargin <= r.height() * sy;
         label->setVisible(fits);
     }
 }

@@ -57,10 +57,9 @@ public:
     int NeighbourCount() const { return neighbours_; }
     int Unreadable() const { return unreadable_; }
 
-    // Shows the labels that fit inside their sheets under `sceneToDevice`,
-    // hides the rest. `pixelRatio` is device pixels per screen pixel (labels
-    // are sized for the screen).
-    void FitLabels(const QTransform& sceneToDevice, double pixelRatio = 1.0);
+    // Shows the labels that fit inside their sheets under `sceneToDevice`
+    // (scene to pixels), hides the rest.
+    void FitLabels(const QTransform& sceneToDevice);
 
 private:
     void AddSheet(const QRectF& rect, const QString& name, bool chosen);

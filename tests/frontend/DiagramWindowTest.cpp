@@ -405,7 +405,9 @@ void DiagramWindowTest::pdfExportRenders() {
     QCOMPARE(render.exitCode(), 0);
     QImage page(dir.filePath(u"page.png"_s));
     QVERIFY(!page.isNull());
-    QVERIFY(page.width() > page.height());  // A4 across
+    // At least A4 (297 x 210 mm at 30 pixels to the inch: 350 x 248).
+    QVERIFY(std::max(page.width(), page.height()) >= 349);
+    QVERIFY(std::min(page.width(), page.height()) >= 247);
     // Something is drawn: the chosen sheet's fill colour is on the page.
     int fill = 0, dark = 0;
     for (int y = 0; y < page.height(); ++y)
