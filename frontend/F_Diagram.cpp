@@ -24,6 +24,8 @@
 #include "platform/TListBox.h"
 
 using diagram::ItemKind;
+using sheetpick::ScaleCount;
+using sheetpick::Scales;
 
 namespace {
 
@@ -116,8 +118,8 @@ void DrawLegend(QPainter& painter, const QRectF& area) {
 F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent) {
     ui.setupUi(this);
     setWindowFlags(Qt::Window);
-    for (const auto& rule : Scales)
-        ui.cb_Scale->addItem(QString::fromLatin1(rule.Title));
+    for (int scale = 0; scale < ScaleCount; ++scale)  // the seven of the lists
+        ui.cb_Scale->addItem(QString::fromLatin1(Scales[scale].Title));
     ui.cb_Scale->setCurrentIndex(ScaleCount - 1);
 
     connect(ui.cb_Scale, &QComboBox::activated, this, [this] { scaleChosenByUser_ = true; });

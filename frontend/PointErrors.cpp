@@ -4,6 +4,8 @@
 
 #include "LineTracer.h"
 
+using sheetpick::ArcSecondsPerDegree;
+
 namespace {
 
 constexpr long long FractionUnits = 100000;  // the fields' five decimals of a second
@@ -39,8 +41,8 @@ QStringList OutOfRange(const std::vector<RequestedPoint>& points) {
                          Limit(limit);
     };
     for (const RequestedPoint& p : points) {
-        check("Широта", p.Name, p.Lat, nomenkl::MaxLatitude);
-        check("Долгота", p.Name, p.Lon, nomenkl::MaxLongitude);
+        check("Широта", p.Name, p.Lat, sheetpick::MaxLatitude);
+        check("Долгота", p.Name, p.Lon, sheetpick::MaxLongitude);
     }
     return lines;
 }

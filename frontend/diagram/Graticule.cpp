@@ -10,6 +10,9 @@
 
 namespace diagram {
 
+using sheetpick::FullTurn;
+using sheetpick::HalfTurn;
+
 namespace {
 
 constexpr double SecondsPerMinute = 60;

@@ -14,14 +14,20 @@
 #include <set>
 #include <stdexcept>
 
-#include "diagram/DiagramSheet.h"
+#include "SheetId.h"
 #include "diagram/DiagramStyle.h"
 
 namespace diagram {
 
 namespace {
 
-using Sheet = LocalSheetId;
+using sheetpick::SheetEdges;
+using Sheet = sheetpick::SheetId;
+
+// The same sheet in the other hemisphere.
+Sheet Mirrored(const Sheet& sheet) {
+    return Sheet::At(sheet.Scale(), sheet.Column(), sheet.Row(), !sheet.Southern());
+}
 
 constexpr double SecondsPerRadian = 648000 / 3.14159265358979323846;
 constexpr double MinimumAspect = 0.05;  // keeps sheets near the pole drawable
@@ -68,7 +74,7 @@ void SheetDiagram::Build(int scale, const std::vector<QByteArray>& names,
             Sheet sheet = Sheet::Parse(std::string_view(name.constData(), name.size()));
             if (sheet.Scale() != scale)
                 throw std::invalid_argument("another scale");
-            chosen.insert(southern_ ? sheet.Mirrored() : sheet);
+            chosen.insert(southern_ ? Mirrored(sheet) : sheet);
         } catch (const std::exception&) {
             ++unreadable_;
         }

@@ -7,6 +7,9 @@
 
 namespace diagram {
 
+using sheetpick::FullTurn;
+using sheetpick::HalfTurn;
+
 namespace {
 
 constexpr double SecondsPerRadian = HalfTurn / 3.14159265358979323846;
