@@ -3,8 +3,6 @@
 #include <QDate>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGraphicsRectItem>
-#include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -23,7 +21,6 @@
 #include "platform/Application.h"
 #include "platform/TListBox.h"
 
-using diagram::ItemKind;
 using sheetpick::ScaleCount;
 using sheetpick::Scales;
 
@@ -264,18 +261,8 @@ QSizeF F_Diagram::PictureMapSize() const {
     size = size.expandedTo(PictureLeast);
     const QRectF source = SourceFor(extent, QRectF(QPointF(0, 0), size), diagram_.Aspect());
     const double sx = size.width() / source.width(), sy = size.height() / source.height();
-    double grow = 1;
-    for (QGraphicsItem* item : diagram_.Scene()->items()) {
-        if (item->data(diagram::KindKey).toInt() != int(ItemKind::ChosenSheet))
-            continue;
-        const QRectF r = static_cast<QGraphicsRectItem*>(item)->rect();
-        for (QGraphicsItem* child : item->childItems()) {
-            const QRectF text = child->boundingRect();
-            grow = std::max({grow, (text.width() + 2 * diagram::LabelMargin) / (r.width() * sx),
-                             (text.height() + diagram::LabelMargin) / (r.height() * sy)});
-        }
-    }
-    grow = std::min(grow, PictureLimit / std::max(size.width(), size.height()));
+    const double grow = std::min(diagram_.LabelGrowth(sx, sy),
+                                 PictureLimit / std::max(size.width(), size.height()));
     return size * grow;
 }
 

@@ -124,7 +124,9 @@ void SheetDiagram::AddSheet(const QRectF& rect, const QString& name, bool chosen
     item->setZValue(chosen ? 1 : 0);
     item->setData(KindKey, int(chosen ? ItemKind::ChosenSheet : ItemKind::NeighbourSheet));
     item->setData(NameKey, name);
-    auto* label = new QGraphicsSimpleTextItem(name, item);
+    // Above the traced paths, so that a route along a column leaves the names readable.
+    auto* label = scene_.addSimpleText(name);
+    label->setZValue(5);
     label->setFont(LabelFont());
     label->setBrush(chosen ? ChosenLabelColour() : NeighbourLabelColour());
     label->setFlag(QGraphicsItem::ItemIgnoresTransformations);
@@ -133,7 +135,7 @@ void SheetDiagram::AddSheet(const QRectF& rect, const QString& name, bool chosen
     const QRectF size = label->boundingRect();
     label->setPos(rect.center());
     label->setTransform(QTransform::fromTranslate(-size.width() / 2, -size.height() / 2));
-    sheets_.emplace_back(item, label);
+    sheets_.push_back({item, label, chosen});
     extent_ = extent_.united(rect);
 }
 
@@ -167,10 +169,22 @@ void SheetDiagram::AddRequest(const TracedRequest& request) {
     }
 }
 
+double SheetDiagram::LabelGrowth(double sx, double sy) const {
+    double grow = 1;
+    for (const auto& [rect, label, chosen] : sheets_) {
+        if (!chosen)
+            continue;
+        const QRectF r = rect->rect(), text = label->boundingRect();
+        grow = std::max({grow, (text.width() + 2 * LabelMargin) / (r.width() * sx),
+                         (text.height() + LabelMargin) / (r.height() * sy)});
+    }
+    return grow;
+}
+
 void SheetDiagram::FitLabels(const QTransform& sceneToDevice) {
     const double sx = std::hypot(sceneToDevice.m11(), sceneToDevice.m12());
     const double sy = std::hypot(sceneToDevice.m21(), sceneToDevice.m22());
-    for (auto& [rect, label] : sheets_) {
+    for (auto& [rect, label, chosen] : sheets_) {
         const QRectF r = rect->rect();
         const QRectF text = label->boundingRect();
         const bool fits = text.width() + 2 * LabelMargin <= r.width() * sx &&

@@ -8,8 +8,8 @@
 // user's points lie. The aspect (a degree of longitude being cos(latitude)
 // of a degree of latitude) is left to the view's transform: see Aspect().
 //
-// Items: one QGraphicsRectItem per sheet at its true edges, with a name label
-// as its child that keeps its size in pixels at any zoom. A label is shown
+// Items: one QGraphicsRectItem per sheet at its true edges, and its name label
+// over it, above the paths, keeping its size in pixels at any zoom. A label is shown
 // only where it fits inside its sheet at the current zoom (FitLabels); the
 // sheets of one scale do not overlap, so neither do their labels.
 // Every item carries its kind (ItemKind) under the key KindKey and, for a
@@ -60,13 +60,21 @@ public:
     // Shows the labels that fit inside their sheets under `sceneToDevice`
     // (scene to pixels), hides the rest.
     void FitLabels(const QTransform& sceneToDevice);
+    // How many times larger the drawing must be, at sx by sy pixels to the
+    // arc-second, for every chosen sheet to hold its label; at least 1.
+    double LabelGrowth(double sx, double sy) const;
 
 private:
     void AddSheet(const QRectF& rect, const QString& name, bool chosen);
     void AddRequest(const TracedRequest& request);
 
     QGraphicsScene scene_;
-    std::vector<std::pair<QGraphicsRectItem*, QGraphicsSimpleTextItem*>> sheets_;
+    struct DrawnSheet {
+        QGraphicsRectItem* rect;
+        QGraphicsSimpleTextItem* label;
+        bool chosen;
+    };
+    std::vector<DrawnSheet> sheets_;
     QRectF extent_;
     double aspect_ = 1;
     double centre_ = 0;
