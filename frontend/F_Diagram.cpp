@@ -170,8 +170,13 @@ void F_Diagram::Draw(bool fit) {
         for (int i = 0; i < list->Count(); ++i)
             names.push_back(list->Bytes(i));
     std::sort(names.begin(), names.end());  // the order of a list does not change the picture
+    // With all seven lists empty (after "Очистить", or a request that failed)
+    // the diagram is empty too, as the main window shows nothing either.
+    const bool listed = std::any_of(lists_.begin(), lists_.end(), [](const TListBox* list) {
+        return list && list->Count() > 0;
+    });
     const std::vector<diagram::TracedRequest> requests =
-        requests_ ? *requests_ : std::vector<diagram::TracedRequest>{};
+        requests_ && listed ? *requests_ : std::vector<diagram::TracedRequest>{};
     const bool changed =
         names != shownNames_ || requests != shownRequests_ || Scale() != shownScale_;
     if (!changed && !fit)

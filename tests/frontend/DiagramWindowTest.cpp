@@ -518,6 +518,15 @@ void DiagramWindowTest::refusedRequestNamesThePointInRussian() {
     for (const char* name : {"lb_1000", "lb_10"})
         QCOMPARE(Find<TListBox>(form_, name)->Count(), 0);
     QCOMPARE(window->Diagram().ChosenCount(), 0);
+    QCOMPARE(window->Diagram().Scene()->items().size(), 0);  // as empty as the lists
+    // The earlier choice comes back with the next request (neither point
+    // ticked), its point drawn again.
+    for (const char* tick : {"cb_A", "cb_B"})
+        if (Find<QCheckBox>(form_, tick)->isChecked())
+            Click(Find<QCheckBox>(form_, tick));
+    Request();
+    QCOMPARE(window->Diagram().ChosenCount(), 1);
+    QCOMPARE(Count(window->Diagram(), ItemKind::PointMark), 2);
 
     // The value in the fields' layout; a longitude refused only past 100 turns.
     QCOMPARE(FieldText(-Dms(12, 30)), u"-012°30'00.00000\""_s);
