@@ -29,7 +29,6 @@ Sheet Mirrored(const Sheet& sheet) {
     return Sheet::At(sheet.Scale(), sheet.Column(), sheet.Row(), !sheet.Southern());
 }
 
-constexpr double SecondsPerRadian = 648000 / 3.14159265358979323846;
 constexpr double MinimumAspect = 0.05;  // keeps sheets near the pole drawable
 
 QString FromCp1251(const QByteArray& bytes) {
@@ -165,7 +164,8 @@ void SheetDiagram::AddRequest(const TracedRequest& request) {
         mark->setPos(at);
         mark->setZValue(4);
         mark->setData(KindKey, int(ItemKind::PointMark));
-        extent_ = extent_.united(QRectF(at, at));
+        // A second of arc each way: a rectangle of no size would not count.
+        extent_ = extent_.united(QRectF(at - QPointF(1, 1), at + QPointF(1, 1)));
     }
 }
 

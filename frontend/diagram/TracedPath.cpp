@@ -12,7 +12,6 @@ using sheetpick::HalfTurn;
 
 namespace {
 
-constexpr double SecondsPerRadian = HalfTurn / 3.14159265358979323846;
 
 double Reduced(double lon) {
     const double r = std::fmod(lon, double(FullTurn));

@@ -12,7 +12,11 @@
 #include <QPointF>
 #include <vector>
 
+#include "SheetGrid.h"
+
 namespace diagram {
+
+inline constexpr double SecondsPerRadian = sheetpick::HalfTurn / 3.14159265358979323846;
 
 // One accepted "Подбор": arc-seconds as the library received them (east and
 // north positive), and the projection it traced in. A point has A == B.
