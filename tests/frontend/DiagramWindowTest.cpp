@@ -7,11 +7,13 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -396,29 +398,43 @@ void DiagramWindowTest::pdfExportRenders() {
     F_Diagram* window = OpenDiagram();
     window->SetScale(3);
     QTemporaryDir dir;
+    const auto pageOf = [&](const QString& file) {
+        const QString stem = QFileInfo(file).completeBaseName();
+        QProcess render;
+        render.start(pdftoppm, {u"-r"_s, u"30"_s, u"-png"_s, u"-singlefile"_s, file,
+                                dir.filePath(stem)});
+        if (!render.waitForFinished(60000) || render.exitCode() != 0)
+            return QImage();
+        return QImage(dir.filePath(stem + u".png"_s));
+    };
+    // Printing draws the same page; a printer that writes PDF shows it.
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(u"printed.pdf"_s));
+    window->PrintOn(printer);
+    const QImage printed = pageOf(dir.filePath(u"printed.pdf"_s));
+    QVERIFY(!printed.isNull());
+
     const QString file = dir.filePath(u"diagram.pdf"_s);
     window->Export(file);
-    QProcess render;
-    render.start(pdftoppm, {u"-r"_s, u"30"_s, u"-png"_s, u"-singlefile"_s, file,
-                            dir.filePath(u"page"_s)});
-    QVERIFY(render.waitForFinished(60000));
-    QCOMPARE(render.exitCode(), 0);
-    QImage page(dir.filePath(u"page.png"_s));
+    QImage page = pageOf(file);
     QVERIFY(!page.isNull());
     // At least A4 (297 x 210 mm at 30 pixels to the inch: 350 x 248).
     QVERIFY(std::max(page.width(), page.height()) >= 349);
     QVERIFY(std::min(page.width(), page.height()) >= 247);
-    // Something is drawn: the chosen sheet's fill colour is on the page.
-    int fill = 0, dark = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            fill += std::abs(c.red() - 255) < 12 && std::abs(c.green() - 236) < 12 &&
-                    std::abs(c.blue() - 170) < 20;
-            dark += c.lightness() < 100;
-        }
-    QVERIFY2(fill > 20, qPrintable(QString::number(fill)));
-    QVERIFY(dark > 20);
+    // Something is drawn: the chosen sheet's fill colour, and dark lines and text.
+    for (const QImage& image : {page, printed}) {
+        int fill = 0, dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                fill += std::abs(c.red() - 255) < 12 && std::abs(c.green() - 236) < 12 &&
+                        std::abs(c.blue() - 170) < 20;
+                dark += c.lightness() < 100;
+            }
+        QVERIFY2(fill > 20, qPrintable(QString::number(fill)));
+        QVERIFY(dark > 20);
+    }
 }
 
 void DiagramWindowTest::contextMenuCopiesAndOpensTheDiagram() {
