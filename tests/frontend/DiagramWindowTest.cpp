@@ -229,6 +229,16 @@ void DiagramWindowTest::ringAcrossThe180thMeridian() {
     QCOMPARE(plane.size(), size_t(1));
     QCOMPARE(plane[0].boundingRect().width(), Dms(0, 4));
     QCOMPARE(plane[0].boundingRect().center().x(), n60.right());
+
+    // So is the great circle between the same points (bowed north by 0.02").
+    Projection(1);
+    Request();
+    const auto sphere = Paths(window->Diagram(), ItemKind::SpherePath);
+    QCOMPARE(sphere.size(), size_t(1));
+    const QRectF arc = sphere[0].boundingRect();
+    QVERIFY(std::fabs(arc.width() - Dms(0, 4)) < 1e-6);
+    QVERIFY(std::fabs(arc.center().x() - n60.right()) < 1e-6);
+    QVERIFY(-arc.top() >= Dms(55) && -arc.top() < Dms(55, 0, 1));
 }
 
 void DiagramWindowTest::southernPointsDrawTheSouthernSheets() {
