@@ -31,7 +31,7 @@ constexpr double LegendHeight = 26;  // screen pixels
 constexpr double PictureMargin = 12;
 constexpr double PictureLongSide = 1400;  // pixels of the map before it grows for the names
 constexpr QSizeF PictureLeast(760, 500);  // room for the title and the legend
-constexpr double PictureLimit = 6000;  // pixels, the longer side of a picture's map
+constexpr double PictureLimit = 6000;     // pixels, the longer side of a picture's map
 // Pages are laid out in screen pixels (see DiagramStyle.h); PDF is vector,
 // so this is only the unit of its coordinates.
 constexpr int PageResolution = 96;
@@ -44,8 +44,8 @@ constexpr int PageResolution = 96;
 // Scene rectangle around `extent` with the proportions of `target` once a
 // degree of longitude is `aspect` of a degree of latitude.
 QRectF SourceFor(const QRectF& extent, const QRectF& target, double aspect) {
-    QRectF source = extent.isEmpty() ? QRectF(extent.center() - QPointF(300, 300), QSizeF(600, 600))
-                                     : extent;
+    QRectF source =
+        extent.isEmpty() ? QRectF(extent.center() - QPointF(300, 300), QSizeF(600, 600)) : extent;
     source = source.marginsAdded(QMarginsF(source.width() * 0.04, source.height() * 0.04,
                                            source.width() * 0.04, source.height() * 0.04));
     const double wanted = target.width() / target.height();  // device width per height
@@ -66,7 +66,7 @@ void DrawLegend(QPainter& painter, const QRectF& area) {
         int kind;
     };
     const Entry entries[] = {
-        {"выбранный лист", 0}, {"соседний лист", 1}, {"линия на плоскости", 2},
+        {"выбранный лист", 0},      {"соседний лист", 1},  {"линия на плоскости", 2},
         {"дуга большого круга", 3}, {"заданная точка", 4},
     };
     painter.save();
@@ -172,9 +172,8 @@ void F_Diagram::Draw(bool fit) {
     std::sort(names.begin(), names.end());  // the order of a list does not change the picture
     // With all seven lists empty (after "Очистить", or a request that failed)
     // the diagram is empty too, as the main window shows nothing either.
-    const bool listed = std::any_of(lists_.begin(), lists_.end(), [](const TListBox* list) {
-        return list && list->Count() > 0;
-    });
+    const bool listed = std::any_of(lists_.begin(), lists_.end(),
+                                    [](const TListBox* list) { return list && list->Count() > 0; });
     const std::vector<diagram::TracedRequest> requests =
         requests_ && listed ? *requests_ : std::vector<diagram::TracedRequest>{};
     const bool changed =
@@ -312,8 +311,8 @@ void F_Diagram::ExportPdf(const QString& fileName) {
     constexpr double MillimetresPerPixel = 25.4 / PageResolution;
     const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Millimeter).transposed();
     const QSizeF picture = PictureSize() * MillimetresPerPixel;
-    const QSizeF paper(std::max(a4.width(), picture.width()), std::max(a4.height(),
-                                                                         picture.height()));
+    const QSizeF paper(std::max(a4.width(), picture.width()),
+                       std::max(a4.height(), picture.height()));
     QPdfWriter pdf(fileName);
     pdf.setResolution(PageResolution);
     pdf.setPageLayout(QPageLayout(QPageSize(paper, QPageSize::Millimeter), QPageLayout::Portrait,
@@ -359,7 +358,7 @@ void F_Diagram::bb_ExportClick() {
         this, QStringLiteral("Экспорт схемы"), QString(), png + ";;" + svg + ";;" + pdf, &filter);
     if (fileName.isEmpty())
         return;
-    const QString wanted = filter == svg ? QStringLiteral("svg")
+    const QString wanted = filter == svg   ? QStringLiteral("svg")
                            : filter == pdf ? QStringLiteral("pdf")
                                            : QStringLiteral("png");
     const QString suffix = QFileInfo(fileName).suffix().toLower();

@@ -112,8 +112,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     diagramAction_->setShortcutContext(Qt::WindowShortcut);
     addAction(diagramAction_);
     connect(diagramAction_, &QAction::triggered, this, Command(this, &TForm1::ShowDiagram));
-    for (TListBox* list : {ui.lb_1000, ui.lb_500, ui.lb_200, ui.lb_100, ui.lb_50, ui.lb_25,
-                           ui.lb_10})
+    for (TListBox* list :
+         {ui.lb_1000, ui.lb_500, ui.lb_200, ui.lb_100, ui.lb_50, ui.lb_25, ui.lb_10})
         list->AddMenuAction(diagramAction_);
 
     FormCreate();
@@ -217,9 +217,9 @@ void TForm1::bb_HelpClick() {
 F_Diagram* TForm1::DiagramWindow() {
     if (!diagram_) {
         diagram_ = new F_Diagram(this);
-        diagram_->SetSources({ui.lb_1000, ui.lb_500, ui.lb_200, ui.lb_100, ui.lb_50, ui.lb_25,
-                              ui.lb_10},
-                             &requests_);
+        diagram_->SetSources(
+            {ui.lb_1000, ui.lb_500, ui.lb_200, ui.lb_100, ui.lb_50, ui.lb_25, ui.lb_10},
+            &requests_);
     }
     return diagram_;
 }

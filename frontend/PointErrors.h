@@ -10,7 +10,7 @@
 #include <vector>
 
 struct RequestedPoint {
-    QString Name;  // as the window calls it: "А" or "В"
+    QString Name;     // as the window calls it: "А" or "В"
     double Lat, Lon;  // arc-seconds, as handed to the index
 };
 

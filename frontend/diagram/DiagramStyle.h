@@ -18,17 +18,39 @@ inline QPen Cosmetic(QColor colour, double width, Qt::PenStyle style = Qt::Solid
     return pen;
 }
 
-inline QPen ChosenPen() { return Cosmetic(QColor(40, 40, 40), 1.2); }
-inline QBrush ChosenBrush() { return QColor(255, 236, 170); }
-inline QColor ChosenLabelColour() { return QColor(20, 20, 20); }
-inline QPen NeighbourPen() { return Cosmetic(QColor(170, 170, 170), 1.0, Qt::DashLine); }
-inline QColor NeighbourLabelColour() { return QColor(150, 150, 150); }
-inline QPen PlanePen() { return Cosmetic(QColor(20, 90, 200), 2.0); }
-inline QPen SpherePen() { return Cosmetic(QColor(200, 30, 30), 2.0); }
-inline QPen PointPen() { return Cosmetic(QColor(0, 0, 0), 1.0); }
-inline QBrush PointBrush() { return QColor(255, 255, 255); }
-inline QPen GraticulePen() { return Cosmetic(QColor(120, 150, 190, 110), 1.0, Qt::DotLine); }
-inline QColor GraticuleLabelColour() { return QColor(50, 80, 130); }
+inline QPen ChosenPen() {
+    return Cosmetic(QColor(40, 40, 40), 1.2);
+}
+inline QBrush ChosenBrush() {
+    return QColor(255, 236, 170);
+}
+inline QColor ChosenLabelColour() {
+    return QColor(20, 20, 20);
+}
+inline QPen NeighbourPen() {
+    return Cosmetic(QColor(170, 170, 170), 1.0, Qt::DashLine);
+}
+inline QColor NeighbourLabelColour() {
+    return QColor(150, 150, 150);
+}
+inline QPen PlanePen() {
+    return Cosmetic(QColor(20, 90, 200), 2.0);
+}
+inline QPen SpherePen() {
+    return Cosmetic(QColor(200, 30, 30), 2.0);
+}
+inline QPen PointPen() {
+    return Cosmetic(QColor(0, 0, 0), 1.0);
+}
+inline QBrush PointBrush() {
+    return QColor(255, 255, 255);
+}
+inline QPen GraticulePen() {
+    return Cosmetic(QColor(120, 150, 190, 110), 1.0, Qt::DotLine);
+}
+inline QColor GraticuleLabelColour() {
+    return QColor(50, 80, 130);
+}
 
 // Pixel sizes: the pictures, the PDF and the printed page are all drawn at
 // 96 pixels to the inch, so the screen's sizes hold everywhere.
@@ -38,6 +60,8 @@ inline QFont DiagramFont(int pixels, bool bold = false) {
     font.setBold(bold);
     return font;
 }
-inline QFont LabelFont() { return DiagramFont(10); }
+inline QFont LabelFont() {
+    return DiagramFont(10);
+}
 
 }  // namespace diagram

@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr double WheelStep = 1.25;     // zoom per notch
-constexpr double MinPixels = 1e-6;     // pixels per arc-second, zoomed out to the whole earth
-constexpr double MaxPixels = 2.0;      // zoomed in to a few arc-seconds
-constexpr double FitMargin = 0.06;     // of the extent, on every side
+constexpr double WheelStep = 1.25;  // zoom per notch
+constexpr double MinPixels = 1e-6;  // pixels per arc-second, zoomed out to the whole earth
+constexpr double MaxPixels = 2.0;   // zoomed in to a few arc-seconds
+constexpr double FitMargin = 0.06;  // of the extent, on every side
 constexpr int NotchDelta = 120;
 
 }  // namespace
@@ -33,16 +33,16 @@ void DiagramView::Fit(const QRectF& extent, double aspect) {
     extent_ = extent;
     aspect_ = aspect;
     fitted_ = true;
-    QRectF shown = extent.isEmpty() ? QRectF(extent.center() - QPointF(300, 300), QSizeF(600, 600))
-                                    : extent;
+    QRectF shown =
+        extent.isEmpty() ? QRectF(extent.center() - QPointF(300, 300), QSizeF(600, 600)) : extent;
     shown = shown.marginsAdded(QMarginsF(shown.width() * FitMargin, shown.height() * FitMargin,
                                          shown.width() * FitMargin, shown.height() * FitMargin));
     // Room to pan well past the drawing.
     setSceneRect(shown.marginsAdded(
         QMarginsF(shown.width() * 4, shown.height() * 4, shown.width() * 4, shown.height() * 4)));
     const QSizeF room = viewport()->size();
-    const double scale = std::min(room.width() / (shown.width() * aspect_),
-                                  room.height() / shown.height());
+    const double scale =
+        std::min(room.width() / (shown.width() * aspect_), room.height() / shown.height());
     setTransform(QTransform::fromScale(scale * aspect_, scale));
     centerOn(shown.center());
     emit ViewChanged();

@@ -20,8 +20,8 @@ constexpr double MinLongitudeGap = 120;  // pixels between meridians' labels
 constexpr double MinLatitudeGap = 36;    // pixels between parallels' labels
 
 // Steps in arc-seconds: minutes, then degrees.
-constexpr std::array<double, 17> Steps{60,    120,   300,   600,   900,   1200,
-                                       1800,  3600,  7200,  10800, 18000, 21600,
+constexpr std::array<double, 17> Steps{60,    120,   300,   600,    900,   1200,
+                                       1800,  3600,  7200,  10800,  18000, 21600,
                                        36000, 54000, 72000, 108000, 162000};
 
 double StepFor(double pixelsPerSecond, double gap) {
@@ -33,8 +33,8 @@ double StepFor(double pixelsPerSecond, double gap) {
 
 QString DegreesMinutes(double seconds, const char* positive, const char* negative) {
     const long long minutes = std::llround(std::fabs(seconds) / SecondsPerMinute);
-    const QString text = QStringLiteral("%1°%2'").arg(minutes / 60).arg(minutes % 60, 2, 10,
-                                                                           QLatin1Char('0'));
+    const QString text =
+        QStringLiteral("%1°%2'").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
     if (minutes == 0)
         return QStringLiteral("0°");
     return text + QLatin1Char(' ') + QString::fromUtf8(seconds > 0 ? positive : negative);
@@ -101,8 +101,8 @@ void DrawGraticuleLabels(QPainter& painter, const QTransform& sceneToDevice, con
     const QFontMetricsF metrics(painter.font(), painter.device());
     const double pad = 2;
     const auto label = [&](const QPointF& at, const QString& text, bool centred) {
-        QRectF box(QPointF(0, 0), QSizeF(metrics.horizontalAdvance(text) + 2 * pad,
-                                         metrics.height()));
+        QRectF box(QPointF(0, 0),
+                   QSizeF(metrics.horizontalAdvance(text) + 2 * pad, metrics.height()));
         box.moveTopLeft(centred ? at - QPointF(box.width() / 2, 0) : at);
         if (!area.contains(box))
             return;  // a label cut by the edge reads wrong

@@ -99,22 +99,19 @@ void SheetDiagram::Build(int scale, const std::vector<QByteArray>& names,
     };
     for (const Sheet& sheet : ring) {
         const std::string name = sheet.Name();
-        AddSheet(rectOf(sheet), FromCp1251(QByteArray(name.data(), qsizetype(name.size()))),
-                 false);
+        AddSheet(rectOf(sheet), FromCp1251(QByteArray(name.data(), qsizetype(name.size()))), false);
         ++neighbours_;
     }
     for (const Sheet& sheet : chosen) {
         const std::string name = sheet.Name();
-        AddSheet(rectOf(sheet), FromCp1251(QByteArray(name.data(), qsizetype(name.size()))),
-                 true);
+        AddSheet(rectOf(sheet), FromCp1251(QByteArray(name.data(), qsizetype(name.size()))), true);
         ++chosen_;
     }
     for (const auto& request : requests)
         AddRequest(request);
 
     const double middle = -(extent_.top() + extent_.bottom()) / 2;
-    aspect_ = extent_.isNull() ? 1.0
-                               : std::max(MinimumAspect, std::cos(middle / SecondsPerRadian));
+    aspect_ = extent_.isNull() ? 1.0 : std::max(MinimumAspect, std::cos(middle / SecondsPerRadian));
 }
 
 void SheetDiagram::AddSheet(const QRectF& rect, const QString& name, bool chosen) {
@@ -158,8 +155,8 @@ void SheetDiagram::AddRequest(const TracedRequest& request) {
     }
     for (const QPointF& end : {folded.front(), folded.back()}) {
         const QPointF at = scenePoint(end);
-        auto* mark = scene_.addEllipse(-PointRadius, -PointRadius, 2 * PointRadius,
-                                       2 * PointRadius, PointPen(), PointBrush());
+        auto* mark = scene_.addEllipse(-PointRadius, -PointRadius, 2 * PointRadius, 2 * PointRadius,
+                                       PointPen(), PointBrush());
         mark->setFlag(QGraphicsItem::ItemIgnoresTransformations);
         mark->setPos(at);
         mark->setZValue(4);

@@ -12,7 +12,6 @@ using sheetpick::HalfTurn;
 
 namespace {
 
-
 double Reduced(double lon) {
     const double r = std::fmod(lon, double(FullTurn));
     return r < 0 ? r + FullTurn : r;
@@ -57,8 +56,8 @@ std::vector<QPointF> TracedPath(const TracedRequest& request) {
     const double sinAngle = std::sin(angle);
     if (sinAngle < 1e-12)  // ends opposite on the equator: no one great circle
         return {QPointF(lonO, latO), QPointF(lonE, latE)};
-    const int steps = std::max(1, static_cast<int>(std::ceil(angle * SecondsPerRadian /
-                                                             MaxStepSeconds)));
+    const int steps =
+        std::max(1, static_cast<int>(std::ceil(angle * SecondsPerRadian / MaxStepSeconds)));
     std::vector<QPointF> path;
     path.reserve(steps + 1);
     double previousLon = lonO;

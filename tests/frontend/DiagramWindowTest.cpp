@@ -327,8 +327,8 @@ void DiagramWindowTest::labelsThatDoNotFitAreHiddenAndNeverOverlap() {
         for (QGraphicsItem* item : window->Diagram().Scene()->items())
             if (ItemKind(item->data(diagram::KindKey).toInt()) == ItemKind::Label &&
                 item->isVisible())
-                shown.push_back(item->deviceTransform(view->viewportTransform())
-                                    .mapRect(item->boundingRect()));
+                shown.push_back(
+                    item->deviceTransform(view->viewportTransform()).mapRect(item->boundingRect()));
         return shown;
     };
     // 39 sheets of 2'30" in a column of 1°34': at fit their names do not fit.
@@ -397,7 +397,7 @@ void DiagramWindowTest::svgExportHoldsEveryName() {
     QVERIFY(said.contains(u"N-37-4-В"_s));
     QVERIFY(said.contains(window->Title()));
     QVERIFY(window->Title().startsWith(u"Схема листов 1 : 50 000, "_s));  // scale and date
-    QVERIFY(said.contains(u"дуга большого круга"_s));  // the legend
+    QVERIFY(said.contains(u"дуга большого круга"_s));                     // the legend
 }
 
 void DiagramWindowTest::pdfExportRenders() {
@@ -411,8 +411,8 @@ void DiagramWindowTest::pdfExportRenders() {
     const auto pageOf = [&](const QString& file) {
         const QString stem = QFileInfo(file).completeBaseName();
         QProcess render;
-        render.start(pdftoppm, {u"-r"_s, u"30"_s, u"-png"_s, u"-singlefile"_s, file,
-                                dir.filePath(stem)});
+        render.start(pdftoppm,
+                     {u"-r"_s, u"30"_s, u"-png"_s, u"-singlefile"_s, file, dir.filePath(stem)});
         if (!render.waitForFinished(60000) || render.exitCode() != 0)
             return QImage();
         return QImage(dir.filePath(stem + u".png"_s));
@@ -509,10 +509,9 @@ void DiagramWindowTest::refusedRequestNamesThePointInRussian_data() {
     QTest::newRow("only B, beyond the north pole")
         << false << true << u"0000000"_s << u"1203015"_s
         << QStringList{u"Широта точки В 120°30'15.00000\" вне пределов ±90°"_s};
-    QTest::newRow("both")
-        << true << true << u"0910000"_s << u"-91"_s
-        << QStringList{u"Широта точки А 091°00'00.00000\" вне пределов ±90°"_s,
-                       u"Широта точки В -091°00'00.00000\" вне пределов ±90°"_s};
+    QTest::newRow("both") << true << true << u"0910000"_s << u"-91"_s
+                          << QStringList{u"Широта точки А 091°00'00.00000\" вне пределов ±90°"_s,
+                                         u"Широта точки В -091°00'00.00000\" вне пределов ±90°"_s};
 }
 
 void DiagramWindowTest::refusedRequestNamesThePointInRussian() {
