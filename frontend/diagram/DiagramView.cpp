@@ -1,5 +1,6 @@
 #include "diagram/DiagramView.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -69,6 +70,15 @@ void DiagramView::wheelEvent(QWheelEvent* event) {
         return;
     ZoomAt(std::pow(WheelStep, notches), event->position().toPoint());
     event->accept();
+}
+
+void DiagramView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal)
+        ZoomAt(WheelStep, viewport()->rect().center());
+    else if (event->key() == Qt::Key_Minus)
+        ZoomAt(1 / WheelStep, viewport()->rect().center());
+    else
+        QGraphicsView::keyPressEvent(event);
 }
 
 void DiagramView::resizeEvent(QResizeEvent* event) {

@@ -362,6 +362,12 @@ void DiagramWindowTest::wheelZoomsAboutTheCursor() {
     // The aspect stays: longitude shrunk by the cosine of the latitude.
     QVERIFY(std::fabs(view->transform().m11() / view->transform().m22() -
                       window->Diagram().Aspect()) < 1e-9);
+    // The keys zoom too, and "Вписать" brings back the whole drawing.
+    const double wheeled = view->transform().m22();
+    QTest::keyClick(view, Qt::Key_Minus);
+    QVERIFY(view->transform().m22() < wheeled);
+    Click(Find<QWidget>(window, "bb_Fit"));
+    QCOMPARE(view->transform().m22(), scale);
 }
 
 void DiagramWindowTest::svgExportHoldsEveryName() {
