@@ -15,6 +15,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "ui_F_Diagram.h"
 #include "SheetGrid.h"
 #include "diagram/DiagramStyle.h"
 #include "diagram/Graticule.h"
@@ -112,22 +113,32 @@ void DrawLegend(QPainter& painter, const QRectF& area) {
 
 }  // namespace
 
-F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent) {
-    ui.setupUi(this);
+int F_Diagram::Scale() const {
+    return ui->cb_Scale->currentIndex();
+}
+
+DiagramView* F_Diagram::View() const {
+    return ui->view;
+}
+
+F_Diagram::~F_Diagram() = default;
+
+F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::F_Diagram>()) {
+    ui->setupUi(this);
     setWindowFlags(Qt::Window);
     for (int scale = 0; scale < ScaleCount; ++scale)  // the seven of the lists
-        ui.cb_Scale->addItem(QString::fromLatin1(Scales[scale].Title));
-    ui.cb_Scale->setCurrentIndex(ScaleCount - 1);
+        ui->cb_Scale->addItem(QString::fromLatin1(Scales[scale].Title));
+    ui->cb_Scale->setCurrentIndex(ScaleCount - 1);
 
-    connect(ui.cb_Scale, &QComboBox::activated, this, [this] { scaleChosenByUser_ = true; });
-    connect(ui.cb_Scale, &QComboBox::currentIndexChanged, this,
+    connect(ui->cb_Scale, &QComboBox::activated, this, [this] { scaleChosenByUser_ = true; });
+    connect(ui->cb_Scale, &QComboBox::currentIndexChanged, this,
             Command(this, &F_Diagram::cb_ScaleChange));
-    connect(ui.bb_Fit, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_FitClick));
-    connect(ui.bb_Export, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_ExportClick));
-    connect(ui.bb_Print, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_PrintClick));
-    connect(ui.bb_Close, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_CloseClick));
-    connect(ui.view, &DiagramView::ViewChanged, this, &F_Diagram::FitLabelsToView);
-    ui.view->setScene(diagram_.Scene());
+    connect(ui->bb_Fit, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_FitClick));
+    connect(ui->bb_Export, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_ExportClick));
+    connect(ui->bb_Print, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_PrintClick));
+    connect(ui->bb_Close, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_CloseClick));
+    connect(ui->view, &DiagramView::ViewChanged, this, &F_Diagram::FitLabelsToView);
+    ui->view->setScene(diagram_.Scene());
 }
 
 void F_Diagram::SetSources(const std::array<const TListBox*, 7>& lists,
@@ -137,7 +148,7 @@ void F_Diagram::SetSources(const std::array<const TListBox*, 7>& lists,
 }
 
 void F_Diagram::SetScale(int scale) {
-    ui.cb_Scale->setCurrentIndex(std::clamp(scale, 0, ScaleCount - 1));
+    ui->cb_Scale->setCurrentIndex(std::clamp(scale, 0, ScaleCount - 1));
 }
 
 void F_Diagram::Refresh() {
@@ -186,7 +197,7 @@ void F_Diagram::Draw(bool fit) {
         shownRequests_ = requests;
         shownScale_ = Scale();
     }
-    ui.view->Fit(diagram_.Extent(), diagram_.Aspect());
+    ui->view->Fit(diagram_.Extent(), diagram_.Aspect());
 
     QString status = QStringLiteral("%1: листов %2, соседних %3")
                          .arg(QString::fromLatin1(Scales[Scale()].Title))
@@ -198,15 +209,15 @@ void F_Diagram::Draw(bool fit) {
         status += QStringLiteral("; точки в обоих полушариях, показаны отражёнными в северное");
     if (diagram_.Unreadable() > 0)
         status += QStringLiteral("; не прочитано названий: %1").arg(diagram_.Unreadable());
-    ui.lb_Status->setText(status);
+    ui->lb_Status->setText(status);
 }
 
 void F_Diagram::FitLabelsToView() {
-    diagram_.FitLabels(ui.view->viewportTransform());
+    diagram_.FitLabels(ui->view->viewportTransform());
 }
 
 void F_Diagram::bb_FitClick() {
-    ui.view->Fit(diagram_.Extent(), diagram_.Aspect());
+    ui->view->Fit(diagram_.Extent(), diagram_.Aspect());
 }
 
 void F_Diagram::bb_CloseClick() {

@@ -11,12 +11,17 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "diagram/SheetDiagram.h"
 #include "diagram/TracedPath.h"
-#include "ui_F_Diagram.h"
 
+namespace Ui {
+class F_Diagram;
+}
+
+class DiagramView;
 class QPainter;
 class QPrinter;
 class TListBox;
@@ -26,6 +31,7 @@ class F_Diagram : public QWidget {
 
 public:
     explicit F_Diagram(QWidget* parent = nullptr);
+    ~F_Diagram() override;
 
     // The main window's seven lists, 1:1 000 000 first, and its accepted
     // requests since the last clearing; not owned.
@@ -36,11 +42,11 @@ public:
     void Refresh();
 
     // 0 = 1:1 000 000 ... 6 = 1:10 000.
-    int Scale() const { return ui.cb_Scale->currentIndex(); }
+    int Scale() const;
     void SetScale(int scale);
 
     diagram::SheetDiagram& Diagram() { return diagram_; }
-    DiagramView* View() const { return ui.view; }
+    DiagramView* View() const;
 
     // Writes the diagram, whole, with its title and legend. The format
     // follows the suffix for Export; throws std::runtime_error (in Russian)
@@ -70,7 +76,7 @@ private:
     QSizeF PictureMapSize() const;
     QSizeF PictureSize() const;  // with the title, the legend and the margins
 
-    Ui::F_Diagram ui;
+    std::unique_ptr<Ui::F_Diagram> ui;
     diagram::SheetDiagram diagram_;
     std::array<const TListBox*, 7> lists_{};
     const std::vector<diagram::TracedRequest>* requests_ = nullptr;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "ui_F_Main.h"
 #include "F_Diagram.h"
 #include "F_Print.h"
 #include "OrvikDll.h"
@@ -77,9 +78,11 @@ double DmsToSeconds(const QString& text) {
     return negative && units != 0 ? -value : value;
 }
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+TForm1::~TForm1() = default;
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
     LoadResources();
-    ui.setupUi(this);
+    ui->setupUi(this);
     setFont(FormFont());
     FitCaptions(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -88,21 +91,21 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setFixedSize(585, 404);
 
     // The projection's buttons are made by the group, after the form's tab order.
-    setTabOrder(ui.bb_Sort, ui.rg->Button(0));
-    setTabOrder(ui.rg->Button(0), ui.rg->Button(1));
-    setTabOrder(ui.rg->Button(1), ui.bb_Help);
+    setTabOrder(ui->bb_Sort, ui->rg->Button(0));
+    setTabOrder(ui->rg->Button(0), ui->rg->Button(1));
+    setTabOrder(ui->rg->Button(1), ui->bb_Help);
 
-    connect(ui.bb_Call, &QPushButton::clicked, this, Command(this, &TForm1::bb_CallClick));
-    connect(ui.bb_Print, &QPushButton::clicked, this, Command(this, &TForm1::bb_PrintClick));
-    connect(ui.bb_Clear, &QPushButton::clicked, this, Command(this, &TForm1::bb_ClearClick));
-    connect(ui.bb_Close, &QPushButton::clicked, this, Command(this, &TForm1::bb_CloseClick));
-    connect(ui.bb_Sort, &QPushButton::clicked, this, Command(this, &TForm1::bb_SortClick));
-    connect(ui.rg, &TRadioGroup::Click, this, Command(this, &TForm1::rgClick));
-    connect(ui.bb_Help, &QPushButton::clicked, this, Command(this, &TForm1::bb_HelpClick));
+    connect(ui->bb_Call, &QPushButton::clicked, this, Command(this, &TForm1::bb_CallClick));
+    connect(ui->bb_Print, &QPushButton::clicked, this, Command(this, &TForm1::bb_PrintClick));
+    connect(ui->bb_Clear, &QPushButton::clicked, this, Command(this, &TForm1::bb_ClearClick));
+    connect(ui->bb_Close, &QPushButton::clicked, this, Command(this, &TForm1::bb_CloseClick));
+    connect(ui->bb_Sort, &QPushButton::clicked, this, Command(this, &TForm1::bb_SortClick));
+    connect(ui->rg, &TRadioGroup::Click, this, Command(this, &TForm1::rgClick));
+    connect(ui->bb_Help, &QPushButton::clicked, this, Command(this, &TForm1::bb_HelpClick));
     // After the commands: the diagram reads what they left in the lists.
-    connect(ui.bb_Call, &QPushButton::clicked, this, &TForm1::RefreshDiagram);
-    connect(ui.bb_Clear, &QPushButton::clicked, this, &TForm1::RefreshDiagram);
-    connect(ui.bb_Sort, &QPushButton::clicked, this, &TForm1::RefreshDiagram);
+    connect(ui->bb_Call, &QPushButton::clicked, this, &TForm1::RefreshDiagram);
+    connect(ui->bb_Clear, &QPushButton::clicked, this, &TForm1::RefreshDiagram);
+    connect(ui->bb_Sort, &QPushButton::clicked, this, &TForm1::RefreshDiagram);
 
     // The lists' context menu: copying (the list's own) and the diagram,
     // whose shortcut works anywhere in the window.
@@ -113,7 +116,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     addAction(diagramAction_);
     connect(diagramAction_, &QAction::triggered, this, Command(this, &TForm1::ShowDiagram));
     for (TListBox* list :
-         {ui.lb_1000, ui.lb_500, ui.lb_200, ui.lb_100, ui.lb_50, ui.lb_25, ui.lb_10})
+         {ui->lb_1000, ui->lb_500, ui->lb_200, ui->lb_100, ui->lb_50, ui->lb_25, ui->lb_10})
         list->AddMenuAction(diagramAction_);
 
     FormCreate();
@@ -134,29 +137,29 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ClearLists() {
-    ui.lb_1000->Clear();
-    ui.lb_500->Clear();
-    ui.lb_200->Clear();
-    ui.lb_100->Clear();
-    ui.lb_50->Clear();
-    ui.lb_25->Clear();
-    ui.lb_10->Clear();
+    ui->lb_1000->Clear();
+    ui->lb_500->Clear();
+    ui->lb_200->Clear();
+    ui->lb_100->Clear();
+    ui->lb_50->Clear();
+    ui->lb_25->Clear();
+    ui->lb_10->Clear();
 }
 
 // Every field of a ticked point is converted before the library hears of the
 // request, so a field that does not convert leaves the choice untouched.
 void TForm1::bb_CallClick() {
     ClearLists();
-    const bool a = ui.cb_A->isChecked();
-    const bool b = ui.cb_B->isChecked();
+    const bool a = ui->cb_A->isChecked();
+    const bool b = ui->cb_B->isChecked();
     double latA = 0, lonA = 0, latB = 0, lonB = 0;
     if (a) {
-        latA = DmsToSeconds(ui.me_FA->Text());
-        lonA = DmsToSeconds(ui.me_LA->Text());
+        latA = DmsToSeconds(ui->me_FA->Text());
+        lonA = DmsToSeconds(ui->me_LA->Text());
     }
     if (b) {
-        latB = DmsToSeconds(ui.me_FB->Text());
-        lonB = DmsToSeconds(ui.me_LB->Text());
+        latB = DmsToSeconds(ui->me_FB->Text());
+        lonB = DmsToSeconds(ui->me_LB->Text());
     }
     // The library's refusal keeps its own words and gains the window's: which
     // point and which coordinate, in Russian.
@@ -171,7 +174,7 @@ void TForm1::bb_CallClick() {
             throw std::invalid_argument(std::string(refusal.what()) + "\n" +
                                         where.join(u'\n').toStdString());
         }
-        requests_.push_back({lon1, lat1, lon2, lat2, ui.rg->ItemIndex()});
+        requests_.push_back({lon1, lat1, lon2, lat2, ui->rg->ItemIndex()});
     };
     const QString nameA = QStringLiteral("А"), nameB = QStringLiteral("В");
     if (a && b)
@@ -180,12 +183,12 @@ void TForm1::bb_CallClick() {
         addLine(lonA, latA, lonA, latA, {{nameA, latA, lonA}});
     else if (b)
         addLine(lonB, latB, lonB, latB, {{nameB, latB, lonB}});
-    OrvikFillSpisokMap(ui.lb_1000->Items(), ui.lb_500->Items(), ui.lb_200->Items(),
-                       ui.lb_100->Items(), ui.lb_50->Items(), ui.lb_25->Items(), ui.lb_10->Items());
+    OrvikFillSpisokMap(ui->lb_1000->Items(), ui->lb_500->Items(), ui->lb_200->Items(),
+                       ui->lb_100->Items(), ui->lb_50->Items(), ui->lb_25->Items(), ui->lb_10->Items());
 }
 
 void TForm1::bb_PrintClick() {
-    FormPrint->ShowFor(ui.lb_1000, ui.lb_500, ui.lb_200, ui.lb_100, ui.lb_50, ui.lb_25, ui.lb_10);
+    FormPrint->ShowFor(ui->lb_1000, ui->lb_500, ui->lb_200, ui->lb_100, ui->lb_50, ui->lb_25, ui->lb_10);
 }
 
 void TForm1::bb_ClearClick() {
@@ -199,12 +202,12 @@ void TForm1::bb_CloseClick() {
 }
 
 void TForm1::bb_SortClick() {
-    ui.lb_10->SetSorted(true);
-    ui.lb_10->SetSorted(false);
+    ui->lb_10->SetSorted(true);
+    ui->lb_10->SetSorted(false);
 }
 
 void TForm1::rgClick() {
-    OrvikSetProection(ui.rg->ItemIndex());
+    OrvikSetProection(ui->rg->ItemIndex());
 }
 
 void TForm1::bb_HelpClick() {
@@ -218,7 +221,7 @@ F_Diagram* TForm1::DiagramWindow() {
     if (!diagram_) {
         diagram_ = new F_Diagram(this);
         diagram_->SetSources(
-            {ui.lb_1000, ui.lb_500, ui.lb_200, ui.lb_100, ui.lb_50, ui.lb_25, ui.lb_10},
+            {ui->lb_1000, ui->lb_500, ui->lb_200, ui->lb_100, ui->lb_50, ui->lb_25, ui->lb_10},
             &requests_);
     }
     return diagram_;

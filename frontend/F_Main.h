@@ -4,10 +4,14 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "diagram/TracedPath.h"
-#include "ui_F_Main.h"
+
+namespace Ui {
+class TForm1;
+}
 
 class F_Diagram;
 class QAction;
@@ -17,6 +21,7 @@ class TForm1 : public QWidget {
 
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     void FormCreate();
     void bb_CallClick();
@@ -43,7 +48,7 @@ private:
     // Has the diagram, when open, read the lists afresh.
     void RefreshDiagram();
 
-    Ui::TForm1 ui;
+    std::unique_ptr<Ui::TForm1> ui;
     bool placed_ = false;
     std::vector<diagram::TracedRequest> requests_;
     QAction* diagramAction_ = nullptr;

@@ -5,15 +5,18 @@
 #include <QSaveFile>
 #include <QScreen>
 
+#include "ui_F_Print.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/TListBox.h"
 
 TFormPrint* FormPrint = nullptr;
 
-TFormPrint::TFormPrint(QWidget* parent) : QDialog(parent) {
+TFormPrint::~TFormPrint() = default;
+
+TFormPrint::TFormPrint(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormPrint>()) {
     LoadResources();
-    ui.setupUi(this);
+    ui->setupUi(this);
     setFont(FormFont());
     FitCaptions(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -21,16 +24,16 @@ TFormPrint::TFormPrint(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(267, 318);
 
-    connect(ui.cb_1000, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_1000Click));
-    connect(ui.cb_500, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_500Click));
-    connect(ui.cb_200, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_200Click));
-    connect(ui.cb_100, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_100Click));
-    connect(ui.cb_50, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_50Click));
-    connect(ui.cb_25, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_25Click));
-    connect(ui.cb_10, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_10Click));
-    connect(ui.cb_Title, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_TitleClick));
-    connect(ui.bb_File, &QPushButton::clicked, this, Command(this, &TFormPrint::bb_FileClick));
-    connect(ui.bb_Close, &QPushButton::clicked, this, Command(this, &TFormPrint::bb_CloseClick));
+    connect(ui->cb_1000, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_1000Click));
+    connect(ui->cb_500, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_500Click));
+    connect(ui->cb_200, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_200Click));
+    connect(ui->cb_100, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_100Click));
+    connect(ui->cb_50, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_50Click));
+    connect(ui->cb_25, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_25Click));
+    connect(ui->cb_10, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_10Click));
+    connect(ui->cb_Title, &QCheckBox::toggled, this, Command(this, &TFormPrint::cb_TitleClick));
+    connect(ui->bb_File, &QPushButton::clicked, this, Command(this, &TFormPrint::bb_FileClick));
+    connect(ui->bb_Close, &QPushButton::clicked, this, Command(this, &TFormPrint::bb_CloseClick));
 }
 
 void TFormPrint::ShowFor(TListBox* list1000, TListBox* list500, TListBox* list200,
@@ -52,13 +55,13 @@ void TFormPrint::BuildList() {
         const char* title;
         const TListBox* source;
     } scales[] = {
-        {ui.cb_1000, "1 : 1 000 000", src_1000}, {ui.cb_500, "1 : 500 000", src_500},
-        {ui.cb_200, "1 : 200 000", src_200},     {ui.cb_100, "1 : 100 000", src_100},
-        {ui.cb_50, "1 : 50 000", src_50},        {ui.cb_25, "1 : 25 000", src_25},
-        {ui.cb_10, "1 : 10 000", src_10},
+        {ui->cb_1000, "1 : 1 000 000", src_1000}, {ui->cb_500, "1 : 500 000", src_500},
+        {ui->cb_200, "1 : 200 000", src_200},     {ui->cb_100, "1 : 100 000", src_100},
+        {ui->cb_50, "1 : 50 000", src_50},        {ui->cb_25, "1 : 25 000", src_25},
+        {ui->cb_10, "1 : 10 000", src_10},
     };
-    const bool titles = ui.cb_Title->isChecked();
-    TListBox& list = *ui.lb_Spisok;
+    const bool titles = ui->cb_Title->isChecked();
+    TListBox& list = *ui->lb_Spisok;
     const auto line = [&](const char* text) {
         list.AddBytes(QByteArray(text), QString::fromLatin1(text));
     };
@@ -114,8 +117,8 @@ void TFormPrint::bb_FileClick() {
     const QString& name = SaveDialog1.FileName;
 
     QByteArray text;
-    for (int i = 0; i < ui.lb_Spisok->Count(); ++i)
-        text += ui.lb_Spisok->Bytes(i) + "\r\n";
+    for (int i = 0; i < ui->lb_Spisok->Count(); ++i)
+        text += ui->lb_Spisok->Bytes(i) + "\r\n";
 
     // Written beside the old file and put in its place only when complete.
     QSaveFile file(name);

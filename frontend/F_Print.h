@@ -4,9 +4,13 @@
 // closing "end", and writes that list to a text file.
 
 #include <QDialog>
+#include <memory>
 
 #include "platform/TSaveDialog.h"
-#include "ui_F_Print.h"
+
+namespace Ui {
+class TFormPrint;
+}
 
 class TListBox;
 
@@ -15,6 +19,7 @@ class TFormPrint : public QDialog {
 
 public:
     explicit TFormPrint(QWidget* parent = nullptr);
+    ~TFormPrint() override;
 
     // Remembers the main window's seven lists, 1:1 000 000 first, composes,
     // and shows the window modally; returns when it is closed.
@@ -43,7 +48,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    Ui::TFormPrint ui;
+    std::unique_ptr<Ui::TFormPrint> ui;
     TSaveDialog SaveDialog1{this};
     // The main window's lists; not owned, read afresh at every composition.
     TListBox* src_1000 = nullptr;
