@@ -5,7 +5,7 @@
 
 namespace cli {
 
-int FinestScale(ScaleSet scales) {
+int FinestScale(sheetpick::ScaleSet scales) {
     int finest = 0;
     for (int scale = 0; scale < ScaleCount; ++scale)
         if (scales.Has(scale))
@@ -17,7 +17,7 @@ int FinestScale(ScaleSet scales) {
 CoarseChoice::CoarseChoice(bool sphere, int finest)
     : Kept(finest + 1 == ScaleCount && sphere), Scratch(sphere), Finest(finest) {}
 
-void CoarseChoice::Add(const Request& request) {
+void CoarseChoice::Add(const sheetpick::Request& request) {
     if (request.Ends == 1)
         AddLeg(request.Lon[0], request.Lat[0], request.Lon[0], request.Lat[0]);
     else

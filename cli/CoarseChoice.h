@@ -18,7 +18,7 @@ public:
     CoarseChoice(bool sphere, int finest);
 
     // As SheetChoice: throws, leaving the choice as it was, for a bad coordinate.
-    void Add(const Request& request);
+    void Add(const sheetpick::Request& request);
     void AddLeg(double Lon1, double Lat1, double Lon2, double Lat2);
 
     // Fills `names`; only the lists of scales up to `finest` are whole.
@@ -33,6 +33,6 @@ private:
 };
 
 // The finest scale of the set (the highest index).
-int FinestScale(ScaleSet scales);
+int FinestScale(sheetpick::ScaleSet scales);
 
 }  // namespace cli

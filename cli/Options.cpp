@@ -30,14 +30,21 @@ Input
   ignored. Requests come from the arguments (joined by blanks), from
   --input-string, from --input-file, or else from standard input.
   A coordinate is written in degrees, minutes and seconds as people write it:
-    55°45'30.25"N  55d45'30.25"  55:45:30.25  55°45.5'  55.758403  -43.2  N55.75
-    55°45′30″ с.ш.  37°37' в.д.  43°12'W  55° 45' 30" N
+    55°45'30.25"N  55d45'30.25"  55d45'30s  55:45:30.25  55°45.5'  55.758403
+    -43.2  N55.75  55°45′30″ с.ш.  37°37' в.д.  43°12'W  55° 45' 30" N
   A hemisphere letter (N S E W, or с.ш. ю.ш. в.д. з.д., also as "с. ш.")
   before or after the number says which coordinate it is, in either order;
-  S and W are negative. Minutes and seconds must be below 60, and only the
-  last part may have decimals. Latitudes run from -90 to 90 degrees,
-  longitudes from -360 to 360 (west negative, or 0 to 360 east). Write
-  decimals with a point: "55,75 37,62" is refused.
+  S and W are negative. Letters and degree signs hold the parts of one
+  coordinate together: "N55 45.123 E037 37.456", "51 30 N 0 30 W". Bare
+  numbers are each a coordinate in degrees (2 a point, 4 a segment: "55 45 37
+  37" is a segment); a line that could be read two ways, such as "55 N 37"
+  or "55 45 30 37 37 10", is refused with both readings named. A small s
+  right after seconds marks them (55d45'30s). ISO 6709 is read too:
+  +55.75+037.62/ or +554500+0373700/. Minutes and seconds must be below 60,
+  and only the last part may have decimals. Latitudes run from -90 to 90
+  degrees, longitudes from -360 to 360 (west negative, or 0 to 360 east).
+  Write decimals with a point: "55,75 37,62" is refused. Files may be UTF-8,
+  code page 1251 or UTF-16 with a byte-order mark, with any line ends.
 
   --input-string "A;B"  requests separated by ";" (may be given again)
   --input-file F        requests from file F, one a line; "-" is standard input
@@ -53,7 +60,11 @@ Modes
                         line; every leg between consecutive vertices is traced
   --bounds [NAME...]    the scale and the south, west, north and east edges of
                         each sheet named in the arguments or on the input (one
-                        or more names a line); A, B and a may stand for А, В, а.
+                        or more names a line, apart by blanks or commas);
+                        A, B and a may stand for А, В, а, lowercase is read
+                        (n-37-4-b-a-4, N-37-ii), a Cyrillic look-alike of the
+                        row letter too (М-38), and any dash or minus sign
+                        between the parts.
                         The edges are those north of the equator; the sheet of
                         the same name in the south has them mirrored
   --sphere              trace segments along the great circle
@@ -208,7 +219,7 @@ Options ParseOptions(int argc, const char* const* argv) {
             options.Sphere = name == "--sphere";
         } else if (name == "--scale") {
             try {
-                options.Scales = ReadScaleSet(value());
+                options.Scales = sheetpick::ReadScaleSet(value());
             } catch (const std::invalid_argument& e) {
                 throw UsageError(std::string("--scale: ") + e.what());
             }

@@ -23,9 +23,9 @@ struct Options {
     RunMode Mode = RunMode::Each;
     OutputFormat Format = OutputFormat::Text;
     Encoding TextEncoding = Encoding::Utf8;
-    ReaderOptions Reader;
+    sheetpick::ReaderOptions Reader;
     bool Sphere = false;
-    ScaleSet Scales;
+    sheetpick::ScaleSet Scales;
     bool Help = false, Synopsis = false, Version = false;
 
     // Requests (or names) from the arguments, from --input-string, or from

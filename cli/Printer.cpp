@@ -4,15 +4,23 @@
 #include <cmath>
 #include <cstdio>
 
+#include "CodePage.h"
+#include "Drawing.h"
+#include "Formatting.h"
+#include "ListFile.h"
 #include "Text.h"
 
 namespace cli {
 
-namespace {
+using sheetpick::AppendCp1251FromUtf8;
+using sheetpick::AppendDegrees;
+using sheetpick::AppendUtf8FromCp1251;
+using sheetpick::Dms;
+using sheetpick::ScaleKey;
+using sheetpick::Utf8FromCp1251;
+using sheetpick::WriteUtf8FromCp1251;
 
-// Edges are shown no farther north than the pole: the top row W of the grid
-// runs from 88 degrees to 92.
-constexpr int32_t Pole = QuarterTurn;
+namespace {
 
 // Titles and keys of the scales, measured once: they go out with every result.
 struct ScaleTexts {
@@ -28,21 +36,16 @@ const ScaleTexts Texts;
 
 // South, west, north and east edges of a northern sheet as drawn: in the
 // south mirrored.
-std::array<int32_t, 4> Edges(const SheetId& sheet, bool south) {
+std::array<double, 4> Edges(const SheetId& sheet, bool south) {
     const SheetEdges edges = sheet.Bounds();
-    const auto s = static_cast<int32_t>(std::min<double>(edges.South, Pole)),
-               n = static_cast<int32_t>(std::min<double>(edges.North, Pole)),
-               w = static_cast<int32_t>(edges.West), e = static_cast<int32_t>(edges.East);
-    if (south)
-        return {-n, w, -s, e};
-    return {s, w, n, e};
+    return sheetpick::DrawnEdges(edges.South, edges.West, edges.North, edges.East, south);
 }
 
 // Sheets of row W that start at the pole (chosen by a point exactly at 90
 // degrees) have no height where they are drawn.
 bool HasHeight(const SheetId& sheet) {
-    const SheetEdges edges = sheet.Bounds();
-    return std::min<double>(edges.South, Pole) < std::min<double>(edges.North, Pole);
+    const auto [south, west, north, east] = Edges(sheet, false);
+    return south < north;
 }
 
 // A CSV field: quoted where it holds a comma, a quote, a line end or blanks
@@ -75,10 +78,11 @@ void AppendEdges(std::string& out, const SheetId& sheet, bool south) {
 }  // namespace
 
 std::string Printer::ErrorText(size_t line, std::string_view input, std::string_view why) {
+    // Nothing from the input reaches a terminal raw.
     std::string text = "ERROR: line " + std::to_string(line) + ": \"";
-    text.append(input);
+    text += sheetpick::EscapeControls(input);
     text += "\": ";
-    text.append(why);
+    text += sheetpick::EscapeControls(why);
     return text;
 }
 
@@ -310,7 +314,7 @@ void Printer::SheetRow(const SheetId& sheet, bool south, size_t line,
     out += "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[";
     const auto [s, w, n, e] = Edges(sheet, south);
     // The outer ring counterclockwise: south-west, south-east, north-east, north-west.
-    const int32_t corners[5][2] = {{w, s}, {e, s}, {e, n}, {w, n}, {w, s}};
+    const double corners[5][2] = {{w, s}, {e, s}, {e, n}, {w, n}, {w, s}};
     for (int i = 0; i < 5; ++i) {
         if (i > 0)
             out += ',';
@@ -339,26 +343,7 @@ void Printer::ShapeFeature(const InputShape& shape, const char* key, size_t coun
     out += "},\"geometry\":";
     // Longitudes drawn in -180..180; a leg across the 180th meridian, which
     // the tracer follows the short way, is cut in two there.
-    std::vector<std::vector<std::array<double, 2>>> parts(1);
-    for (size_t i = 0; i < shape.LonLat.size(); ++i) {
-        double lon = std::fmod(shape.LonLat[i][0], FullTurn);
-        if (lon > HalfTurn)
-            lon -= FullTurn;
-        else if (lon <= -HalfTurn)
-            lon += FullTurn;
-        const double lat = shape.LonLat[i][1];
-        if (!parts.back().empty()) {
-            const auto [lon0, lat0] = parts.back().back();
-            if (std::fabs(lon - lon0) > HalfTurn) {
-                const double edge = lon0 > 0 ? HalfTurn : -HalfTurn;
-                const double reach = lon0 > 0 ? lon + FullTurn - lon0 : lon - FullTurn - lon0;
-                const double crossing = lat0 + (lat - lat0) * (edge - lon0) / reach;
-                parts.back().push_back({edge, crossing});
-                parts.push_back({{-edge, crossing}});
-            }
-        }
-        parts.back().push_back({lon, lat});
-    }
+    const auto parts = sheetpick::CutAt180(shape.LonLat);
     const auto position = [&out](const std::array<double, 2>& point) {
         out += '[';
         AppendDegrees(out, point[0]);
@@ -410,10 +395,10 @@ void Printer::Bounds(const SheetId& sheet, size_t line, std::string_view input) 
                 const char* Label;
                 int32_t Value;
                 bool Latitude;
-            } edges[] = {{"south", south, true},
-                         {"west ", west, false},
-                         {"north", north, true},
-                         {"east ", east, false}};
+            } edges[] = {{"south", static_cast<int32_t>(south), true},
+                         {"west ", static_cast<int32_t>(west), false},
+                         {"north", static_cast<int32_t>(north), true},
+                         {"east ", static_cast<int32_t>(east), false}};
             for (const auto& edge : edges) {
                 std::string dms = FromUtf8(Dms(edge.Value, edge.Latitude));
                 out += edge.Label;
@@ -434,7 +419,7 @@ void Printer::Bounds(const SheetId& sheet, size_t line, std::string_view input) 
             out += ",\"scale\":\"" + ScaleKey(sheet.Scale()) + "\",\"line\":" +
                    std::to_string(line) + ",\"input\":";
             JsonText(input);
-            const int32_t edges[] = {south, west, north, east};
+            const double edges[] = {south, west, north, east};
             const char* labels[] = {",\"south\":", ",\"west\":", ",\"north\":", ",\"east\":"};
             for (int i = 0; i < 4; ++i) {
                 out += labels[i];
@@ -459,34 +444,21 @@ void Printer::Bounds(const SheetId& sheet, size_t line, std::string_view input) 
     Out.Written();
 }
 
-std::vector<std::string> ComposedList(const ScaleNames& names, ScaleSet scales, bool titles) {
-    std::vector<std::string> lines;
-    for (int scale = 0; scale < ScaleCount; ++scale) {
-        if (!scales.Has(scale))
-            continue;
-        if (titles) {
-            lines.emplace_back();
-            lines.emplace_back(Scales[scale].Title);
-            lines.emplace_back();
-        }
+std::vector<std::string> ComposedList(const ScaleNames& names, sheetpick::ScaleSet scales,
+                                      bool titles) {
+    return sheetpick::ComposedList(scales, titles, [&names](int scale) {
         const NameList& list = names.Lists[scale];
+        std::vector<std::string_view> lines(list.Size());
         for (size_t i = 0; i < list.Size(); ++i)
-            lines.emplace_back(list[i]);
-    }
-    if (titles) {
-        lines.emplace_back();
-        lines.emplace_back("end");
-    }
-    return lines;
+            lines[i] = list[i];
+        return lines;
+    });
 }
 
 bool WriteComposedList(OutputFile& file, const std::vector<std::string>& lines,
                        std::string& error) {
-    for (const auto& line : lines) {
-        file.Text += line;
-        file.Text += "\r\n";
-        file.Written();
-    }
+    file.Text += sheetpick::ListFileText(lines);
+    file.Written();
     if (!file.Commit()) {
         error = file.Error;
         return false;

@@ -73,7 +73,7 @@ private:
 // The composed list of the desktop program: for each scale of `scales`, with
 // titles a blank line, the title and a blank line, then its names; with
 // titles a blank line and "end" at the close. Code page 1251 lines.
-std::vector<std::string> ComposedList(const ScaleNames& names, ScaleSet scales, bool titles);
+std::vector<std::string> ComposedList(const ScaleNames& names, sheetpick::ScaleSet scales, bool titles);
 
 // Writes the lines, each ended by CR LF, to `file` (opened, see OutputFile)
 // and commits it; false with `error` set if it fails, leaving any earlier file.

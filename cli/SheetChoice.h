@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CoordinateReader.h"
+#include "ScaleList.h"
 #include "SheetGrid.h"
 #include "SheetId.h"
 #include "TStrings.h"
@@ -54,20 +55,6 @@ struct ScaleNames {
     }
 };
 
-// Which of the seven scales are shown; bit s stands for Scales[s].
-struct ScaleSet {
-    uint8_t Bits = (1u << ScaleCount) - 1;
-    bool Has(int scale) const { return (Bits >> scale) & 1u; }
-    int Count() const;
-};
-
-// Reads "1000000,10000", "1:10000", "1M,500k,200k,100k,50k,25k,10k" and the
-// like; throws std::invalid_argument naming the part it cannot read.
-ScaleSet ReadScaleSet(std::string_view text);
-
-// Key of a scale in JSON and CSV: "1:1000000".
-std::string ScaleKey(int scale);
-
 class SheetChoice {
 public:
     explicit SheetChoice(bool sphere) {
@@ -78,7 +65,7 @@ public:
     // Equator.h). Throws std::invalid_argument
     // (a coordinate the tracer cannot take) or std::out_of_range, leaving the
     // choice as it was.
-    void Add(const Request& request);
+    void Add(const sheetpick::Request& request);
     void AddLeg(double Lon1, double Lat1, double Lon2, double Lat2);
 
     // Empties `names` and fills it with the chosen sheets.

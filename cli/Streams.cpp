@@ -35,7 +35,10 @@ bool FileLines::Fill() {
         Begin = 0;
     }
     while (End < Buffer.size()) {
-        const ssize_t got = ::read(Fd, Buffer.data() + End, Buffer.size() - End);
+        const size_t room = Buffer.size() - End;
+        if (sheetpick::TextDecoder::ReadSize(room) == 0)
+            return true;
+        const ssize_t got = ::read(Fd, Buffer.data() + End, sheetpick::TextDecoder::ReadSize(room));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -44,10 +47,11 @@ bool FileLines::Fill() {
             return false;
         }
         if (got == 0) {
+            End += Decoder.Finish(Buffer.data() + End, room);
             Eof = true;
             return false;
         }
-        End += static_cast<size_t>(got);
+        End += Decoder.Decode(Buffer.data() + End, static_cast<size_t>(got), room);
         return true;
     }
     return true;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "TextDecoder.h"
+
 namespace cli {
 
 // The longest line read as one request; a longer one is reported and skipped.
@@ -42,6 +44,7 @@ private:
     int Fd;
     OutputFile* Answers;
     std::vector<char> Buffer;
+    sheetpick::TextDecoder Decoder;  // CR line ends, UTF-16
     std::string Head;  // the beginning of a line that was too long
     size_t Begin = 0, End = 0;
     bool Eof = false;

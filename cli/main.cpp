@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "CoarseChoice.h"
+#include "CodePage.h"
 #include "CoordinateReader.h"
 #include "LineTracer.h"
 #include "Options.h"
@@ -77,26 +78,17 @@ private:
     size_t LastLine = 0;
     std::vector<InputShape> Shapes;  // what went in, for GeoJSON and CSV
     size_t Taken = 0;                // lines in the union, vertices of the route
-    std::optional<cli::Request> Previous;
+    std::optional<sheetpick::Request> Previous;
 };
 
 void Run::Line(size_t number, std::string_view text) {
     LastLine = number;
     if (Opts.Mode == RunMode::Bounds) {
-        size_t pos = 0;
-        while (pos < text.size()) {
-            const size_t begin = text.find_first_not_of(" \t", pos);
-            if (begin == std::string_view::npos)
-                break;
-            size_t end = text.find_first_of(" \t", begin);
-            if (end == std::string_view::npos)
-                end = text.size();
-            const std::string_view name = text.substr(begin, end - begin);
-            pos = end;
+        for (const std::string_view name : sheetpick::SheetNamesOnLine(text)) {
             try {
                 Print.Bounds(SheetId::Parse(name), number, name);
             } catch (const std::invalid_argument& e) {
-                Fail(number, name, Utf8FromCp1251(e.what()));
+                Fail(number, name, sheetpick::Utf8FromCp1251(e.what()));
             }
         }
         return;
@@ -112,7 +104,7 @@ void Run::Line(size_t number, std::string_view text) {
 }
 
 void Run::Request(std::string_view text, size_t number) {
-    const cli::Request request = ReadRequest(text, Opts.Reader);
+    const sheetpick::Request request = sheetpick::ReadRequest(text, Opts.Reader);
     const bool drawn = Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv;
     InputShape shape;
     if (drawn) {
@@ -145,9 +137,9 @@ void Run::Request(std::string_view text, size_t number) {
 }
 
 void Run::Vertex(std::string_view text) {
-    const cli::Request vertex = ReadRequest(text, Opts.Reader);
+    const sheetpick::Request vertex = sheetpick::ReadRequest(text, Opts.Reader);
     if (vertex.Ends != 1)
-        throw ReadError("a route takes one point a line");
+        throw sheetpick::ReadError("a route takes one point a line");
     if (Previous)
         Choice.AddLeg(Previous->Lon[0], Previous->Lat[0], vertex.Lon[0], vertex.Lat[0]);
     else
@@ -271,8 +263,8 @@ int Main(int argc, const char* const* argv) {
         ++number;
         if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
             line.remove_prefix(3);
-        if (!IsValidUtf8(line)) {  // the old code page: ° is B0, the Cyrillic C0..FF
-            converted = Utf8FromCp1251(line);
+        if (!sheetpick::IsValidUtf8(line)) {  // the old code page: ° is B0, the Cyrillic C0..FF
+            converted = sheetpick::Utf8FromCp1251(line);
             line = converted;
         }
         if (tooLong) {
@@ -280,7 +272,7 @@ int Main(int argc, const char* const* argv) {
                      "longer than " + std::to_string(MaxLineLength) + " bytes");
             continue;
         }
-        const std::string_view text = RequestText(line);
+        const std::string_view text = sheetpick::RequestText(line);
         if (!text.empty())
             run.Line(number, text);
     }

@@ -5,10 +5,11 @@
 #include <QSaveFile>
 #include <QScreen>
 
-#include "ui_F_Print.h"
+#include "ListFile.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/TListBox.h"
+#include "ui_F_Print.h"
 
 TFormPrint* FormPrint = nullptr;
 
@@ -50,39 +51,27 @@ void TFormPrint::ShowFor(TListBox* list1000, TListBox* list500, TListBox* list20
 }
 
 void TFormPrint::BuildList() {
-    const struct {
-        const QCheckBox* tick;
-        const char* title;
-        const TListBox* source;
-    } scales[] = {
-        {ui->cb_1000, "1 : 1 000 000", src_1000}, {ui->cb_500, "1 : 500 000", src_500},
-        {ui->cb_200, "1 : 200 000", src_200},     {ui->cb_100, "1 : 100 000", src_100},
-        {ui->cb_50, "1 : 50 000", src_50},        {ui->cb_25, "1 : 25 000", src_25},
-        {ui->cb_10, "1 : 10 000", src_10},
-    };
-    const bool titles = ui->cb_Title->isChecked();
-    TListBox& list = *ui->lb_Spisok;
-    const auto line = [&](const char* text) {
-        list.AddBytes(QByteArray(text), QString::fromLatin1(text));
-    };
+    // The ticks and the main window's lists in the order of the scale table.
+    const QCheckBox* const ticks[] = {ui->cb_1000, ui->cb_500, ui->cb_200, ui->cb_100,
+                                      ui->cb_50,   ui->cb_25,  ui->cb_10};
+    const TListBox* const sources[] = {src_1000, src_500, src_200, src_100, src_50, src_25, src_10};
+    sheetpick::ScaleSet chosen{0};
+    for (int scale = 0; scale < static_cast<int>(std::size(ticks)); ++scale)
+        if (ticks[scale]->isChecked())
+            chosen.Bits |= static_cast<uint8_t>(1u << scale);
 
+    TListBox& list = *ui->lb_Spisok;
     list.Clear();
-    for (const auto& scale : scales) {
-        if (!scale.tick->isChecked())
+    for (const sheetpick::ListLine& line :
+         sheetpick::ComposedListLayout(chosen, ui->cb_Title->isChecked())) {
+        if (line.NamesOf < 0) {
+            const QByteArray text(line.Text.data(), static_cast<qsizetype>(line.Text.size()));
+            list.AddBytes(text, QString::fromLatin1(text));
             continue;
-        if (titles) {
-            line("");
-            line(scale.title);
-            line("");
         }
-        if (!scale.source)
-            continue;
-        for (int i = 0; i < scale.source->Count(); ++i)
-            list.AddBytes(scale.source->Bytes(i), scale.source->Text(i));
-    }
-    if (titles) {
-        line("");
-        line("end");
+        if (const TListBox* source = sources[line.NamesOf])
+            for (int i = 0; i < source->Count(); ++i)
+                list.AddBytes(source->Bytes(i), source->Text(i));
     }
 }
 
@@ -118,7 +107,9 @@ void TFormPrint::bb_FileClick() {
 
     QByteArray text;
     for (int i = 0; i < ui->lb_Spisok->Count(); ++i)
-        text += ui->lb_Spisok->Bytes(i) + "\r\n";
+        text += ui->lb_Spisok->Bytes(i) +
+                QByteArray(sheetpick::ListFileLineEnd.data(),
+                           static_cast<qsizetype>(sheetpick::ListFileLineEnd.size()));
 
     // Written beside the old file and put in its place only when complete.
     QSaveFile file(name);

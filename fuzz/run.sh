@@ -1,25 +1,39 @@
 #!/usr/bin/env bash
-# fuzz/run.sh [seconds] [libFuzzer options...]
+# fuzz/run.sh [target] [seconds] [libFuzzer options...]
 #
-# Builds the fuzz target of the library's exports with clang, libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer into build-fuzz/, then
-# fuzzes it for the given time (default 300 s). New inputs go to
-# fuzz/corpus-work/ (not checked in), seeded from fuzz/corpus/; a crash is
-# written to build-fuzz/crash-* and replays with
-#   build-fuzz/bin/orvik_fuzz build-fuzz/crash-<hash>
-# or, without clang, build/bin/orvik_fuzz_replay build-fuzz/crash-<hash>.
+# Targets: orvik (the library's four exports, the default) and coordinates
+# (the text decoder and the coordinate reader). Builds the target with clang,
+# libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-fuzz/, then fuzzes it for the given time (default 300 s). New inputs
+# go to fuzz/corpus-work/ (orvik) or fuzz/corpus-work-<target>/ (not checked
+# in), seeded from fuzz/corpus/ or fuzz/corpus-<target>/; a crash is written
+# to build-fuzz/crash-* and replays with
+#   build-fuzz/bin/<target>_fuzz build-fuzz/crash-<hash>
+# or, without clang, build/bin/<target>_fuzz_replay build-fuzz/crash-<hash>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+target=orvik
+case "${1:-}" in
+  orvik|coordinates) target=$1; shift ;;
+  ''|[0-9]*) ;;
+  *) echo "fuzz/run.sh: unknown target $1 (orvik, coordinates)" >&2; exit 2 ;;
+esac
 seconds=${1:-300}
 shift || true
+
+if [ "$target" = orvik ]; then
+  binary=orvik_fuzz seeds=fuzz/corpus work=fuzz/corpus-work max_len=256
+else
+  binary=coordinate_fuzz seeds=fuzz/corpus-$target work=fuzz/corpus-work-$target max_len=512
+fi
 
 scripts/install-deps.sh --extras
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
     -DSHEETPICK_SANITIZE=ON -DSHEETPICK_FUZZER=ON -DSHEETPICK_GUI=OFF -DSHEETPICK_BENCH=OFF >/dev/null
-cmake --build build-fuzz --target orvik_fuzz
+cmake --build build-fuzz --target "$binary"
 
-mkdir -p fuzz/corpus-work
+mkdir -p "$work"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-exec build-fuzz/bin/orvik_fuzz -max_total_time="$seconds" -timeout=10 -max_len=256 \
-    -print_final_stats=1 -artifact_prefix=build-fuzz/ "$@" fuzz/corpus-work fuzz/corpus
+exec "build-fuzz/bin/$binary" -max_total_time="$seconds" -timeout=10 -max_len="$max_len" \
+    -print_final_stats=1 -artifact_prefix=build-fuzz/ "$@" "$work" "$seeds"

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "CodePage.h"
+
 namespace sheetpick {
 
 namespace {
@@ -11,49 +13,12 @@ constexpr int64_t FullTurnUnits = int64_t{FullTurn} * UnitsPerSecond;
 constexpr int64_t HalfTurnUnits = int64_t{HalfTurn} * UnitsPerSecond;
 constexpr int64_t PoleUnits = int64_t{QuarterTurn} * UnitsPerSecond;
 
-// The Cyrillic letters that may occur in a name, as UTF-8 turns into code
-// page 1251: А..Я and а..я are U+0410..U+044F, the bytes C0..FF. Any other
-// character of two bytes or more becomes "?", so that what is quoted back
-// stays readable; a byte that starts no valid UTF-8 sequence is taken as
-// code page 1251 already.
-std::string ToCp1251(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        size_t length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-        if (length == 0 || i + length > text.size()) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        bool valid = true;
-        for (size_t k = 1; k < length; ++k)
-            valid = valid && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (!valid) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        if (length == 2) {
-            const int code = ((c & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
-            out += code >= 0x410 && code <= 0x44F ? static_cast<char>(code - 0x410 + 0xC0) : '?';
-        } else {
-            out += '?';
-        }
-        i += length - 1;
-    }
-    return out;
-}
-
 [[noreturn]] void Reject(const std::string& why) {
     throw std::invalid_argument(why);
 }
 
 std::string Quoted(std::string_view part) {
-    return '"' + std::string(part) + '"';
+    return '"' + EscapeControls(part) + '"';
 }
 
 // A decimal number without sign or leading zero, 1..limit; 0 if it is none.
@@ -206,7 +171,7 @@ SheetId SheetId::At(int scale, int32_t column, int32_t row, bool southern) {
 }
 
 SheetId SheetId::Parse(std::string_view written) {
-    const std::string text = ToCp1251(written);
+    const std::string text = SheetNameSpelling(written);
     if (text.empty())
         Reject("an empty name");
     const std::vector<NamePart> parts = SplitName(text);

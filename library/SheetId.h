@@ -47,8 +47,10 @@ public:
     // equator) of `scale`'s grid. Throws std::out_of_range off the grid.
     static SheetId At(int scale, int32_t column, int32_t row, bool southern = false);
 
-    // The sheet named `name`, in code page 1251 or UTF-8, at any scale; the
-    // Latin A, B and a may stand for the Cyrillic letters they look like.
+    // The sheet named `name`, in code page 1251 or UTF-8, at any scale, in
+    // any spelling SheetNameSpelling (CodePage.h) takes: lowercase, a Cyrillic
+    // look-alike of the row letter, the Latin A, B and a for the Cyrillic
+    // letters they look like, any dash or a minus sign between the parts.
     // Throws std::invalid_argument saying what is wrong.
     static SheetId Parse(std::string_view name);
 

@@ -72,14 +72,47 @@ TEST(SheetId, ReadsUtf8AndTheLatinLookAlikes) {
     EXPECT_EQ(SheetBounds("B-37-B").Name, Cp1251("B-37-В"));  // the row B stays Latin
 }
 
+// Spellings people type: lowercase, Cyrillic look-alikes of the row letter
+// (the same keys on a Russian keyboard), any dash, a minus sign.
+TEST(SheetId, ReadsTheSpellingsPeopleType) {
+    const struct {
+        const char* Written;  // UTF-8
+        const char* Name;
+    } cases[] = {
+        {"n-37-4-b-a-4", "N-37-4-В-а-4"},
+        {"n-37", "N-37"},  // once refused as the row "n"
+        {"N-37-ii", "N-37-II"},
+        {"N-37-xxxvi", "N-37-XXXVI"},
+        {"N-37-4-b", "N-37-4-В"},  // once refused as "b" after N-37-4
+        {"\u041C-38", "M-38"},     // М, once refused as a row
+        {"\u041A-37", "K-37"},
+        {"\u041E-36", "O-36"},
+        {"\u0420-36", "P-36"},
+        {"\u043C-38-\u0430", "M-38-А"},  // м, small а where a capital goes
+        {"N\u201037\u20114", "N-37-4"},  // hyphen, non-breaking hyphen
+        {"N\u201337\u20144\u2015\u0412", "N-37-4-В"},  // en dash, em dash, horizontal bar
+        {"N\u221237\u2212XII", "N-37-XII"},             // minus sign
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Written);
+        try {
+            EXPECT_EQ(SheetBounds(c.Written).Name, Cp1251(c.Name));
+        } catch (const std::invalid_argument& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    // A capital where the small letter goes stays refused.
+    EXPECT_THROW(SheetBounds("N-37-4-\u0412-\u0410"), std::invalid_argument);
+}
+
 const struct {
     const char* Name;  // UTF-8
     const char* Message;
 } NotSheets[] = {
     {"", "an empty name"},
     {"X-1", "the row \"X\" is not a letter A to W"},
-    {"n-37", "the row \"n\""},
-    {"\u041C-37", "the row"},  // Cyrillic М
+    {"y-37", "the row \"Y\""},   // lowercase is read, the row must still be A to W
+    {"\u0416-37", "the row"},      // Cyrillic Ж, which looks like no row letter
     {"N", "no zone"},
     {"N37", "the row \"N37\""},
     {"N-0", "the zone \"0\" is not a number 1 to 60"},
@@ -95,7 +128,8 @@ const struct {
     {"N-37-Б-1", "nothing follows a 1:500 000 name"},
     {"N-37-II-А", "nothing follows a 1:200 000 name"},
     {"N-37-4-Д", "\"\xC4\" after N-37-4 is none of"},
-    {"N-37-4-b", "\"b\" after N-37-4"},
+    {"N-37-4-d", "\"d\" after N-37-4"},
+    {"N-37-\x1b[2J", "\"\\x1b[2J\" after N-37"},  // a control character, escaped
     {"N-37-4-В-А", "after N-37-4-\xC2 is none of"},  // capital where a small letter goes
     {"N-37-4-В-б-5", "\"5\" after"},
     {"N-37-4-В-б-4-1", "nothing follows a 1:10 000 name"},

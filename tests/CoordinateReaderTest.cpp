@@ -6,11 +6,11 @@
 
 #include "CoordinateReader.h"
 
-using cli::Axis;
-using cli::ReadCoordinate;
-using cli::ReaderOptions;
-using cli::ReadError;
-using cli::ReadRequest;
+using sheetpick::Axis;
+using sheetpick::ReadCoordinate;
+using sheetpick::ReaderOptions;
+using sheetpick::ReadError;
+using sheetpick::ReadRequest;
 
 namespace {
 
@@ -55,6 +55,14 @@ const Legal LegalCoordinates[] = {
     {"0", 0, Axis::Unknown},
     {"180", 648'000, Axis::Unknown},
     {"55.791666666666667", 200'850.00000000000120, Axis::Unknown},
+    // A small s after seconds marks them; where it cannot, it is South.
+    {"55d45'30s", 200'730, Axis::Unknown},
+    {"55d45'30.5s N", 200'730.5, Axis::Latitude},
+    {"55:45:30s", 200'730, Axis::Unknown},
+    {"55:45s", -200'700, Axis::Latitude},  // between colons 45 is minutes
+    {"55.75s", -200'700, Axis::Latitude},
+    {"22°54's", -82'440, Axis::Latitude},
+    {"22°54'30\"s", -82'470, Axis::Latitude},
 };
 
 TEST(CoordinateReader, ReadsTheUsualWrittenForms) {
@@ -97,6 +105,9 @@ const Illegal IllegalCoordinates[] = {
     {"55°45'30\"12", "cannot read \"12\""},
     {"55°x", "cannot read \"x\""},
     {"5 5", "cannot read \"5\""},
+    {"55d45s", "\"s\" in \"55d45s\" may mark seconds or South"},
+    {"9999999999999999°59'", "degrees beyond any coordinate"},  // would overflow the sum
+    {"55\x1b[2J", "cannot read \"\\x1b[2J\""},  // a control character, escaped
 };
 
 TEST(CoordinateReader, RefusesWhatItCannotReadAndQuotesIt) {
@@ -145,22 +156,26 @@ const LineCase LegalLines[] = {
     {"-1e3 1296000", false, true, 1, -1'000, 1'296'000, 0, 0},  // passed on as they are
 };
 
-TEST(CoordinateReader, PairsCoordinatesIntoPointsAndSegments) {
-    for (const auto& c : LegalLines) {
-        SCOPED_TRACE(c.Line);
-        try {
-            const auto request = ReadRequest(c.Line, {c.LongitudeFirst, c.ArcSeconds});
-            ASSERT_EQ(request.Ends, c.Ends);
-            EXPECT_EQ(request.Lat[0], c.Lat0);
-            EXPECT_EQ(request.Lon[0], c.Lon0);
-            if (c.Ends == 2) {
-                EXPECT_EQ(request.Lat[1], c.Lat1);
-                EXPECT_EQ(request.Lon[1], c.Lon1);
-            }
-        } catch (const ReadError& e) {
-            ADD_FAILURE() << e.what();
+// Reads the line of `c` and compares every end, exactly.
+void ExpectRead(const LineCase& c) {
+    SCOPED_TRACE(c.Line);
+    try {
+        const auto request = ReadRequest(c.Line, {c.LongitudeFirst, c.ArcSeconds});
+        ASSERT_EQ(request.Ends, c.Ends);
+        EXPECT_EQ(request.Lat[0], c.Lat0);
+        EXPECT_EQ(request.Lon[0], c.Lon0);
+        if (c.Ends == 2) {
+            EXPECT_EQ(request.Lat[1], c.Lat1);
+            EXPECT_EQ(request.Lon[1], c.Lon1);
         }
+    } catch (const ReadError& e) {
+        ADD_FAILURE() << e.what();
     }
+}
+
+TEST(CoordinateReader, PairsCoordinatesIntoPointsAndSegments) {
+    for (const auto& c : LegalLines)
+        ExpectRead(c);
 }
 
 const struct {
@@ -197,6 +212,78 @@ TEST(CoordinateReader, RefusesLinesThatAreNotOnePointOrOneSegment) {
     }
 }
 
+// Hemisphere letters and marks say which numbers make one coordinate;
+// ISO 6709. Expected values worked by hand: 55°45' = 55 * 3600 + 45 * 60.
+const LineCase MarkedLines[] = {
+    {"N55° 45' E37° 37'", false, false, 1, 200'700, 135'420, 0, 0},
+    {"N 55° 45' E 37° 37'", false, false, 1, 200'700, 135'420, 0, 0},
+    {"N55 45.123 E037 37.456", false, false, 1, 200'707.38, 135'447.36, 0, 0},
+    {"51 30 N 0 30 W", false, false, 1, 185'400, -1'800, 0, 0},
+    {"55 45N 37 37E", false, false, 1, 200'700, 135'420, 0, 0},
+    {"N 55 45 E 37 37", false, false, 1, 200'700, 135'420, 0, 0},
+    {"E 37 37 N 55 45", false, false, 1, 200'700, 135'420, 0, 0},
+    {"N 55 45 E 37 37", true, false, 1, 200'700, 135'420, 0, 0},  // letters outrank -w
+    {"N 55 45 30 E 37 37 10", false, false, 1, 200'730, 135'430, 0, 0},
+    {"55 45 с.ш. 37 37 в.д.", false, false, 1, 200'700, 135'420, 0, 0},
+    {"55° 45 37° 37", false, false, 1, 200'700, 135'420, 0, 0},  // degree signs delimit
+    {"55 45' 37 37'", false, false, 1, 200'700, 135'420, 0, 0},
+    {"N55.75 37.62", false, false, 1, 200'700, 135'432, 0, 0},
+    {"55N 37", false, false, 1, 198'000, 133'200, 0, 0},
+    {"55d45'30s 37d37'10s", false, false, 1, 200'730, 135'430, 0, 0},
+    {"22d54'30s S 43d12'W", false, false, 1, -82'470, -155'520, 0, 0},
+    {"55N 37E 56N 38E", false, false, 2, 198'000, 133'200, 201'600, 136'800},
+    {"55°30' 37°10' 56°00' 38°00'", false, false, 2, 199'800, 133'800, 201'600, 136'800},
+    {"+55.75+037.62", false, false, 1, 200'700, 135'432, 0, 0},
+    {"+55.75+037.62/", true, false, 1, 200'700, 135'432, 0, 0},  // ISO is latitude first
+    {"+554500+0373700/", false, false, 1, 200'700, 135'420, 0, 0},
+    {"+554530.5-0433012+120/", false, false, 1, 200'730.5, -156'612, 0, 0},
+    {"+5545.5+03737", false, false, 1, 200'730, 135'420, 0, 0},
+    {"+55.75+037.62 +55.76+037.65", false, false, 2, 200'700, 135'432, 200'736, 135'540},
+};
+
+TEST(CoordinateReader, JoinsThePartsThatLettersAndMarksHoldTogether) {
+    for (const auto& c : MarkedLines)
+        ExpectRead(c);
+}
+
+// A line that could mean two things is refused, never guessed.
+const struct {
+    const char* Line;
+    const char* Message;
+} AmbiguousLines[] = {
+    {"55 N 37", "\"55 N 37\" can be read two ways, as \"55\", \"N 37\" or as \"55 N\", \"37\""},
+    {"55.75 N 37.62", "can be read two ways"},
+    {"N55 37.62", "can be read two ways, as \"N55\", \"37.62\" or as \"N55 37.62\""},
+    {"55° 37", "can be read two ways"},  // 55°37' or 55° and 37
+    {"N55 30 37E", "can be read two ways"},
+    {"55 37 56 38N", "can be read two ways"},
+    {"55 37 56", "3 coordinates in \"55 37 56\"; a point takes 2, a segment 4; if some of the "
+                 "numbers are minutes or seconds, which of them cannot be told"},
+    {"55 45 30 37 37 10", "6 coordinates"},
+    {"55 45 30 37 37 10", "which of them cannot be told"},
+    {"55d45s 37", "may mark seconds or South"},
+    {"N 55 45", "as \"N 55\", \"45\" or as \"N 55 45\""},  // 55°45'N alone, or a point
+    {"55N 37E 38", "3 coordinates in \"55N 37E 38\""},
+    {"55 45 37 37N", "can be read two ways"},
+    {"+95.5+037.62", "outside -90..90 degrees of latitude"},
+    {"+55.75+037.62 55", "cannot read"},
+    {"55\x1b 37\x07", "in \"55\\x1b\""},
+};
+
+TEST(CoordinateReader, RefusesLinesThatCanBeReadTwoWays) {
+    for (const auto& c : AmbiguousLines) {
+        SCOPED_TRACE(c.Line);
+        try {
+            const auto request = ReadRequest(c.Line, {});
+            ADD_FAILURE() << "read as " << request.Ends << " ends, " << request.Lat[0] << " "
+                          << request.Lon[0];
+        } catch (const ReadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find('\x1b'), std::string::npos);
+        }
+    }
+}
+
 // Plain decimal pairs take a shorter road; it must end at the same values.
 TEST(CoordinateReader, PlainDecimalsReadAsTheSameNumbersWithDegreeSigns) {
     std::mt19937 random(7);
@@ -227,10 +314,10 @@ TEST(CoordinateReader, PlainDecimalsReadAsTheSameNumbersWithDegreeSigns) {
 }
 
 TEST(CoordinateReader, DropsCommentsAndBlanksAroundARequest) {
-    EXPECT_EQ(cli::RequestText("  55 37  # Moscow\r"), "55 37");
-    EXPECT_EQ(cli::RequestText("55 37\r"), "55 37");
-    EXPECT_EQ(cli::RequestText("# only a comment"), "");
-    EXPECT_EQ(cli::RequestText(" \t\r"), "");
+    EXPECT_EQ(sheetpick::RequestText("  55 37  # Moscow\r"), "55 37");
+    EXPECT_EQ(sheetpick::RequestText("55 37\r"), "55 37");
+    EXPECT_EQ(sheetpick::RequestText("# only a comment"), "");
+    EXPECT_EQ(sheetpick::RequestText(" \t\r"), "");
 }
 
 }  // namespace

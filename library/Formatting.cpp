@@ -1,0 +1,52 @@
+#include "Formatting.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace sheetpick {
+
+namespace {
+
+constexpr double SecondsPerDegree = 3600;
+constexpr double LargestFixed = 1e15;  // "%.8f" of anything below fits the buffer
+
+}  // namespace
+
+void AppendDegrees(std::string& out, double arcSeconds) {
+    const double degrees = arcSeconds / SecondsPerDegree;
+    char text[64];
+    if (!(std::fabs(degrees) < LargestFixed)) {
+        out.append(text, std::to_chars(text, text + sizeof text, degrees).ptr);
+        return;
+    }
+    int length = std::snprintf(text, sizeof text, "%.8f", degrees);
+    while (length > 0 && text[length - 1] == '0')
+        --length;
+    if (length > 0 && text[length - 1] == '.')
+        --length;
+    std::string_view digits(text, static_cast<size_t>(length));
+    if (digits == "-0")
+        digits = "0";
+    out.append(digits);
+}
+
+std::string Degrees(double arcSeconds) {
+    std::string out;
+    AppendDegrees(out, arcSeconds);
+    return out;
+}
+
+std::string Dms(int32_t arcSeconds, bool latitude) {
+    const char hemisphere = latitude ? (arcSeconds < 0 ? 'S' : 'N') : (arcSeconds < 0 ? 'W' : 'E');
+    const int64_t value = std::llabs(static_cast<int64_t>(arcSeconds));
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld\u00B0%02lld'%02lld\"%c",
+                  static_cast<long long>(value / 3600), static_cast<long long>(value / 60 % 60),
+                  static_cast<long long>(value % 60), hemisphere);
+    return text;
+}
+
+}  // namespace sheetpick

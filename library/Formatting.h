@@ -1,0 +1,22 @@
+#pragma once
+// Numbers as the system writes them: decimal degrees of arc-seconds, and
+// degrees, minutes and seconds with a hemisphere letter. UTF-8.
+
+#include <cstdint>
+#include <string>
+
+namespace sheetpick {
+
+// Decimal degrees of a number of arc-seconds, up to 8 decimals, no trailing
+// zeros, never "-0": 200 850 -> "55.79166667", 200 700 -> "55.75". A value
+// beyond any coordinate (10^15 degrees or more, or not finite) is written
+// in the shortest form that reads back to it.
+void AppendDegrees(std::string& out, double arcSeconds);
+std::string Degrees(double arcSeconds);
+
+// Degrees, minutes and seconds of whole arc-seconds with the hemisphere
+// letter: 200 700 as a latitude -> 55°45'00"N; -155 520 as a longitude ->
+// 43°12'00"W.
+std::string Dms(int32_t arcSeconds, bool latitude);
+
+}  // namespace sheetpick
