@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # fuzz/run.sh [target] [seconds] [libFuzzer options...]
 #
-# Targets: orvik (the library's four exports, the default) and coordinates
-# (the text decoder and the coordinate reader). Builds the target with clang,
+# Targets: orvik (the library's four exports, the default), coordinates
+# (the text decoder and the coordinate reader) and names (the name reader). Builds the target with clang,
 # libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-fuzz/, then fuzzes it for the given time (default 300 s). New inputs
 # go to fuzz/corpus-work/ (orvik) or fuzz/corpus-work-<target>/ (not checked
@@ -14,9 +14,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 target=orvik
 case "${1:-}" in
-  orvik|coordinates) target=$1; shift ;;
+  orvik|coordinates|names) target=$1; shift ;;
   ''|[0-9]*) ;;
-  *) echo "fuzz/run.sh: unknown target $1 (orvik, coordinates)" >&2; exit 2 ;;
+  *) echo "fuzz/run.sh: unknown target $1 (orvik, coordinates, names)" >&2; exit 2 ;;
 esac
 seconds=${1:-300}
 shift || true
@@ -24,7 +24,7 @@ shift || true
 if [ "$target" = orvik ]; then
   binary=orvik_fuzz seeds=fuzz/corpus work=fuzz/corpus-work max_len=256
 else
-  binary=coordinate_fuzz seeds=fuzz/corpus-$target work=fuzz/corpus-work-$target max_len=512
+  binary=${target%s}_fuzz seeds=fuzz/corpus-$target work=fuzz/corpus-work-$target max_len=512
 fi
 
 scripts/install-deps.sh --extras
