@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CodePage.h"
 #include "TStringsRecorder.h"
 #include "U_Nomenkl.h"
 
@@ -23,22 +24,10 @@ struct ScaleLists {
     const std::vector<std::string>& operator[](int scale) const { return Lists[scale].Items; }
 };
 
-// "N-37-4-В-а-4" as the tree spells it: the Cyrillic quadrant letters become
-// their code page 1251 bytes; everything else must be ASCII and stays as is.
+// "N-37-4-В-а-4" as the tree spells it, in code page 1251, through the
+// core's converter (which tests/TextTest.cpp checks against glibc's table).
 inline std::string Cp1251(std::string_view utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        // Two-byte UTF-8: А..Я are D0 90..D0 AF, а..п are D0 B0..D0 BF.
-        const auto next = static_cast<unsigned char>(utf8[++i]);
-        const int code = ((c & 0x1F) << 6) | (next & 0x3F);
-        out += static_cast<char>(code - 0x410 + 0xC0);
-    }
-    return out;
+    return sheetpick::Cp1251FromUtf8(utf8);
 }
 
 inline std::vector<std::string> Cp1251(std::initializer_list<std::string_view> names) {

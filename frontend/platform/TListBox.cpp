@@ -8,15 +8,15 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QStringEncoder>
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
 
+#include "CodePage.h"
+
 namespace {
 
 constexpr int BytesRole = Qt::UserRole;
-constexpr char CodePage[] = "windows-1251";
 
 QCollator EntryOrder() {
     QCollator collator;
@@ -27,23 +27,19 @@ QCollator EntryOrder() {
 }  // namespace
 
 QByteArray ToCp1251(const QString& text) {
-    QStringEncoder encoder(CodePage);
-    if (!encoder.isValid())
-        throw std::runtime_error("no converter for code page 1251");
-    QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError())
-        throw std::runtime_error("\"" + text.toStdString() + "\" does not fit code page 1251");
-    return bytes;
+    const std::string utf8 = text.toStdString();
+    const std::string bytes = sheetpick::Cp1251FromUtf8(utf8);
+    // A character 1251 cannot hold comes back as "?".
+    if (sheetpick::Utf8FromCp1251(bytes) != utf8)
+        throw std::runtime_error("\"" + utf8 + "\" does not fit code page 1251");
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-TListStrings::TListStrings(TListBox& list) : list_(list), decoder_(CodePage) {
-    if (!decoder_.isValid())
-        throw std::runtime_error("no converter for code page 1251");
-}
+TListStrings::TListStrings(TListBox& list) : list_(list) {}
 
 int TListStrings::Add(const std::string& S) {
     const QByteArray bytes(S.data(), static_cast<qsizetype>(S.size()));
-    return list_.AddBytes(bytes, decoder_.decode(bytes));
+    return list_.AddBytes(bytes, QString::fromStdString(sheetpick::Utf8FromCp1251(S)));
 }
 
 TListBox::TListBox(QWidget* parent) : QListWidget(parent), items_(*this) {

@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QListWidget>
-#include <QStringDecoder>
 
 #include "TStrings.h"
 
@@ -26,7 +25,6 @@ public:
 
 private:
     TListBox& list_;
-    QStringDecoder decoder_;
 };
 
 class TListBox : public QListWidget {
