@@ -214,19 +214,8 @@ inline std::array<std::vector<std::string>, ScaleCount> Expected(
     const auto lists = ScaleLists::Of(tree);
     std::array<std::vector<std::string>, ScaleCount> names;
     for (int scale = 0; scale < ScaleCount; ++scale)
-        for (const auto& name : lists[scale]) {
-            std::string utf8;
-            for (unsigned char c : name) {
-                if (c < 0x80) {
-                    utf8 += static_cast<char>(c);
-                } else {  // А..Г and а..г: U+0410.. and U+0430..
-                    const unsigned code = 0x410 + (c - 0xC0);
-                    utf8 += static_cast<char>(0xC0 | (code >> 6));
-                    utf8 += static_cast<char>(0x80 | (code & 0x3F));
-                }
-            }
-            names[scale].push_back(utf8);
-        }
+        for (const auto& name : lists[scale])
+            names[scale].push_back(Utf8FromCp1251(name));
     return names;
 }
 
