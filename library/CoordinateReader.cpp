@@ -22,7 +22,8 @@ constexpr int MaxDecimals = 18;              // and 10^18 still fits the arithme
 constexpr uint64_t MaxWholeDegrees = 1'000'000;
 constexpr double MaxIsoLongitudeDegrees = 180;
 constexpr size_t MaxCoordinates = 8;  // a bare line of more is no request
-constexpr size_t MaxFields = 16;      // nor a line of more fields
+constexpr size_t MaxFieldsPerCoordinate = 5;  // 55° 45' 30" с. ш.
+constexpr size_t MaxFields = 24;      // nor a line of more fields (a segment in DMS, Russian words apart)
 
 std::string Quote(std::string_view text) {
     std::string quoted;
@@ -656,7 +657,7 @@ Request ReadMarkedLine(std::string_view line, const std::vector<Span>& fields,
         return line.substr(fields[i].Begin, fields[j - 1].End - fields[i].Begin);
     };
     for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j <= n; ++j) {
+        for (size_t j = i + 1; j <= n && j - i <= MaxFieldsPerCoordinate; ++j) {
             if (j > i + 1 && fields[j - 1].CommaBefore)
                 break;
             Run& r = run(i, j);

@@ -239,6 +239,9 @@ const LineCase MarkedLines[] = {
     {"+554530.5-0433012+120/", false, false, 1, 200'730.5, -156'612, 0, 0},
     {"+5545.5+03737", false, false, 1, 200'730, 135'420, 0, 0},
     {"+55.75+037.62 +55.76+037.65", false, false, 2, 200'700, 135'432, 200'736, 135'540},
+    // A segment in 20 fields: 55°45'30" N 37°37'10" E to 56°45'30" N 38°37'10" E.
+    {"55 45 30 с. ш. 37 37 10 в. д. 56 45 30 с. ш. 38 37 10 в. д.",
+     false, false, 2, 200'730, 135'430, 204'330, 139'030},
 };
 
 TEST(CoordinateReader, JoinsThePartsThatLettersAndMarksHoldTogether) {
