@@ -113,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        const std::string_view request = sheetpick::RequestText(
-            std::string_view(text).substr(start, end - start));
+        const std::string_view request =
+            sheetpick::RequestText(std::string_view(text).substr(start, end - start));
         if (!request.empty())
             CheckLine(request, options);
         start = end + 1;

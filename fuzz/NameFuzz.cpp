@@ -40,8 +40,7 @@ void CheckSheet(const sheetpick::SheetId& sheet, std::string_view written) {
           "a sheet of another height", written);
     Check((edges.East - edges.West) * sheetpick::UnitsPerSecond == sheet.Rule().Width,
           "a sheet of another width", written);
-    Check(edges.South >= 0 && edges.North <= sheetpick::GridTop, "a sheet off the grid",
-          written);
+    Check(edges.South >= 0 && edges.North <= sheetpick::GridTop, "a sheet off the grid", written);
     Check(edges.West >= -sheetpick::HalfTurn && edges.East <= sheetpick::HalfTurn,
           "a sheet off the grid", written);
     const std::string name = sheet.Name();

@@ -21,9 +21,10 @@ constexpr int MaxDigits = 17;                // beyond this a number is not a co
 constexpr int MaxDecimals = 18;              // and 10^18 still fits the arithmetic
 constexpr uint64_t MaxWholeDegrees = 1'000'000;
 constexpr double MaxIsoLongitudeDegrees = 180;
-constexpr size_t MaxCoordinates = 8;  // a bare line of more is no request
+constexpr size_t MaxCoordinates = 8;          // a bare line of more is no request
 constexpr size_t MaxFieldsPerCoordinate = 5;  // 55° 45' 30" с. ш.
-constexpr size_t MaxFields = 24;      // nor a line of more fields (a segment in DMS, Russian words apart)
+constexpr size_t MaxFields =
+    24;  // nor a line of more fields (a segment in DMS, Russian words apart)
 
 std::string Quote(std::string_view text) {
     std::string quoted;
@@ -452,9 +453,9 @@ bool IsHemisphereOnly(std::string_view token) {
 bool IsRussianHalf(std::string_view token) {
     if (token.ends_with("."))
         token.remove_suffix(1);
-    static constexpr std::string_view halves[] = {
-        "\u0441", "\u0421", "\u044E", "\u042E", "\u0432", "\u0412",
-        "\u0437", "\u0417", "\u0448", "\u0428", "\u0434", "\u0414"};
+    static constexpr std::string_view halves[] = {"\u0441", "\u0421", "\u044E", "\u042E",
+                                                  "\u0432", "\u0412", "\u0437", "\u0417",
+                                                  "\u0448", "\u0428", "\u0434", "\u0414"};
     for (auto letter : halves)
         if (token == letter)
             return true;
@@ -483,7 +484,8 @@ bool TakeIsoCoordinate(std::string_view text, size_t& pos, int degreeDigits, dou
     while (at < text.size() && IsDigit(text[at]))
         ++at;
     const size_t whole = at - digitsBegin;
-    if (whole != static_cast<size_t>(degreeDigits) && whole != static_cast<size_t>(degreeDigits) + 2 &&
+    if (whole != static_cast<size_t>(degreeDigits) &&
+        whole != static_cast<size_t>(degreeDigits) + 2 &&
         whole != static_cast<size_t>(degreeDigits) + 4)
         return false;
     size_t end = at;
@@ -840,9 +842,10 @@ Request ReadRequest(std::string_view line, const ReaderOptions& options) {
         if (fields.size() != 2 && fields.size() != 4) {
             std::string why = CountMessage(fields.size(), line);
             if (fields.size() > 2)
-                why += "; if some of the numbers are minutes or seconds, which of them cannot be "
-                       "told: mark them (55\u00B045'30\") or put a hemisphere letter at each "
-                       "coordinate (N55 45 30 E37 37 10)";
+                why +=
+                    "; if some of the numbers are minutes or seconds, which of them cannot be "
+                    "told: mark them (55\u00B045'30\") or put a hemisphere letter at each "
+                    "coordinate (N55 45 30 E37 37 10)";
             Fail(why);
         }
         for (std::string_view token : texts)

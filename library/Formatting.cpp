@@ -19,7 +19,7 @@ void AppendDegrees(std::string& out, double arcSeconds) {
     const double degrees = arcSeconds / SecondsPerDegree;
     char text[64];
     if (!(std::fabs(degrees) < LargestFixed)) {
-        out.append(text, std::to_chars(text, text + sizeof text, degrees).ptr);
+        out += PlainNumber(degrees);
         return;
     }
     int length = std::snprintf(text, sizeof text, "%.8f", degrees);
@@ -37,6 +37,13 @@ std::string Degrees(double arcSeconds) {
     std::string out;
     AppendDegrees(out, arcSeconds);
     return out;
+}
+
+std::string PlainNumber(double value) {
+    char text[64];
+    const auto format =
+        std::fabs(value) < LargestFixed ? std::chars_format::fixed : std::chars_format::general;
+    return std::string(text, std::to_chars(text, text + sizeof text, value, format).ptr);
 }
 
 std::string Dms(int32_t arcSeconds, bool latitude) {

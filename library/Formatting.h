@@ -14,6 +14,11 @@ namespace sheetpick {
 void AppendDegrees(std::string& out, double arcSeconds);
 std::string Degrees(double arcSeconds);
 
+// A number as people write it, for messages: the shortest decimals that
+// read back to it where it is below 10^15, else with an exponent:
+// 648000 -> "648000", 0.1 -> "0.1", 1e300 -> "1e+300".
+std::string PlainNumber(double value);
+
 // Degrees, minutes and seconds of whole arc-seconds with the hemisphere
 // letter: 200 700 as a latitude -> 55°45'00"N; -155 520 as a longitude ->
 // 43°12'00"W.

@@ -1,8 +1,9 @@
 #include "LineTracer.h"
 
-#include <charconv>
 #include <stdexcept>
 #include <string>
+
+#include "Formatting.h"
 
 namespace sheetpick {
 
@@ -27,17 +28,9 @@ struct ProbeTable {
 };
 const ProbeTable Probes;
 
-// A value as people write it: plain decimals where they fit, else exponents.
-std::string Format(double value) {
-    char text[64];
-    const auto format =
-        std::fabs(value) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
-    return std::string(text, std::to_chars(text, text + sizeof text, value, format).ptr);
-}
-
 std::string Describe(const char* what, double value, double limit, const char* limitText) {
-    return std::string(what) + ' ' + Format(value) + " arc-seconds is outside -" + Format(limit) +
-           ".." + Format(limit) + " (" + limitText + ")";
+    return std::string(what) + ' ' + PlainNumber(value) + " arc-seconds is outside -" +
+           PlainNumber(limit) + ".." + PlainNumber(limit) + " (" + limitText + ")";
 }
 
 void CheckCoordinate(const char* what, double value, double limit, const char* limitText) {

@@ -107,7 +107,7 @@ const Illegal IllegalCoordinates[] = {
     {"5 5", "cannot read \"5\""},
     {"55d45s", "\"s\" in \"55d45s\" may mark seconds or South"},
     {"9999999999999999°59'", "degrees beyond any coordinate"},  // would overflow the sum
-    {"55\x1b[2J", "cannot read \"\\x1b[2J\""},  // a control character, escaped
+    {"55\x1b[2J", "cannot read \"\\x1b[2J\""},                  // a control character, escaped
 };
 
 TEST(CoordinateReader, RefusesWhatItCannotReadAndQuotesIt) {
@@ -240,8 +240,8 @@ const LineCase MarkedLines[] = {
     {"+5545.5+03737", false, false, 1, 200'730, 135'420, 0, 0},
     {"+55.75+037.62 +55.76+037.65", false, false, 2, 200'700, 135'432, 200'736, 135'540},
     // A segment in 20 fields: 55°45'30" N 37°37'10" E to 56°45'30" N 38°37'10" E.
-    {"55 45 30 с. ш. 37 37 10 в. д. 56 45 30 с. ш. 38 37 10 в. д.",
-     false, false, 2, 200'730, 135'430, 204'330, 139'030},
+    {"55 45 30 с. ш. 37 37 10 в. д. 56 45 30 с. ш. 38 37 10 в. д.", false, false, 2, 200'730,
+     135'430, 204'330, 139'030},
 };
 
 TEST(CoordinateReader, JoinsThePartsThatLettersAndMarksHoldTogether) {
@@ -260,8 +260,9 @@ const struct {
     {"55° 37", "can be read two ways"},  // 55°37' or 55° and 37
     {"N55 30 37E", "can be read two ways"},
     {"55 37 56 38N", "can be read two ways"},
-    {"55 37 56", "3 coordinates in \"55 37 56\"; a point takes 2, a segment 4; if some of the "
-                 "numbers are minutes or seconds, which of them cannot be told"},
+    {"55 37 56",
+     "3 coordinates in \"55 37 56\"; a point takes 2, a segment 4; if some of the "
+     "numbers are minutes or seconds, which of them cannot be told"},
     {"55 45 30 37 37 10", "6 coordinates"},
     {"55 45 30 37 37 10", "which of them cannot be told"},
     {"55d45s 37", "may mark seconds or South"},

@@ -29,8 +29,14 @@ TEST(Drawing, MirrorsSheetsIntoTheSouthAndStopsAtThePole) {
 TEST(Drawing, FoldsLongitudesIntoOneTurn) {
     const struct {
         double In, Out;
-    } cases[] = {{0, 0},           {648'000, 648'000},  {-648'000, 648'000}, {648'001, -647'999},
-                 {1'296'000, 0},   {1'943'999, 647'999},  {-1'296'001, -1},    {-0.5, -0.5},
+    } cases[] = {{0, 0},
+                 {648'000, 648'000},
+                 {-648'000, 648'000},
+                 {648'001, -647'999},
+                 {1'296'000, 0},
+                 {1'943'999, 647'999},
+                 {-1'296'001, -1},
+                 {-0.5, -0.5},
                  {135'432, 135'432}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.In);
@@ -55,7 +61,8 @@ TEST(Drawing, CutsALineAtThe180thMeridian) {
 }
 
 TEST(ListFile, ComposesTitlesFromTheScaleTable) {
-    const std::vector<std::string> names[7] = {{"N-37"}, {}, {}, {}, {}, {}, {"N-37-4-\xC2-\xE0-4"}};
+    const std::vector<std::string> names[7] = {
+        {"N-37"}, {}, {}, {}, {}, {}, {"N-37-4-\xC2-\xE0-4"}};
     const auto namesOf = [&](int scale) { return names[scale]; };
     sheetpick::ScaleSet millionAndTenThousand{0b1000001};
     EXPECT_EQ(sheetpick::ComposedList(millionAndTenThousand, true, namesOf),

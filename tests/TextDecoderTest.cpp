@@ -51,12 +51,18 @@ TEST(TextDecoder, EndsLinesAtCrAndCrLf) {
 }
 
 TEST(TextDecoder, PassesOtherBytesThrough) {
-    const std::string cp1251 = "55\xB0" "45' \xF1.\xF8.\n\xFF\n\xEF\xBB\xBF";
+    const std::string cp1251 =
+        "55\xB0"
+        "45' \xF1.\xF8.\n\xFF\n\xEF\xBB\xBF";
     for (size_t chunk : {1, 2, 1000}) {
         SCOPED_TRACE(chunk);
         EXPECT_EQ(Decode(cp1251, chunk), cp1251);
         EXPECT_EQ(Decode("\xFF", chunk), "\xFF");  // a lone first byte, not a byte-order mark
-        EXPECT_EQ(Decode("\xFE" "5", chunk), "\xFE" "5");
+        EXPECT_EQ(Decode("\xFE"
+                         "5",
+                         chunk),
+                  "\xFE"
+                  "5");
     }
 }
 

@@ -94,9 +94,9 @@ TEST(CoreText, CodePage1251RoundTripsAsIconvReadsIt) {
 }
 
 TEST(CoreText, ReadsUtf8Strictly) {
-    for (const char* bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xED\xB0\x80",
-                            "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "\xC2", "\xE2\x80",
-                            "\x80", "\xBF", "\xFE", "\xFF"}) {
+    for (const char* bad :
+         {"\xC0\xAF", "\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xED\xB0\x80", "\xF4\x90\x80\x80",
+          "\xF8\x88\x80\x80\x80", "\xC2", "\xE2\x80", "\x80", "\xBF", "\xFE", "\xFF"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(sheetpick::IsValidUtf8(bad));
     }
@@ -111,7 +111,9 @@ TEST(CoreText, EscapesControlCharacters) {
     EXPECT_EQ(sheetpick::EscapeControls("55\x1b[2J 37"), "55\\x1b[2J 37");
     EXPECT_EQ(sheetpick::EscapeControls("a\tb\r\nc\x7f"), "a\\tb\\r\\nc\\x7f");
     EXPECT_EQ(sheetpick::EscapeControls(std::string("\0x", 2)), "\\x00x");
-    EXPECT_EQ(sheetpick::EscapeControls("\xC2\x9B" "31m"), "\\u009b31m");  // C1 CSI in UTF-8
+    EXPECT_EQ(sheetpick::EscapeControls("\xC2\x9B"
+                                        "31m"),
+              "\\u009b31m");  // C1 CSI in UTF-8
     EXPECT_EQ(sheetpick::EscapeControls("N-37-\u0410 55\u00B0 \xC0"), "N-37-\u0410 55\u00B0 \xC0");
 }
 
@@ -126,8 +128,10 @@ TEST(CoreText, SpellsSheetNamesAsTheTreeDoes) {
         {"\u043E-36-\u0431", "O-36-\xC1"},        // о, small б where a capital goes
         {"N-37-4-\u0412-\u0410", "N-37-4-\xC2-\xC0"},  // capital where a small one goes: kept
         {"N-37-4-\xC2-\xE0-4", "N-37-4-\xC2-\xE0-4"},  // 1251 in, as it is
-        {"N-37\x96" "4", "N-37-4"},                    // 1251 en dash
-        {"\u0416-37", "\xC6-37"},                      // Ж stays for the reader to refuse
+        {"N-37\x96"
+         "4",
+         "N-37-4"},                // 1251 en dash
+        {"\u0416-37", "\xC6-37"},  // Ж stays for the reader to refuse
         {"", ""},
         {"--", "--"},
     };

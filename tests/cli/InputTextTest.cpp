@@ -12,10 +12,12 @@ using namespace cli_test;
 
 // Two points, the second with Russian words; it lies on the parallel of
 // 55°45', the edge between two 1:10 000 sheets, which both hold it.
-const char16_t Points16[] = u"55\u00B045'20\"N 37\u00B037'10\"E\r\n"
-                            u"55 45 \u0441.\u0448. 37 37 \u0432.\u0434.\r\n";
+const char16_t Points16[] =
+    u"55\u00B045'20\"N 37\u00B037'10\"E\r\n"
+    u"55 45 \u0441.\u0448. 37 37 \u0432.\u0434.\r\n";
 const char Expected[] =
-    "{\"input\":\"55\u00B045'20\\\"N 37\u00B037'10\\\"E\",\"line\":1,\"1:10000\":[\"N-37-4-\u0412-\u0430-4\"]}\n"
+    "{\"input\":\"55\u00B045'20\\\"N "
+    "37\u00B037'10\\\"E\",\"line\":1,\"1:10000\":[\"N-37-4-\u0412-\u0430-4\"]}\n"
     "{\"input\":\"55 45 \u0441.\u0448. 37 37 \u0432.\u0434.\",\"line\":2,\"1:10000\":"
     "[\"N-37-4-\u0412-\u0432-2\",\"N-37-4-\u0412-\u0430-4\"]}\n";
 
@@ -29,7 +31,8 @@ TEST_F(CliEndToEnd, ReadsUtf16WithAByteOrderMark) {
 }
 
 TEST_F(CliEndToEnd, EndsLinesAtACarriageReturn) {
-    const std::string utf8 = "55\u00B045'20\"N 37\u00B037'10\"E\r55 45 \u0441.\u0448. 37 37 \u0432.\u0434.\r";
+    const std::string utf8 =
+        "55\u00B045'20\"N 37\u00B037'10\"E\r55 45 \u0441.\u0448. 37 37 \u0432.\u0434.\r";
     const Outcome run = Run({"--format", "json", "--scale", "10k"}, utf8);
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, Expected);
@@ -40,8 +43,8 @@ TEST_F(CliEndToEnd, EndsLinesAtACarriageReturn) {
 }
 
 TEST_F(CliEndToEnd, ReadsNamesAsPeopleTypeThem) {
-    const Outcome run = Run({"--bounds", "--format", "csv"},
-                            "n-37-4-b-a-4, \u041C\u201338\u2212xii\r\u041A-37\n");
+    const Outcome run =
+        Run({"--bounds", "--format", "csv"}, "n-37-4-b-a-4, \u041C\u201338\u2212xii\r\u041A-37\n");
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out,
               "scale,name,south,west,north,east,line,input\n"
