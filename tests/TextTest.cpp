@@ -36,6 +36,11 @@ TEST(CoreText, WritesDegrees) {
     EXPECT_EQ(sheetpick::Dms(-155'475, false), "43°11'15\"W");
     EXPECT_EQ(sheetpick::Dms(648'000, false), "180°00'00\"E");
     EXPECT_EQ(sheetpick::Dms(0, false), "0°00'00\"E");
+    EXPECT_EQ(sheetpick::PlainNumber(648'000), "648000");
+    EXPECT_EQ(sheetpick::PlainNumber(0.1), "0.1");
+    EXPECT_EQ(sheetpick::PlainNumber(-1e-11), "-0.00000000001");
+    EXPECT_EQ(sheetpick::PlainNumber(1e300), "1e+300");
+    EXPECT_EQ(sheetpick::Degrees(3.6e300), "1e+297");  // past any coordinate: no overflow
 }
 
 TEST(CoreText, ReadsScaleLists) {
