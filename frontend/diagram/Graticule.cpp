@@ -5,13 +5,12 @@
 #include <array>
 #include <cmath>
 
+#include "Drawing.h"
 #include "SheetGrid.h"
 #include "diagram/DiagramStyle.h"
 
 namespace diagram {
 
-using sheetpick::FullTurn;
-using sheetpick::HalfTurn;
 
 namespace {
 
@@ -69,12 +68,7 @@ QString LatitudeLabel(double sceneY) {
 }
 
 QString LongitudeLabel(double sceneX) {
-    double lon = std::fmod(sceneX, double(FullTurn));
-    if (lon > HalfTurn)
-        lon -= FullTurn;
-    if (lon <= -HalfTurn)
-        lon += FullTurn;
-    return DegreesMinutes(lon, "в.д.", "з.д.");
+    return DegreesMinutes(sheetpick::FoldLongitude(sceneX), "в.д.", "з.д.");
 }
 
 void DrawGraticuleLines(QPainter& painter, const QTransform& sceneToDevice, const QRectF& area) {

@@ -8,12 +8,12 @@
 #include <QGraphicsSimpleTextItem>
 #include <QPainterPath>
 #include <QPen>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <stdexcept>
 
+#include "CodePage.h"
 #include "SheetId.h"
 #include "diagram/DiagramStyle.h"
 
@@ -32,8 +32,7 @@ Sheet Mirrored(const Sheet& sheet) {
 constexpr double MinimumAspect = 0.05;  // keeps sheets near the pole drawable
 
 QString FromCp1251(const QByteArray& bytes) {
-    QStringDecoder decoder("windows-1251");
-    return decoder.decode(bytes);
+    return QString::fromStdString(sheetpick::Utf8FromCp1251(bytes.toStdString()));
 }
 
 }  // namespace
