@@ -11,7 +11,6 @@
 
 namespace diagram {
 
-
 namespace {
 
 constexpr double SecondsPerMinute = 60;
