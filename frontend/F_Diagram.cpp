@@ -15,12 +15,12 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "ui_F_Diagram.h"
 #include "SheetGrid.h"
 #include "diagram/DiagramStyle.h"
 #include "diagram/Graticule.h"
 #include "platform/Application.h"
 #include "platform/TListBox.h"
+#include "ui_F_Diagram.h"
 
 using sheetpick::ScaleCount;
 using sheetpick::Scales;

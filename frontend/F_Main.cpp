@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "ui_F_Main.h"
 #include "F_Diagram.h"
 #include "F_Print.h"
 #include "OrvikDll.h"
 #include "PointErrors.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
+#include "ui_F_Main.h"
 
 TForm1* Form1 = nullptr;
 
@@ -184,11 +184,13 @@ void TForm1::bb_CallClick() {
     else if (b)
         addLine(lonB, latB, lonB, latB, {{nameB, latB, lonB}});
     OrvikFillSpisokMap(ui->lb_1000->Items(), ui->lb_500->Items(), ui->lb_200->Items(),
-                       ui->lb_100->Items(), ui->lb_50->Items(), ui->lb_25->Items(), ui->lb_10->Items());
+                       ui->lb_100->Items(), ui->lb_50->Items(), ui->lb_25->Items(),
+                       ui->lb_10->Items());
 }
 
 void TForm1::bb_PrintClick() {
-    FormPrint->ShowFor(ui->lb_1000, ui->lb_500, ui->lb_200, ui->lb_100, ui->lb_50, ui->lb_25, ui->lb_10);
+    FormPrint->ShowFor(ui->lb_1000, ui->lb_500, ui->lb_200, ui->lb_100, ui->lb_50, ui->lb_25,
+                       ui->lb_10);
 }
 
 void TForm1::bb_ClearClick() {

@@ -66,6 +66,14 @@ double ReduceLongitude(double lon) {
     return lon == FullTurn ? 0.0 : lon;
 }
 
+bool LiesInsideOneCell(double Lon, double Lat) {
+    if (!(std::fabs(Lat) < MaxLatitude) || !(std::fabs(Lon) <= FullTurn))
+        return false;  // NaN fails both comparisons
+    const double x = ReduceLongitude(Lon), y = std::fabs(Lat);
+    return x != std::floor(x / CellWidth) * CellWidth &&
+           y != std::floor(y / CellHeight) * CellHeight;
+}
+
 void LineTracer::BeginLine(double LonO, double LatO, double LonE, double LatE) {
     if (Projection != PlaneProjection) {  // the plane bearing reads none of these
         CosLat0 = std::cos(ToRadians(LatO));

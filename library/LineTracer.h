@@ -50,6 +50,13 @@ inline constexpr int ProbeCount = HighestProbe - LowestProbe + 1;
 // rounded to a double.
 double ReduceLongitude(double lon);
 
+// True when a point given as a segment whose ends coincide is handed over as
+// exactly one cell: it lies on no meridian or parallel of the cell grid, short
+// of the pole, and within a turn of Greenwich, where reducing its longitude
+// is exact. That cell is then SheetId::Containing(6, Lat, Lon), and the tree
+// chooses the sheets that hold it and nothing else.
+bool LiesInsideOneCell(double Lon, double Lat);
+
 class LineTracer {
 public:
     explicit LineTracer(int32_t projection = PlaneProjection) : Projection(projection) {}
@@ -98,7 +105,7 @@ private:
     };
 
     int32_t Projection;
-    double LineAzimuth = 0;          // bearing of the segment at its origin, radians
+    double LineAzimuth = 0;           // bearing of the segment at its origin, radians
     double CosLat0 = 0, SinLat0 = 0;  // of the origin latitude
     double CosDLon = 0, SinDLon = 0;  // of the longitude difference to the point aimed at
     MeridianBearings Bearings;

@@ -90,10 +90,10 @@ int ReadNamePart(int scale, std::string_view part) {
         case Numbering::CapitalLetter:
         case Numbering::SmallLetter:
         case Numbering::ParenSmall:
-            return ReadLetter(part, Scales[scale].Rule == Numbering::CapitalLetter
-                                        ? CapitalLetters
-                                        : SmallLetters,
-                              count);
+            return ReadLetter(
+                part,
+                Scales[scale].Rule == Numbering::CapitalLetter ? CapitalLetters : SmallLetters,
+                count);
         case Numbering::Decimal:
         case Numbering::ParenDecimal:
             return ReadDecimal(part, count) - 1;

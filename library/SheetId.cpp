@@ -245,8 +245,8 @@ SheetId SheetId::Parent(int scale) const {
 
 std::vector<SheetId> SheetId::Children(int scale) const {
     if (scale < ScaleIndex || scale >= SheetScaleCount)
-        throw std::invalid_argument("scale index " + std::to_string(scale) +
-                                    " is not finer than " + std::to_string(ScaleIndex));
+        throw std::invalid_argument("scale index " + std::to_string(scale) + " is not finer than " +
+                                    std::to_string(ScaleIndex));
     if (scale == ScaleIndex)
         return {*this};
     std::vector<SheetId> children;

@@ -82,7 +82,9 @@ public:
 
 private:
     SheetId(int scale, int32_t column, int32_t row, bool southern)
-        : ScaleIndex(static_cast<int8_t>(scale)), InSouth(southern), ColumnIndex(column),
+        : ScaleIndex(static_cast<int8_t>(scale)),
+          InSouth(southern),
+          ColumnIndex(column),
           RowIndex(row) {}
     // The sheet one row toward the pole (poleward) or toward the equator,
     // across the equator into the other hemisphere; false beyond the pole.

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-
 struct ReferenceTrace {
     std::vector<std::pair<int32_t, int32_t>> HandedOver;  // (lon, lat), in order
     long Bearings = 0;                                    // bearing evaluations

@@ -148,7 +148,8 @@ TEST(SheetGrid, RowsAreLetteredFromTheEquator) {
 // Roman numerals written from their rules: the largest symbol (or subtractive
 // pair) first, as often as it fits.
 std::string Roman(int n) {
-    const std::pair<int, const char*> symbols[] = {{10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
+    const std::pair<int, const char*> symbols[] = {
+        {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
     std::string text;
     for (const auto& [value, symbol] : symbols)
         for (; n >= value; n -= value)

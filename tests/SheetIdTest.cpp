@@ -88,10 +88,10 @@ TEST(SheetId, ReadsTheSpellingsPeopleType) {
         {"\u041A-37", "K-37"},
         {"\u041E-36", "O-36"},
         {"\u0420-36", "P-36"},
-        {"\u043C-38-\u0430", "M-38-А"},  // м, small а where a capital goes
-        {"N\u201037\u20114", "N-37-4"},  // hyphen, non-breaking hyphen
+        {"\u043C-38-\u0430", "M-38-А"},                // м, small а where a capital goes
+        {"N\u201037\u20114", "N-37-4"},                // hyphen, non-breaking hyphen
         {"N\u201337\u20144\u2015\u0412", "N-37-4-В"},  // en dash, em dash, horizontal bar
-        {"N\u221237\u2212XII", "N-37-XII"},             // minus sign
+        {"N\u221237\u2212XII", "N-37-XII"},            // minus sign
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Written);
@@ -111,8 +111,8 @@ const struct {
 } NotSheets[] = {
     {"", "an empty name"},
     {"X-1", "the row \"X\" is not a letter A to W"},
-    {"y-37", "the row \"Y\""},   // lowercase is read, the row must still be A to W
-    {"\u0416-37", "the row"},      // Cyrillic Ж, which looks like no row letter
+    {"y-37", "the row \"Y\""},  // lowercase is read, the row must still be A to W
+    {"\u0416-37", "the row"},   // Cyrillic Ж, which looks like no row letter
     {"N", "no zone"},
     {"N37", "the row \"N37\""},
     {"N-0", "the zone \"0\" is not a number 1 to 60"},
@@ -129,7 +129,7 @@ const struct {
     {"N-37-II-А", "nothing follows a 1:200 000 name"},
     {"N-37-4-Д", "\"\xC4\" after N-37-4 is none of"},
     {"N-37-4-d", "\"d\" after N-37-4"},
-    {"N-37-\x1b[2J", "\"\\x1b[2J\" after N-37"},  // a control character, escaped
+    {"N-37-\x1b[2J", "\"\\x1b[2J\" after N-37"},     // a control character, escaped
     {"N-37-4-В-А", "after N-37-4-\xC2 is none of"},  // capital where a small letter goes
     {"N-37-4-В-б-5", "\"5\" after"},
     {"N-37-4-В-б-4-1", "nothing follows a 1:10 000 name"},
@@ -232,10 +232,10 @@ TEST(SheetId, FiveAndTwoThousandsFollowTheirRules) {
         const char* Name2k;
     };
     const Case cases[] = {
-        {201'599.5, 135'000, "N-37-4-(1)", "N-37-4-(1-а)"},              // north-west corner
-        {201'599.5, 136'799.5, "N-37-4-(16)", "N-37-4-(16-в)"},          // north-east
-        {200'400, 135'000, "N-37-4-(241)", "N-37-4-(241-ж)"},            // south-west
-        {200'400, 136'799.5, "N-37-4-(256)", "N-37-4-(256-и)"},          // south-east
+        {201'599.5, 135'000, "N-37-4-(1)", "N-37-4-(1-а)"},                 // north-west corner
+        {201'599.5, 136'799.5, "N-37-4-(16)", "N-37-4-(16-в)"},             // north-east
+        {200'400, 135'000, "N-37-4-(241)", "N-37-4-(241-ж)"},               // south-west
+        {200'400, 136'799.5, "N-37-4-(256)", "N-37-4-(256-и)"},             // south-east
         {200'400 + 75, 135'000 + 112.5, "N-37-4-(226)", "N-37-4-(226-ж)"},  // on both edges
         {200'400 + 74.5, 135'000 + 112, "N-37-4-(241)", "N-37-4-(241-в)"},  // half a second short
         {200'400 + 25, 135'000 + 37.5, "N-37-4-(241)", "N-37-4-(241-д)"},
@@ -315,24 +315,30 @@ TEST(SheetId, NeighboursCrossEveryBoundary) {
         int SouthernFrom;  // the neighbours from this one on lie south of the equator
     };
     const Case cases[] = {
-        {"inside a 1:25 000 sheet and across its edges", SheetId::Parse("N-37-4-В-а-4"),
+        {"inside a 1:25 000 sheet and across its edges",
+         SheetId::Parse("N-37-4-В-а-4"),
          {"N-37-4-В-а-1", "N-37-4-В-а-2", "N-37-4-В-б-1", "N-37-4-В-а-3", "N-37-4-В-б-3",
           "N-37-4-В-в-1", "N-37-4-В-в-2", "N-37-4-В-г-1"},
          8},
-        {"1:1 000 000", SheetId::Parse("N-37"),
+        {"1:1 000 000",
+         SheetId::Parse("N-37"),
          {"O-36", "O-37", "O-38", "N-36", "N-38", "M-36", "M-37", "M-38"},
          8},
-        {"across the 180th meridian and a row of 1:1 000 000 sheets", SheetId::Parse("A-60-12"),
+        {"across the 180th meridian and a row of 1:1 000 000 sheets",
+         SheetId::Parse("A-60-12"),
          {"B-60-143", "B-60-144", "B-1-133", "A-60-11", "A-1-1", "A-60-23", "A-60-24", "A-1-13"},
          8},
-        {"across the equator", SheetId::Parse("A-1-133"),
+        {"across the equator",
+         SheetId::Parse("A-1-133"),
          {"A-60-132", "A-1-121", "A-1-122", "A-60-144", "A-1-134", "A-60-144", "A-1-133",
           "A-1-134"},
          5},
-        {"south of the equator, north is toward it", SheetId::At(0, 30, 0, true),
+        {"south of the equator, north is toward it",
+         SheetId::At(0, 30, 0, true),
          {"A-30", "A-31", "A-32", "A-30", "A-32", "B-30", "B-31", "B-32"},
          3},
-        {"nothing beyond the pole", SheetId::Parse("W-31"),
+        {"nothing beyond the pole",
+         SheetId::Parse("W-31"),
          {"W-30", "W-32", "V-30", "V-31", "V-32"},
          5},
     };
@@ -380,6 +386,63 @@ TEST(SheetTree, TwoThreadsTraceTwoTreesApart) {
         EXPECT_EQ(sphereAtOnce[scale], sphere[scale]);
     }
     EXPECT_NE(plane[6], sphere[6]);
+}
+
+}  // namespace
+
+namespace {
+
+// A point inside one cell may be named without a tree: the identity of its
+// cell names exactly the seven sheets the tree chooses for it. Edges, corners,
+// the 180th meridian and the poles go to the tree.
+TEST(SheetId, NamesAPointInsideOneCellAsTheTreeDoes) {
+    std::mt19937 random(0xfa57);
+    std::uniform_real_distribution<double> anyLon(-FullTurn, FullTurn),
+        anyLat(-QuarterTurn, QuarterTurn);
+    int inside = 0;
+    std::string names[ScaleCount];
+    for (int sample = 0; sample < 20'000; ++sample) {
+        double lat = anyLat(random), lon = anyLon(random);
+        switch (sample % 8) {
+            case 0:
+                lat = std::round(lat / 150) * 150;
+                break;  // on a parallel
+            case 1:
+                lon = std::round(lon / 225) * 225;
+                break;  // on a meridian
+            case 2:
+                lon = sample % 16 ? HalfTurn : -HalfTurn;
+                break;  // the 180th meridian
+            case 3:
+                lat = sample % 16 ? QuarterTurn : -QuarterTurn;
+                break;  // a pole
+            case 4:
+                lon = std::nextafter(std::round(lon / 225) * 225, 0.0);
+                break;  // a hair off
+            default:
+                break;
+        }
+        TMap_All tree;
+        tree.AddLine(lon, lat, lon, lat);
+        const auto lists = ScaleLists::Of(tree);
+        bool one = true;
+        for (int scale = 0; scale < ScaleCount; ++scale)
+            one = one && lists[scale].size() == 1;
+        if (!LiesInsideOneCell(lon, lat))
+            continue;
+        ++inside;
+        ASSERT_TRUE(one) << std::hexfloat << lon << " " << lat;
+        NameChain(SheetId::Containing(ScaleCount - 1, lat, lon), names);
+        for (int scale = 0; scale < ScaleCount; ++scale)
+            ASSERT_EQ(names[scale], lists[scale][0]) << std::hexfloat << lon << " " << lat;
+    }
+    EXPECT_GT(inside, 8'000);
+    EXPECT_FALSE(LiesInsideOneCell(225, 100));
+    EXPECT_FALSE(LiesInsideOneCell(100, -150));
+    EXPECT_FALSE(LiesInsideOneCell(100, QuarterTurn));
+    EXPECT_FALSE(LiesInsideOneCell(std::nan(""), 100));
+    EXPECT_FALSE(LiesInsideOneCell(FullTurn + 1, 100));  // reduced in steps: left to the tree
+    EXPECT_TRUE(LiesInsideOneCell(-HalfTurn + 1, 100));
 }
 
 }  // namespace

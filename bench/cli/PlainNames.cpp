@@ -63,14 +63,13 @@ int main() {
         const std::string hundred = m + "-" + std::to_string(1 + c100 + 12 * r100);
         const std::string fifty = hundred + "-" + Capital[q50];
         const std::string twentyFive = fifty + "-" + Small[q25];
-        const std::string names[7] = {
-            m,
-            m + "-" + Capital[Quarter(x, y, x1, y1, 10800, 7200)],
-            m + "-" + Roman[1 + c200 + 6 * r200],
-            hundred,
-            fifty,
-            twentyFive,
-            twentyFive + "-" + Digit[q10]};
+        const std::string names[7] = {m,
+                                      m + "-" + Capital[Quarter(x, y, x1, y1, 10800, 7200)],
+                                      m + "-" + Roman[1 + c200 + 6 * r200],
+                                      hundred,
+                                      fifty,
+                                      twentyFive,
+                                      twentyFive + "-" + Digit[q10]};
         for (int s = 0; s < 7; ++s) {
             if (!first)
                 out += '\n';
