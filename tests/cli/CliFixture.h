@@ -17,9 +17,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
+#include "../ReferenceTracer.h"
 #include "../TestLists.h"
+#include "SheetId.h"
 #include "Json.h"
 
 using namespace sheetpick;
@@ -204,18 +207,34 @@ protected:
     std::vector<pid_t> Children;  // killed at the end if a test left one
 };
 
-// The seven lists the tree gives for the segments, in UTF-8.
+// The seven lists the segments choose, in UTF-8, worked out without the tree:
+// the cells of the plainly written tracer, every sheet that holds one of them,
+// in the order of a fill (rows from the equator, zones from 180 degrees west,
+// then depth first, each block column by column from the west and each column
+// from the south).
 inline std::array<std::vector<std::string>, ScaleCount> Expected(
     const std::vector<std::array<double, 4>>& legs, bool sphere) {
-    TMap_All tree;
-    tree.SetProjection(sphere ? 1 : 0);
+    std::array<std::map<std::vector<int32_t>, std::string>, ScaleCount> byPlace;
     for (const auto& leg : legs)
-        tree.AddLine(leg[0], leg[1], leg[2], leg[3]);
-    const auto lists = ScaleLists::Of(tree);
+        for (const auto& [lon, lat] :
+             TraceByDefinition(leg[0], leg[1], leg[2], leg[3], sphere ? 1 : 0).HandedOver)
+            for (int scale = 0; scale < ScaleCount; ++scale) {
+                // A cell handed over north of the pole starts at the pole.
+                const auto sheet = sheetpick::SheetId::Containing(
+                    scale, std::min(lat, sheetpick::QuarterTurn), lon);
+                const auto million = sheet.Parent(0);
+                std::vector<int32_t> place{million.Row(), million.Column()};
+                for (int k = 1; k <= scale; ++k) {
+                    const auto parent = sheet.Parent(k - 1), child = sheet.Parent(k);
+                    place.push_back(child.Column() - parent.Column() * Scales[k].Columns);
+                    place.push_back(child.Row() - parent.Row() * Scales[k].Rows);
+                }
+                byPlace[scale].emplace(place, Utf8FromCp1251(sheet.Name()));
+            }
     std::array<std::vector<std::string>, ScaleCount> names;
     for (int scale = 0; scale < ScaleCount; ++scale)
-        for (const auto& name : lists[scale])
-            names[scale].push_back(Utf8FromCp1251(name));
+        for (const auto& [place, name] : byPlace[scale])
+            names[scale].push_back(name);
     return names;
 }
 
