@@ -12,19 +12,6 @@ void AppendDecimal(std::string& text, int value) {
     text.append(digits, end);
 }
 
-// A decimal number without sign or leading zero, 1..limit; 0 if it is none.
-int ReadDecimal(std::string_view part, int limit) {
-    if (part.empty() || part.size() > 3 || part[0] == '0')
-        return 0;
-    int value = 0;
-    for (char c : part) {
-        if (c < '0' || c > '9')
-            return 0;
-        value = value * 10 + (c - '0');
-    }
-    return value <= limit ? value : 0;
-}
-
 // Index of the letter `part` in `letters`, or -1. The Latin letters that
 // look like Cyrillic ones stand for them: A and B for А and В, a for а.
 int ReadLetter(std::string_view part, std::string_view letters, int count) {
@@ -41,6 +28,18 @@ int ReadLetter(std::string_view part, std::string_view letters, int count) {
 }
 
 }  // namespace
+
+int ReadDecimal(std::string_view part, int limit) {
+    if (part.empty() || part.size() > 3 || part[0] == '0')
+        return 0;
+    int value = 0;
+    for (char c : part) {
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value <= limit ? value : 0;
+}
 
 void AppendNamePart(std::string& name, int scale, int32_t column, int32_t row) {
     const ScaleRule& rule = Scales[scale];

@@ -131,6 +131,10 @@ constexpr int NumberInAcross(int scale, int32_t column, int32_t row) {
     return column % perRow + perRow * (perColumn - 1 - row % perColumn);
 }
 
+// A decimal number without sign or leading zero, 1..limit, as a name writes
+// zones and numbers; 0 if `part` is none.
+int ReadDecimal(std::string_view part, int limit);
+
 // Appends to `name` the part that names the sheet at (column, row) of
 // `scale`'s grid. `name` must hold the name of the sheet of the `Across`
 // scale that contains it; for 1:1 000 000 it is empty.

@@ -21,19 +21,6 @@ std::string Quoted(std::string_view part) {
     return '"' + EscapeControls(part) + '"';
 }
 
-// A decimal number without sign or leading zero, 1..limit; 0 if it is none.
-int ReadZone(std::string_view part) {
-    if (part.empty() || part.size() > 2 || part[0] == '0')
-        return 0;
-    int value = 0;
-    for (char c : part) {
-        if (c < '0' || c > '9')
-            return 0;
-        value = value * 10 + (c - '0');
-    }
-    return value <= ZoneCount ? value : 0;
-}
-
 // One part of a name: the text between hyphens, and whether it stood inside
 // the parentheses that the 1:5 000 and 1:2 000 parts are written in.
 struct NamePart {
@@ -183,7 +170,7 @@ SheetId SheetId::Parse(std::string_view written) {
         Reject("the row " + Quoted(letter) + " is not a letter A to W");
     if (parts.size() < 2)
         Reject("no zone after the row letter " + std::string(letter));
-    const int zone = parts[1].InParentheses ? 0 : ReadZone(parts[1].Text);
+    const int zone = parts[1].InParentheses ? 0 : ReadDecimal(parts[1].Text, ZoneCount);
     if (zone == 0)
         Reject("the zone " + Quoted(parts[1].Text) + " is not a number 1 to 60");
     SheetId sheet(0, zone - 1, static_cast<int32_t>(row), false);
