@@ -1,0 +1,286 @@
+#include "AreaCover.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "SheetGrid.h"
+
+namespace sheetpick {
+
+namespace {
+
+using Wide = __int128;
+
+// Fixed point: 2^40 steps to the arc-second. Longitudes (shifted to run from
+// 180 degrees west) stay within 2^61.3 steps and latitudes within 2^58.3, so
+// differences fit 64 bits and every product below fits 128 bits.
+constexpr int FractionBits = 40;
+constexpr double StepsPerSecond = static_cast<double>(int64_t{1} << FractionBits);
+constexpr double LatitudeLimit = QuarterTurn;    // 90 degrees
+constexpr double LongitudeLimit = 3 * HalfTurn;  // 540 degrees
+
+int64_t SheetHeightSteps(int scale) {
+    return static_cast<int64_t>(Scales[scale].Height) << FractionBits;
+}
+int64_t SheetWidthSteps(int scale) {
+    return static_cast<int64_t>(Scales[scale].Width) << FractionBits;
+}
+int32_t ColumnsRound(int scale) { return FullTurn / Scales[scale].Width; }
+
+template <typename T>
+T FloorDiv(T a, T b) {  // b > 0
+    T q = a / b;
+    if (a % b != 0 && a < 0)
+        --q;
+    return q;
+}
+
+// Where x lies among the sheet columns of width w: 2c when x is the west edge
+// of column c, 2c + 1 when x lies inside column c.
+int64_t ColumnKey(Wide numerator, Wide denominator, int64_t width) {
+    const Wide cell = static_cast<Wide>(width) * denominator;
+    const Wide q = FloorDiv(numerator, cell);
+    return static_cast<int64_t>(2 * q + (numerator - q * cell != 0 ? 1 : 0));
+}
+
+// The columns whose open x-range meets the open interval between the places
+// with keys `low` <= `high`; empty when low == high is a column edge.
+struct ColumnRange {
+    int64_t First, Last;
+};
+ColumnRange Between(int64_t low, int64_t high) {
+    return {FloorDiv<int64_t>(low, 2), FloorDiv<int64_t>(high + 1, 2) - 1};
+}
+
+struct Vertex {
+    int64_t X, Y;  // shifted longitude and latitude, fixed point
+};
+
+// An edge with Low.Y <= High.Y.
+struct Edge {
+    Vertex Low, High;
+};
+
+int64_t ToSteps(double seconds, double limit, const char* what) {
+    if (!std::isfinite(seconds) || std::fabs(seconds) > limit)
+        throw std::invalid_argument(std::string(what) + " " + std::to_string(seconds / 3600) +
+                                    " degrees is outside the range of an area's vertex");
+    return std::llround(seconds * StepsPerSecond);
+}
+
+void AddRing(const std::vector<LatLon>& ring, std::vector<Edge>& edges) {
+    std::vector<Vertex> vertices;
+    vertices.reserve(ring.size());
+    for (const LatLon& p : ring) {
+        const Vertex v{ToSteps(p.Lon, LongitudeLimit, "longitude") +
+                           (static_cast<int64_t>(HalfTurn) << FractionBits),
+                       ToSteps(p.Lat, LatitudeLimit, "latitude")};
+        if (vertices.empty() || v.X != vertices.back().X || v.Y != vertices.back().Y)
+            vertices.push_back(v);
+    }
+    while (vertices.size() > 1 && vertices.back().X == vertices.front().X &&
+           vertices.back().Y == vertices.front().Y)
+        vertices.pop_back();
+    if (vertices.size() < 3)
+        return;  // no inside
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        Vertex a = vertices[i], b = vertices[(i + 1) % vertices.size()];
+        if (b.Y < a.Y)
+            std::swap(a, b);
+        edges.push_back({a, b});
+    }
+}
+
+// The key of the edge's x at height y, Low.Y <= y <= High.Y, Low.Y < High.Y.
+int64_t KeyAt(const Edge& e, int64_t y, int64_t width) {
+    if (y == e.Low.Y)
+        return ColumnKey(e.Low.X, 1, width);
+    if (y == e.High.Y)
+        return ColumnKey(e.High.X, 1, width);
+    const Wide numerator = static_cast<Wide>(e.Low.X) * (e.High.Y - y) +
+                           static_cast<Wide>(e.High.X) * (y - e.Low.Y);
+    return ColumnKey(numerator, e.High.Y - e.Low.Y, width);
+}
+
+// Key of the edge's x half a step above y, for Low.Y <= y < High.Y.
+int64_t KeyHalfAbove(const Edge& e, int64_t y, int64_t width) {
+    const Wide twiceY = 2 * static_cast<Wide>(y) + 1;
+    const Wide numerator = static_cast<Wide>(e.Low.X) * (2 * static_cast<Wide>(e.High.Y) - twiceY) +
+                           static_cast<Wide>(e.High.X) * (twiceY - 2 * static_cast<Wide>(e.Low.Y));
+    return ColumnKey(numerator, 2 * static_cast<Wide>(e.High.Y - e.Low.Y), width);
+}
+
+// Signed row: row j >= 0 of the north, or row -j - 1 of the south.
+CoveredSheet MakeSheet(int scale, int64_t column, int64_t signedRow) {
+    const int32_t columns = ColumnsRound(scale);
+    const auto c = static_cast<int32_t>(FloorDiv<int64_t>(column, columns) * -columns + column);
+    if (signedRow >= 0)
+        return {scale, c, static_cast<int32_t>(signedRow), false};
+    return {scale, c, static_cast<int32_t>(-signedRow - 1), true};
+}
+
+// Sweeps the rows of `scale` over one polygon's edges (every ring together:
+// inside is decided by crossing parity) and appends the chosen sheets.
+void CoverPolygon(std::vector<Edge>& edges, int scale, std::vector<CoveredSheet>& out) {
+    if (edges.empty())
+        return;
+    const int64_t height = SheetHeightSteps(scale), width = SheetWidthSteps(scale);
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& a, const Edge& b) { return a.Low.Y < b.Low.Y; });
+    int64_t top = edges.front().High.Y;
+    for (const Edge& e : edges)
+        top = std::max(top, e.High.Y);
+    const int64_t firstRow = FloorDiv(edges.front().Low.Y, height);
+    const int64_t endRow = FloorDiv(top - 1, height) + 1;
+
+    std::vector<const Edge*> active;
+    std::vector<int64_t> crossings;
+    std::vector<ColumnRange> ranges;
+    size_t next = 0;
+    for (int64_t row = firstRow; row < endRow; ++row) {
+        const int64_t south = row * height, north = south + height;
+        // Active: edges with a part inside the open band south < y < north, or
+        // lying flat inside it.
+        std::erase_if(active, [south](const Edge* e) { return e->High.Y <= south; });
+        while (next < edges.size() && edges[next].Low.Y < north) {
+            if (edges[next].High.Y > south)
+                active.push_back(&edges[next]);
+            ++next;
+        }
+        if (active.empty())
+            continue;
+        ranges.clear();
+        crossings.clear();
+        for (const Edge* e : active) {
+            if (e->Low.Y == e->High.Y && e->Low.Y == south)
+                continue;  // along the band's south edge
+            // Sheets the edge passes through inside the band: the polygon's
+            // inside lies beside the edge there.
+            const bool flat = e->Low.Y == e->High.Y;
+            const int64_t a = flat ? ColumnKey(e->Low.X, 1, width)
+                                   : KeyAt(*e, std::max(e->Low.Y, south), width);
+            const int64_t b = flat ? ColumnKey(e->High.X, 1, width)
+                                   : KeyAt(*e, std::min(e->High.Y, north), width);
+            const ColumnRange r = Between(std::min(a, b), std::max(a, b));
+            if (r.First <= r.Last)
+                ranges.push_back(r);
+            // Crossings of the line half a step above the south edge, a height
+            // no vertex has: the sheets wholly inside are found between them.
+            if (e->Low.Y <= south && south < e->High.Y)
+                crossings.push_back(KeyHalfAbove(*e, south, width));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const ColumnRange r = Between(crossings[i], crossings[i + 1]);
+            if (r.First <= r.Last)
+                ranges.push_back(r);
+        }
+        std::sort(ranges.begin(), ranges.end(),
+                  [](const ColumnRange& a, const ColumnRange& b) { return a.First < b.First; });
+        int64_t done = INT64_MIN;  // columns up to here are out already
+        for (const ColumnRange& r : ranges)
+            for (int64_t c = std::max(r.First, done + 1); c <= r.Last; ++c) {
+                out.push_back(MakeSheet(scale, c, row));
+                done = c;
+            }
+    }
+}
+
+void SortUnique(std::vector<CoveredSheet>& sheets) {
+    std::sort(sheets.begin(), sheets.end());
+    sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
+}
+
+}  // namespace
+
+std::vector<std::vector<CoveredSheet>> CoverAreas(std::span<const AreaPolygon> polygons,
+                                                  std::span<const int> scales) {
+    std::vector<std::vector<CoveredSheet>> result(scales.size());
+    if (scales.empty())
+        return result;
+    for (int s : scales)
+        if (s < 0 || s >= ScaleCount)
+            throw std::invalid_argument("scale index " + std::to_string(s) + " is outside 0.." +
+                                        std::to_string(ScaleCount - 1));
+    size_t vertexCount = 0;
+    for (const AreaPolygon& p : polygons) {
+        vertexCount += p.Outer.size();
+        for (const auto& hole : p.Holes)
+            vertexCount += hole.size();
+    }
+    if (vertexCount > MaxAreaVertices)
+        throw std::invalid_argument("an area of " + std::to_string(vertexCount) +
+                                    " vertices is more than the limit of " +
+                                    std::to_string(MaxAreaVertices));
+
+    const auto finest = std::max_element(scales.begin(), scales.end());
+    const int fine = *finest;
+    std::vector<CoveredSheet>& fineSheets = result[finest - scales.begin()];
+    std::vector<Edge> edges;
+    for (const AreaPolygon& p : polygons) {
+        edges.clear();
+        AddRing(p.Outer, edges);
+        if (edges.empty())
+            continue;
+        for (const auto& hole : p.Holes)
+            AddRing(hole, edges);
+        CoverPolygon(edges, fine, fineSheets);
+    }
+    SortUnique(fineSheets);
+
+    for (size_t i = 0; i < scales.size(); ++i) {
+        const int s = scales[i];
+        if (s == fine)
+            continue;
+        const int32_t across = Scales[s].Width / Scales[fine].Width;
+        const int32_t up = Scales[s].Height / Scales[fine].Height;
+        auto& coarse = result[i];
+        for (const CoveredSheet& f : fineSheets) {
+            const int64_t signedRow = f.Southern ? -int64_t{f.Row} - 1 : int64_t{f.Row};
+            coarse.push_back(MakeSheet(s, f.Column / across, FloorDiv<int64_t>(signedRow, up)));
+        }
+        SortUnique(coarse);
+    }
+    return result;
+}
+
+namespace {
+
+double UnwrapRing(std::vector<LatLon>& ring, double start) {
+    if (ring.empty())
+        return start;
+    const double shift = ring.front().Lon - start;
+    double previous = start;
+    for (LatLon& p : ring) {
+        double lon = p.Lon - shift;
+        lon -= FullTurn * std::round((lon - previous) / FullTurn);
+        p.Lon = previous = lon;
+    }
+    const double back = ring.front().Lon - previous;
+    if (std::fabs(back) > HalfTurn)
+        throw std::invalid_argument("a ring winds round a pole: its longitudes run " +
+                                    std::to_string(-back / 3600) + " degrees and do not close");
+    return start;
+}
+
+}  // namespace
+
+void UnwrapLongitudes(AreaPolygon& polygon) {
+    if (polygon.Outer.empty())
+        return;
+    UnwrapRing(polygon.Outer, polygon.Outer.front().Lon);
+    double west = polygon.Outer.front().Lon;
+    for (const LatLon& p : polygon.Outer)
+        west = std::min(west, p.Lon);
+    for (auto& hole : polygon.Holes) {
+        if (hole.empty())
+            continue;
+        // Start the hole within the turn that begins at the outer ring's west.
+        const double first = hole.front().Lon;
+        UnwrapRing(hole, first - FullTurn * std::floor((first - west) / FullTurn));
+    }
+}
+
+}  // namespace sheetpick

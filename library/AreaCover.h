@@ -1,0 +1,74 @@
+#pragma once
+// Area cover: every sheet of a scale whose inside has a common part of
+// positive area with the inside of a polygon.
+//
+// Sheets are open rectangles for this rule: a sheet that only touches the
+// polygon along an edge or at a corner is not chosen, so the outline of a sheet
+// given as a polygon chooses exactly that sheet (and, at finer scales, the
+// sheets inside it). Holes are honoured. Polygon edges are straight lines in
+// longitude and latitude, as the plane projection draws segments.
+//
+// The decision is exact: vertices are taken as fixed-point numbers of 2^-40
+// arc-second (any double of magnitude 4096" or more is taken as it is; smaller
+// ones are rounded to that step, about 3e-11 mm), and every comparison with a
+// sheet edge is made in integers, with no tolerance.
+//
+// Cost: one sweep over the rows of the finest requested scale, so it grows with
+// the number of sheets chosen and with the edges crossing rows, not with the
+// bounding box. Every coarser requested scale is derived from the finest one
+// (a coarse sheet overlaps the polygon exactly when one of its children does).
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sheetpick {
+
+// A place in arc-seconds: latitude signed (south negative), longitude east of
+// Greenwich.
+struct LatLon {
+    double Lat;
+    double Lon;
+};
+
+// A polygon: its outer ring and its holes. Each ring lists its vertices once
+// (a closing copy of the first vertex is allowed). Longitudes are taken as they
+// run: a ring that crosses the 180th meridian keeps going past 648 000" (or
+// below -648 000"); see UnwrapLongitudes. Precondition: a valid polygon (simple
+// rings, holes inside the outer ring and apart from each other), as geo/ checks.
+struct AreaPolygon {
+    std::vector<LatLon> Outer;
+    std::vector<std::vector<LatLon>> Holes;
+};
+
+// A chosen sheet: scale index (0 = 1:1 000 000 ... 6 = 1:10 000), column from
+// 180 degrees west, row from the equator in its hemisphere.
+struct CoveredSheet {
+    int Scale;
+    int32_t Column;
+    int32_t Row;
+    bool Southern;
+    friend auto operator<=>(const CoveredSheet&, const CoveredSheet&) = default;
+};
+
+// More vertices than this in one call is refused.
+inline constexpr std::size_t MaxAreaVertices = 10'000'000;
+
+// For each entry of `scales` (scale indices, any order, no repeats), the sheets
+// of that scale that overlap any of the polygons, sorted and each once.
+// Throws std::invalid_argument for a latitude beyond 90 degrees, a longitude
+// beyond 540 degrees, a value that is not a number, or too many vertices.
+std::vector<std::vector<CoveredSheet>> CoverAreas(std::span<const AreaPolygon> polygons,
+                                                  std::span<const int> scales);
+
+// Rewrites the longitudes of a polygon so that each vertex is joined to the
+// next the short way round (a step of at most 180 degrees), starting from the
+// first vertex of the outer ring as given: a ring drawn across the 180th
+// meridian then runs on past it, and each hole is moved by whole turns to lie
+// beside its outer ring. Throws std::invalid_argument for a ring that winds
+// round a pole (its longitudes do not come back to the start).
+void UnwrapLongitudes(AreaPolygon& polygon);
+
+}  // namespace sheetpick
