@@ -12,6 +12,8 @@ packages=(
   qt6-svg-dev dpkg-dev file lintian man-db appstream bash-completion
   # The sheet diagram's tests read its PDF back with pdftoppm.
   poppler-utils
+  # GIS files and datums (geo/): GDAL/OGR and PROJ, and their tools for the tests.
+  libgdal-dev libproj-dev gdal-bin proj-bin
 )
 # Optional extras: fuzzing (clang with libFuzzer) and screenshots (Xvfb).
 if [ "${1:-}" = "--extras" ]; then

@@ -1,0 +1,192 @@
+#include "Crs.h"
+
+#include <ogr_spatialref.h>
+#include <proj.h>
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "QuietGdal.h"
+
+namespace sheetpick::geo {
+
+std::string ResolveCrs(const std::string& definition) {
+    QuietGdal quiet;
+    OGRSpatialReference srs;
+    const char* const options[] = {"ALLOW_NETWORK_ACCESS=NO", "ALLOW_FILE_ACCESS=NO", nullptr};
+    if (definition.empty() || srs.SetFromUserInput(definition.c_str(), options) != OGRERR_NONE)
+        throw GeoError("unknown CRS \"" + definition + "\"");
+    char* wkt = nullptr;
+    const char* const wktOptions[] = {"FORMAT=WKT2_2019", nullptr};
+    if (srs.exportToWkt(&wkt, wktOptions) != OGRERR_NONE || wkt == nullptr) {
+        CPLFree(wkt);
+        throw GeoError("CRS \"" + definition + "\" cannot be written as WKT");
+    }
+    std::string text = wkt;
+    CPLFree(wkt);
+    return text;
+}
+
+std::string ResolveSheetCrs(const std::string& definition) {
+    std::string wkt = ResolveCrs(definition);
+    OGRSpatialReference srs;
+    if (srs.importFromWkt(wkt.c_str()) != OGRERR_NONE || !srs.IsGeographic())
+        throw GeoError("the sheets' CRS must be geographic (latitude and longitude); \"" +
+                       definition + "\" is not");
+    return wkt;
+}
+
+namespace {
+
+struct PjDeleter {
+    void operator()(PJ* p) const { proj_destroy(p); }
+};
+using Pj = std::unique_ptr<PJ, PjDeleter>;
+
+struct CrsFacts {
+    bool Geographic = false;
+    bool NorthFirst = false;
+    std::string Name;
+};
+
+CrsFacts FactsOf(PJ_CONTEXT* ctx, PJ* crs) {
+    CrsFacts facts;
+    const PJ_TYPE type = proj_get_type(crs);
+    facts.Geographic = type == PJ_TYPE_GEOGRAPHIC_2D_CRS || type == PJ_TYPE_GEOGRAPHIC_3D_CRS;
+    if (const char* name = proj_get_name(crs))
+        facts.Name = name;
+    Pj horizontal;
+    PJ* base = crs;
+    if (type == PJ_TYPE_COMPOUND_CRS) {
+        horizontal.reset(proj_crs_get_sub_crs(ctx, crs, 0));
+        base = horizontal.get();
+    }
+    if (base) {
+        Pj cs(proj_crs_get_coordinate_system(ctx, base));
+        const char* direction = nullptr;
+        if (cs && proj_cs_get_axis_count(ctx, cs.get()) >= 2 &&
+            proj_cs_get_axis_info(ctx, cs.get(), 0, nullptr, nullptr, &direction, nullptr,
+                                  nullptr, nullptr, nullptr) &&
+            direction)
+            facts.NorthFirst =
+                std::strcmp(direction, "north") == 0 || std::strcmp(direction, "south") == 0;
+    }
+    return facts;
+}
+
+std::string ProjName(const PJ* p) {
+    const char* name = proj_get_name(p);
+    return name ? name : "unnamed operation";
+}
+
+std::string Degrees(double v) {
+    std::ostringstream s;
+    s.precision(10);
+    s << v;
+    return s.str();
+}
+
+}  // namespace
+
+struct CrsTransform::State {
+    PJ_CONTEXT* Context = nullptr;
+    Pj Operation;
+    CrsFacts Source, Target;
+    std::string Last;
+    ~State() {
+        Operation.reset();
+        if (Context)
+            proj_context_destroy(Context);
+    }
+};
+
+CrsTransform::CrsTransform(const std::string& sourceWkt, const std::string& targetWkt)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.Context = proj_context_create();
+    proj_log_level(s.Context, PJ_LOG_NONE);
+    proj_context_set_enable_network(s.Context, 0);
+    Pj source(proj_create(s.Context, sourceWkt.c_str()));
+    Pj target(proj_create(s.Context, targetWkt.c_str()));
+    if (!source || !target)
+        throw GeoError("PROJ cannot read a CRS: " +
+                       std::string(proj_context_errno_string(s.Context,
+                                                             proj_context_errno(s.Context))));
+    s.Source = FactsOf(s.Context, source.get());
+    s.Target = FactsOf(s.Context, target.get());
+    Pj operation(
+        proj_create_crs_to_crs_from_pj(s.Context, source.get(), target.get(), nullptr, nullptr));
+    if (!operation)
+        throw GeoError("PROJ has no transformation from " + s.Source.Name + " to " +
+                       s.Target.Name);
+    s.Operation.reset(proj_normalize_for_visualization(s.Context, operation.get()));
+    if (!s.Operation)
+        throw GeoError("PROJ cannot order the axes from " + s.Source.Name + " to " +
+                       s.Target.Name);
+}
+
+CrsTransform::~CrsTransform() = default;
+CrsTransform::CrsTransform(CrsTransform&&) noexcept = default;
+CrsTransform& CrsTransform::operator=(CrsTransform&&) noexcept = default;
+
+bool CrsTransform::SourceGeographic() const { return state_->Source.Geographic; }
+bool CrsTransform::TargetGeographic() const { return state_->Target.Geographic; }
+bool CrsTransform::SourceNorthFirst() const { return state_->Source.NorthFirst; }
+bool CrsTransform::TargetNorthFirst() const { return state_->Target.NorthFirst; }
+std::string CrsTransform::SourceName() const { return state_->Source.Name; }
+std::string CrsTransform::TargetName() const { return state_->Target.Name; }
+std::string CrsTransform::LastOperation() const { return state_->Last; }
+
+std::array<double, 2> CrsTransform::Forward(double east, double north) {
+    State& s = *state_;
+    const auto where = [&] {
+        return "(" + Degrees(east) + ", " + Degrees(north) + " in " + s.Source.Name + ")";
+    };
+    if (!std::isfinite(east) || !std::isfinite(north))
+        throw GeoError("coordinate " + where() + " is not a number");
+    proj_errno_reset(s.Operation.get());
+    PJ_COORD c = proj_coord(east, north, 0, 0);
+    c = proj_trans(s.Operation.get(), PJ_FWD, c);
+    const int error = proj_errno(s.Operation.get());
+    if (error != 0 || !std::isfinite(c.xy.x) || !std::isfinite(c.xy.y))
+        throw GeoError("coordinate " + where() + " cannot be transformed to " + s.Target.Name +
+                       (error ? std::string(": ") + proj_context_errno_string(s.Context, error)
+                              : std::string()));
+
+    Pj used(proj_trans_get_last_used_operation(s.Operation.get()));
+    if (used) {
+        // Outside the operation's area of use, the result is not to be trusted:
+        // check the geographic side (PROJ's areas are in degrees of longitude
+        // and latitude).
+        double west = 0, south = 0, eastEdge = 0, northEdge = 0;
+        const char* areaName = nullptr;
+        const bool fromGeographic = s.Source.Geographic;
+        const double lon = fromGeographic ? east : c.xy.x;
+        const double lat = fromGeographic ? north : c.xy.y;
+        if ((fromGeographic || s.Target.Geographic) &&
+            proj_get_area_of_use(s.Context, used.get(), &west, &south, &eastEdge, &northEdge,
+                                 &areaName) &&
+            west > -1000) {
+            const bool inLat = lat >= south && lat <= northEdge;
+            const bool inLon = west <= eastEdge ? lon >= west && lon <= eastEdge
+                                                : lon >= west || lon <= eastEdge;
+            if (!inLat || !inLon)
+                throw GeoError("coordinate " + where() +
+                               " is outside the area of use of the transformation to " +
+                               s.Target.Name + " (" + ProjName(used.get()) + ")");
+        }
+        std::string text = ProjName(used.get());
+        const char* auth = proj_get_id_auth_name(used.get(), 0);
+        const char* code = proj_get_id_code(used.get(), 0);
+        if (auth && code)
+            text += std::string(" (") + auth + ":" + code + ")";
+        const double accuracy = proj_coordoperation_get_accuracy(s.Context, used.get());
+        text += accuracy >= 0 ? ", accuracy " + Degrees(accuracy) + " m"
+                              : std::string(", accuracy unknown");
+        s.Last = std::move(text);
+    }
+    return {c.xy.x, c.xy.y};
+}
+
+}  // namespace sheetpick::geo

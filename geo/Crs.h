@@ -1,0 +1,70 @@
+#pragma once
+// Coordinate reference systems and the transformations between them, all
+// through PROJ: this file and its source are the only place that knows PROJ.
+//
+// Coordinates cross this interface east first (longitude then latitude in
+// degrees; easting then northing in a projected system's unit), the order GIS
+// files use, whatever order the CRS itself defines; SourceNorthFirst tells a
+// caller holding coordinates in the CRS's own order whether to swap them.
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace sheetpick::geo {
+
+// Bad input to geo/: a file, layer, feature or CRS that cannot be used. The
+// message names what was given.
+class GeoError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The sheets' own datum unless the user names another: SK-42 (Pulkovo 1942).
+inline constexpr const char* DefaultSheetCrs = "EPSG:4284";
+inline constexpr const char* Wgs84 = "EPSG:4326";
+
+// A CRS as written by a user ("EPSG:28407", "WGS84", a WKT or PROJ string),
+// resolved to WKT2 text. Never reads a file or the network. Throws GeoError
+// ("unknown CRS ...") for what it cannot resolve.
+std::string ResolveCrs(const std::string& definition);
+
+// The same for the sheets' CRS, which must be geographic (latitude and
+// longitude); throws GeoError for one that is not.
+std::string ResolveSheetCrs(const std::string& definition);
+
+// A transformation from one CRS to another, chosen by PROJ (the best it has on
+// this machine; grid downloads stay off). Not for use by two threads at once.
+class CrsTransform {
+public:
+    // Both CRSs as resolved WKT (ResolveCrs, or a layer's own).
+    CrsTransform(const std::string& sourceWkt, const std::string& targetWkt);
+    ~CrsTransform();
+    CrsTransform(CrsTransform&&) noexcept;
+    CrsTransform& operator=(CrsTransform&&) noexcept;
+
+    // One position, east first in and out. Throws GeoError when PROJ cannot
+    // transform it, or when it lies outside the area of use of the operation
+    // PROJ would use for it.
+    std::array<double, 2> Forward(double east, double north);
+
+    bool SourceGeographic() const;
+    bool TargetGeographic() const;
+    // The CRS defines its first axis as latitude or northing.
+    bool SourceNorthFirst() const;
+    bool TargetNorthFirst() const;
+    std::string SourceName() const;
+    std::string TargetName() const;
+
+    // The operation PROJ used for the last position, with its stated accuracy:
+    // "Inverse of Pulkovo 1942 to WGS 84 (16) (EPSG:15865), accuracy 4.5 m".
+    // Empty before the first position.
+    std::string LastOperation() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace sheetpick::geo

@@ -1,0 +1,306 @@
+#include "FeatureReader.h"
+
+#include <cpl_error.h>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <optional>
+
+#include "QuietGdal.h"
+
+namespace sheetpick::geo {
+
+namespace {
+
+constexpr double SecondsPerDegree = 3600;
+
+// Keeps GDAL's messages off the terminal while it runs; the last one is read
+// back with CPLGetLastErrorMsg to explain a failure.
+
+
+struct DatasetCloser {
+    void operator()(GDALDataset* d) const { GDALClose(d); }
+};
+
+std::string WktOf(const OGRSpatialReference& srs) {
+    char* wkt = nullptr;
+    const char* const options[] = {"FORMAT=WKT2_2019", nullptr};
+    std::string text;
+    if (srs.exportToWkt(&wkt, options) == OGRERR_NONE && wkt)
+        text = wkt;
+    CPLFree(wkt);
+    return text;
+}
+
+// Counts the vertices of a geometry, to refuse an outsized one before work.
+size_t VertexCount(const OGRGeometry& g) {
+    switch (wkbFlatten(g.getGeometryType())) {
+        case wkbPoint:
+            return 1;
+        case wkbLineString:
+        case wkbLinearRing:
+            return static_cast<size_t>(g.toLineString()->getNumPoints());
+        case wkbPolygon: {
+            size_t n = 0;
+            for (const OGRLinearRing* ring : *g.toPolygon())
+                n += static_cast<size_t>(ring->getNumPoints());
+            return n;
+        }
+        default:
+            if (OGR_GT_IsSubClassOf(g.getGeometryType(), wkbGeometryCollection)) {
+                size_t n = 0;
+                for (const OGRGeometry* part : *g.toGeometryCollection())
+                    n += VertexCount(*part);
+                return n;
+            }
+            return 0;
+    }
+}
+
+}  // namespace
+
+struct FeatureSource::State {
+    std::string Path;
+    ReadOptions Options;
+    std::string SheetWkt;
+    std::string FallbackWkt;
+    std::unique_ptr<GDALDataset, DatasetCloser> Dataset;
+    std::string Last;
+};
+
+std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
+                                                   const ReadOptions& options) {
+    GDALAllRegister();
+    std::unique_ptr<FeatureSource> source(new FeatureSource);
+    auto state = std::make_unique<State>();
+    state->Path = path;
+    state->Options = options;
+    state->SheetWkt = ResolveSheetCrs(options.SheetCrs);
+    state->FallbackWkt = options.FallbackCrs.empty() ? state->SheetWkt
+                                                     : ResolveCrs(options.FallbackCrs);
+    QuietGdal quiet;
+    GDALDriverH driver = GDALIdentifyDriverEx(path.c_str(), GDAL_OF_VECTOR, nullptr, nullptr);
+    if (!driver)
+        return nullptr;
+    // A CSV file's coordinate columns, by the names people give them.
+    const bool csv = EQUAL(GDALGetDriverShortName(driver), "CSV");
+    const char* const csvOptions[] = {
+        "X_POSSIBLE_NAMES=lon,long,longitude,lng,x,easting",
+        "Y_POSSIBLE_NAMES=lat,latitude,y,northing",
+        "GEOM_POSSIBLE_NAMES=wkt,geometry,geom,the_geom",
+        "KEEP_GEOM_COLUMNS=NO",
+        nullptr};
+    state->Dataset.reset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
+                                           nullptr, csv ? csvOptions : nullptr, nullptr));
+    if (!state->Dataset)
+        return nullptr;
+    bool anyGeometry = false;
+    for (OGRLayer* layer : state->Dataset->GetLayers())
+        anyGeometry = anyGeometry || layer->GetLayerDefn()->GetGeomFieldCount() > 0;
+    if (!anyGeometry)
+        return nullptr;  // a table without coordinates: lines of text
+    source->state_ = std::move(state);
+    return source;
+}
+
+FeatureSource::~FeatureSource() = default;
+
+std::string FeatureSource::DriverName() const {
+    return state_->Dataset->GetDriver() ? state_->Dataset->GetDriver()->GetDescription() : "";
+}
+
+std::string FeatureSource::LastOperation() const { return state_->Last; }
+
+namespace {
+
+// Takes one layer's geometries apart into the sheets' datum.
+class LayerReader {
+public:
+    // `dataInCrsOrder`: the layer's coordinates follow its CRS's own axis
+    // order rather than GIS order.
+    LayerReader(const std::string& sourceWkt, const std::string& sheetWkt, bool dataInCrsOrder)
+        : transform_(sourceWkt, sheetWkt),
+          swap_(dataInCrsOrder && transform_.SourceNorthFirst()) {}
+
+    void Read(const OGRGeometry& g, Feature& out) {
+        switch (wkbFlatten(g.getGeometryType())) {
+            case wkbPoint: {
+                const OGRPoint& p = *g.toPoint();
+                if (!p.IsEmpty())
+                    out.Points.push_back(Take(p.getX(), p.getY()));
+                return;
+            }
+            case wkbLineString:
+            case wkbLinearRing: {
+                std::vector<LatLon> route = Line(*g.toLineString());
+                if (!route.empty())
+                    out.Routes.push_back(std::move(route));
+                return;
+            }
+            case wkbPolygon: {
+                const OGRPolygon& polygon = *g.toPolygon();
+                if (polygon.IsEmpty())
+                    return;
+                AreaPolygon area;
+                area.Outer = Line(*polygon.getExteriorRing());
+                for (int i = 0; i < polygon.getNumInteriorRings(); ++i)
+                    area.Holes.push_back(Line(*polygon.getInteriorRing(i)));
+                UnwrapLongitudes(area);
+                out.Areas.push_back(std::move(area));
+                return;
+            }
+            default:
+                break;
+        }
+        if (OGR_GT_IsSubClassOf(g.getGeometryType(), wkbGeometryCollection)) {
+            for (const OGRGeometry* part : *g.toGeometryCollection())
+                Read(*part, out);
+            return;
+        }
+        if (g.hasCurveGeometry()) {
+            std::unique_ptr<OGRGeometry> linear(g.getLinearGeometry());
+            if (linear)
+                return Read(*linear, out);
+        }
+        throw GeoError(std::string("geometry type ") + g.getGeometryName() +
+                       " is not a point, line or polygon");
+    }
+
+    std::string LastOperation() const { return transform_.LastOperation(); }
+
+private:
+    LatLon Take(double x, double y) {
+        if (swap_)
+            std::swap(x, y);
+        const auto [lon, lat] = transform_.Forward(x, y);
+        return {lat * SecondsPerDegree, lon * SecondsPerDegree};
+    }
+
+    std::vector<LatLon> Line(const OGRSimpleCurve& line) {
+        std::vector<LatLon> points;
+        points.reserve(static_cast<size_t>(line.getNumPoints()));
+        for (int i = 0; i < line.getNumPoints(); ++i)
+            points.push_back(Take(line.getX(i), line.getY(i)));
+        return points;
+    }
+
+    CrsTransform transform_;
+    bool swap_;
+};
+
+std::string Place(const std::string& path, const std::string& layer) {
+    return path + ", layer " + layer;
+}
+
+}  // namespace
+
+void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
+    State& s = *state_;
+    std::vector<OGRLayer*> layers;
+    if (s.Options.Layers.empty()) {
+        // GPX lists each vertex of its routes and tracks again as points.
+        const bool gpx = DriverName() == "GPX";
+        for (OGRLayer* layer : s.Dataset->GetLayers())
+            if (!gpx || (!EQUAL(layer->GetName(), "route_points") &&
+                         !EQUAL(layer->GetName(), "track_points")))
+                layers.push_back(layer);
+    } else {
+        for (const std::string& name : s.Options.Layers) {
+            OGRLayer* layer = s.Dataset->GetLayerByName(name.c_str());
+            if (layer) {
+                layers.push_back(layer);
+                continue;
+            }
+            std::string known;
+            for (OGRLayer* l : s.Dataset->GetLayers())
+                known += (known.empty() ? "" : ", ") + std::string(l->GetName());
+            Feature missing;
+            missing.Layer = name;
+            missing.Error = s.Path + ": no layer \"" + name + "\" (the layers are: " + known + ")";
+            sink(missing);
+        }
+    }
+    for (OGRLayer* layer : layers) {
+        const std::string layerName = layer->GetName();
+        if (layer->GetLayerDefn()->GetGeomFieldCount() == 0)
+            continue;  // a table without geometry, e.g. a GeoPackage's attribute table
+        Feature result;
+        result.Layer = layerName;
+        std::optional<LayerReader> reader;
+        int idField = -1;
+        try {
+            QuietGdal quiet;
+            const OGRSpatialReference* srs = layer->GetSpatialRef();
+            bool dataInCrsOrder = false;
+            std::string sourceWkt = s.FallbackWkt;
+            if (srs) {
+                sourceWkt = WktOf(*srs);
+                if (sourceWkt.empty())
+                    throw GeoError("its CRS cannot be read" + GdalSays());
+                // The data are in GIS order (east first) unless the layer keeps
+                // its CRS's own axis order.
+                OGRSpatialReference traditional(*srs);
+                traditional.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+                dataInCrsOrder = traditional.GetDataAxisToSRSAxisMapping() !=
+                                 srs->GetDataAxisToSRSAxisMapping();
+            }
+            reader.emplace(sourceWkt, s.SheetWkt, dataInCrsOrder);
+            const std::string wanted = s.Options.IdField.empty() ? "name" : s.Options.IdField;
+            idField = layer->GetLayerDefn()->GetFieldIndex(wanted.c_str());
+            if (idField < 0 && !s.Options.IdField.empty())
+                throw GeoError("no field \"" + wanted + "\" to identify its features");
+        } catch (const GeoError& e) {
+            result.Error = Place(s.Path, layerName) + ": " + e.what();
+            sink(result);
+            continue;
+        }
+        layer->ResetReading();
+        for (;;) {
+            std::unique_ptr<OGRFeature> feature;
+            {
+                QuietGdal quiet;
+                feature.reset(layer->GetNextFeature());
+            }
+            if (!feature)
+                break;
+            result.Id.clear();
+            if (idField >= 0 && feature->IsFieldSetAndNotNull(idField))
+                result.Id = feature->GetFieldAsString(idField);
+            if (result.Id.empty())
+                result.Id = std::to_string(feature->GetFID());
+            result.Points.clear();
+            result.Routes.clear();
+            result.Areas.clear();
+            result.Error.clear();
+            try {
+                const OGRGeometry* g = feature->GetGeometryRef();
+                if (!g)
+                    throw GeoError("no geometry");
+                if (g->IsEmpty())
+                    throw GeoError("empty geometry");
+                const size_t vertices = VertexCount(*g);
+                if (vertices > MaxAreaVertices)
+                    throw GeoError(std::to_string(vertices) + " vertices, more than the limit of " +
+                                   std::to_string(MaxAreaVertices));
+                const OGRwkbGeometryType type = OGR_GT_Flatten(g->getGeometryType());
+                if (OGR_GT_IsSubClassOf(type, wkbCurvePolygon) ||
+                    OGR_GT_IsSubClassOf(type, wkbMultiSurface) || type == wkbGeometryCollection) {
+                    QuietGdal quiet;
+                    if (!g->IsValid())
+                        throw GeoError("not a valid polygon (a ring crosses itself or another)");
+                }
+                reader->Read(*g, result);
+            } catch (const GeoError& e) {
+                result.Points.clear();
+                result.Routes.clear();
+                result.Areas.clear();
+                result.Error =
+                    Place(s.Path, layerName) + ", feature " + result.Id + ": " + e.what();
+            }
+            s.Last = reader->LastOperation();
+            sink(result);
+        }
+    }
+}
+
+}  // namespace sheetpick::geo

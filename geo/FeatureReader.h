@@ -1,0 +1,67 @@
+#pragma once
+// Features in, geometry in the sheets' datum out: opens any vector dataset
+// GDAL recognises (GPX, KML/KMZ, GeoJSON, Shapefile, GeoPackage, FlatGeobuf,
+// CSV with coordinate columns, ...) by GDAL's own identification, and yields
+// each feature of the chosen layers as points, routes and areas in arc-seconds
+// of the sheets' datum, transformed by PROJ from the layer's own CRS.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AreaCover.h"
+#include "Crs.h"
+
+namespace sheetpick::geo {
+
+struct ReadOptions {
+    std::vector<std::string> Layers;  // layers to read; empty: all
+    std::string IdField;              // empty: `name` where a layer has it, else the FID
+    std::string SheetCrs = DefaultSheetCrs;
+    // The CRS of a layer that states none (a CSV of coordinates, say); empty:
+    // the sheets' datum.
+    std::string FallbackCrs;
+};
+
+// One feature, its geometry taken apart: points and multipoints are points,
+// each line string a route, each polygon an area (longitudes unwrapped across
+// the 180th meridian, see UnwrapLongitudes).
+struct Feature {
+    std::string Layer;
+    std::string Id;
+    std::vector<LatLon> Points;
+    std::vector<std::vector<LatLon>> Routes;
+    std::vector<AreaPolygon> Areas;
+    // Not empty when the feature (or, with an empty Id, the whole layer) could
+    // not be read; it names the file, layer and feature and says why.
+    std::string Error;
+};
+
+class FeatureSource {
+public:
+    // The dataset at `path`, or nullptr when GDAL does not recognise it as a
+    // vector dataset with geometry (the caller reads it as lines of text).
+    // Throws GeoError for a CRS that cannot be resolved.
+    static std::unique_ptr<FeatureSource> Open(const std::string& path,
+                                               const ReadOptions& options);
+    ~FeatureSource();
+
+    std::string DriverName() const;
+
+    // Calls `sink` for every feature of the chosen layers, in order. A layer
+    // that does not exist, or whose CRS PROJ cannot take to the sheets' datum,
+    // gives one Feature with Error set and an empty Id.
+    void ForEach(const std::function<void(const Feature&)>& sink);
+
+    // The operation PROJ used for the last position, with its accuracy.
+    std::string LastOperation() const;
+
+private:
+    FeatureSource() = default;
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace sheetpick::geo

@@ -1,0 +1,217 @@
+// Reading GIS files into the sheets' datum, and typed coordinates through PROJ,
+// checked against PROJ's own command-line tool.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Crs.h"
+#include "FeatureReader.h"
+#include "GdalFixtures.h"
+#include "SheetBounds.h"
+
+namespace sheetpick::geo {
+namespace {
+
+using fixtures::ScratchFolder;
+
+std::vector<Feature> ReadAll(const std::string& path, const ReadOptions& options = {}) {
+    auto source = FeatureSource::Open(path, options);
+    if (!source)
+        throw std::runtime_error(path + " not recognised");
+    std::vector<Feature> features;
+    source->ForEach([&](const Feature& f) { features.push_back(f); });
+    return features;
+}
+
+// cs2cs's answer in degrees, first and second axis of the target CRS.
+std::vector<double> Cs2cs(const std::string& from, const std::string& to, double a, double b) {
+    return fixtures::RunForNumbers("echo '" + std::to_string(a) + " " + std::to_string(b) +
+                                   "' | cs2cs -d 10 " + from + " " + to);
+}
+
+bool Inside(const std::string& sheet, const LatLon& p) {
+    const TSheetBounds b = SheetBounds(sheet);
+    return p.Lat >= b.South && p.Lat < b.North && p.Lon >= b.West && p.Lon < b.East;
+}
+
+// 55.7700 37.6240 in WGS 84 lies in N-37-4-В-а-4 when taken as SK-42, and in
+// N-37-4-В-б-3 once PROJ has taken it into SK-42.
+TEST(FeatureReader, TakesAGpxWaypointIntoTheSheetsDatum) {
+    ScratchFolder folder;
+    const std::string gpx = folder / "walk.gpx";
+    {
+        auto ds = fixtures::Create("GPX", gpx);
+        fixtures::AddLayer(*ds, "waypoints", 4326, wkbPoint,
+                           {{"Kremlin", "POINT (37.6240 55.7700)"}, {"Bridge", "POINT (37.6 55.74)"}});
+        fixtures::AddLayer(*ds, "tracks", 4326, wkbMultiLineString,
+                           {{"walk", "MULTILINESTRING ((37.60 55.74,37.62 55.75,37.65 55.76))"}});
+    }
+    const auto features = ReadAll(gpx);
+    ASSERT_GE(features.size(), 3u);
+    const Feature& kremlin = features[0];
+    EXPECT_EQ(kremlin.Layer, "waypoints");
+    EXPECT_EQ(kremlin.Id, "Kremlin");
+    ASSERT_EQ(kremlin.Points.size(), 1u);
+    const auto expected = Cs2cs("EPSG:4326", "EPSG:4284", 55.77, 37.624);
+    ASSERT_GE(expected.size(), 2u);
+    EXPECT_NEAR(kremlin.Points[0].Lat / 3600, expected[0], 1e-8);
+    EXPECT_NEAR(kremlin.Points[0].Lon / 3600, expected[1], 1e-8);
+    EXPECT_TRUE(Inside("N-37-4-В-б-3", kremlin.Points[0]));
+    EXPECT_TRUE(Inside("N-37-4-В-а-4", {55.77 * 3600, 37.624 * 3600}));  // untransformed
+
+    const Feature& track = features.back();
+    EXPECT_EQ(track.Layer, "tracks");
+    EXPECT_EQ(track.Id, "walk");
+    ASSERT_EQ(track.Routes.size(), 1u);
+    EXPECT_EQ(track.Routes[0].size(), 3u);
+}
+
+TEST(FeatureReader, ReadsAKmlPolygonWithItsHole) {
+    ScratchFolder folder;
+    const std::string kml = folder / "plot.kml";
+    {
+        auto ds = fixtures::Create("KML", kml);
+        fixtures::AddLayer(*ds, "plots", 4326, wkbPolygon,
+                           {{"field", "POLYGON ((37.5 55.7,37.8 55.7,37.8 55.9,37.5 55.9,37.5 55.7),"
+                                      "(37.6 55.75,37.7 55.75,37.7 55.85,37.6 55.85,37.6 55.75))"}},
+                           "Name");
+    }
+    const auto features = ReadAll(kml);
+    ASSERT_EQ(features.size(), 1u);
+    EXPECT_EQ(features[0].Error, "");
+    EXPECT_EQ(features[0].Id, "field");
+    ASSERT_EQ(features[0].Areas.size(), 1u);
+    EXPECT_EQ(features[0].Areas[0].Outer.size(), 5u);
+    ASSERT_EQ(features[0].Areas[0].Holes.size(), 1u);
+    const auto corner = Cs2cs("EPSG:4326", "EPSG:4284", 55.75, 37.6);
+    EXPECT_NEAR(features[0].Areas[0].Holes[0][0].Lat / 3600, corner[0], 1e-8);
+    EXPECT_NEAR(features[0].Areas[0].Holes[0][0].Lon / 3600, corner[1], 1e-8);
+}
+
+TEST(FeatureReader, TakesAShapefileInGaussKrugerMetres) {
+    ScratchFolder folder;
+    const std::string shp = folder / "marks.shp";
+    {
+        auto ds = fixtures::Create("ESRI Shapefile", shp);
+        // Shapefiles hold easting first.
+        fixtures::AddLayer(*ds, "marks", 28407, wkbPoint, {{"m1", "POINT (7411000 6180000)"}});
+    }
+    const auto features = ReadAll(shp);
+    ASSERT_EQ(features.size(), 1u);
+    ASSERT_EQ(features[0].Points.size(), 1u);
+    const auto expected = Cs2cs("EPSG:28407", "EPSG:4284", 6180000, 7411000);
+    EXPECT_NEAR(features[0].Points[0].Lat / 3600, expected[0], 1e-8);
+    EXPECT_NEAR(features[0].Points[0].Lon / 3600, expected[1], 1e-8);
+}
+
+TEST(FeatureReader, PicksLayersAndIdFieldsOfAGeoPackage) {
+    ScratchFolder folder;
+    const std::string gpkg = folder / "project.gpkg";
+    {
+        auto ds = fixtures::Create("GPKG", gpkg);
+        fixtures::AddLayer(*ds, "roads", 4326, wkbLineString,
+                           {{"A1", "LINESTRING (37.6 55.7,37.7 55.8)"}}, "code");
+        fixtures::AddLayer(*ds, "plots", 4284, wkbPolygon,
+                           {{"P1", "POLYGON ((37.5 55.7,37.6 55.7,37.6 55.8,37.5 55.7))"},
+                            {"bowtie", "POLYGON ((37 55,38 56,38 55,37 56,37 55))"},
+                            {"P3", "POLYGON ((37.5 55.7,37.6 55.7,37.6 55.8,37.5 55.7))"}});
+    }
+    ReadOptions options;
+    options.Layers = {"plots"};
+    auto plots = ReadAll(gpkg, options);
+    ASSERT_EQ(plots.size(), 3u);
+    EXPECT_EQ(plots[0].Id, "P1");
+    // Already in the sheets' datum: taken as it is.
+    EXPECT_NEAR(plots[0].Areas[0].Outer[0].Lat, 55.7 * 3600, 1e-6);
+    EXPECT_NEAR(plots[0].Areas[0].Outer[0].Lon, 37.5 * 3600, 1e-6);
+    // A self-crossing polygon is an error naming file, layer and feature; the
+    // next feature is read as usual.
+    EXPECT_TRUE(plots[1].Areas.empty());
+    EXPECT_NE(plots[1].Error.find(gpkg + ", layer plots, feature bowtie: not a valid polygon"),
+              std::string::npos)
+        << plots[1].Error;
+    EXPECT_EQ(plots[2].Error, "");
+
+    options.Layers = {"roads", "rivers"};
+    options.IdField = "code";
+    auto roads = ReadAll(gpkg, options);
+    ASSERT_EQ(roads.size(), 2u);
+    EXPECT_NE(roads[0].Error.find("no layer \"rivers\" (the layers are: roads, plots)"),
+              std::string::npos)
+        << roads[0].Error;
+    EXPECT_EQ(roads[1].Id, "A1");
+    EXPECT_EQ(roads[1].Routes.size(), 1u);
+
+    options.Layers = {"plots"};  // no field "code" there
+    auto noField = ReadAll(gpkg, options);
+    ASSERT_EQ(noField.size(), 1u);
+    EXPECT_NE(noField[0].Error.find("layer plots: no field \"code\""), std::string::npos);
+}
+
+TEST(FeatureReader, ReadsCsvCoordinateColumnsAndLeavesPlainTextAlone) {
+    ScratchFolder folder;
+    const std::string csv = folder / "points.csv";
+    std::ofstream(csv) << "name,Latitude,Longitude\nk,55.77,37.624\n";
+    ReadOptions options;
+    options.FallbackCrs = "WGS84";
+    const auto features = ReadAll(csv, options);
+    ASSERT_EQ(features.size(), 1u);
+    EXPECT_EQ(features[0].Id, "k");
+    ASSERT_EQ(features[0].Points.size(), 1u);
+    EXPECT_TRUE(Inside("N-37-4-В-б-3", features[0].Points[0]));
+
+    const std::string wkt = folder / "shapes.csv";
+    std::ofstream(wkt) << "id,WKT\n1,\"POINT (37.624 55.77)\"\n";
+    ASSERT_EQ(ReadAll(wkt).size(), 1u);
+
+    for (const char* text : {"coords.txt", "bare.csv"}) {
+        const std::string path = folder / text;
+        std::ofstream(path) << "55.77,37.624\n55 45 30 N 37 37 E\n";
+        EXPECT_EQ(FeatureSource::Open(path, {}), nullptr) << text;
+    }
+    EXPECT_EQ(FeatureSource::Open(folder / "missing.gpkg", {}), nullptr);
+}
+
+TEST(CrsTransform, TakesTypedCoordinatesInTheirOwnAxisOrder) {
+    CrsTransform fromWgs(ResolveCrs("WGS84"), ResolveSheetCrs(DefaultSheetCrs));
+    EXPECT_TRUE(fromWgs.SourceNorthFirst());
+    const auto [lon, lat] = fromWgs.Forward(37.624, 55.77);
+    const auto expected = Cs2cs("EPSG:4326", "EPSG:4284", 55.77, 37.624);
+    EXPECT_NEAR(lat, expected[0], 1e-9);
+    EXPECT_NEAR(lon, expected[1], 1e-9);
+    EXPECT_NE(fromWgs.LastOperation().find("accuracy"), std::string::npos)
+        << fromWgs.LastOperation();
+
+    // EPSG:28407 is northing first: x = 6 180 000 north, y = 7 411 000 east.
+    CrsTransform fromGk(ResolveCrs("EPSG:28407"), ResolveSheetCrs(DefaultSheetCrs));
+    EXPECT_TRUE(fromGk.SourceNorthFirst());
+    EXPECT_FALSE(fromGk.SourceGeographic());
+    const auto [gkLon, gkLat] = fromGk.Forward(7411000, 6180000);
+    const auto gk = Cs2cs("EPSG:28407", "EPSG:4284", 6180000, 7411000);
+    EXPECT_NEAR(gkLat, gk[0], 1e-9);
+    EXPECT_NEAR(gkLon, gk[1], 1e-9);
+
+    CrsTransform fromMercator(ResolveCrs("EPSG:3857"), ResolveSheetCrs(DefaultSheetCrs));
+    EXPECT_FALSE(fromMercator.SourceNorthFirst());
+}
+
+TEST(CrsTransform, RefusesWhatItCannotTake) {
+    EXPECT_THROW(ResolveCrs("EPSG:999999"), GeoError);
+    EXPECT_THROW(ResolveCrs("no such CRS"), GeoError);
+    EXPECT_THROW(ResolveCrs("/etc/passwd"), GeoError);  // never read as a file
+    EXPECT_THROW(ResolveSheetCrs("EPSG:28407"), GeoError);  // projected
+    CrsTransform t(ResolveCrs("EPSG:4326"), ResolveSheetCrs(DefaultSheetCrs));
+    EXPECT_THROW(t.Forward(37, 95), GeoError);
+    EXPECT_THROW(t.Forward(std::nan(""), 55), GeoError);
+    // Far outside the area of use of every WGS 84 to SK-42 transformation.
+    try {
+        t.Forward(-50, -15);
+        ADD_FAILURE() << "used: " << t.LastOperation();
+    } catch (const GeoError& e) {
+        EXPECT_NE(std::string(e.what()).find("outside the area of use"), std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace sheetpick::geo
