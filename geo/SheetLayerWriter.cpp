@@ -291,12 +291,14 @@ std::string DriverForName(const std::string& path) {
             if (word == extension)
                 found.push_back(driver->GetDescription());
     }
-    // Where several drivers claim an extension, the usual one.
-    for (const char* preferred : {"GPKG", "ESRI Shapefile", "LIBKML", "KML", "GeoJSON",
-                                  "FlatGeobuf", "CSV"})
-        if (std::find(found.begin(), found.end(), preferred) != found.end())
-            return preferred;
-    return found.empty() ? std::string() : found.front();
+    // Only the usual GIS formats go by their extension (a .txt is text, not
+    // Geoconcept); where two drivers claim one, the first here. Any other
+    // driver is chosen by its name.
+    for (const char* usual : {"GPKG", "ESRI Shapefile", "LIBKML", "KML", "GeoJSON", "GeoJSONSeq",
+                              "FlatGeobuf", "CSV", "GPX", "GML", "SQLite", "MapInfo File"})
+        if (std::find(found.begin(), found.end(), usual) != found.end())
+            return usual;
+    return {};
 }
 
 void WriteSheetLayers(const WriteOptions& options, std::span<const SheetRecord> sheets,

@@ -50,8 +50,9 @@ struct WriteOptions {
     std::string ToCrs;     // empty: the sheets' datum
 };
 
-// The OGR driver GDAL would use to create `path`, by its extension, or an
-// empty string when no vector driver claims it.
+// The OGR driver for `path` by its extension, among the usual GIS formats
+// (GeoPackage, Shapefile, KML/KMZ, GeoJSON, FlatGeobuf, CSV, GPX, GML,
+// SQLite, MapInfo); an empty string for any other name.
 std::string DriverForName(const std::string& path);
 
 // Writes both layers. Throws GeoError naming the file and what failed; the

@@ -1,0 +1,151 @@
+// Sheets written as GIS layers through OGR and read back through GDAL.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "Crs.h"
+#include "GdalFixtures.h"
+#include "SheetLayerWriter.h"
+
+namespace sheetpick::geo {
+namespace {
+
+using fixtures::ScratchFolder;
+
+// N-37-4-В-б-3 (1:10 000) and N-37-4 (1:100 000), edges in arc-seconds.
+const SheetRecord TenK{"N-37-4-В-б-3", 10'000, 200'700, 135'450, 200'850, 135'675, "", "", 1};
+const SheetRecord HundredK{"N-37-4", 100'000, 199'200, 133'200, 200'400, 135'000, "plots", "P1", 0};
+
+std::vector<InputRecord> Inputs() {
+    InputRecord point{"", "", 1, {{200'772, 135'453}}, {}, {}};
+    InputRecord area{"plots", "P1", 0, {}, {}, {}};
+    area.Areas.push_back({{{199'500, 134'000}, {199'500, 134'500}, {200'000, 134'500}}, {}});
+    return {point, area};
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(SheetLayerWriter, WritesAGeoPackageOfSheetsAndInput) {
+    ScratchFolder folder;
+    const std::string path = folder / "sheets.gpkg";
+    const SheetRecord sheets[] = {TenK, HundredK};
+    WriteSheetLayers({path, "", DefaultSheetCrs, ""}, sheets, Inputs());
+    auto ds = fixtures::Open(path);
+    ASSERT_TRUE(ds);
+    OGRLayer* layer = ds->GetLayerByName("sheets");
+    ASSERT_NE(layer, nullptr);
+    const OGRSpatialReference* srs = layer->GetSpatialRef();
+    ASSERT_NE(srs, nullptr);
+    EXPECT_STREQ(srs->GetAuthorityCode(nullptr), "4284");
+    ASSERT_EQ(layer->GetFeatureCount(), 2);
+    std::unique_ptr<OGRFeature> f(layer->GetNextFeature());
+    EXPECT_STREQ(f->GetFieldAsString("name"), "N-37-4-В-б-3");
+    EXPECT_STREQ(f->GetFieldAsString("scale"), "1:10 000");
+    EXPECT_EQ(f->GetFieldAsInteger("denominator"), 10'000);
+    EXPECT_EQ(f->GetFieldAsInteger64("line"), 1);
+    EXPECT_DOUBLE_EQ(f->GetFieldAsDouble("south"), 55.75);
+    EXPECT_DOUBLE_EQ(f->GetFieldAsDouble("west"), 37.625);
+    EXPECT_DOUBLE_EQ(f->GetFieldAsDouble("north"), 200'850 / 3600.0);
+    EXPECT_DOUBLE_EQ(f->GetFieldAsDouble("east"), 135'675 / 3600.0);
+    OGREnvelope box;
+    f->GetGeometryRef()->getEnvelope(&box);
+    EXPECT_DOUBLE_EQ(box.MinX, 37.625);
+    EXPECT_DOUBLE_EQ(box.MinY, 55.75);
+
+    // Densified: no two vertices of 1:100 000 outline more than 3'45" apart.
+    f.reset(layer->GetNextFeature());
+    EXPECT_STREQ(f->GetFieldAsString("layer"), "plots");
+    EXPECT_STREQ(f->GetFieldAsString("id"), "P1");
+    EXPECT_TRUE(f->IsFieldNull(f->GetFieldIndex("line")));
+    const OGRLinearRing* ring = f->GetGeometryRef()->toPolygon()->getExteriorRing();
+    EXPECT_EQ(ring->getNumPoints(), 2 * (6 + 8) + 1);  // 1200"/225" -> 6, 1800"/225" -> 8
+    for (int i = 0; i + 1 < ring->getNumPoints(); ++i)
+        EXPECT_LE(std::max(std::fabs(ring->getX(i + 1) - ring->getX(i)),
+                           std::fabs(ring->getY(i + 1) - ring->getY(i))),
+                  225 / 3600.0 + 1e-12);
+
+    OGRLayer* input = ds->GetLayerByName("input");
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->GetFeatureCount(), 2);
+}
+
+TEST(SheetLayerWriter, WritesGeoJsonInWgs84AndOtherCrsOnRequest) {
+    ScratchFolder folder;
+    const SheetRecord sheets[] = {TenK};
+    const std::string json = folder / "sheets.geojson";
+    WriteSheetLayers({json, "", DefaultSheetCrs, ""}, sheets, {});
+    auto ds = fixtures::Open(json);
+    ASSERT_TRUE(ds);
+    OGRLayer* layer = ds->GetLayer(0);
+    std::unique_ptr<OGRFeature> f(layer->GetNextFeature());
+    const OGRLinearRing* ring = f->GetGeometryRef()->toPolygon()->getExteriorRing();
+    // The south-west corner, SK-42 to WGS 84 by cs2cs.
+    const auto corner = fixtures::RunForNumbers("echo '55.75 37.625' | cs2cs -d 10 EPSG:4284 EPSG:4326");
+    EXPECT_NEAR(ring->getY(0), corner[0], 1e-7);
+    EXPECT_NEAR(ring->getX(0), corner[1], 1e-7);
+    EXPECT_THROW(WriteSheetLayers({json, "", DefaultSheetCrs, "EPSG:3857"}, sheets, {}), GeoError);
+
+    const std::string gk = folder / "sheets_gk.gpkg";
+    WriteSheetLayers({gk, "", DefaultSheetCrs, "EPSG:28407"}, sheets, {});
+    auto gkds = fixtures::Open(gk);
+    OGRLayer* gkLayer = gkds->GetLayerByName("sheets");
+    EXPECT_STREQ(gkLayer->GetSpatialRef()->GetAuthorityCode(nullptr), "28407");
+    std::unique_ptr<OGRFeature> gkf(gkLayer->GetNextFeature());
+    const OGRLinearRing* gkRing = gkf->GetGeometryRef()->toPolygon()->getExteriorRing();
+    const auto metres = fixtures::RunForNumbers("echo '55.75 37.625' | cs2cs -d 4 EPSG:4284 EPSG:28407");
+    EXPECT_NEAR(gkRing->getX(0), metres[1], 1e-3);  // easting, GIS order
+    EXPECT_NEAR(gkRing->getY(0), metres[0], 1e-3);
+}
+
+TEST(SheetLayerWriter, WritesShapefilesBesideEachOther) {
+    ScratchFolder folder;
+    const SheetRecord sheets[] = {TenK, HundredK};
+    WriteSheetLayers({folder / "out.shp", "", DefaultSheetCrs, ""}, sheets, Inputs());
+    auto ds = fixtures::Open(folder / "out.shp");
+    ASSERT_TRUE(ds);
+    EXPECT_EQ(ds->GetLayer(0)->GetFeatureCount(), 2);
+    EXPECT_TRUE(fixtures::Open(folder / "out_input_points.shp"));
+    EXPECT_TRUE(fixtures::Open(folder / "out_input_areas.shp"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+TEST(SheetLayerWriter, LeavesAnEarlierFileAsItWasWhenAWriteFails) {
+    ScratchFolder folder;
+    const std::string path = folder / "keep.gpkg";
+    std::ofstream(path) << "earlier contents";
+    const SheetRecord bad{"X", 10'000, std::nan(""), 0, 1, 1, "", "", 1};
+    const SheetRecord sheets[] = {TenK, bad};
+    EXPECT_THROW(WriteSheetLayers({path, "", DefaultSheetCrs, ""}, sheets, {}), GeoError);
+    EXPECT_EQ(Slurp(path), "earlier contents");
+    EXPECT_THROW(WriteSheetLayers({path, "NoSuchDriver", DefaultSheetCrs, ""}, sheets, {}),
+                 GeoError);
+    EXPECT_THROW(WriteSheetLayers({folder / "x.unknownext", "", DefaultSheetCrs, ""}, sheets, {}),
+                 GeoError);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 1);  // no scratch folder left behind
+
+    const SheetRecord good[] = {TenK};
+    WriteSheetLayers({path, "", DefaultSheetCrs, ""}, good, {});
+    EXPECT_NE(Slurp(path), "earlier contents");
+}
+
+TEST(SheetLayerWriter, KnowsDriversByTheirExtensions) {
+    EXPECT_EQ(DriverForName("a.gpkg"), "GPKG");
+    EXPECT_EQ(DriverForName("a.SHP"), "ESRI Shapefile");
+    EXPECT_EQ(DriverForName("a.geojson"), "GeoJSON");
+    EXPECT_EQ(DriverForName("a.fgb"), "FlatGeobuf");
+    EXPECT_EQ(DriverForName("a.csv"), "CSV");
+    EXPECT_NE(DriverForName("a.kml"), "");
+    EXPECT_EQ(DriverForName("a.txt"), "");
+    EXPECT_EQ(DriverForName("list"), "");
+}
+
+}  // namespace
+}  // namespace sheetpick::geo
