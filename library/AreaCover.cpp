@@ -21,13 +21,10 @@ constexpr double StepsPerSecond = static_cast<double>(int64_t{1} << FractionBits
 constexpr double LatitudeLimit = QuarterTurn;    // 90 degrees
 constexpr double LongitudeLimit = 3 * HalfTurn;  // 540 degrees
 
-int64_t SheetHeightSteps(int scale) {
-    return static_cast<int64_t>(Scales[scale].Height) << FractionBits;
-}
-int64_t SheetWidthSteps(int scale) {
-    return static_cast<int64_t>(Scales[scale].Width) << FractionBits;
-}
-int32_t ColumnsRound(int scale) { return FullTurn / Scales[scale].Width; }
+constexpr int64_t StepsPerUnit = (int64_t{1} << FractionBits) / UnitsPerSecond;
+
+int64_t SheetHeightSteps(int scale) { return Scales[scale].Height * StepsPerUnit; }
+int64_t SheetWidthSteps(int scale) { return Scales[scale].Width * StepsPerUnit; }
 
 template <typename T>
 T FloorDiv(T a, T b) {  // b > 0
@@ -113,17 +110,17 @@ int64_t KeyHalfAbove(const Edge& e, int64_t y, int64_t width) {
 }
 
 // Signed row: row j >= 0 of the north, or row -j - 1 of the south.
-CoveredSheet MakeSheet(int scale, int64_t column, int64_t signedRow) {
-    const int32_t columns = ColumnsRound(scale);
+SheetId MakeSheet(int scale, int64_t column, int64_t signedRow) {
+    const int32_t columns = ColumnsOf(scale);
     const auto c = static_cast<int32_t>(FloorDiv<int64_t>(column, columns) * -columns + column);
     if (signedRow >= 0)
-        return {scale, c, static_cast<int32_t>(signedRow), false};
-    return {scale, c, static_cast<int32_t>(-signedRow - 1), true};
+        return SheetId::At(scale, c, static_cast<int32_t>(signedRow), false);
+    return SheetId::At(scale, c, static_cast<int32_t>(-signedRow - 1), true);
 }
 
 // Sweeps the rows of `scale` over one polygon's edges (every ring together:
 // inside is decided by crossing parity) and appends the chosen sheets.
-void CoverPolygon(std::vector<Edge>& edges, int scale, std::vector<CoveredSheet>& out) {
+void CoverPolygon(std::vector<Edge>& edges, int scale, std::vector<SheetId>& out) {
     if (edges.empty())
         return;
     const int64_t height = SheetHeightSteps(scale), width = SheetWidthSteps(scale);
@@ -188,22 +185,22 @@ void CoverPolygon(std::vector<Edge>& edges, int scale, std::vector<CoveredSheet>
     }
 }
 
-void SortUnique(std::vector<CoveredSheet>& sheets) {
+void SortUnique(std::vector<SheetId>& sheets) {
     std::sort(sheets.begin(), sheets.end());
     sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
 }
 
 }  // namespace
 
-std::vector<std::vector<CoveredSheet>> CoverAreas(std::span<const AreaPolygon> polygons,
-                                                  std::span<const int> scales) {
-    std::vector<std::vector<CoveredSheet>> result(scales.size());
+std::vector<std::vector<SheetId>> CoverAreas(std::span<const AreaPolygon> polygons,
+                                             std::span<const int> scales) {
+    std::vector<std::vector<SheetId>> result(scales.size());
     if (scales.empty())
         return result;
     for (int s : scales)
-        if (s < 0 || s >= ScaleCount)
+        if (s < 0 || s >= SheetScaleCount)
             throw std::invalid_argument("scale index " + std::to_string(s) + " is outside 0.." +
-                                        std::to_string(ScaleCount - 1));
+                                        std::to_string(SheetScaleCount - 1));
     size_t vertexCount = 0;
     for (const AreaPolygon& p : polygons) {
         vertexCount += p.Outer.size();
@@ -217,7 +214,7 @@ std::vector<std::vector<CoveredSheet>> CoverAreas(std::span<const AreaPolygon> p
 
     const auto finest = std::max_element(scales.begin(), scales.end());
     const int fine = *finest;
-    std::vector<CoveredSheet>& fineSheets = result[finest - scales.begin()];
+    std::vector<SheetId>& fineSheets = result[finest - scales.begin()];
     std::vector<Edge> edges;
     for (const AreaPolygon& p : polygons) {
         edges.clear();
@@ -237,9 +234,9 @@ std::vector<std::vector<CoveredSheet>> CoverAreas(std::span<const AreaPolygon> p
         const int32_t across = Scales[s].Width / Scales[fine].Width;
         const int32_t up = Scales[s].Height / Scales[fine].Height;
         auto& coarse = result[i];
-        for (const CoveredSheet& f : fineSheets) {
-            const int64_t signedRow = f.Southern ? -int64_t{f.Row} - 1 : int64_t{f.Row};
-            coarse.push_back(MakeSheet(s, f.Column / across, FloorDiv<int64_t>(signedRow, up)));
+        for (const SheetId& f : fineSheets) {
+            const int64_t signedRow = f.Southern() ? -int64_t{f.Row()} - 1 : int64_t{f.Row()};
+            coarse.push_back(MakeSheet(s, f.Column() / across, FloorDiv<int64_t>(signedRow, up)));
         }
         SortUnique(coarse);
     }

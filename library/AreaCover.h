@@ -18,11 +18,12 @@
 // bounding box. Every coarser requested scale is derived from the finest one
 // (a coarse sheet overlaps the polygon exactly when one of its children does).
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "SheetId.h"
 
 namespace sheetpick {
 
@@ -43,25 +44,17 @@ struct AreaPolygon {
     std::vector<std::vector<LatLon>> Holes;
 };
 
-// A chosen sheet: scale index (0 = 1:1 000 000 ... 6 = 1:10 000), column from
-// 180 degrees west, row from the equator in its hemisphere.
-struct CoveredSheet {
-    int Scale;
-    int32_t Column;
-    int32_t Row;
-    bool Southern;
-    friend auto operator<=>(const CoveredSheet&, const CoveredSheet&) = default;
-};
-
 // More vertices than this in one call is refused.
 inline constexpr std::size_t MaxAreaVertices = 10'000'000;
 
-// For each entry of `scales` (scale indices, any order, no repeats), the sheets
-// of that scale that overlap any of the polygons, sorted and each once.
+// For each entry of `scales` (indices into Scales, any order, no repeats; the
+// 1:5 000 and 1:2 000 rows too), the sheets of that scale that overlap any of
+// the polygons, sorted and each once. Across the equator both halves are
+// chosen, the southern ones as their mirror images.
 // Throws std::invalid_argument for a latitude beyond 90 degrees, a longitude
 // beyond 540 degrees, a value that is not a number, or too many vertices.
-std::vector<std::vector<CoveredSheet>> CoverAreas(std::span<const AreaPolygon> polygons,
-                                                  std::span<const int> scales);
+std::vector<std::vector<SheetId>> CoverAreas(std::span<const AreaPolygon> polygons,
+                                             std::span<const int> scales);
 
 // Rewrites the longitudes of a polygon so that each vertex is joined to the
 // next the short way round (a step of at most 180 degrees), starting from the

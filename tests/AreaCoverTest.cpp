@@ -27,16 +27,16 @@ AreaPolygon Box(double south, double west, double north, double east) {
     return {{At(south, west), At(south, east), At(north, east), At(north, west)}, {}};
 }
 
-std::vector<CoveredSheet> Cover(const std::vector<AreaPolygon>& polygons, int scale = TenK) {
+std::vector<SheetId> Cover(const std::vector<AreaPolygon>& polygons, int scale = TenK) {
     const int scales[] = {scale};
     return CoverAreas(polygons, scales)[0];
 }
 
 // Sheets of 1:10 000 by column and row offset from N-37-4-В-а-4.
-std::vector<CoveredSheet> Sheets(std::vector<std::pair<int, int>> columnsAndRows) {
-    std::vector<CoveredSheet> sheets;
+std::vector<SheetId> Sheets(std::vector<std::pair<int, int>> columnsAndRows) {
+    std::vector<SheetId> sheets;
     for (auto [c, r] : columnsAndRows)
-        sheets.push_back({TenK, C0 + c, R0 + r, false});
+        sheets.push_back(SheetId::At(TenK, C0 + c, R0 + r));
     std::sort(sheets.begin(), sheets.end());
     return sheets;
 }
@@ -95,8 +95,10 @@ TEST(AreaCover, ASheetOutlineChoosesItsParentsAndItsChildren) {
     const int scales[] = {6, 5, 0};
     const auto covers = CoverAreas(std::vector{sheet}, scales);
     EXPECT_EQ(covers[0], Sheets({{0, 0}}));
-    EXPECT_EQ(covers[1], (std::vector<CoveredSheet>{{5, C0 / 2, R0 / 2, false}}));
-    EXPECT_EQ(covers[2], (std::vector<CoveredSheet>{{0, 36, 13, false}}));
+    EXPECT_EQ(covers[1], std::vector{SheetId::At(5, C0 / 2, R0 / 2)});
+    EXPECT_EQ(covers[2], std::vector{SheetId::At(0, 36, 13)});
+    EXPECT_EQ(covers[1][0].Name(), SheetId::Parse("N-37-4-В-а").Name());
+    EXPECT_EQ(covers[0][0], SheetId::Parse("N-37-4-В-а-4"));
 
     // The outline of the 1:25 000 sheet chooses its four 1:10 000 sheets.
     const AreaPolygon quarter = {{{S0, W0 - W}, {S0, W0 + W}, {S0 + 2 * H, W0 + W},
@@ -111,11 +113,11 @@ TEST(AreaCover, NamesBothHalvesAcrossTheEquator) {
     const double west = 37 * 3600.0;
     const AreaPolygon box = {{{-75, west}, {-75, west + 100}, {75, west + 100}, {75, west}}, {}};
     const int32_t column = static_cast<int32_t>((west + 648'000) / W);
-    EXPECT_EQ(Cover({box}), (std::vector<CoveredSheet>{{TenK, column, 0, false},
-                                                       {TenK, column, 0, true}}));
+    EXPECT_EQ(Cover({box}),
+              (std::vector{SheetId::At(TenK, column, 0, false), SheetId::At(TenK, column, 0, true)}));
     // Touching the equator from the south chooses only the southern sheet.
     const AreaPolygon south = {{{-75, west}, {-75, west + 100}, {0, west + 100}, {0, west}}, {}};
-    EXPECT_EQ(Cover({south}), (std::vector<CoveredSheet>{{TenK, column, 0, true}}));
+    EXPECT_EQ(Cover({south}), std::vector{SheetId::At(TenK, column, 0, true)});
 }
 
 TEST(AreaCover, TakesAPolygonAcrossTheHundredAndEightiethMeridianAsItRuns) {
@@ -132,7 +134,7 @@ TEST(AreaCover, TakesAPolygonAcrossTheHundredAndEightiethMeridianAsItRuns) {
         {{{lat, -648'000}, {lat, -648'000 + 100}, {lat + 50, -648'000 + 100}, {lat + 50, -648'000}},
          {}}};
     const int32_t row = static_cast<int32_t>(lat / H);
-    const std::vector<CoveredSheet> expected = {{TenK, 0, row, false}, {TenK, 5759, row, false}};
+    const std::vector<SheetId> expected = {SheetId::At(TenK, 0, row), SheetId::At(TenK, 5759, row)};
     EXPECT_EQ(Cover({across}), expected);
     EXPECT_EQ(Cover(split), expected);
 }

@@ -25,7 +25,7 @@ struct Grid {
     double H, W;
 };
 
-Grid GridOf(int scale) { return {double(Scales[scale].Height), double(Scales[scale].Width)}; }
+Grid GridOf(int scale) { return {double(SecondsHigh(scale)), double(SecondsWide(scale))}; }
 
 std::unique_ptr<OGRPolygon> ToOgr(const AreaPolygon& p) {
     auto polygon = std::make_unique<OGRPolygon>();
@@ -43,10 +43,10 @@ std::unique_ptr<OGRPolygon> ToOgr(const AreaPolygon& p) {
 }
 
 // Signed row: the north's row r is r, the south's row r is -r - 1.
-std::set<std::pair<int64_t, int64_t>> Chosen(const std::vector<CoveredSheet>& sheets) {
+std::set<std::pair<int64_t, int64_t>> Chosen(const std::vector<SheetId>& sheets) {
     std::set<std::pair<int64_t, int64_t>> chosen;
-    for (const CoveredSheet& s : sheets)
-        chosen.insert({s.Column, s.Southern ? -int64_t{s.Row} - 1 : s.Row});
+    for (const SheetId& s : sheets)
+        chosen.insert({s.Column(), s.Southern() ? -int64_t{s.Row()} - 1 : s.Row()});
     return chosen;
 }
 

@@ -7,7 +7,7 @@
 #include "Crs.h"
 #include "FeatureReader.h"
 #include "GdalFixtures.h"
-#include "SheetBounds.h"
+#include "SheetId.h"
 
 namespace sheetpick::geo {
 namespace {
@@ -30,8 +30,7 @@ std::vector<double> Cs2cs(const std::string& from, const std::string& to, double
 }
 
 bool Inside(const std::string& sheet, const LatLon& p) {
-    const TSheetBounds b = SheetBounds(sheet);
-    return p.Lat >= b.South && p.Lat < b.North && p.Lon >= b.West && p.Lon < b.East;
+    return SheetId::Containing(6, p.Lat, p.Lon) == SheetId::Parse(sheet);
 }
 
 // 55.7700 37.6240 in WGS 84 lies in N-37-4-В-а-4 when taken as SK-42, and in
