@@ -80,6 +80,33 @@ std::string ProjName(const PJ* p) {
     return name ? name : "unnamed operation";
 }
 
+// "Inverse of Pulkovo 1942 to WGS 84 (20) (EPSG:5044)": the steps of an
+// operation with their codes, leaving out the axis swaps that only put
+// coordinates east first.
+std::string Described(PJ_CONTEXT* ctx, PJ* operation) {
+    const auto one = [](PJ* step) {
+        std::string text = ProjName(step);
+        const char* auth = proj_get_id_auth_name(step, 0);
+        const char* code = proj_get_id_code(step, 0);
+        if (auth && code)
+            text += std::string(" (") + auth + ":" + code + ")";
+        return text;
+    };
+    const int steps = proj_get_type(operation) == PJ_TYPE_CONCATENATED_OPERATION
+                          ? proj_concatoperation_get_step_count(ctx, operation)
+                          : 0;
+    if (steps == 0)
+        return one(operation);
+    std::string text;
+    for (int i = 0; i < steps; ++i) {
+        Pj step(proj_concatoperation_get_step(ctx, operation, i));
+        if (!step || ProjName(step.get()).rfind("axis order change", 0) == 0)
+            continue;
+        text += (text.empty() ? "" : " + ") + one(step.get());
+    }
+    return text.empty() ? one(operation) : text;
+}
+
 std::string Degrees(double v) {
     std::ostringstream s;
     s.precision(10);
@@ -176,11 +203,7 @@ std::array<double, 2> CrsTransform::Forward(double east, double north) {
                                " is outside the area of use of the transformation to " +
                                s.Target.Name + " (" + ProjName(used.get()) + ")");
         }
-        std::string text = ProjName(used.get());
-        const char* auth = proj_get_id_auth_name(used.get(), 0);
-        const char* code = proj_get_id_code(used.get(), 0);
-        if (auth && code)
-            text += std::string(" (") + auth + ":" + code + ")";
+        std::string text = Described(s.Context, used.get());
         const double accuracy = proj_coordoperation_get_accuracy(s.Context, used.get());
         text += accuracy >= 0 ? ", accuracy " + Degrees(accuracy) + " m"
                               : std::string(", accuracy unknown");
