@@ -171,6 +171,39 @@ TEST(FeatureReader, ReadsCsvCoordinateColumnsAndLeavesPlainTextAlone) {
     EXPECT_EQ(FeatureSource::Open(folder / "missing.gpkg", {}), nullptr);
 }
 
+// A polygon across the 180th meridian as drawn, and the same area split there
+// in two as RFC 7946 asks: the same sheets. Read from GeoJSON and FlatGeobuf.
+TEST(FeatureReader, TakesAPolygonAcrossTheHundredAndEightiethMeridianAsItRuns) {
+    ScratchFolder folder;
+    const std::string drawn = folder / "drawn.fgb", split = folder / "split.geojson";
+    {
+        auto ds = fixtures::Create("FlatGeobuf", drawn);
+        fixtures::AddLayer(*ds, "drawn", 4284, wkbPolygon,
+                           {{"a", "POLYGON ((179.9 60.01,-179.9 60.01,-179.9 60.02,179.9 60.02,179.9 60.01))"}});
+    }
+    {
+        auto ds = fixtures::Create("GeoJSON", split);
+        fixtures::AddLayer(*ds, "split", 4284, wkbMultiPolygon,
+                           {{"a", "MULTIPOLYGON (((179.9 60.01,180 60.01,180 60.02,179.9 60.02,179.9 60.01)),"
+                                  "((-180 60.01,-179.9 60.01,-179.9 60.02,-180 60.02,-180 60.01)))"}});
+    }
+    const int scales[] = {6};
+    ReadOptions options;
+    options.FallbackCrs = DefaultSheetCrs;
+    const auto a = ReadAll(drawn, options), b = ReadAll(split, options);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    ASSERT_EQ(a[0].Error, "");
+    ASSERT_EQ(b[0].Error, "");
+    EXPECT_EQ(b[0].Areas.size(), 2u);
+    const auto coverA = CoverAreas(a[0].Areas, scales)[0];
+    const auto coverB = CoverAreas(b[0].Areas, scales)[0];
+    EXPECT_EQ(coverA, coverB);
+    // 0.2 degrees of longitude: 720", about 3.2 sheets of 225", split by the
+    // meridian into 2 on either side; 0.01 degrees of latitude in one row.
+    EXPECT_EQ(coverA.size(), 4u);
+}
+
 TEST(CrsTransform, TakesTypedCoordinatesInTheirOwnAxisOrder) {
     CrsTransform fromWgs(ResolveCrs("WGS84"), ResolveSheetCrs(DefaultSheetCrs));
     EXPECT_TRUE(fromWgs.SourceNorthFirst());
