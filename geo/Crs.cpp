@@ -212,4 +212,44 @@ std::array<double, 2> CrsTransform::Forward(double east, double north) {
     return {c.xy.x, c.xy.y};
 }
 
+TypedCoordinates::TypedCoordinates(const std::string& fromCrs, const std::string& sheetCrs)
+    : transform_(ResolveCrs(fromCrs), ResolveSheetCrs(sheetCrs)) {}
+
+LatLon TypedCoordinates::FromLatLon(double latSeconds, double lonSeconds) {
+    const auto [lon, lat] = transform_.Forward(lonSeconds / 3600, latSeconds / 3600);
+    return {lat * 3600, lon * 3600};
+}
+
+LatLon TypedCoordinates::FromPair(double first, double second) {
+    if (transform_.SourceNorthFirst())
+        std::swap(first, second);
+    const auto [lon, lat] = transform_.Forward(first, second);
+    return {lat * 3600, lon * 3600};
+}
+
+std::vector<LatLon> TypedCoordinates::Box(double south, double west, double north,
+                                                 double east) {
+    const bool geographic = !Projected();
+    if (geographic && east <= west)
+        east += 360 * 3600.0;
+    const double corners[5][2] = {
+        {south, west}, {south, east}, {north, east}, {north, west}, {south, west}};
+    std::vector<LatLon> ring;
+    for (int k = 0; k < 4; ++k) {
+        const double length = std::max(std::fabs(corners[k + 1][0] - corners[k][0]),
+                                       std::fabs(corners[k + 1][1] - corners[k][1]));
+        const int steps = geographic ? std::max(1, static_cast<int>(std::ceil(length / 225))) : 64;
+        for (int i = 0; i < steps; ++i) {
+            const double t = static_cast<double>(i) / steps;
+            const double a = corners[k][0] + (corners[k + 1][0] - corners[k][0]) * t;
+            const double b = corners[k][1] + (corners[k + 1][1] - corners[k][1]) * t;
+            // Projected boxes: south and north are northings, west and east eastings.
+            ring.push_back(geographic ? FromLatLon(a, b) : transform_.SourceNorthFirst()
+                                                               ? FromPair(a, b)
+                                                               : FromPair(b, a));
+        }
+    }
+    return ring;
+}
+
 }  // namespace sheetpick::geo

@@ -11,6 +11,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "AreaCover.h"
 
 namespace sheetpick::geo {
 
@@ -65,6 +68,27 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state_;
+};
+
+// Typed coordinates into the sheets' datum, for --from: lines that hold
+// latitude and longitude (a geographic CRS, read in any form the coordinate
+// reader takes), or two numbers in a projected CRS's own axis order (EPSG:28407:
+// northing, then easting). Results in arc-seconds of the sheets' datum.
+class TypedCoordinates {
+public:
+    TypedCoordinates(const std::string& fromCrs, const std::string& sheetCrs);
+
+    bool Projected() const { return !transform_.SourceGeographic(); }
+    LatLon FromLatLon(double latSeconds, double lonSeconds);
+    LatLon FromPair(double first, double second);
+    // A box in the typed CRS (degrees as arc-seconds, or projected units, as
+    // for the lines), its edges given a vertex every 3'45" (or every 1/64 of
+    // a projected edge) and taken into the sheets' datum.
+    std::vector<LatLon> Box(double south, double west, double north, double east);
+    std::string LastOperation() const { return transform_.LastOperation(); }
+
+private:
+    CrsTransform transform_;
 };
 
 }  // namespace sheetpick::geo

@@ -264,6 +264,16 @@ double UnwrapRing(std::vector<LatLon>& ring, double start) {
 
 }  // namespace
 
+AreaPolygon BoxArea(double south, double west, double north, double east) {
+    if (!(south < north))
+        throw std::invalid_argument("the south edge " + std::to_string(south / 3600) +
+                                    " is not below the north edge " +
+                                    std::to_string(north / 3600));
+    if (east <= west)
+        east += FullTurn;
+    return {{{south, west}, {south, east}, {north, east}, {north, west}}, {}};
+}
+
 void UnwrapLongitudes(AreaPolygon& polygon) {
     if (polygon.Outer.empty())
         return;

@@ -56,6 +56,11 @@ inline constexpr std::size_t MaxAreaVertices = 10'000'000;
 std::vector<std::vector<SheetId>> CoverAreas(std::span<const AreaPolygon> polygons,
                                              std::span<const int> scales);
 
+// The box from `south` to `north` and from `west` east to `east`, arc-seconds:
+// an east edge west of the west edge runs across the 180th meridian. Throws
+// std::invalid_argument for a south edge not below the north edge.
+AreaPolygon BoxArea(double south, double west, double north, double east);
+
 // Rewrites the longitudes of a polygon so that each vertex is joined to the
 // next the short way round (a step of at most 180 degrees), starting from the
 // first vertex of the outer ring as given: a ring drawn across the 180th

@@ -139,6 +139,16 @@ TEST(AreaCover, TakesAPolygonAcrossTheHundredAndEightiethMeridianAsItRuns) {
     EXPECT_EQ(Cover(split), expected);
 }
 
+TEST(AreaCover, TakesABoxAcrossTheHundredAndEightiethMeridian) {
+    const double lat = 60 * 3600.0 + 10;
+    const int32_t row = static_cast<int32_t>(lat / H);
+    EXPECT_EQ(Cover({BoxArea(lat, 648'000 - 100, lat + 50, -648'000 + 100)}),
+              (std::vector<SheetId>{SheetId::At(TenK, 0, row), SheetId::At(TenK, 5759, row)}));
+    // A sheet's own edges as a box: that sheet alone.
+    EXPECT_EQ(Cover({BoxArea(S0, W0, S0 + H, W0 + W)}), Sheets({{0, 0}}));
+    EXPECT_THROW(BoxArea(S0, W0, S0, W0 + W), std::invalid_argument);
+}
+
 TEST(AreaCover, UnwrapsHolesBesideTheirOuterRing) {
     AreaPolygon p = {{{0, 648'000 - 1000}, {0, -648'000 + 1000}, {500, -648'000 + 1000},
                       {500, 648'000 - 1000}},

@@ -227,6 +227,25 @@ TEST(CrsTransform, TakesTypedCoordinatesInTheirOwnAxisOrder) {
     EXPECT_FALSE(fromMercator.SourceNorthFirst());
 }
 
+TEST(TypedCoordinates, TakesLinesAndBoxesIntoTheSheetsDatum) {
+    TypedCoordinates wgs("EPSG:4326", DefaultSheetCrs);
+    EXPECT_FALSE(wgs.Projected());
+    const LatLon moscow = wgs.FromLatLon(55.77 * 3600, 37.624 * 3600);
+    EXPECT_EQ(SheetId::Containing(6, moscow.Lat, moscow.Lon), SheetId::Parse("N-37-4-В-б-3"));
+
+    TypedCoordinates gk("EPSG:28407", DefaultSheetCrs);
+    EXPECT_TRUE(gk.Projected());
+    const LatLon mark = gk.FromPair(6180000, 7411000);  // as typed: northing, easting
+    const auto expected = Cs2cs("EPSG:28407", "EPSG:4284", 6180000, 7411000);
+    EXPECT_NEAR(mark.Lat / 3600, expected[0], 1e-9);
+    EXPECT_NEAR(mark.Lon / 3600, expected[1], 1e-9);
+
+    // A box of 1 degree by 1 degree: 16 vertices an edge, each 3'45" apart.
+    const auto box = wgs.Box(55 * 3600, 37 * 3600, 56 * 3600, 38 * 3600);
+    EXPECT_EQ(box.size(), 64u);
+    EXPECT_EQ(gk.Box(6180000, 7411000, 6190000, 7421000).size(), 256u);
+}
+
 TEST(CrsTransform, RefusesWhatItCannotTake) {
     EXPECT_THROW(ResolveCrs("EPSG:999999"), GeoError);
     EXPECT_THROW(ResolveCrs("no such CRS"), GeoError);
