@@ -4,6 +4,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "QuietGdal.h"
@@ -13,10 +14,6 @@ namespace sheetpick::geo {
 namespace {
 
 constexpr double SecondsPerDegree = 3600;
-
-// Keeps GDAL's messages off the terminal while it runs; the last one is read
-// back with CPLGetLastErrorMsg to explain a failure.
-
 
 struct DatasetCloser {
     void operator()(GDALDataset* d) const { GDALClose(d); }
@@ -57,6 +54,22 @@ size_t VertexCount(const OGRGeometry& g) {
     }
 }
 
+// Every vector driver but the virtual one, whose files may point GDAL at any
+// other file or at the network: an input file is read as what it is.
+const std::vector<std::string>& AllowedDrivers() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        GDALDriverManager* manager = GetGDALDriverManager();
+        for (int i = 0; i < manager->GetDriverCount(); ++i) {
+            GDALDriver* d = manager->GetDriver(i);
+            if (d->GetMetadataItem(GDAL_DCAP_VECTOR) && !EQUAL(d->GetDescription(), "OGR_VRT"))
+                list.push_back(d->GetDescription());
+        }
+        return list;
+    }();
+    return names;
+}
+
 }  // namespace
 
 struct FeatureSource::State {
@@ -78,8 +91,21 @@ std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
     state->SheetWkt = ResolveSheetCrs(options.SheetCrs);
     state->FallbackWkt = options.FallbackCrs.empty() ? state->SheetWkt
                                                      : ResolveCrs(options.FallbackCrs);
+    // Only a file or folder that exists, by its absolute path: never a URL, a
+    // /vsi path or a database connection string that GDAL would also take.
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::absolute(path, error);
+    if (error || !(std::filesystem::is_regular_file(real, error) ||
+                   std::filesystem::is_directory(real, error)))
+        return nullptr;
+    const std::string file = real.string();
+    std::vector<const char*> allowed;
+    for (const std::string& name : AllowedDrivers())
+        allowed.push_back(name.c_str());
+    allowed.push_back(nullptr);
     QuietGdal quiet;
-    GDALDriverH driver = GDALIdentifyDriverEx(path.c_str(), GDAL_OF_VECTOR, nullptr, nullptr);
+    GDALDriverH driver =
+        GDALIdentifyDriverEx(file.c_str(), GDAL_OF_VECTOR, allowed.data(), nullptr);
     if (!driver)
         return nullptr;
     // A CSV file's coordinate columns, by the names people give them.
@@ -90,8 +116,8 @@ std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
         "GEOM_POSSIBLE_NAMES=wkt,geometry,geom,the_geom",
         "KEEP_GEOM_COLUMNS=NO",
         nullptr};
-    state->Dataset.reset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
-                                           nullptr, csv ? csvOptions : nullptr, nullptr));
+    state->Dataset.reset(GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
+                                           allowed.data(), csv ? csvOptions : nullptr, nullptr));
     if (!state->Dataset)
         return nullptr;
     bool anyGeometry = false;

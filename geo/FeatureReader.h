@@ -43,6 +43,9 @@ class FeatureSource {
 public:
     // The dataset at `path`, or nullptr when GDAL does not recognise it as a
     // vector dataset with geometry (the caller reads it as lines of text).
+    // Only an existing file or folder is opened (never a URL, a /vsi path or
+    // a connection string), and never through GDAL's virtual format, whose
+    // files may point at other files or at the network.
     // Throws GeoError for a CRS that cannot be resolved.
     static std::unique_ptr<FeatureSource> Open(const std::string& path,
                                                const ReadOptions& options);

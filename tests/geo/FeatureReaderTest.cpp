@@ -169,6 +169,13 @@ TEST(FeatureReader, ReadsCsvCoordinateColumnsAndLeavesPlainTextAlone) {
         EXPECT_EQ(FeatureSource::Open(path, {}), nullptr) << text;
     }
     EXPECT_EQ(FeatureSource::Open(folder / "missing.gpkg", {}), nullptr);
+
+    // A virtual layer could send GDAL anywhere: read as text, not followed.
+    const std::string vrt = folder / "elsewhere.vrt";
+    std::ofstream(vrt) << "<OGRVRTDataSource><OGRVRTLayer name=\"x\"><SrcDataSource>" << csv
+                       << "</SrcDataSource></OGRVRTLayer></OGRVRTDataSource>\n";
+    EXPECT_EQ(FeatureSource::Open(vrt, {}), nullptr);
+    EXPECT_EQ(FeatureSource::Open("/vsicurl/http://localhost:1/x.geojson", {}), nullptr);
 }
 
 // A polygon across the 180th meridian as drawn, and the same area split there
