@@ -1,6 +1,9 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <string_view>
+
+#include "SheetLayerWriter.h"
 
 namespace cli {
 
@@ -162,6 +165,7 @@ bool IsNumberLike(std::string_view arg) {
 Options ParseOptions(int argc, const char* const* argv) {
     Options options;
     int modes = 0;
+    bool formatGiven = false;
     bool noTitles = false;
     bool onlyArguments = false;
     for (int i = 1; i < argc; ++i) {
@@ -225,6 +229,8 @@ Options ParseOptions(int argc, const char* const* argv) {
             }
         } else if (name == "--format") {
             const std::string format = value();
+            formatGiven = true;
+            options.LayerDriver.clear();
             if (format == "text")
                 options.Format = OutputFormat::Text;
             else if (format == "json")
@@ -233,8 +239,12 @@ Options ParseOptions(int argc, const char* const* argv) {
                 options.Format = OutputFormat::Csv;
             else if (format == "geojson")
                 options.Format = OutputFormat::GeoJson;
+            else if (!format.empty() && sheetpick::geo::IsLayerDriver(format))
+                options.LayerDriver = format;
             else
-                throw UsageError("--format " + format + ": use text, json, csv or geojson");
+                throw UsageError("--format " + format +
+                                 ": use text, json, csv, geojson or the name of a GDAL vector "
+                                 "driver that writes files, such as GPKG or \"ESRI Shapefile\"");
         } else if (name == "--encoding") {
             const std::string encoding = value();
             if (encoding == "utf-8" || encoding == "utf8" || encoding == "UTF-8")
@@ -246,10 +256,33 @@ Options ParseOptions(int argc, const char* const* argv) {
         } else if (name == "--input-string") {
             options.InputStrings.push_back(value());
         } else if (name == "--input-file") {
-            if (options.HasInputFile)
-                throw UsageError("--input-file is given twice");
-            options.InputFile = value();
+            options.InputFiles.push_back(value());
+            if (options.InputFiles.back().empty())
+                throw UsageError("--input-file needs a file name");
             options.HasInputFile = true;
+        } else if (name == "--layer") {
+            options.Layers.push_back(value());
+        } else if (name == "--id-field") {
+            options.IdField = value();
+        } else if (name == "--bbox") {
+            std::array<std::string, 4> box;
+            if (hasInline)
+                throw UsageError("--bbox takes four values: --bbox SOUTH WEST NORTH EAST");
+            for (auto& edge : box) {
+                if (i + 1 >= argc)
+                    throw UsageError("--bbox needs four values: SOUTH WEST NORTH EAST");
+                edge = argv[++i];
+            }
+            options.Boxes.push_back(box);
+        } else if (name == "--from" || name == "--sheet-crs" || name == "--to") {
+            std::string crs = value();
+            if (crs.empty())
+                throw UsageError(std::string(name) + " needs a CRS, such as EPSG:4326");
+            (name == "--from" ? options.FromCrs : name == "--to" ? options.ToCrs : options.SheetCrs) =
+                std::move(crs);
+        } else if (name == "--verbose") {
+            flag();
+            options.Verbose = true;
         } else if (name == "--output-file") {
             options.OutputFile = value();
             if (options.OutputFile.empty())
@@ -271,8 +304,24 @@ Options ParseOptions(int argc, const char* const* argv) {
 
     if (modes > 1)
         throw UsageError("choose one of --union, --path and --bounds");
+    if (!formatGiven && !options.OutputFile.empty() && options.OutputFile != "-")
+        options.LayerDriver = sheetpick::geo::DriverForName(options.OutputFile);
+    if (!options.LayerDriver.empty()) {
+        if (options.OutputFile.empty() || options.OutputFile == "-")
+            throw UsageError("--format " + options.LayerDriver +
+                             " writes layers to a file: give --output-file");
+        if (options.Mode == RunMode::Bounds || options.Mode == RunMode::Path)
+            throw UsageError("layers through OGR are written for chosen sheets; not with "
+                             "--bounds or --path");
+        if (options.Echo)
+            throw UsageError("--echo goes with --format text");
+    }
+    if (!options.Boxes.empty() && (options.Mode == RunMode::Bounds || options.Mode == RunMode::Path))
+        throw UsageError("--bbox does not go with --bounds or --path");
     const int sources = (options.Arguments.empty() ? 0 : 1) +
                         (options.InputStrings.empty() ? 0 : 1) + (options.HasInputFile ? 1 : 0);
+    if (std::count(options.InputFiles.begin(), options.InputFiles.end(), "-") > 1)
+        throw UsageError("standard input (-) can be read once");
     if (sources > 1)
         throw UsageError("take requests from one place: arguments, --input-string or --input-file");
     if (noTitles && options.ExportFile.empty())

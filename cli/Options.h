@@ -1,6 +1,7 @@
 #pragma once
 // The command line of sheetpick-cli.
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,13 +33,27 @@ struct Options {
     // a file ("-" is standard input); standard input when none is given.
     std::vector<std::string> Arguments;
     std::vector<std::string> InputStrings;
-    std::string InputFile;
+    // Files of requests, or GIS files (read through GDAL when it knows them);
+    // "-" is standard input.
+    std::vector<std::string> InputFiles;
     bool HasInputFile = false;
 
     bool Echo = false;       // text: each result after "# line N: request"
     std::string OutputFile;  // empty: standard output; "-" too
     std::string ExportFile;  // empty: no composed list
     bool ExportTitles = true;
+
+    // GIS files and datums (through geo/).
+    std::vector<std::string> Layers;  // --layer: layers to read; empty: all
+    std::string IdField;              // --id-field; empty: `name` or the FID
+    std::vector<std::array<std::string, 4>> Boxes;  // --bbox SOUTH WEST NORTH EAST
+    std::string FromCrs;                             // --from: CRS of typed coordinates
+    std::string SheetCrs = "EPSG:4284";              // --sheet-crs: the sheets' datum
+    std::string ToCrs;                               // --to: CRS of written layers
+    bool Verbose = false;                            // --verbose: PROJ's operation
+    // The OGR driver that writes the layers of --output-file: --format DRIVER,
+    // or the output file's GIS extension; empty: the formats above.
+    std::string LayerDriver;
 };
 
 // Throws UsageError for an unknown option, a missing or bad value, or

@@ -79,6 +79,8 @@ void AppendEdges(std::string& out, const SheetId& sheet, bool south) {
 
 std::string Printer::ErrorText(size_t line, std::string_view input, std::string_view why) {
     // Nothing from the input reaches a terminal raw.
+    if (line == 0)  // a feature or a box: `why` names it
+        return "ERROR: " + sheetpick::EscapeControls(why);
     std::string text = "ERROR: line " + std::to_string(line) + ": \"";
     text += sheetpick::EscapeControls(input);
     text += "\": ";
@@ -177,7 +179,7 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
             if (!First && Parted)
                 out += '\n';
             First = false;
-            if (Opts.Echo)
+            if (Opts.Echo || header.Feature)
                 Echo(header);
             size_t room = 4;
             for (int scale = 0; scale < ScaleCount; ++scale)
@@ -211,7 +213,12 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
         }
         case OutputFormat::Json: {
             out += '{';
-            if (header.CountKey != nullptr) {
+            if (header.Feature) {
+                out += "\"layer\":";
+                JsonText(header.Layer);
+                out += ",\"id\":";
+                JsonText(header.Id);
+            } else if (header.CountKey != nullptr) {
                 out += '"';
                 out += header.CountKey;
                 out += "\":" + std::to_string(header.Count);
@@ -219,7 +226,8 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
                 out += "\"input\":";
                 JsonText(header.Input);
             }
-            out += ",\"line\":" + std::to_string(header.Line);
+            if (!header.Feature)
+                out += ",\"line\":" + std::to_string(header.Line);
             for (int scale = 0; scale < ScaleCount; ++scale) {
                 if (!Opts.Scales.Has(scale))
                     continue;
@@ -267,7 +275,12 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
 
 void Printer::Echo(const ResultHeader& header) {
     std::string& out = Out.Text;
-    if (header.CountKey == nullptr) {
+    if (header.Feature) {
+        out += "# ";
+        out += FromUtf8(std::string(header.Layer));
+        out += ": ";
+        out += FromUtf8(std::string(header.Id));
+    } else if (header.CountKey == nullptr) {
         out += "# line " + std::to_string(header.Line) + ": ";
         out += FromUtf8(std::string(header.Input));
     } else if (std::string_view(header.CountKey) == "path") {

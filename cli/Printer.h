@@ -27,6 +27,8 @@ struct ResultHeader {
     const char* CountKey = nullptr;  // "union" or "path": a result of many lines
     size_t Count = 0;                // how many lines it took
     const std::vector<InputShape>* Shapes = nullptr;
+    bool Feature = false;            // a feature of a GIS file, or a --bbox
+    std::string_view Layer, Id;      // its layer and id (UTF-8)
 };
 
 class Printer {

@@ -6,12 +6,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "CoarseChoice.h"
 #include "CodePage.h"
 #include "CoordinateReader.h"
+#include "FeatureSheets.h"
+#include "GisRun.h"
 #include "LineTracer.h"
 #include "Options.h"
 #include "Printer.h"
@@ -44,21 +47,35 @@ class Run {
 public:
     // `list`: the --export file, made ready; null for none (or one that
     // could not be made).
-    Run(const Options& options, OutputFile& out, OutputFile* list)
+    Run(const Options& options, OutputFile& out, OutputFile* list, GisRun& gis)
         : Opts(options),
           Out(out),
           List(list),
+          Gis(gis),
           Print(options, out),
           Choice(options.Sphere,
                  options.Mode == RunMode::Each ? ScaleCount - 1 : FinestScale(options.Scales)),
-          Export(options.Sphere, FinestScale(options.Scales)) {}
+          Export(options.Sphere, FinestScale(options.Scales)),
+          Feature(options.Sphere, options.Scales),
+          UnionSheets(options.Sphere, options.Scales) {}
 
-    void Begin() { Print.Begin(); }
+    // With layers through OGR the results go to the layer file only.
+    void Begin() {
+        if (!Gis.WritesLayers())
+            Print.Begin();
+    }
     void Line(size_t number, std::string_view text);
     void Fail(size_t number, std::string_view input, std::string_view why) {
         Failed = true;
-        Print.Error(number, input, why);
+        if (Gis.WritesLayers())
+            Complain(Printer::ErrorText(number, input, why));
+        else
+            Print.Error(number, input, why);
     }
+    // Every feature of a GIS file, each a result of its own (or part of the union).
+    void Features(sheetpick::geo::FeatureSource& source);
+    // The areas of --bbox.
+    void Boxes();
     // The one result of --union and --path, the list file, the closing text.
     void Finish();
 
@@ -67,10 +84,14 @@ public:
 private:
     void Request(std::string_view text, size_t number);
     void Vertex(std::string_view text);
+    void Shape(const std::string& layer, const std::string& id,
+               const sheetpick::geo::Feature& feature);
+    void AddTo(FeatureSheets& sheets, const sheetpick::geo::Feature& feature);
 
     const Options& Opts;
     OutputFile& Out;
     OutputFile* List;
+    GisRun& Gis;
     Printer Print;
     CoarseChoice Choice;
     CoarseChoice Export;  // everything chosen, for --export in the default mode
@@ -79,6 +100,8 @@ private:
     std::vector<InputShape> Shapes;  // what went in, for GeoJSON and CSV
     size_t Taken = 0;                // lines in the union, vertices of the route
     std::optional<sheetpick::Request> Previous;
+    FeatureSheets Feature;      // one feature's sheets, with their hemispheres
+    FeatureSheets UnionSheets;  // --union with layers: everything
 };
 
 void Run::Line(size_t number, std::string_view text) {
@@ -100,11 +123,128 @@ void Run::Line(size_t number, std::string_view text) {
             Request(text, number);
     } catch (const std::logic_error& e) {  // ReadError, invalid_argument, out_of_range
         Fail(number, text, e.what());
+    } catch (const sheetpick::geo::GeoError& e) {  // outside the transformation's area
+        Fail(number, text, e.what());
+    }
+}
+
+void Run::AddTo(FeatureSheets& sheets, const sheetpick::geo::Feature& f) {
+    sheets.AddPoints(f.Points);
+    for (const auto& route : f.Routes)
+        sheets.AddRoute(route);
+    sheets.AddAreas(f.Areas);
+}
+
+void Run::Shape(const std::string& layer, const std::string& id,
+                const sheetpick::geo::Feature& f) {
+    const std::string label = id.empty() ? layer : layer + "/" + id;
+    try {
+        Feature.Clear();
+        AddTo(Feature, f);
+        if (Opts.Mode == RunMode::Union && Gis.WritesLayers())
+            AddTo(UnionSheets, f);
+    } catch (const std::logic_error& e) {
+        Fail(0, label, label + ": " + e.what());
+        return;
+    }
+    if (Gis.WritesLayers())
+        Gis.AddInput({layer, id, 0, f.Points, f.Routes, f.Areas});
+    const bool drawn = Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv;
+    std::vector<InputShape> shapes;
+    if (drawn) {
+        for (const auto& p : f.Points)
+            shapes.push_back({label, 0, {{p.Lon, p.Lat}}});
+        for (const auto& route : f.Routes) {
+            shapes.push_back({label, 0, {}});
+            for (const auto& p : route)
+                shapes.back().LonLat.push_back({p.Lon, p.Lat});
+        }
+        for (const auto& area : f.Areas) {
+            shapes.push_back({label, 0, {}});
+            for (const auto& p : area.Outer)
+                shapes.back().LonLat.push_back({p.Lon, p.Lat});
+            if (!area.Outer.empty())
+                shapes.back().LonLat.push_back({area.Outer[0].Lon, area.Outer[0].Lat});
+        }
+    }
+    // The finest sheets shown stand for the feature in the trees of the union
+    // and of the list file: a point inside each (see CoarseChoice).
+    const auto keep = [&](CoarseChoice& choice) {
+        for (const SheetId& sheet : Feature.Sheets(FinestScale(Opts.Scales))) {
+            const SheetEdges e = sheet.Bounds();
+            const double lat = (e.South + std::min<double>(e.North, QuarterTurn)) / 2;
+            const double lon = (e.West + e.East) / 2;
+            choice.AddLeg(lon, lat, lon, lat);
+        }
+    };
+    if (Opts.Mode == RunMode::Union) {
+        keep(Choice);
+        ++Taken;
+        for (auto& shape : shapes)
+            Shapes.push_back(std::move(shape));
+        return;
+    }
+    if (List != nullptr)
+        keep(Export);
+    if (Gis.WritesLayers()) {
+        Gis.AddResult(Feature, layer, id, 0);
+        return;
+    }
+    Feature.FillInto(Names);
+    ResultHeader header;
+    header.Input = label;
+    header.Layer = layer;
+    header.Id = id;
+    header.Feature = true;
+    header.Shapes = &shapes;
+    Print.Result(header, Names);
+}
+
+void Run::Features(sheetpick::geo::FeatureSource& source) {
+    source.ForEach([&](const sheetpick::geo::Feature& f) {
+        Gis.Report(source.LastOperation());
+        if (!f.Error.empty()) {
+            Fail(0, f.Id.empty() ? f.Layer : f.Layer + "/" + f.Id, f.Error);
+            return;
+        }
+        Shape(f.Layer, f.Id, f);
+    });
+}
+
+void Run::Boxes() {
+    for (const auto& box : Opts.Boxes) {
+        const std::string id = box[0] + " " + box[1] + " " + box[2] + " " + box[3];
+        try {
+            sheetpick::geo::Feature f;
+            f.Areas.push_back(Gis.Box(box));
+            Shape("bbox", id, f);
+        } catch (const std::logic_error& e) {
+            Fail(0, "bbox/" + id, "--bbox " + id + ": " + e.what());
+        } catch (const sheetpick::geo::GeoError& e) {
+            Fail(0, "bbox/" + id, "--bbox " + id + ": " + e.what());
+        }
     }
 }
 
 void Run::Request(std::string_view text, size_t number) {
-    const sheetpick::Request request = sheetpick::ReadRequest(text, Opts.Reader);
+    const sheetpick::Request request = Gis.TypedRequest(text);
+    if (Gis.WritesLayers()) {
+        FeatureSheets& sheets = Opts.Mode == RunMode::Union ? UnionSheets : Feature;
+        if (Opts.Mode != RunMode::Union)
+            sheets.Clear();
+        std::vector<sheetpick::LatLon> ends;
+        for (int end = 0; end < request.Ends; ++end)
+            ends.push_back({request.Lat[end], request.Lon[end]});
+        sheets.AddRoute(ends);
+        Gis.AddInput(RequestInput(request, number, text));
+        if (Opts.Mode != RunMode::Union)
+            Gis.AddResult(sheets, "", std::string(text), number);
+        else
+            ++Taken;
+        if (List != nullptr)
+            Export.Add(request);
+        return;
+    }
     const bool drawn = Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv;
     InputShape shape;
     if (drawn) {
@@ -137,7 +277,7 @@ void Run::Request(std::string_view text, size_t number) {
 }
 
 void Run::Vertex(std::string_view text) {
-    const sheetpick::Request vertex = sheetpick::ReadRequest(text, Opts.Reader);
+    const sheetpick::Request vertex = Gis.TypedRequest(text);
     if (vertex.Ends != 1)
         throw sheetpick::ReadError("a route takes one point a line");
     if (Previous)
@@ -156,7 +296,15 @@ void Run::Vertex(std::string_view text) {
 void Run::Finish() {
     if (Opts.Mode == RunMode::Path && Taken == 1)
         Choice.AddLeg(Previous->Lon[0], Previous->Lat[0], Previous->Lon[0], Previous->Lat[0]);
-    if (Opts.Mode == RunMode::Union || Opts.Mode == RunMode::Path) {
+    if (Gis.WritesLayers()) {
+        if (Opts.Mode == RunMode::Union)
+            Gis.AddResult(UnionSheets, "", "union", LastLine);
+        std::string error;
+        if (!Gis.Write(error)) {
+            Complain(error);
+            Failed = true;
+        }
+    } else if (Opts.Mode == RunMode::Union || Opts.Mode == RunMode::Path) {
         Choice.FillInto(Names);
         ResultHeader header;
         header.CountKey = Opts.Mode == RunMode::Union ? "union" : "path";
@@ -167,7 +315,8 @@ void Run::Finish() {
         header.Shapes = &Shapes;
         Print.Result(header, Names);
     }
-    Print.End();
+    if (!Gis.WritesLayers())
+        Print.End();
     if (List != nullptr) {
         if (Opts.Mode == RunMode::Each)
             Export.FillInto(Names);
@@ -204,40 +353,67 @@ int Main(int argc, const char* const* argv) {
         return 0;
     }
 
-    std::unique_ptr<LineSource> source;
-    int inputFd = -1;
+    std::optional<GisRun> gis;
+    try {
+        gis.emplace(options);
+    } catch (const sheetpick::geo::GeoError& e) {
+        Complain(e.what());
+        return 1;
+    }
+
+    std::unique_ptr<LineSource> strings;
     if (!options.Arguments.empty()) {
         if (options.Mode == RunMode::Bounds) {
-            source = std::make_unique<StringLines>(options.Arguments);
+            strings = std::make_unique<StringLines>(options.Arguments);
         } else {
             std::string joined;
             for (const auto& argument : options.Arguments)
                 joined += (joined.empty() ? "" : " ") + argument;
-            source = std::make_unique<StringLines>(SplitRequests(joined));
+            strings = std::make_unique<StringLines>(SplitRequests(joined));
         }
     } else if (!options.InputStrings.empty()) {
         std::vector<std::string> lines;
         for (const auto& text : options.InputStrings)
             for (auto& line : SplitRequests(text))
                 lines.push_back(std::move(line));
-        source = std::make_unique<StringLines>(std::move(lines));
-    } else if (options.HasInputFile && options.InputFile != "-") {
-        inputFd = ::open(options.InputFile.c_str(), O_RDONLY | O_CLOEXEC);
-        if (inputFd < 0) {
-            Complain("cannot read " + options.InputFile + ": " + std::strerror(errno));
-            return 1;
-        }
-    } else if (!options.HasInputFile && ::isatty(0)) {
+        strings = std::make_unique<StringLines>(std::move(lines));
+    } else if (!options.HasInputFile && options.Boxes.empty() && ::isatty(0)) {
         std::fputs(SynopsisText, stdout);
         return 0;
+    }
+    // Every input file is opened before the work: one that cannot be read
+    // ends the run at once.
+    std::vector<int> inputFds;
+    const auto closeInputs = [&inputFds] {
+        for (int fd : inputFds)
+            if (fd > 0)
+                ::close(fd);
+    };
+    for (const std::string& file : options.InputFiles) {
+        const int fd = file == "-" ? 0 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            Complain("cannot read " + file + ": " + std::strerror(errno));
+            closeInputs();
+            return 1;
+        }
+        inputFds.push_back(fd);
     }
 
     // Every output is made ready before the first line is read, so that a
     // path that cannot be written is known before the work, not after it.
     RemoveTemporariesOnSignals();
     OutputFile out;
-    if (!options.OutputFile.empty() && !out.Open("--output-file", options.OutputFile)) {
+    if (gis->WritesLayers()) {
+        const std::string folder = std::filesystem::absolute(options.OutputFile).parent_path();
+        if (::access(folder.c_str(), W_OK) != 0) {
+            Complain("--output-file " + options.OutputFile + ": cannot write in " + folder +
+                     ": " + std::strerror(errno));
+            closeInputs();
+            return 1;
+        }
+    } else if (!options.OutputFile.empty() && !out.Open("--output-file", options.OutputFile)) {
         Complain(out.Error);
+        closeInputs();
         return 1;
     }
     std::optional<OutputFile> list;
@@ -249,41 +425,68 @@ int Main(int argc, const char* const* argv) {
             listFailed = true;
         }
     }
-    if (source == nullptr)
-        source = std::make_unique<FileLines>(inputFd >= 0 ? inputFd : 0, &out);
 
-    Run run(options, out, list && !listFailed ? &*list : nullptr);
+    Run run(options, out, list && !listFailed ? &*list : nullptr, *gis);
     run.Failed = listFailed;
     run.Begin();
-    std::string_view line;
-    std::string converted;
-    bool tooLong = false;
-    size_t number = 0;
-    while (source->Next(line, tooLong)) {
-        ++number;
-        if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
-            line.remove_prefix(3);
-        if (!sheetpick::IsValidUtf8(line)) {  // the old code page: ° is B0, the Cyrillic C0..FF
-            converted = sheetpick::Utf8FromCp1251(line);
-            line = converted;
+    run.Boxes();
+    const auto readLines = [&](LineSource& source, const std::string& name) {
+        std::string_view line;
+        std::string converted;
+        bool tooLong = false;
+        size_t number = 0;
+        while (source.Next(line, tooLong)) {
+            ++number;
+            if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
+                line.remove_prefix(3);
+            if (!sheetpick::IsValidUtf8(line)) {  // the old code page: ° is B0, the Cyrillic C0..FF
+                converted = sheetpick::Utf8FromCp1251(line);
+                line = converted;
+            }
+            if (tooLong) {
+                run.Fail(number, std::string(line) + "...",
+                         "longer than " + std::to_string(MaxLineLength) + " bytes");
+                continue;
+            }
+            const std::string_view text = sheetpick::RequestText(line);
+            if (!text.empty())
+                run.Line(number, text);
         }
-        if (tooLong) {
-            run.Fail(number, std::string(line) + "...",
-                     "longer than " + std::to_string(MaxLineLength) + " bytes");
-            continue;
+        if (!source.Error.empty()) {
+            Complain("cannot read " + name + ": " + source.Error);
+            run.Failed = true;
         }
-        const std::string_view text = sheetpick::RequestText(line);
-        if (!text.empty())
-            run.Line(number, text);
+    };
+    if (strings) {
+        readLines(*strings, "the input");
+    } else if (options.InputFiles.empty() && options.Boxes.empty()) {
+        FileLines input(0, &out);
+        readLines(input, "the input");
     }
-    if (!source->Error.empty()) {
-        Complain("cannot read the input: " + source->Error);
-        run.Failed = true;
+    for (size_t i = 0; i < options.InputFiles.size(); ++i) {
+        const std::string& file = options.InputFiles[i];
+        // A file GDAL knows as a vector dataset gives features; any other
+        // file is lines of text.
+        std::unique_ptr<sheetpick::geo::FeatureSource> features;
+        if (file != "-" && options.Mode != RunMode::Bounds && options.Mode != RunMode::Path) {
+            try {
+                features = gis->Open(file);
+            } catch (const sheetpick::geo::GeoError& e) {
+                Complain(file + ": " + e.what());
+                run.Failed = true;
+                continue;
+            }
+        }
+        if (features) {
+            run.Features(*features);
+        } else {
+            FileLines input(inputFds[i], &out);
+            readLines(input, file == "-" ? "the input" : file);
+        }
     }
     run.Finish();
-    if (inputFd >= 0)
-        ::close(inputFd);
-    if (!out.Commit()) {
+    closeInputs();
+    if (!gis->WritesLayers() && !out.Commit()) {
         Complain(out.Error);
         return 1;
     }

@@ -1,0 +1,159 @@
+#include "GisRun.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "Text.h"
+
+namespace cli {
+
+using sheetpick::LatLon;
+using sheetpick::SheetId;
+namespace geo = sheetpick::geo;
+
+GisRun::GisRun(const Options& options) : Opts(options) {
+    geo::ResolveSheetCrs(options.SheetCrs);  // refused at once when unusable
+    if (!options.FromCrs.empty())
+        From.emplace(options.FromCrs, options.SheetCrs);
+    if (!options.ToCrs.empty())
+        geo::ResolveCrs(options.ToCrs);
+    Reading.Layers = options.Layers;
+    Reading.IdField = options.IdField;
+    Reading.SheetCrs = options.SheetCrs;
+    Reading.FallbackCrs = options.FromCrs;
+}
+
+namespace {
+
+// Two or four plain numbers, blanks or commas between them.
+std::vector<double> PlainNumbers(std::string_view text) {
+    std::vector<double> numbers;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ' || text[i] == '\t' || text[i] == ',') {
+            ++i;
+            continue;
+        }
+        double v = 0;
+        const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), v);
+        if (error != std::errc() || (end != text.data() + text.size() && *end != ' ' &&
+                                     *end != '\t' && *end != ','))
+            throw ReadError("\"" + std::string(text) +
+                            "\" is not two or four plain numbers in the CRS of --from");
+        numbers.push_back(v);
+        i = static_cast<size_t>(end - text.data());
+    }
+    if (numbers.size() != 2 && numbers.size() != 4)
+        throw ReadError("\"" + std::string(text) + "\" holds " + std::to_string(numbers.size()) +
+                        " numbers; a point takes two, a segment four, in the CRS of --from");
+    return numbers;
+}
+
+}  // namespace
+
+Request GisRun::TypedRequest(std::string_view text) {
+    if (!From)
+        return ReadRequest(text, Opts.Reader);
+    Request request;
+    if (From->Projected()) {
+        const std::vector<double> numbers = PlainNumbers(text);
+        request.Ends = static_cast<int>(numbers.size() / 2);
+        for (int end = 0; end < request.Ends; ++end) {
+            const LatLon p = From->FromPair(numbers[2 * end], numbers[2 * end + 1]);
+            request.Lat[end] = p.Lat;
+            request.Lon[end] = p.Lon;
+        }
+    } else {
+        request = ReadRequest(text, Opts.Reader);
+        for (int end = 0; end < request.Ends; ++end) {
+            const LatLon p = From->FromLatLon(request.Lat[end], request.Lon[end]);
+            request.Lat[end] = p.Lat;
+            request.Lon[end] = p.Lon;
+        }
+    }
+    Report(From->LastOperation());
+    return request;
+}
+
+sheetpick::AreaPolygon GisRun::Box(const std::array<std::string, 4>& e) {
+    if (From && From->Projected()) {
+        double v[4];
+        for (int i = 0; i < 4; ++i)
+            v[i] = PlainNumbers(e[i] + " 0")[0];
+        sheetpick::AreaPolygon box{From->Box(v[0], v[1], v[2], v[3]), {}};
+        sheetpick::UnwrapLongitudes(box);
+        Report(From->LastOperation());
+        return box;
+    }
+    // Degrees as the reader takes them: "SOUTH WEST" and "NORTH EAST" as points.
+    ReaderOptions reader = Opts.Reader;
+    reader.LongitudeFirst = false;
+    const Request sw = ReadRequest(e[0] + " " + e[1], reader);
+    const Request ne = ReadRequest(e[2] + " " + e[3], reader);
+    if (sw.Ends != 1 || ne.Ends != 1)
+        throw ReadError("--bbox takes SOUTH WEST NORTH EAST, one coordinate each");
+    if (!(sw.Lat[0] < ne.Lat[0]))
+        throw ReadError("--bbox: the south edge " + e[0] + " is not below the north edge " + e[2]);
+    if (From) {
+        sheetpick::AreaPolygon box{From->Box(sw.Lat[0], sw.Lon[0], ne.Lat[0], ne.Lon[0]), {}};
+        sheetpick::UnwrapLongitudes(box);
+        Report(From->LastOperation());
+        return box;
+    }
+    return sheetpick::BoxArea(sw.Lat[0], sw.Lon[0], ne.Lat[0], ne.Lon[0]);
+}
+
+std::unique_ptr<geo::FeatureSource> GisRun::Open(const std::string& path) {
+    return geo::FeatureSource::Open(path, Reading);
+}
+
+void GisRun::Report(const std::string& operation) {
+    if (!Opts.Verbose || operation.empty() || !Reported.insert(operation).second)
+        return;
+    std::fprintf(stderr, "sheetpick-cli: PROJ transforms by %s\n", operation.c_str());
+}
+
+void GisRun::AddResult(const FeatureSheets& sheets, const std::string& layer,
+                       const std::string& id, size_t line) {
+    for (int scale = 0; scale < ScaleCount; ++scale) {
+        if (!Opts.Scales.Has(scale))
+            continue;
+        for (const SheetId& sheet : sheets.Sheets(scale)) {
+            const sheetpick::SheetEdges e = sheet.Bounds();
+            // The top row W runs past the pole: drawn to 90 degrees at most.
+            const double pole = QuarterTurn;
+            const double south = std::clamp(e.South, -pole, pole);
+            const double north = std::clamp(e.North, -pole, pole);
+            if (!(south < north))
+                continue;
+            Sheets.push_back({Utf8FromCp1251(sheet.Name()), Scales[scale].Denominator, south,
+                              e.West, north, e.East, layer, id,
+                              static_cast<int64_t>(line)});
+        }
+    }
+}
+
+bool GisRun::Write(std::string& error) {
+    try {
+        geo::WriteSheetLayers({Opts.OutputFile, Opts.LayerDriver, Opts.SheetCrs, Opts.ToCrs},
+                              Sheets, Inputs);
+        return true;
+    } catch (const geo::GeoError& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+geo::InputRecord RequestInput(const Request& request, size_t line, std::string_view text) {
+    geo::InputRecord input;
+    input.Id = std::string(text);
+    input.Line = static_cast<int64_t>(line);
+    if (request.Ends == 1)
+        input.Points.push_back({request.Lat[0], request.Lon[0]});
+    else
+        input.Routes.push_back(
+            {{request.Lat[0], request.Lon[0]}, {request.Lat[1], request.Lon[1]}});
+    return input;
+}
+
+}  // namespace cli

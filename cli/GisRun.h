@@ -1,0 +1,64 @@
+#pragma once
+// The GIS side of a run of sheetpick-cli, all through geo/: typed coordinates
+// taken from --from into the sheets' datum, --bbox areas, the features of GIS
+// files, PROJ's operation reported once (--verbose), and the chosen sheets
+// written as layers through OGR.
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CoordinateReader.h"
+#include "Crs.h"
+#include "FeatureReader.h"
+#include "FeatureSheets.h"
+#include "Options.h"
+#include "SheetLayerWriter.h"
+
+namespace cli {
+
+class GisRun {
+public:
+    // Throws sheetpick::geo::GeoError for an unknown or unusable CRS.
+    explicit GisRun(const Options& options);
+
+    // A typed request in the sheets' datum: read as usual and transformed
+    // from --from, or with a projected --from two (or four) plain numbers in
+    // that CRS's own axis order. Throws ReadError or GeoError.
+    Request TypedRequest(std::string_view text);
+
+    // The box of --bbox in the sheets' datum. Throws ReadError or GeoError.
+    sheetpick::AreaPolygon Box(const std::array<std::string, 4>& edges);
+
+    // A GIS file as features, or null when GDAL does not know it (read it
+    // as lines of text).
+    std::unique_ptr<sheetpick::geo::FeatureSource> Open(const std::string& path);
+
+    // Says on standard error, once per operation, what PROJ used (--verbose).
+    void Report(const std::string& operation);
+
+    // Layers through OGR (--output-file with a GIS extension, --format DRIVER).
+    bool WritesLayers() const { return !Opts.LayerDriver.empty(); }
+    void AddResult(const FeatureSheets& sheets, const std::string& layer, const std::string& id,
+                   size_t line);
+    void AddInput(sheetpick::geo::InputRecord input) { Inputs.push_back(std::move(input)); }
+    // Writes the layers; false with `error` set, leaving any earlier file.
+    bool Write(std::string& error);
+
+private:
+    const Options& Opts;
+    std::optional<sheetpick::geo::TypedCoordinates> From;
+    sheetpick::geo::ReadOptions Reading;
+    std::set<std::string> Reported;
+    std::vector<sheetpick::geo::SheetRecord> Sheets;
+    std::vector<sheetpick::geo::InputRecord> Inputs;
+};
+
+// The input record of a request (line number and text) or of a feature.
+sheetpick::geo::InputRecord RequestInput(const Request& request, size_t line,
+                                         std::string_view text);
+
+}  // namespace cli
