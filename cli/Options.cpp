@@ -26,6 +26,8 @@ that a segment passes through, such as N-37, N-37-А, N-37-II, N-37-4,
 N-37-4-В, N-37-4-В-а and N-37-4-В-а-4; or, with --bounds, the edges of a sheet.
 Sheet names carry no hemisphere: a point south of the equator gets the names of
 its mirror image in the north.
+Datums: typed coordinates are in the sheets' datum (SK-42; --sheet-crs) unless
+--from names theirs; GIS files are read in their own CRS and moved by PROJ.
 
 Input
   One request a line: two coordinates make a point, four a segment, latitude
@@ -50,10 +52,38 @@ Input
   code page 1251 or UTF-16 with a byte-order mark, with any line ends.
 
   --input-string "A;B"  requests separated by ";" (may be given again)
-  --input-file F        requests from file F, one a line; "-" is standard input
+  --input-file F        requests from file F, one a line; "-" is standard input.
+                        May be given again. A file that GDAL knows as a vector
+                        dataset (GPX, KML/KMZ, GeoJSON, Shapefile, GeoPackage,
+                        FlatGeobuf, CSV with lat/lon, y/x or WKT columns...) is
+                        read as features: each feature a result of its own,
+                        with its layer and id. Points are points, each line
+                        string a route traced leg by leg, polygons areas
   -w                    longitude first, then latitude
   --arcsec              plain numbers of arc-seconds (1 degree = 3600),
                         handed to the sheet index unchanged
+  --layer NAME          read only this layer of GIS files (may be given again)
+  --id-field NAME       the attribute that names a feature (default: "name"
+                        where a layer has it, else the feature id)
+  --bbox BOX            an area: BOX is four values, its SOUTH WEST NORTH EAST
+                        edges (may be given again); an east edge west of the
+                        west one runs across 180 degrees. Areas (boxes and polygons) choose every sheet
+                        whose inside has a common part of positive area with
+                        theirs: holes are honoured, and a sheet that only
+                        touches the area along an edge or at a corner is not
+                        chosen. Their edges are straight in longitude and
+                        latitude
+
+Datums (through PROJ, which picks the best transformation on this machine)
+  --sheet-crs CRS       the sheets' datum, a geographic CRS (default EPSG:4284)
+  --from CRS            the CRS of typed coordinates and --bbox, and of GIS
+                        layers that state none: EPSG:4326 or WGS84, EPSG:7683,
+                        or a projected CRS such as EPSG:28407, whose lines then
+                        hold two (or four) plain numbers in its own axis order
+  --to CRS              the CRS of written layers (default: the sheets' datum)
+  --verbose             say on standard error, once, which operation PROJ
+                        uses and its accuracy
+  A coordinate outside the area of use of the transformation is an error.
 
 Modes
   (default)             every line is a request of its own, with a result of
@@ -107,7 +137,18 @@ Output
                         are drawn in the input's hemisphere (the input line
                         itself is drawn straight, also with --sphere)
   --output-file F       write to F instead of standard output; "-" is
-                        standard output
+                        standard output. A GIS extension (gpkg, shp, kml,
+                        kmz, geojson, fgb, csv, gml, sqlite) writes layers
+                        through GDAL/OGR: "sheets" (a polygon per sheet with
+                        name, scale, denominator, layer, id, line, and south,
+                        west, north, east in degrees of the sheets' datum)
+                        and "input"; a format of one layer a file puts the
+                        input beside it (F_input). GeoJSON files are always
+                        WGS 84. A sheet's edges get a vertex every 3'45" or
+                        closer before any transformation
+  Any other --format value is the name of a GDAL vector driver (GPKG,
+  "ESRI Shapefile", LIBKML, FlatGeobuf...) that writes the layers of
+  --output-file.
   --encoding cp1251     sheet names in code page 1251 (default utf-8), for
                         text and csv and the --export list; refused with json
                         and geojson, which are UTF-8 by definition
@@ -129,10 +170,15 @@ Output
 
 Errors
   A line that cannot be read or traced gives "ERROR: line N: "input": why" in
-  place of its result (in JSON an object with "error"; with csv and geojson on
-  standard error), and the run goes on. An --export file that cannot be made
-  is reported before the first line and the run goes on without it; an
-  --output-file that cannot be made ends the run at once.
+  place of its result, and a feature that cannot be taken (a layer that does
+  not exist, an empty or self-crossing geometry, more than 10 000 000
+  vertices, a place outside the transformation's area) "ERROR: why", naming
+  the file, layer and feature (in JSON an object with "error"; with csv,
+  geojson and layers through OGR on standard error), and the run goes on. An
+  --export file that cannot be made is reported before the first line and the
+  run goes on without it; an --output-file that cannot be made ends the run at
+  once. Layers through OGR are written beside the file and renamed over it
+  once whole: a failed write leaves an earlier file as it was.
   Exit status: 0 all went well, 1 some line failed or a file could not be read
   or written, 2 a bad option (the synopsis goes to standard error); ended by a
   signal, the status of that signal.
@@ -152,6 +198,9 @@ Examples
   sheetpick-cli --union --export list.txt --input-file sites.txt
   sheetpick-cli --bounds N-37-4-В-а-4 M-38-XII
   sheetpick-cli --format geojson --bounds N-37-4-B-a-4 > sheet.geojson
+  sheetpick-cli --scale 10k --input-file walk.gpx --output-file sheets.gpkg
+  sheetpick-cli --scale 25k --input-file field.kml
+  sheetpick-cli --from EPSG:28407 --scale 10k --input-file marks.txt
 )";
 
 namespace {
