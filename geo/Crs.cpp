@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <sstream>
+#include <vector>
 
 #include "QuietGdal.h"
 
@@ -116,11 +118,28 @@ std::string Degrees(double v) {
 
 }  // namespace
 
+// One of the operations PROJ may use, and where.
+struct Candidate {
+    double West = 0, South = 0, East = 0, North = 0;  // degrees; East < West across 180
+    bool HasArea = false;
+    bool Ballpark = false;  // no datum shift known: only when nothing better applies
+    double Accuracy = -1;   // metres; -1 unknown
+    bool Contains(double lon, double lat) const {
+        lon = std::remainder(lon, 360.0);
+        if (lat < South || lat > North)
+            return false;
+        return West <= East ? lon >= West && lon <= East : lon >= West || lon <= East;
+    }
+};
+
 struct CrsTransform::State {
     PJ_CONTEXT* Context = nullptr;
     Pj Operation;
     CrsFacts Source, Target;
     std::string Last;
+    std::vector<Candidate> Candidates;
+    bool AnyDatumShift = false;  // a candidate other than a ballpark one
+    std::map<int, std::string> Described;  // what PROJ used, by candidate
     ~State() {
         Operation.reset();
         if (Context)
@@ -142,6 +161,34 @@ CrsTransform::CrsTransform(const std::string& sourceWkt, const std::string& targ
                                                              proj_context_errno(s.Context))));
     s.Source = FactsOf(s.Context, source.get());
     s.Target = FactsOf(s.Context, target.get());
+    // The operations PROJ chooses among, with their areas of use: asking PROJ
+    // which one it used costs far more than a transformation, so a position is
+    // checked against these, and PROJ is asked once for each one used.
+    PJ_OPERATION_FACTORY_CONTEXT* factory = proj_create_operation_factory_context(s.Context, nullptr);
+    if (factory) {
+        proj_operation_factory_context_set_spatial_criterion(
+            s.Context, factory, PROJ_SPATIAL_CRITERION_PARTIAL_INTERSECTION);
+        proj_operation_factory_context_set_grid_availability_use(
+            s.Context, factory, PROJ_GRID_AVAILABILITY_DISCARD_OPERATION_IF_MISSING_GRID);
+        if (PJ_OBJ_LIST* list = proj_create_operations(s.Context, source.get(), target.get(), factory)) {
+            for (int i = 0; i < proj_list_get_count(list); ++i) {
+                Pj op(proj_list_get(s.Context, list, i));
+                if (!op)
+                    continue;
+                Candidate c;
+                const char* areaName = nullptr;
+                c.HasArea = proj_get_area_of_use(s.Context, op.get(), &c.West, &c.South, &c.East,
+                                                 &c.North, &areaName) &&
+                            c.West > -1000;
+                c.Ballpark = proj_coordoperation_has_ballpark_transformation(s.Context, op.get());
+                c.Accuracy = proj_coordoperation_get_accuracy(s.Context, op.get());
+                s.AnyDatumShift = s.AnyDatumShift || !c.Ballpark;
+                s.Candidates.push_back(c);
+            }
+            proj_list_destroy(list);
+        }
+        proj_operation_factory_context_destroy(factory);
+    }
     Pj operation(
         proj_create_crs_to_crs_from_pj(s.Context, source.get(), target.get(), nullptr, nullptr));
     if (!operation)
@@ -181,34 +228,41 @@ std::array<double, 2> CrsTransform::Forward(double east, double north) {
                        (error ? std::string(": ") + proj_context_errno_string(s.Context, error)
                               : std::string()));
 
-    Pj used(proj_trans_get_last_used_operation(s.Operation.get()));
-    if (used) {
-        // Outside the operation's area of use, the result is not to be trusted:
-        // check the geographic side (PROJ's areas are in degrees of longitude
-        // and latitude).
-        double west = 0, south = 0, eastEdge = 0, northEdge = 0;
-        const char* areaName = nullptr;
-        const bool fromGeographic = s.Source.Geographic;
-        const double lon = fromGeographic ? east : c.xy.x;
-        const double lat = fromGeographic ? north : c.xy.y;
-        if ((fromGeographic || s.Target.Geographic) &&
-            proj_get_area_of_use(s.Context, used.get(), &west, &south, &eastEdge, &northEdge,
-                                 &areaName) &&
-            west > -1000) {
-            const bool inLat = lat >= south && lat <= northEdge;
-            const bool inLon = west <= eastEdge ? lon >= west && lon <= eastEdge
-                                                : lon >= west || lon <= eastEdge;
-            if (!inLat || !inLon)
-                throw GeoError("coordinate " + where() +
-                               " is outside the area of use of the transformation to " +
-                               s.Target.Name + " (" + ProjName(used.get()) + ")");
+    // Outside the area of use of every operation that shifts the datum, the
+    // result is not to be trusted. PROJ's areas are in degrees of longitude and
+    // latitude: the geographic side is checked.
+    const bool fromGeographic = s.Source.Geographic;
+    const double lon = fromGeographic ? east : c.xy.x;
+    const double lat = fromGeographic ? north : c.xy.y;
+    int chosen = -1;
+    if (fromGeographic || s.Target.Geographic) {
+        // The most accurate operation whose area holds the position, as PROJ
+        // chooses (an unknown accuracy last).
+        const auto rank = [](double accuracy) { return accuracy >= 0 ? accuracy : 1e300; };
+        for (size_t i = 0; i < s.Candidates.size(); ++i) {
+            const Candidate& k = s.Candidates[i];
+            if (k.Ballpark || !k.HasArea || !k.Contains(lon, lat))
+                continue;
+            if (chosen < 0 || rank(k.Accuracy) < rank(s.Candidates[chosen].Accuracy))
+                chosen = static_cast<int>(i);
         }
-        std::string text = Described(s.Context, used.get());
-        const double accuracy = proj_coordoperation_get_accuracy(s.Context, used.get());
-        text += accuracy >= 0 ? ", accuracy " + Degrees(accuracy) + " m"
-                              : std::string(", accuracy unknown");
-        s.Last = std::move(text);
+        if (chosen < 0 && s.AnyDatumShift)
+            throw GeoError("coordinate " + where() +
+                           " is outside the area of use of every transformation from " +
+                           s.Source.Name + " to " + s.Target.Name);
     }
+    auto known = s.Described.find(chosen);
+    if (known == s.Described.end()) {
+        std::string text;
+        if (Pj used{proj_trans_get_last_used_operation(s.Operation.get())}) {
+            text = Described(s.Context, used.get());
+            const double accuracy = proj_coordoperation_get_accuracy(s.Context, used.get());
+            text += accuracy >= 0 ? ", accuracy " + Degrees(accuracy) + " m"
+                                  : std::string(", accuracy unknown");
+        }
+        known = s.Described.emplace(chosen, std::move(text)).first;
+    }
+    s.Last = known->second;
     return {c.xy.x, c.xy.y};
 }
 

@@ -301,6 +301,13 @@ std::string DriverForName(const std::string& path) {
     return {};
 }
 
+bool IsLayerDriver(const std::string& name) {
+    GDALAllRegister();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(name.c_str());
+    return driver && driver->GetMetadataItem(GDAL_DCAP_VECTOR) &&
+           driver->GetMetadataItem(GDAL_DCAP_CREATE);
+}
+
 void WriteSheetLayers(const WriteOptions& options, std::span<const SheetRecord> sheets,
                       std::span<const InputRecord> inputs) {
     GDALAllRegister();
@@ -310,8 +317,7 @@ void WriteSheetLayers(const WriteOptions& options, std::span<const SheetRecord> 
     if (driverName.empty())
         throw GeoError(options.Path + ": no GIS format is known for this file name");
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driverName.c_str());
-    if (!driver || !driver->GetMetadataItem(GDAL_DCAP_VECTOR) ||
-        !driver->GetMetadataItem(GDAL_DCAP_CREATE))
+    if (!IsLayerDriver(driverName))
         throw GeoError(options.Path + ": \"" + driverName +
                        "\" is not a GDAL driver that writes vector layers");
     if (fs::is_directory(target))

@@ -55,6 +55,9 @@ struct WriteOptions {
 // SQLite, MapInfo); an empty string for any other name.
 std::string DriverForName(const std::string& path);
 
+// True when `name` is a GDAL driver that creates vector files.
+bool IsLayerDriver(const std::string& name);
+
 // Writes both layers. Throws GeoError naming the file and what failed; the
 // file at options.Path is then as it was.
 void WriteSheetLayers(const WriteOptions& options, std::span<const SheetRecord> sheets,
