@@ -12,7 +12,9 @@ using sheetpick::SheetId;
 namespace geo = sheetpick::geo;
 
 GisRun::GisRun(const Options& options) : Opts(options) {
-    geo::ResolveSheetCrs(options.SheetCrs);  // refused at once when unusable
+    // Checked at once when given; a plain run does not wake PROJ at all.
+    if (options.SheetCrs != geo::DefaultSheetCrs || !options.LayerDriver.empty())
+        geo::ResolveSheetCrs(options.SheetCrs);
     if (!options.FromCrs.empty())
         From.emplace(options.FromCrs, options.SheetCrs);
     if (!options.ToCrs.empty())
