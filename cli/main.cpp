@@ -468,7 +468,7 @@ int Main(int argc, const char* const* argv) {
         // A file GDAL knows as a vector dataset gives features; any other
         // file is lines of text.
         std::unique_ptr<sheetpick::geo::FeatureSource> features;
-        if (file != "-" && options.Mode != RunMode::Bounds && options.Mode != RunMode::Path) {
+        if (file != "-") {
             try {
                 features = gis->Open(file);
             } catch (const sheetpick::geo::GeoError& e) {
@@ -477,7 +477,11 @@ int Main(int argc, const char* const* argv) {
                 continue;
             }
         }
-        if (features) {
+        if (features && (options.Mode == RunMode::Bounds || options.Mode == RunMode::Path)) {
+            Complain(file + " is a GIS file (" + features->DriverName() + "): its lines are " +
+                     "routes already and it holds no sheet names; leave out --path and --bounds");
+            run.Failed = true;
+        } else if (features) {
             run.Features(*features);
         } else {
             FileLines input(inputFds[i], &out);
