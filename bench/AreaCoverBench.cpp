@@ -21,8 +21,8 @@ AreaPolygon WavyOutline(double lat, double lon, double latAxis, double lonAxis, 
     for (int i = 0; i < count; ++i) {
         const double t = 2 * std::numbers::pi * i / count;
         const double r = 1 + 0.1 * std::sin(waves * t) + 0.03 * std::sin(31 * t);
-        p.Outer.push_back({(lat + latAxis * r * std::sin(t)) * 3600,
-                           (lon + lonAxis * r * std::cos(t)) * 3600});
+        p.Outer.push_back(
+            {(lat + latAxis * r * std::sin(t)) * 3600, (lon + lonAxis * r * std::cos(t)) * 3600});
     }
     return p;
 }

@@ -38,8 +38,8 @@ std::vector<double> PlainNumbers(std::string_view text) {
         }
         double v = 0;
         const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), v);
-        if (error != std::errc() || (end != text.data() + text.size() && *end != ' ' &&
-                                     *end != '\t' && *end != ','))
+        if (error != std::errc() ||
+            (end != text.data() + text.size() && *end != ' ' && *end != '\t' && *end != ','))
             throw ReadError("\"" + std::string(text) +
                             "\" is not two or four plain numbers in the CRS of --from");
         numbers.push_back(v);
@@ -115,8 +115,8 @@ void GisRun::Report(const std::string& operation) {
     std::fprintf(stderr, "sheetpick-cli: PROJ transforms by %s\n", operation.c_str());
 }
 
-void GisRun::AddResult(const FeatureSheets& sheets, const std::string& layer,
-                       const std::string& id, size_t line) {
+void GisRun::AddResult(const FeatureSheets& sheets, const std::string& layer, const std::string& id,
+                       size_t line) {
     for (int scale = 0; scale < ScaleCount; ++scale) {
         if (!Opts.Scales.Has(scale))
             continue;
@@ -129,8 +129,7 @@ void GisRun::AddResult(const FeatureSheets& sheets, const std::string& layer,
             if (!(south < north))
                 continue;
             Sheets.push_back({Utf8FromCp1251(sheet.Name()), Scales[scale].Denominator, south,
-                              e.West, north, e.East, layer, id,
-                              static_cast<int64_t>(line)});
+                              e.West, north, e.East, layer, id, static_cast<int64_t>(line)});
         }
     }
 }

@@ -68,8 +68,8 @@ CrsFacts FactsOf(PJ_CONTEXT* ctx, PJ* crs) {
         Pj cs(proj_crs_get_coordinate_system(ctx, base));
         const char* direction = nullptr;
         if (cs && proj_cs_get_axis_count(ctx, cs.get()) >= 2 &&
-            proj_cs_get_axis_info(ctx, cs.get(), 0, nullptr, nullptr, &direction, nullptr,
-                                  nullptr, nullptr, nullptr) &&
+            proj_cs_get_axis_info(ctx, cs.get(), 0, nullptr, nullptr, &direction, nullptr, nullptr,
+                                  nullptr, nullptr) &&
             direction)
             facts.NorthFirst =
                 std::strcmp(direction, "north") == 0 || std::strcmp(direction, "south") == 0;
@@ -138,7 +138,7 @@ struct CrsTransform::State {
     CrsFacts Source, Target;
     std::string Last;
     std::vector<Candidate> Candidates;
-    bool AnyDatumShift = false;  // a candidate other than a ballpark one
+    bool AnyDatumShift = false;            // a candidate other than a ballpark one
     std::map<int, std::string> Described;  // what PROJ used, by candidate
     ~State() {
         Operation.reset();
@@ -156,21 +156,22 @@ CrsTransform::CrsTransform(const std::string& sourceWkt, const std::string& targ
     Pj source(proj_create(s.Context, sourceWkt.c_str()));
     Pj target(proj_create(s.Context, targetWkt.c_str()));
     if (!source || !target)
-        throw GeoError("PROJ cannot read a CRS: " +
-                       std::string(proj_context_errno_string(s.Context,
-                                                             proj_context_errno(s.Context))));
+        throw GeoError("PROJ cannot read a CRS: " + std::string(proj_context_errno_string(
+                                                        s.Context, proj_context_errno(s.Context))));
     s.Source = FactsOf(s.Context, source.get());
     s.Target = FactsOf(s.Context, target.get());
     // The operations PROJ chooses among, with their areas of use: asking PROJ
     // which one it used costs far more than a transformation, so a position is
     // checked against these, and PROJ is asked once for each one used.
-    PJ_OPERATION_FACTORY_CONTEXT* factory = proj_create_operation_factory_context(s.Context, nullptr);
+    PJ_OPERATION_FACTORY_CONTEXT* factory =
+        proj_create_operation_factory_context(s.Context, nullptr);
     if (factory) {
         proj_operation_factory_context_set_spatial_criterion(
             s.Context, factory, PROJ_SPATIAL_CRITERION_PARTIAL_INTERSECTION);
         proj_operation_factory_context_set_grid_availability_use(
             s.Context, factory, PROJ_GRID_AVAILABILITY_DISCARD_OPERATION_IF_MISSING_GRID);
-        if (PJ_OBJ_LIST* list = proj_create_operations(s.Context, source.get(), target.get(), factory)) {
+        if (PJ_OBJ_LIST* list =
+                proj_create_operations(s.Context, source.get(), target.get(), factory)) {
             for (int i = 0; i < proj_list_get_count(list); ++i) {
                 Pj op(proj_list_get(s.Context, list, i));
                 if (!op)
@@ -192,25 +193,37 @@ CrsTransform::CrsTransform(const std::string& sourceWkt, const std::string& targ
     Pj operation(
         proj_create_crs_to_crs_from_pj(s.Context, source.get(), target.get(), nullptr, nullptr));
     if (!operation)
-        throw GeoError("PROJ has no transformation from " + s.Source.Name + " to " +
-                       s.Target.Name);
+        throw GeoError("PROJ has no transformation from " + s.Source.Name + " to " + s.Target.Name);
     s.Operation.reset(proj_normalize_for_visualization(s.Context, operation.get()));
     if (!s.Operation)
-        throw GeoError("PROJ cannot order the axes from " + s.Source.Name + " to " +
-                       s.Target.Name);
+        throw GeoError("PROJ cannot order the axes from " + s.Source.Name + " to " + s.Target.Name);
 }
 
 CrsTransform::~CrsTransform() = default;
 CrsTransform::CrsTransform(CrsTransform&&) noexcept = default;
 CrsTransform& CrsTransform::operator=(CrsTransform&&) noexcept = default;
 
-bool CrsTransform::SourceGeographic() const { return state_->Source.Geographic; }
-bool CrsTransform::TargetGeographic() const { return state_->Target.Geographic; }
-bool CrsTransform::SourceNorthFirst() const { return state_->Source.NorthFirst; }
-bool CrsTransform::TargetNorthFirst() const { return state_->Target.NorthFirst; }
-std::string CrsTransform::SourceName() const { return state_->Source.Name; }
-std::string CrsTransform::TargetName() const { return state_->Target.Name; }
-std::string CrsTransform::LastOperation() const { return state_->Last; }
+bool CrsTransform::SourceGeographic() const {
+    return state_->Source.Geographic;
+}
+bool CrsTransform::TargetGeographic() const {
+    return state_->Target.Geographic;
+}
+bool CrsTransform::SourceNorthFirst() const {
+    return state_->Source.NorthFirst;
+}
+bool CrsTransform::TargetNorthFirst() const {
+    return state_->Target.NorthFirst;
+}
+std::string CrsTransform::SourceName() const {
+    return state_->Source.Name;
+}
+std::string CrsTransform::TargetName() const {
+    return state_->Target.Name;
+}
+std::string CrsTransform::LastOperation() const {
+    return state_->Last;
+}
 
 std::array<double, 2> CrsTransform::Forward(double east, double north) {
     State& s = *state_;
@@ -281,8 +294,7 @@ LatLon TypedCoordinates::FromPair(double first, double second) {
     return {lat * 3600, lon * 3600};
 }
 
-std::vector<LatLon> TypedCoordinates::Box(double south, double west, double north,
-                                                 double east) {
+std::vector<LatLon> TypedCoordinates::Box(double south, double west, double north, double east) {
     const bool geographic = !Projected();
     if (geographic && east <= west)
         east += 360 * 3600.0;
@@ -298,9 +310,9 @@ std::vector<LatLon> TypedCoordinates::Box(double south, double west, double nort
             const double a = corners[k][0] + (corners[k + 1][0] - corners[k][0]) * t;
             const double b = corners[k][1] + (corners[k + 1][1] - corners[k][1]) * t;
             // Projected boxes: south and north are northings, west and east eastings.
-            ring.push_back(geographic ? FromLatLon(a, b) : transform_.SourceNorthFirst()
-                                                               ? FromPair(a, b)
-                                                               : FromPair(b, a));
+            ring.push_back(geographic                      ? FromLatLon(a, b)
+                           : transform_.SourceNorthFirst() ? FromPair(a, b)
+                                                           : FromPair(b, a));
         }
     }
     return ring;

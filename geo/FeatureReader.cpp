@@ -89,8 +89,8 @@ std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
     state->Path = path;
     state->Options = options;
     state->SheetWkt = ResolveSheetCrs(options.SheetCrs);
-    state->FallbackWkt = options.FallbackCrs.empty() ? state->SheetWkt
-                                                     : ResolveCrs(options.FallbackCrs);
+    state->FallbackWkt =
+        options.FallbackCrs.empty() ? state->SheetWkt : ResolveCrs(options.FallbackCrs);
     // Only a file or folder that exists, by its absolute path: never a URL, a
     // /vsi path or a database connection string that GDAL would also take.
     std::error_code error;
@@ -110,12 +110,10 @@ std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
         return nullptr;
     // A CSV file's coordinate columns, by the names people give them.
     const bool csv = EQUAL(GDALGetDriverShortName(driver), "CSV");
-    const char* const csvOptions[] = {
-        "X_POSSIBLE_NAMES=lon,long,longitude,lng,x,easting",
-        "Y_POSSIBLE_NAMES=lat,latitude,y,northing",
-        "GEOM_POSSIBLE_NAMES=wkt,geometry,geom,the_geom",
-        "KEEP_GEOM_COLUMNS=NO",
-        nullptr};
+    const char* const csvOptions[] = {"X_POSSIBLE_NAMES=lon,long,longitude,lng,x,easting",
+                                      "Y_POSSIBLE_NAMES=lat,latitude,y,northing",
+                                      "GEOM_POSSIBLE_NAMES=wkt,geometry,geom,the_geom",
+                                      "KEEP_GEOM_COLUMNS=NO", nullptr};
     state->Dataset.reset(GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
                                            allowed.data(), csv ? csvOptions : nullptr, nullptr));
     if (!state->Dataset)
@@ -135,7 +133,9 @@ std::string FeatureSource::DriverName() const {
     return state_->Dataset->GetDriver() ? state_->Dataset->GetDriver()->GetDescription() : "";
 }
 
-std::string FeatureSource::LastOperation() const { return state_->Last; }
+std::string FeatureSource::LastOperation() const {
+    return state_->Last;
+}
 
 namespace {
 
@@ -145,8 +145,7 @@ public:
     // `dataInCrsOrder`: the layer's coordinates follow its CRS's own axis
     // order rather than GIS order.
     LayerReader(const std::string& sourceWkt, const std::string& sheetWkt, bool dataInCrsOrder)
-        : transform_(sourceWkt, sheetWkt),
-          swap_(dataInCrsOrder && transform_.SourceNorthFirst()) {}
+        : transform_(sourceWkt, sheetWkt), swap_(dataInCrsOrder && transform_.SourceNorthFirst()) {}
 
     void Read(const OGRGeometry& g, Feature& out) {
         switch (wkbFlatten(g.getGeometryType())) {
@@ -267,8 +266,8 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
                 // its CRS's own axis order.
                 OGRSpatialReference traditional(*srs);
                 traditional.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-                dataInCrsOrder = traditional.GetDataAxisToSRSAxisMapping() !=
-                                 srs->GetDataAxisToSRSAxisMapping();
+                dataInCrsOrder =
+                    traditional.GetDataAxisToSRSAxisMapping() != srs->GetDataAxisToSRSAxisMapping();
             }
             reader.emplace(sourceWkt, s.SheetWkt, dataInCrsOrder);
             const std::string wanted = s.Options.IdField.empty() ? "name" : s.Options.IdField;

@@ -47,8 +47,7 @@ public:
     // a connection string), and never through GDAL's virtual format, whose
     // files may point at other files or at the network.
     // Throws GeoError for a CRS that cannot be resolved.
-    static std::unique_ptr<FeatureSource> Open(const std::string& path,
-                                               const ReadOptions& options);
+    static std::unique_ptr<FeatureSource> Open(const std::string& path, const ReadOptions& options);
     ~FeatureSource();
 
     std::string DriverName() const;

@@ -26,8 +26,6 @@ namespace {
 constexpr double SecondsPerDegree = 3600;
 constexpr double DensifyStep = 225;  // 3'45" in arc-seconds
 
-
-
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -36,15 +34,17 @@ std::string Lower(std::string text) {
 
 // Drivers that keep one layer in a file: the input layer goes to a file of its own.
 bool OneLayerAFile(const std::string& driver) {
-    for (const char* d : {"ESRI Shapefile", "GeoJSON", "GeoJSONSeq", "FlatGeobuf", "CSV",
-                          "MapInfo File", "GPX"})
+    for (const char* d :
+         {"ESRI Shapefile", "GeoJSON", "GeoJSONSeq", "FlatGeobuf", "CSV", "MapInfo File", "GPX"})
         if (driver == d)
             return true;
     return false;
 }
 
 // Drivers that need one geometry type a layer.
-bool OneTypeALayer(const std::string& driver) { return driver == "ESRI Shapefile"; }
+bool OneTypeALayer(const std::string& driver) {
+    return driver == "ESRI Shapefile";
+}
 
 bool AlwaysWgs84(const std::string& driver) {
     return driver == "GeoJSON" || driver == "GeoJSONSeq";
@@ -93,8 +93,8 @@ public:
         if (driver == "GeoJSON")
             options.push_back("RFC7946=YES");
         options.push_back(nullptr);
-        OGRLayer* layer = d.CreateLayer(name.c_str(), &outSrs_, type,
-                                        const_cast<char**>(options.data()));
+        OGRLayer* layer =
+            d.CreateLayer(name.c_str(), &outSrs_, type, const_cast<char**>(options.data()));
         if (!layer)
             throw GeoError("cannot create layer " + name + GdalSays());
         return *layer;
@@ -122,9 +122,11 @@ public:
     // The sheet's outline, a vertex at least every 3'45" along each edge.
     std::unique_ptr<OGRPolygon> Outline(const SheetRecord& s) {
         auto ring = std::make_unique<OGRLinearRing>();
-        const std::array<std::array<double, 2>, 5> corners{
-            {{s.South, s.West}, {s.South, s.East}, {s.North, s.East}, {s.North, s.West},
-             {s.South, s.West}}};
+        const std::array<std::array<double, 2>, 5> corners{{{s.South, s.West},
+                                                            {s.South, s.East},
+                                                            {s.North, s.East},
+                                                            {s.North, s.West},
+                                                            {s.South, s.West}}};
         for (size_t k = 0; k + 1 < corners.size(); ++k) {
             const auto [lat0, lon0] = corners[k];
             const auto [lat1, lon1] = corners[k + 1];
@@ -176,8 +178,7 @@ public:
                         static_cast<OGRLinearRing*>(Line(hole, true).release()));
                 multiPolygon->addGeometryDirectly(polygon.release());
             }
-        const int kinds = !multiPoint->IsEmpty() + !multiLine->IsEmpty() +
-                          !multiPolygon->IsEmpty();
+        const int kinds = !multiPoint->IsEmpty() + !multiLine->IsEmpty() + !multiPolygon->IsEmpty();
         if (kinds > 1) {
             auto all = std::make_unique<OGRGeometryCollection>();
             for (OGRGeometryCollection* part :

@@ -23,8 +23,12 @@ constexpr double LongitudeLimit = 3 * HalfTurn;  // 540 degrees
 
 constexpr int64_t StepsPerUnit = (int64_t{1} << FractionBits) / UnitsPerSecond;
 
-int64_t SheetHeightSteps(int scale) { return Scales[scale].Height * StepsPerUnit; }
-int64_t SheetWidthSteps(int scale) { return Scales[scale].Width * StepsPerUnit; }
+int64_t SheetHeightSteps(int scale) {
+    return Scales[scale].Height * StepsPerUnit;
+}
+int64_t SheetWidthSteps(int scale) {
+    return Scales[scale].Width * StepsPerUnit;
+}
 
 template <typename T>
 T FloorDiv(T a, T b) {  // b > 0
@@ -96,8 +100,8 @@ int64_t KeyAt(const Edge& e, int64_t y, int64_t width) {
         return ColumnKey(e.Low.X, 1, width);
     if (y == e.High.Y)
         return ColumnKey(e.High.X, 1, width);
-    const Wide numerator = static_cast<Wide>(e.Low.X) * (e.High.Y - y) +
-                           static_cast<Wide>(e.High.X) * (y - e.Low.Y);
+    const Wide numerator =
+        static_cast<Wide>(e.Low.X) * (e.High.Y - y) + static_cast<Wide>(e.High.X) * (y - e.Low.Y);
     return ColumnKey(numerator, e.High.Y - e.Low.Y, width);
 }
 
@@ -156,8 +160,8 @@ void CoverPolygon(std::vector<Edge>& edges, int scale, std::vector<SheetId>& out
             // Sheets the edge passes through inside the band: the polygon's
             // inside lies beside the edge there.
             const bool flat = e->Low.Y == e->High.Y;
-            const int64_t a = flat ? ColumnKey(e->Low.X, 1, width)
-                                   : KeyAt(*e, std::max(e->Low.Y, south), width);
+            const int64_t a =
+                flat ? ColumnKey(e->Low.X, 1, width) : KeyAt(*e, std::max(e->Low.Y, south), width);
             const int64_t b = flat ? ColumnKey(e->High.X, 1, width)
                                    : KeyAt(*e, std::min(e->High.Y, north), width);
             const ColumnRange r = Between(std::min(a, b), std::max(a, b));
@@ -267,8 +271,7 @@ double UnwrapRing(std::vector<LatLon>& ring, double start) {
 AreaPolygon BoxArea(double south, double west, double north, double east) {
     if (!(south < north))
         throw std::invalid_argument("the south edge " + std::to_string(south / 3600) +
-                                    " is not below the north edge " +
-                                    std::to_string(north / 3600));
+                                    " is not below the north edge " + std::to_string(north / 3600));
     if (east <= west)
         east += FullTurn;
     return {{{south, west}, {south, east}, {north, east}, {north, west}}, {}};

@@ -21,7 +21,9 @@ constexpr double S0 = 200'700, W0 = 135'225;
 constexpr int32_t C0 = 3481, R0 = 1338;
 
 // A place given in sheet heights and widths from the corner of N-37-4-В-а-4.
-LatLon At(double rows, double columns) { return {S0 + rows * H, W0 + columns * W}; }
+LatLon At(double rows, double columns) {
+    return {S0 + rows * H, W0 + columns * W};
+}
 
 AreaPolygon Box(double south, double west, double north, double east) {
     return {{At(south, west), At(south, east), At(north, east), At(north, west)}, {}};
@@ -53,9 +55,9 @@ TEST(AreaCover, ChoosesTheSheetsWithACommonPartOfPositiveArea) {
         {"two sheets side by side", {Box(0, 0, 1, 2)}, {{0, 0}, {1, 0}}},
         {"a little inside one sheet", {Box(0.25, 0.25, 0.5, 0.5)}, {{0, 0}}},
         {"a hair across the south edge takes the sheet below",
-         {AreaPolygon{{{S0 - 1e-6, W0 + 10}, {S0 - 1e-6, W0 + 20}, {S0 + 5, W0 + 20},
-                       {S0 + 5, W0 + 10}},
-                      {}}},
+         {AreaPolygon{
+             {{S0 - 1e-6, W0 + 10}, {S0 - 1e-6, W0 + 20}, {S0 + 5, W0 + 20}, {S0 + 5, W0 + 10}},
+             {}}},
          {{0, 0}, {0, -1}}},
         {"a triangle below touching a corner with its apex",
          {AreaPolygon{{At(0, 1), At(-0.5, 0.5), At(-0.5, 1.5)}, {}}},
@@ -101,9 +103,8 @@ TEST(AreaCover, ASheetOutlineChoosesItsParentsAndItsChildren) {
     EXPECT_EQ(covers[0][0], SheetId::Parse("N-37-4-В-а-4"));
 
     // The outline of the 1:25 000 sheet chooses its four 1:10 000 sheets.
-    const AreaPolygon quarter = {{{S0, W0 - W}, {S0, W0 + W}, {S0 + 2 * H, W0 + W},
-                                  {S0 + 2 * H, W0 - W}},
-                                 {}};
+    const AreaPolygon quarter = {
+        {{S0, W0 - W}, {S0, W0 + W}, {S0 + 2 * H, W0 + W}, {S0 + 2 * H, W0 - W}}, {}};
     EXPECT_EQ(Cover({quarter}), Sheets({{-1, 0}, {0, 0}, {-1, 1}, {0, 1}}));
 }
 
@@ -113,8 +114,8 @@ TEST(AreaCover, NamesBothHalvesAcrossTheEquator) {
     const double west = 37 * 3600.0;
     const AreaPolygon box = {{{-75, west}, {-75, west + 100}, {75, west + 100}, {75, west}}, {}};
     const int32_t column = static_cast<int32_t>((west + 648'000) / W);
-    EXPECT_EQ(Cover({box}),
-              (std::vector{SheetId::At(TenK, column, 0, false), SheetId::At(TenK, column, 0, true)}));
+    EXPECT_EQ(Cover({box}), (std::vector{SheetId::At(TenK, column, 0, false),
+                                         SheetId::At(TenK, column, 0, true)}));
     // Touching the equator from the south chooses only the southern sheet.
     const AreaPolygon south = {{{-75, west}, {-75, west + 100}, {0, west + 100}, {0, west}}, {}};
     EXPECT_EQ(Cover({south}), std::vector{SheetId::At(TenK, column, 0, true)});
@@ -124,13 +125,16 @@ TEST(AreaCover, TakesAPolygonAcrossTheHundredAndEightiethMeridianAsItRuns) {
     // A square from 179°59'W... drawn across the meridian: as written in a GIS
     // file, then unwrapped; and the same area split there in two pieces.
     const double lat = 60 * 3600.0 + 10;
-    AreaPolygon across = {{{lat, 648'000 - 100}, {lat, -648'000 + 100}, {lat + 50, -648'000 + 100},
+    AreaPolygon across = {{{lat, 648'000 - 100},
+                           {lat, -648'000 + 100},
+                           {lat + 50, -648'000 + 100},
                            {lat + 50, 648'000 - 100}},
                           {}};
     UnwrapLongitudes(across);
     EXPECT_EQ(across.Outer[1].Lon, 648'000 + 100);
     const std::vector<AreaPolygon> split = {
-        {{{lat, 648'000 - 100}, {lat, 648'000}, {lat + 50, 648'000}, {lat + 50, 648'000 - 100}}, {}},
+        {{{lat, 648'000 - 100}, {lat, 648'000}, {lat + 50, 648'000}, {lat + 50, 648'000 - 100}},
+         {}},
         {{{lat, -648'000}, {lat, -648'000 + 100}, {lat + 50, -648'000 + 100}, {lat + 50, -648'000}},
          {}}};
     const int32_t row = static_cast<int32_t>(lat / H);
@@ -150,13 +154,13 @@ TEST(AreaCover, TakesABoxAcrossTheHundredAndEightiethMeridian) {
 }
 
 TEST(AreaCover, UnwrapsHolesBesideTheirOuterRing) {
-    AreaPolygon p = {{{0, 648'000 - 1000}, {0, -648'000 + 1000}, {500, -648'000 + 1000},
-                      {500, 648'000 - 1000}},
-                     {{{100, -648'000 + 10}, {100, -648'000 + 20}, {200, -648'000 + 20}}}};
+    AreaPolygon p = {
+        {{0, 648'000 - 1000}, {0, -648'000 + 1000}, {500, -648'000 + 1000}, {500, 648'000 - 1000}},
+        {{{100, -648'000 + 10}, {100, -648'000 + 20}, {200, -648'000 + 20}}}};
     UnwrapLongitudes(p);
     EXPECT_EQ(p.Holes[0][0].Lon, 648'000 + 10);
-    AreaPolygon polar = {{{300'000, 0}, {300'000, 400'000}, {300'000, 800'000}, {300'000, -400'000}},
-                         {}};
+    AreaPolygon polar = {
+        {{300'000, 0}, {300'000, 400'000}, {300'000, 800'000}, {300'000, -400'000}}, {}};
     EXPECT_THROW(UnwrapLongitudes(polar), std::invalid_argument);
 }
 

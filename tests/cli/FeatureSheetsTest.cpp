@@ -9,7 +9,9 @@ namespace {
 using sheetpick::LatLon;
 using sheetpick::SheetId;
 
-ScaleSet Only(int scale) { return ScaleSet{static_cast<uint8_t>(1u << scale)}; }
+ScaleSet Only(int scale) {
+    return ScaleSet{static_cast<uint8_t>(1u << scale)};
+}
 
 TEST(FeatureSheets, KeepsTheHemisphereOfEachSheet) {
     // A route from 1 degree south to 1 degree north across the equator at

@@ -18,9 +18,11 @@ protected:
 // 55.7700 37.6240, a WGS 84 reading: N-37-4-В-а-4 taken as SK-42 as it is,
 // N-37-4-В-б-3 once PROJ has taken it into SK-42 (cs2cs agrees).
 TEST_F(CliGis, TakesTypedCoordinatesFromTheirDatum) {
-    const auto sk42 = fixtures::RunForNumbers("echo '55.7700 37.6240' | cs2cs -d 10 EPSG:4326 EPSG:4284");
+    const auto sk42 =
+        fixtures::RunForNumbers("echo '55.7700 37.6240' | cs2cs -d 10 EPSG:4326 EPSG:4284");
     ASSERT_GE(sk42.size(), 2u);
-    EXPECT_EQ(SheetId::Containing(6, sk42[0] * 3600, sk42[1] * 3600), SheetId::Parse("N-37-4-В-б-3"));
+    EXPECT_EQ(SheetId::Containing(6, sk42[0] * 3600, sk42[1] * 3600),
+              SheetId::Parse("N-37-4-В-б-3"));
     const Outcome wgs = Run({"--from", "EPSG:4326", "--scale", "10k", "55.7700 37.6240"});
     ASSERT_EQ(wgs.Status, 0) << wgs.Err;
     EXPECT_EQ(wgs.Out, "N-37-4-В-б-3\n");
@@ -29,7 +31,8 @@ TEST_F(CliGis, TakesTypedCoordinatesFromTheirDatum) {
 
     // Gauss-Kruger zone 7 metres, northing first, as EPSG:28407 orders them;
     // PROJ's operation said once with --verbose; a bad line in its place.
-    const auto gk = fixtures::RunForNumbers("echo '6180000 7411000' | cs2cs -d 10 EPSG:28407 EPSG:4284");
+    const auto gk =
+        fixtures::RunForNumbers("echo '6180000 7411000' | cs2cs -d 10 EPSG:28407 EPSG:4284");
     const Outcome metres = Run({"--from", "EPSG:28407", "--verbose", "--scale", "10k"},
                                "6180000 7411000\n6180000 7411000\n55.77 x\n");
     EXPECT_EQ(metres.Status, 1);
@@ -76,7 +79,8 @@ TEST_F(CliGis, GivesEachFeatureItsResultWithLayerAndId) {
     EXPECT_EQ(results[2]["input"].Text, "55.7700 37.6240");
     EXPECT_EQ(results[2]["1:10000"][0].Text, "N-37-4-В-а-4");
 
-    const Outcome text = Run({"--scale", "10k", "--input-file", "walk.gpx", "--layer", "waypoints"});
+    const Outcome text =
+        Run({"--scale", "10k", "--input-file", "walk.gpx", "--layer", "waypoints"});
     EXPECT_EQ(text.Out, "# waypoints: Kremlin\nN-37-4-В-б-3\n");
 }
 
@@ -85,8 +89,9 @@ TEST_F(CliGis, ChoosesTheSheetsOfAPolygonWithAHole) {
     {
         auto kml = fixtures::Create("KML", Path("field.kml"));
         AddLayer(*kml, "field", 4284, wkbPolygon,
-                 {{"F7", "POLYGON ((37.53 55.69,37.85 55.70,37.86 55.90,37.52 55.88,37.53 55.69),"
-                         "(37.62 55.745,37.755 55.745,37.755 55.838,37.62 55.838,37.62 55.745))"}},
+                 {{"F7",
+                   "POLYGON ((37.53 55.69,37.85 55.70,37.86 55.90,37.52 55.88,37.53 55.69),"
+                   "(37.62 55.745,37.755 55.745,37.755 55.838,37.62 55.838,37.62 55.745))"}},
                  "Name");
     }
     const Outcome run = Run({"--scale", "25k", "--input-file", "field.kml"});
@@ -101,13 +106,14 @@ TEST_F(CliGis, ReadsLayersOfAGeoPackageAndGoesOnPastBadFeatures) {
         auto gpkg = fixtures::Create("GPKG", Path("project.gpkg"));
         AddLayer(*gpkg, "plots", 4284, wkbPolygon,
                  {{"bowtie", "POLYGON ((37 55,38 56,38 55,37 56,37 55))"},
-                  {"sheet", "POLYGON ((37.5625 55.75,37.625 55.75,37.625 55.7916666666666667,"
-                            "37.5625 55.7916666666666667,37.5625 55.75))"}},
+                  {"sheet",
+                   "POLYGON ((37.5625 55.75,37.625 55.75,37.625 55.7916666666666667,"
+                   "37.5625 55.7916666666666667,37.5625 55.75))"}},
                  "code");
         AddLayer(*gpkg, "marks", 28407, wkbPoint, {{"m1", "POINT (7411000 6180000)"}});
     }
-    const Outcome run = Run({"--scale", "10k", "--input-file", "project.gpkg", "--layer",
-                             "plots", "--layer", "rivers", "--id-field", "code"});
+    const Outcome run = Run({"--scale", "10k", "--input-file", "project.gpkg", "--layer", "plots",
+                             "--layer", "rivers", "--id-field", "code"});
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Out.find("no layer \"rivers\""), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("layer plots, feature bowtie: not a valid polygon"), std::string::npos)
@@ -118,8 +124,8 @@ TEST_F(CliGis, ReadsLayersOfAGeoPackageAndGoesOnPastBadFeatures) {
 
 TEST_F(CliGis, WritesLayersThroughOgr) {
     const std::string gpkg = Path("sheets.gpkg");
-    const Outcome run = Run({"--scale", "100k,10k", "--output-file", gpkg, "55.755 37.61",
-                             "--bbox", "55.75", "37.5625", "55:47:30", "37.625"});
+    const Outcome run = Run({"--scale", "100k,10k", "--output-file", gpkg, "55.755 37.61", "--bbox",
+                             "55.75", "37.5625", "55:47:30", "37.625"});
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, "");
     auto ds = fixtures::Open(gpkg);
@@ -145,10 +151,12 @@ TEST_F(CliGis, WritesLayersThroughOgr) {
     auto json = fixtures::Open(Path("s.geojson"));
     ASSERT_TRUE(json);
     EXPECT_STREQ(json->GetLayer(0)->GetSpatialRef()->GetAuthorityCode(nullptr), "4326");
-    ASSERT_EQ(Run({"--scale", "1M", "--to", "EPSG:28407", "--output-file", "gk.gpkg", "55 37"})
-                  .Status,
-              0);
-    EXPECT_STREQ(fixtures::Open(Path("gk.gpkg"))->GetLayerByName("sheets")->GetSpatialRef()
+    ASSERT_EQ(
+        Run({"--scale", "1M", "--to", "EPSG:28407", "--output-file", "gk.gpkg", "55 37"}).Status,
+        0);
+    EXPECT_STREQ(fixtures::Open(Path("gk.gpkg"))
+                     ->GetLayerByName("sheets")
+                     ->GetSpatialRef()
                      ->GetAuthorityCode(nullptr),
                  "28407");
 
@@ -165,8 +173,8 @@ TEST_F(CliGis, CoversBoxesAndUnions) {
     const Outcome across = Run({"--scale", "1M", "--bbox", "60.1", "179.9", "60.2", "-179.9"});
     ASSERT_EQ(across.Status, 0) << across.Err;
     EXPECT_EQ(across.Out, "# bbox: 60.1 179.9 60.2 -179.9\nP-1\nP-60\n");  // zones from 180 W
-    const Outcome joined = Run({"--union", "--scale", "1M", "--bbox", "60.1", "179.9", "60.2",
-                                "-179.9", "55 37"});
+    const Outcome joined =
+        Run({"--union", "--scale", "1M", "--bbox", "60.1", "179.9", "60.2", "-179.9", "55 37"});
     ASSERT_EQ(joined.Status, 0) << joined.Err;
     EXPECT_EQ(joined.Out, "N-37\nP-1\nP-60\n");
     const Outcome bad = Run({"--bbox", "56", "37", "55", "38"});

@@ -25,7 +25,9 @@ struct Grid {
     double H, W;
 };
 
-Grid GridOf(int scale) { return {double(SecondsHigh(scale)), double(SecondsWide(scale))}; }
+Grid GridOf(int scale) {
+    return {double(SecondsHigh(scale)), double(SecondsWide(scale))};
+}
 
 std::unique_ptr<OGRPolygon> ToOgr(const AreaPolygon& p) {
     auto polygon = std::make_unique<OGRPolygon>();
@@ -109,8 +111,8 @@ TEST(AreaCoverAgainstGeos, ChoosesExactlyTheSheetsOfPositiveCommonArea) {
             sheetsChosen += static_cast<int>(chosen.size());
             OGREnvelope box;
             ogr->getEnvelope(&box);
-            for (int64_t row = std::floor(box.MinY / g.H) - 1; row <= std::floor(box.MaxY / g.H) + 1;
-                 ++row)
+            for (int64_t row = std::floor(box.MinY / g.H) - 1;
+                 row <= std::floor(box.MaxY / g.H) + 1; ++row)
                 for (int64_t column = std::floor((box.MinX + HalfTurn) / g.W) - 1;
                      column <= std::floor((box.MaxX + HalfTurn) / g.W) + 1; ++column) {
                     OGRLinearRing ring;

@@ -40,8 +40,9 @@ TEST(FeatureReader, TakesAGpxWaypointIntoTheSheetsDatum) {
     const std::string gpx = folder / "walk.gpx";
     {
         auto ds = fixtures::Create("GPX", gpx);
-        fixtures::AddLayer(*ds, "waypoints", 4326, wkbPoint,
-                           {{"Kremlin", "POINT (37.6240 55.7700)"}, {"Bridge", "POINT (37.6 55.74)"}});
+        fixtures::AddLayer(
+            *ds, "waypoints", 4326, wkbPoint,
+            {{"Kremlin", "POINT (37.6240 55.7700)"}, {"Bridge", "POINT (37.6 55.74)"}});
         fixtures::AddLayer(*ds, "tracks", 4326, wkbMultiLineString,
                            {{"walk", "MULTILINESTRING ((37.60 55.74,37.62 55.75,37.65 55.76))"}});
     }
@@ -71,8 +72,9 @@ TEST(FeatureReader, ReadsAKmlPolygonWithItsHole) {
     {
         auto ds = fixtures::Create("KML", kml);
         fixtures::AddLayer(*ds, "plots", 4326, wkbPolygon,
-                           {{"field", "POLYGON ((37.5 55.7,37.8 55.7,37.8 55.9,37.5 55.9,37.5 55.7),"
-                                      "(37.6 55.75,37.7 55.75,37.7 55.85,37.6 55.85,37.6 55.75))"}},
+                           {{"field",
+                             "POLYGON ((37.5 55.7,37.8 55.7,37.8 55.9,37.5 55.9,37.5 55.7),"
+                             "(37.6 55.75,37.7 55.75,37.7 55.85,37.6 55.85,37.6 55.75))"}},
                            "Name");
     }
     const auto features = ReadAll(kml);
@@ -185,14 +187,17 @@ TEST(FeatureReader, TakesAPolygonAcrossTheHundredAndEightiethMeridianAsItRuns) {
     const std::string drawn = folder / "drawn.fgb", split = folder / "split.geojson";
     {
         auto ds = fixtures::Create("FlatGeobuf", drawn);
-        fixtures::AddLayer(*ds, "drawn", 4284, wkbPolygon,
-                           {{"a", "POLYGON ((179.9 60.01,-179.9 60.01,-179.9 60.02,179.9 60.02,179.9 60.01))"}});
+        fixtures::AddLayer(
+            *ds, "drawn", 4284, wkbPolygon,
+            {{"a", "POLYGON ((179.9 60.01,-179.9 60.01,-179.9 60.02,179.9 60.02,179.9 60.01))"}});
     }
     {
         auto ds = fixtures::Create("GeoJSON", split);
-        fixtures::AddLayer(*ds, "split", 4284, wkbMultiPolygon,
-                           {{"a", "MULTIPOLYGON (((179.9 60.01,180 60.01,180 60.02,179.9 60.02,179.9 60.01)),"
-                                  "((-180 60.01,-179.9 60.01,-179.9 60.02,-180 60.02,-180 60.01)))"}});
+        fixtures::AddLayer(
+            *ds, "split", 4284, wkbMultiPolygon,
+            {{"a",
+              "MULTIPOLYGON (((179.9 60.01,180 60.01,180 60.02,179.9 60.02,179.9 60.01)),"
+              "((-180 60.01,-179.9 60.01,-179.9 60.02,-180 60.02,-180 60.01)))"}});
     }
     const int scales[] = {6};
     ReadOptions options;
@@ -256,7 +261,7 @@ TEST(TypedCoordinates, TakesLinesAndBoxesIntoTheSheetsDatum) {
 TEST(CrsTransform, RefusesWhatItCannotTake) {
     EXPECT_THROW(ResolveCrs("EPSG:999999"), GeoError);
     EXPECT_THROW(ResolveCrs("no such CRS"), GeoError);
-    EXPECT_THROW(ResolveCrs("/etc/passwd"), GeoError);  // never read as a file
+    EXPECT_THROW(ResolveCrs("/etc/passwd"), GeoError);      // never read as a file
     EXPECT_THROW(ResolveSheetCrs("EPSG:28407"), GeoError);  // projected
     CrsTransform t(ResolveCrs("EPSG:4326"), ResolveSheetCrs(DefaultSheetCrs));
     EXPECT_THROW(t.Forward(37, 95), GeoError);

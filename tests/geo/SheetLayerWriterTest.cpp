@@ -84,7 +84,8 @@ TEST(SheetLayerWriter, WritesGeoJsonInWgs84AndOtherCrsOnRequest) {
     std::unique_ptr<OGRFeature> f(layer->GetNextFeature());
     const OGRLinearRing* ring = f->GetGeometryRef()->toPolygon()->getExteriorRing();
     // The south-west corner, SK-42 to WGS 84 by cs2cs.
-    const auto corner = fixtures::RunForNumbers("echo '55.75 37.625' | cs2cs -d 10 EPSG:4284 EPSG:4326");
+    const auto corner =
+        fixtures::RunForNumbers("echo '55.75 37.625' | cs2cs -d 10 EPSG:4284 EPSG:4326");
     EXPECT_NEAR(ring->getY(0), corner[0], 1e-7);
     EXPECT_NEAR(ring->getX(0), corner[1], 1e-7);
     EXPECT_THROW(WriteSheetLayers({json, "", DefaultSheetCrs, "EPSG:3857"}, sheets, {}), GeoError);
@@ -96,7 +97,8 @@ TEST(SheetLayerWriter, WritesGeoJsonInWgs84AndOtherCrsOnRequest) {
     EXPECT_STREQ(gkLayer->GetSpatialRef()->GetAuthorityCode(nullptr), "28407");
     std::unique_ptr<OGRFeature> gkf(gkLayer->GetNextFeature());
     const OGRLinearRing* gkRing = gkf->GetGeometryRef()->toPolygon()->getExteriorRing();
-    const auto metres = fixtures::RunForNumbers("echo '55.75 37.625' | cs2cs -d 4 EPSG:4284 EPSG:28407");
+    const auto metres =
+        fixtures::RunForNumbers("echo '55.75 37.625' | cs2cs -d 4 EPSG:4284 EPSG:28407");
     EXPECT_NEAR(gkRing->getX(0), metres[1], 1e-3);  // easting, GIS order
     EXPECT_NEAR(gkRing->getY(0), metres[0], 1e-3);
 }
