@@ -35,7 +35,7 @@ void Check(const LatLon& p) {
 
 }  // namespace
 
-FeatureSheets::FeatureSheets(bool sphere, ScaleSet scales) : Sphere(sphere), Shown(scales) {
+FeatureSheets::FeatureSheets(bool sphere, sheetpick::ScaleSet scales) : Sphere(sphere), Shown(scales) {
     for (int s = 0; s < sheetpick::ScaleCount; ++s)
         if (Shown.Has(s))
             ShownScales.push_back(s);

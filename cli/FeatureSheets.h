@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AreaCover.h"
+#include "ScaleList.h"
 #include "SheetChoice.h"
 #include "SheetId.h"
 #include "U_Nomenkl.h"
@@ -17,7 +18,7 @@ namespace cli {
 
 class FeatureSheets {
 public:
-    FeatureSheets(bool sphere, ScaleSet scales);
+    FeatureSheets(bool sphere, sheetpick::ScaleSet scales);
 
     // Each throws std::invalid_argument or std::out_of_range for a coordinate
     // the tracer or the cover cannot take, adding nothing then.
@@ -37,7 +38,7 @@ public:
 private:
     void AddLeg(sheetpick::LatLon a, sheetpick::LatLon b);
     bool Sphere;
-    ScaleSet Shown;
+    sheetpick::ScaleSet Shown;
     TMap_All North, South;
     std::vector<std::vector<sheetpick::SheetId>> AreaSheets;  // by shown scale
     std::vector<int> ShownScales;

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "Text.h"
+#include "CodePage.h"
 
 namespace cli {
 
@@ -40,23 +40,23 @@ std::vector<double> PlainNumbers(std::string_view text) {
         const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), v);
         if (error != std::errc() ||
             (end != text.data() + text.size() && *end != ' ' && *end != '\t' && *end != ','))
-            throw ReadError("\"" + std::string(text) +
+            throw sheetpick::ReadError("\"" + std::string(text) +
                             "\" is not two or four plain numbers in the CRS of --from");
         numbers.push_back(v);
         i = static_cast<size_t>(end - text.data());
     }
     if (numbers.size() != 2 && numbers.size() != 4)
-        throw ReadError("\"" + std::string(text) + "\" holds " + std::to_string(numbers.size()) +
+        throw sheetpick::ReadError("\"" + std::string(text) + "\" holds " + std::to_string(numbers.size()) +
                         " numbers; a point takes two, a segment four, in the CRS of --from");
     return numbers;
 }
 
 }  // namespace
 
-Request GisRun::TypedRequest(std::string_view text) {
+sheetpick::Request GisRun::TypedRequest(std::string_view text) {
     if (!From)
-        return ReadRequest(text, Opts.Reader);
-    Request request;
+        return sheetpick::ReadRequest(text, Opts.Reader);
+    sheetpick::Request request;
     if (From->Projected()) {
         const std::vector<double> numbers = PlainNumbers(text);
         request.Ends = static_cast<int>(numbers.size() / 2);
@@ -66,7 +66,7 @@ Request GisRun::TypedRequest(std::string_view text) {
             request.Lon[end] = p.Lon;
         }
     } else {
-        request = ReadRequest(text, Opts.Reader);
+        request = sheetpick::ReadRequest(text, Opts.Reader);
         for (int end = 0; end < request.Ends; ++end) {
             const LatLon p = From->FromLatLon(request.Lat[end], request.Lon[end]);
             request.Lat[end] = p.Lat;
@@ -88,14 +88,14 @@ sheetpick::AreaPolygon GisRun::Box(const std::array<std::string, 4>& e) {
         return box;
     }
     // Degrees as the reader takes them: "SOUTH WEST" and "NORTH EAST" as points.
-    ReaderOptions reader = Opts.Reader;
+    sheetpick::ReaderOptions reader = Opts.Reader;
     reader.LongitudeFirst = false;
-    const Request sw = ReadRequest(e[0] + " " + e[1], reader);
-    const Request ne = ReadRequest(e[2] + " " + e[3], reader);
+    const sheetpick::Request sw = sheetpick::ReadRequest(e[0] + " " + e[1], reader);
+    const sheetpick::Request ne = sheetpick::ReadRequest(e[2] + " " + e[3], reader);
     if (sw.Ends != 1 || ne.Ends != 1)
-        throw ReadError("--bbox takes SOUTH WEST NORTH EAST, one coordinate each");
+        throw sheetpick::ReadError("--bbox takes SOUTH WEST NORTH EAST, one coordinate each");
     if (!(sw.Lat[0] < ne.Lat[0]))
-        throw ReadError("--bbox: the south edge " + e[0] + " is not below the north edge " + e[2]);
+        throw sheetpick::ReadError("--bbox: the south edge " + e[0] + " is not below the north edge " + e[2]);
     if (From) {
         sheetpick::AreaPolygon box{From->Box(sw.Lat[0], sw.Lon[0], ne.Lat[0], ne.Lon[0]), {}};
         sheetpick::UnwrapLongitudes(box);
@@ -128,7 +128,7 @@ void GisRun::AddResult(const FeatureSheets& sheets, const std::string& layer, co
             const double north = std::clamp(e.North, -pole, pole);
             if (!(south < north))
                 continue;
-            Sheets.push_back({Utf8FromCp1251(sheet.Name()), Scales[scale].Denominator, south,
+            Sheets.push_back({sheetpick::Utf8FromCp1251(sheet.Name()), Scales[scale].Denominator, south,
                               e.West, north, e.East, layer, id, static_cast<int64_t>(line)});
         }
     }
@@ -145,7 +145,7 @@ bool GisRun::Write(std::string& error) {
     }
 }
 
-geo::InputRecord RequestInput(const Request& request, size_t line, std::string_view text) {
+geo::InputRecord RequestInput(const sheetpick::Request& request, size_t line, std::string_view text) {
     geo::InputRecord input;
     input.Id = std::string(text);
     input.Line = static_cast<int64_t>(line);

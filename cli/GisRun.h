@@ -28,7 +28,7 @@ public:
     // A typed request in the sheets' datum: read as usual and transformed
     // from --from, or with a projected --from two (or four) plain numbers in
     // that CRS's own axis order. Throws ReadError or GeoError.
-    Request TypedRequest(std::string_view text);
+    sheetpick::Request TypedRequest(std::string_view text);
 
     // The box of --bbox in the sheets' datum. Throws ReadError or GeoError.
     sheetpick::AreaPolygon Box(const std::array<std::string, 4>& edges);
@@ -58,7 +58,7 @@ private:
 };
 
 // The input record of a request (line number and text) or of a feature.
-sheetpick::geo::InputRecord RequestInput(const Request& request, size_t line,
+sheetpick::geo::InputRecord RequestInput(const sheetpick::Request& request, size_t line,
                                          std::string_view text);
 
 }  // namespace cli

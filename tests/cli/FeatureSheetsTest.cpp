@@ -9,8 +9,8 @@ namespace {
 using sheetpick::LatLon;
 using sheetpick::SheetId;
 
-ScaleSet Only(int scale) {
-    return ScaleSet{static_cast<uint8_t>(1u << scale)};
+sheetpick::ScaleSet Only(int scale) {
+    return sheetpick::ScaleSet{static_cast<uint8_t>(1u << scale)};
 }
 
 TEST(FeatureSheets, KeepsTheHemisphereOfEachSheet) {
