@@ -1,6 +1,7 @@
 #include "CodePage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -294,13 +295,56 @@ void SpellQuadrant(std::u32string& part, bool capital) {
 
 }  // namespace
 
+namespace {
+
+// A row letter and a dash: one letter (ASCII, code page 1251, or two bytes
+// of UTF-8), then a hyphen, or a dash or minus sign of UTF-8 (U+2010..U+2015,
+// U+2212), so that look-alikes and typed dashes reach the parser.
+bool BeginsName(std::string_view token) {
+    if (token.empty())
+        return false;
+    const auto first = static_cast<unsigned char>(token[0]);
+    const size_t letter = first >= 0xC2 && first < 0xE0 ? 2 : 1;
+    if (token.size() <= letter || (first < 0x80 && !std::isalpha(first)))
+        return false;
+    const std::string_view rest = token.substr(letter);
+    if (rest[0] == '-')
+        return true;
+    if (rest.size() < 3)
+        return false;
+    const auto a = static_cast<unsigned char>(rest[0]), b = static_cast<unsigned char>(rest[1]),
+               c = static_cast<unsigned char>(rest[2]);
+    return (a == 0xE2 && b == 0x80 && c >= 0x90 && c <= 0x95) ||
+           (a == 0xE2 && b == 0x88 && c == 0x92);
+}
+
+}  // namespace
+
 std::vector<std::string_view> SheetNamesOnLine(std::string_view line) {
+    static constexpr std::string_view Apart = " \t\r\v\f,";
     std::vector<std::string_view> names;
-    static constexpr std::string_view apart = " \t\r\v\f,";
-    for (size_t pos = line.find_first_not_of(apart); pos != std::string_view::npos;) {
-        const size_t end = std::min(line.find_first_of(apart, pos), line.size());
-        names.push_back(line.substr(pos, end - pos));
-        pos = line.find_first_not_of(apart, end);
+    const char* begin = nullptr;  // of the name being read
+    bool afterComma = false;
+    for (size_t pos = 0; pos < line.size();) {
+        if (Apart.find(line[pos]) != std::string_view::npos) {
+            afterComma = afterComma || line[pos] == ',';
+            ++pos;
+            continue;
+        }
+        const size_t end = std::min(line.find_first_of(Apart, pos), line.size());
+        const std::string_view token = line.substr(pos, end - pos);
+        // A southern mark standing apart, or the last parts of a joined
+        // name, carry the name before them on; anything else starts one.
+        const bool carriesOn = begin != nullptr && ((token.front() == '(' && !afterComma) ||
+                                                    (afterComma && !BeginsName(token)));
+        if (carriesOn) {
+            names.back() = std::string_view(begin, static_cast<size_t>(line.data() + end - begin));
+        } else {
+            begin = line.data() + pos;
+            names.push_back(token);
+        }
+        afterComma = false;
+        pos = end;
     }
     return names;
 }

@@ -51,8 +51,13 @@ std::string EscapeControls(std::string_view text);
 //   "n-37-4-b-a-4" -> "N-37-4-В-а-4"   "М–38-ii" -> "M-38-II"
 std::string SheetNameSpelling(std::string_view name);
 
-// The names on a line of names, apart at blanks and at commas:
-// "N-37, M-38 K-37" -> "N-37" "M-38" "K-37".
+// The names on a line of names, apart at blanks and at commas, joined names
+// of sheets as issued kept whole: a part after a comma that does not begin a
+// name of its own (a row letter, then a dash) goes on with the name before
+// it, and a southern mark standing apart belongs to the name before it. Each
+// name as written on the line:
+// "N-37, M-38 K-37" -> "N-37" "M-38" "K-37";
+// "P-47, 48 T-45-А,Б,46-А,Б (ЮП)" -> "P-47, 48" "T-45-А,Б,46-А,Б (ЮП)".
 std::vector<std::string_view> SheetNamesOnLine(std::string_view line);
 
 }  // namespace sheetpick

@@ -46,13 +46,13 @@ std::string PlainNumber(double value) {
     return std::string(text, std::to_chars(text, text + sizeof text, value, format).ptr);
 }
 
-std::string Dms(int32_t arcSeconds, bool latitude) {
+std::string Dms(double arcSeconds, bool latitude) {
     const char hemisphere = latitude ? (arcSeconds < 0 ? 'S' : 'N') : (arcSeconds < 0 ? 'W' : 'E');
-    const int64_t value = std::llabs(static_cast<int64_t>(arcSeconds));
+    const long long halves = std::llround(std::fabs(arcSeconds) * 2);
+    const long long value = halves / 2;
     char text[48];
-    std::snprintf(text, sizeof text, "%lld\u00B0%02lld'%02lld\"%c",
-                  static_cast<long long>(value / 3600), static_cast<long long>(value / 60 % 60),
-                  static_cast<long long>(value % 60), hemisphere);
+    std::snprintf(text, sizeof text, "%lld\u00B0%02lld'%02lld%s\"%c", value / 3600, value / 60 % 60,
+                  value % 60, halves % 2 != 0 ? ".5" : "", hemisphere);
     return text;
 }
 

@@ -19,9 +19,10 @@ std::string Degrees(double arcSeconds);
 // 648000 -> "648000", 0.1 -> "0.1", 1e300 -> "1e+300".
 std::string PlainNumber(double value);
 
-// Degrees, minutes and seconds of whole arc-seconds with the hemisphere
-// letter: 200 700 as a latitude -> 55°45'00"N; -155 520 as a longitude ->
-// 43°12'00"W.
-std::string Dms(int32_t arcSeconds, bool latitude);
+// Degrees, minutes and seconds of whole or half arc-seconds (the edges of
+// 1:5 000 and 1:2 000 sheets) with the hemisphere letter: 200 700 as a
+// latitude -> 55°45'00"N; -155 520 as a longitude -> 43°12'00"W; 136 687.5
+// -> 37°58'07.5"E.
+std::string Dms(double arcSeconds, bool latitude);
 
 }  // namespace sheetpick

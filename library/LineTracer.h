@@ -111,27 +111,31 @@ private:
     MeridianBearings Bearings;
 };
 
-template <class CellSink>
-void LineTracer::Trace(double Lon1, double Lat1, double Lon2, double Lat2, CellSink&& handOver) {
+// A segment as the tracer walks it: the origin (LonO, LatO) is the western
+// end, 0 <= LonO < 1 296 000; the end (LonE, LatE) lies at most 180 degrees
+// east of it, carried past 360 degrees when the segment crosses the 180th
+// meridian. Latitudes are taken by their absolute value.
+struct TracedSegment {
+    double LonO, LatO, LonE, LatE;
+};
+
+inline TracedSegment OrientSegment(double Lon1, double Lat1, double Lon2, double Lat2) {
     Lon1 = ReduceLongitude(Lon1);
     Lon2 = ReduceLongitude(Lon2);
-
-    // The origin is the western end; the end lies at most 180 degrees east of
-    // it, carried past 360 degrees when the segment crosses the 180th meridian.
-    double LonO, LatO, LonE, LatE;
     if (Lon1 >= Lon2) {
-        if (Lon1 - Lon2 <= HalfTurn) {
-            LonO = Lon2, LatO = std::fabs(Lat2), LonE = Lon1, LatE = std::fabs(Lat1);
-        } else {
-            LonO = Lon1, LatO = std::fabs(Lat1), LonE = Lon2 + FullTurn, LatE = std::fabs(Lat2);
-        }
-    } else {
-        if (Lon2 - Lon1 <= HalfTurn) {
-            LonO = Lon1, LatO = std::fabs(Lat1), LonE = Lon2, LatE = std::fabs(Lat2);
-        } else {
-            LonO = Lon2, LatO = std::fabs(Lat2), LonE = Lon1 + FullTurn, LatE = std::fabs(Lat1);
-        }
+        if (Lon1 - Lon2 <= HalfTurn)
+            return {Lon2, std::fabs(Lat2), Lon1, std::fabs(Lat1)};
+        return {Lon1, std::fabs(Lat1), Lon2 + FullTurn, std::fabs(Lat2)};
     }
+    if (Lon2 - Lon1 <= HalfTurn)
+        return {Lon1, std::fabs(Lat1), Lon2, std::fabs(Lat2)};
+    return {Lon2, std::fabs(Lat2), Lon1 + FullTurn, std::fabs(Lat1)};
+}
+
+template <class CellSink>
+void LineTracer::Trace(double Lon1, double Lat1, double Lon2, double Lat2, CellSink&& handOver) {
+    const TracedSegment segment = OrientSegment(Lon1, Lat1, Lon2, Lat2);
+    const double LonO = segment.LonO, LatO = segment.LatO, LonE = segment.LonE, LatE = segment.LatE;
     BeginLine(LonO, LatO, LonE, LatE);
 
     const int ColO = static_cast<int>(static_cast<int64_t>(LonO) / CellWidth);

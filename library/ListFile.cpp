@@ -4,7 +4,7 @@ namespace sheetpick {
 
 std::vector<ListLine> ComposedListLayout(ScaleSet scales, bool titles) {
     std::vector<ListLine> lines;
-    for (int scale = 0; scale < ScaleCount; ++scale) {
+    for (int scale = 0; scale < SheetScaleCount; ++scale) {
         if (!scales.Has(scale))
             continue;
         if (titles) {

@@ -53,15 +53,15 @@ ScaleSet ReadScaleSet(std::string_view text) {
                 value = std::stoll(digits) * factor;
         }
         int found = -1;
-        for (int scale = 0; scale < ScaleCount; ++scale)
+        for (int scale = 0; scale < SheetScaleCount; ++scale)
             if (Scales[scale].Denominator == value)
                 found = scale;
         if (found < 0)
             throw std::invalid_argument("\"" + EscapeControls(original) +
                                         "\" is not one of the scales 1:1000000 (1M), 1:500000 "
                                         "(500k), 1:200000 (200k), 1:100000 (100k), 1:50000 (50k), "
-                                        "1:25000 (25k), 1:10000 (10k)");
-        set.Bits |= static_cast<uint8_t>(1u << found);
+                                        "1:25000 (25k), 1:10000 (10k), 1:5000 (5k), 1:2000 (2k)");
+        set.Bits |= static_cast<uint16_t>(1u << found);
         start = comma + 1;
     }
     return set;

@@ -10,16 +10,19 @@
 
 namespace sheetpick {
 
-// Which of the tree's seven scales are meant; bit s stands for Scales[s].
+// Which scales are meant; bit s stands for Scales[s]. By default the tree's
+// seven, not 1:5 000 and 1:2 000, which are meant only when named.
 // A list keeps the order of the scale table, whatever order it was written in.
 struct ScaleSet {
-    uint8_t Bits = (1u << ScaleCount) - 1;
+    uint16_t Bits = (1u << ScaleCount) - 1;
     bool Has(int scale) const { return (Bits >> scale) & 1u; }
     int Count() const;
+    // 1:5 000 or 1:2 000 is among them.
+    bool HasFiner() const { return (Bits >> ScaleCount) != 0; }
 };
 
-// Reads "1000000,10000", "1:10000", "1 : 100 000", "1M,500k,200k,100k,50k,25k,10k"
-// and the like; throws std::invalid_argument naming the part it cannot read.
+// Reads "1000000,10000", "1:10000", "1 : 100 000", "1M,500k,200k,100k,50k,25k,10k",
+// "5k,2k" and the like; throws std::invalid_argument naming the part it cannot read.
 ScaleSet ReadScaleSet(std::string_view text);
 
 // Key of a scale in JSON and CSV: "1:1000000".

@@ -60,6 +60,29 @@ std::vector<NamePart> SplitName(std::string_view name) {
     return parts;
 }
 
+// The length of the southern mark at the end of `text` (code page 1251),
+// the space before it included: "(Ю.П.)", "(ЮП)", "(ю.п.)" and the like, the
+// letters in either case, each with or without its full stop; 0 if none.
+size_t SouthMarkLength(std::string_view text) {
+    if (!text.ends_with(')'))
+        return 0;
+    const size_t open = text.rfind('(');
+    if (open == std::string_view::npos)
+        return 0;
+    std::string_view inside = text.substr(open + 1, text.size() - open - 2);
+    const auto take = [&inside](char upper, char lower) {
+        if (inside.empty() || (inside[0] != upper && inside[0] != lower))
+            return false;
+        inside.remove_prefix(1);
+        if (!inside.empty() && inside[0] == '.')
+            inside.remove_prefix(1);
+        return true;
+    };
+    if (!take('\xDE', '\xFE') || !take('\xCF', '\xEF') || !inside.empty())
+        return 0;
+    return text.size() - open + (open > 0 && text[open - 1] == ' ' ? 1 : 0);
+}
+
 // "500 000" of "1 : 500 000".
 std::string_view ScaleNumber(int scale) {
     return std::string_view(Scales[scale].Title).substr(4);
@@ -158,6 +181,20 @@ SheetId SheetId::At(int scale, int32_t column, int32_t row, bool southern) {
 }
 
 SheetId SheetId::Parse(std::string_view written) {
+    // The mark first, on the text as written: the spelling of a name's parts
+    // is not for it.
+    std::string plain = Cp1251FromEither(written);
+    const size_t mark = SouthMarkLength(plain);
+    if (mark > 0) {
+        plain.resize(plain.size() - mark);
+        if (plain.empty() || SouthMarkLength(plain) > 0)
+            Reject((plain.empty() ? "no sheet name before the southern mark in "
+                                  : "two southern marks in ") +
+                   Quoted(Cp1251FromEither(written)));
+        SheetId sheet = Parse(plain);
+        sheet.InSouth = true;
+        return sheet;
+    }
     const std::string text = SheetNameSpelling(written);
     if (text.empty())
         Reject("an empty name");
@@ -207,6 +244,33 @@ void NameChain(const SheetId& sheet, std::span<std::string> names) {
         const SheetId holder = sheet.Parent(scale);
         AppendNamePart(name, scale, holder.Column(), holder.Row());
     }
+}
+
+std::string SheetId::MarkedName() const {
+    std::string name = Name();
+    if (InSouth)
+        name += SouthMark;
+    return name;
+}
+
+bool SheetId::ListedBefore(const SheetId& other) const {
+    if (ScaleIndex != other.ScaleIndex)
+        return ScaleIndex < other.ScaleIndex;
+    const SheetId a = Parent(0), b = other.Parent(0);
+    if (a.RowIndex != b.RowIndex)
+        return a.RowIndex < b.RowIndex;
+    if (a.ColumnIndex != b.ColumnIndex)
+        return a.ColumnIndex < b.ColumnIndex;
+    // Children are walked column by column from the west, each from the
+    // equator; the sheets of one scale nest in those of the next coarser one.
+    for (int scale = 1; scale <= ScaleIndex; ++scale) {
+        const SheetId p = Parent(scale), q = other.Parent(scale);
+        if (p.ColumnIndex != q.ColumnIndex)
+            return p.ColumnIndex < q.ColumnIndex;
+        if (p.RowIndex != q.RowIndex)
+            return p.RowIndex < q.RowIndex;
+    }
+    return !InSouth && other.InSouth;
 }
 
 SheetEdges SheetId::Bounds() const {

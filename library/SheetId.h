@@ -13,9 +13,12 @@
 // and the sheet is column 3 481, row 1 338 of the 1:10 000 grid: it covers
 // 55°45' <= latitude < 55°47'30" and 37°33'45" <= longitude < 37°37'30".
 //
-// Round trips: Parse(id.Name()) == id for every northern sheet, and
-// Containing(scale, lat, lon) for a point inside id.Bounds(), south and west
-// edges included, is id.
+// Round trips: Parse(id.Name()) == id for every northern sheet,
+// Parse(id.MarkedName()) == id for every sheet, and Containing(scale, lat,
+// lon) for a point inside id.Bounds(), south and west edges included, is id.
+//
+// South of the equator the names repeat those of the north. The southern
+// mark " (Ю.П.)" after a name keeps the two apart where one list holds both.
 
 #include <cstdint>
 #include <span>
@@ -34,6 +37,9 @@ struct SheetEdges {
     double South, West, North, East;
 };
 
+// The southern mark, in code page 1251: " (Ю.П.)".
+inline constexpr std::string_view SouthMark = " (\xDE.\xCF.)";
+
 class SheetId {
 public:
     // The sheet of `scale` that holds the point: a point on the sheet's south
@@ -51,6 +57,8 @@ public:
     // any spelling SheetNameSpelling (CodePage.h) takes: lowercase, a Cyrillic
     // look-alike of the row letter, the Latin A, B and a for the Cyrillic
     // letters they look like, any dash or a minus sign between the parts.
+    // A southern mark at the end, "(Ю.П.)", "(ЮП)" or "(ю.п.)" with or
+    // without a space before it, gives the southern sheet of that name.
     // Throws std::invalid_argument saying what is wrong.
     static SheetId Parse(std::string_view name);
 
@@ -62,6 +70,8 @@ public:
 
     // The name in code page 1251, exactly as the tree spells it.
     std::string Name() const;
+    // The name followed by the southern mark for a southern sheet.
+    std::string MarkedName() const;
     SheetEdges Bounds() const;
 
     // The sheet of a coarser (or the same) scale that holds this one.
@@ -76,6 +86,14 @@ public:
     // hemisphere. None beyond the pole: a sheet whose north edge reaches 90
     // degrees has no northern neighbours, so the list may hold fewer than eight.
     std::vector<SheetId> Neighbours() const;
+
+    // Whether this sheet comes before `other`, of the same scale, in the
+    // tree's lists: by the 1:1 000 000 sheet (rows from the equator, then
+    // zones from 180 degrees west), then at each finer scale by column from
+    // the west and row from the equator, as the tree walks its children; the
+    // 1:5 000 and 1:2 000 sheets as children of their 1:10 000 sheet. A
+    // northern sheet comes before the southern one of the same name.
+    bool ListedBefore(const SheetId& other) const;
 
     friend bool operator==(const SheetId&, const SheetId&) = default;
     friend auto operator<=>(const SheetId&, const SheetId&) = default;

@@ -36,6 +36,8 @@ TEST(CoreText, WritesDegrees) {
     EXPECT_EQ(sheetpick::Dms(-155'475, false), "43°11'15\"W");
     EXPECT_EQ(sheetpick::Dms(648'000, false), "180°00'00\"E");
     EXPECT_EQ(sheetpick::Dms(0, false), "0°00'00\"E");
+    EXPECT_EQ(sheetpick::Dms(136'687.5, false), "37°58'07.5\"E");  // 1:5 000 edges
+    EXPECT_EQ(sheetpick::Dms(-200'437.5, true), "55°40'37.5\"S");
     EXPECT_EQ(sheetpick::PlainNumber(648'000), "648000");
     EXPECT_EQ(sheetpick::PlainNumber(0.1), "0.1");
     EXPECT_EQ(sheetpick::PlainNumber(-1e-11), "-0.00000000001");
@@ -49,7 +51,9 @@ TEST(CoreText, ReadsScaleLists) {
     EXPECT_EQ(sheetpick::ReadScaleSet("1 : 100 000").Bits, 0b0001000);
     EXPECT_EQ(sheetpick::ReadScaleSet("1M,500k,200k,100k,50k,25k,10k").Bits, 0b1111111);
     EXPECT_EQ(sheetpick::ReadScaleSet("10k,1M").Bits, 0b1000001);
-    for (const char* bad : {"", "1:20000", "10k,", "5k", "abc", "1:", "99999999999999k"}) {
+    EXPECT_EQ(sheetpick::ReadScaleSet("5k,1:2000").Bits, 0b110000000);  // asked for by name only
+    EXPECT_EQ(sheetpick::ScaleSet{}.Bits, 0b1111111);
+    for (const char* bad : {"", "1:20000", "10k,", "20k", "1k", "abc", "1:", "99999999999999k"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(sheetpick::ReadScaleSet(bad), std::invalid_argument);
     }
