@@ -7,15 +7,15 @@ namespace cli {
 
 int FinestScale(sheetpick::ScaleSet scales) {
     int finest = 0;
-    for (int scale = 0; scale < ScaleCount; ++scale)
+    for (int scale = 0; scale < SheetScaleCount; ++scale)
         if (scales.Has(scale))
             finest = scale;
     return finest;
 }
 
 // Kept takes only points, the same in either projection.
-CoarseChoice::CoarseChoice(bool sphere, int finest)
-    : Kept(finest + 1 == ScaleCount && sphere), Scratch(sphere), Finest(finest) {}
+CoarseChoice::CoarseChoice(bool sphere, int finest, ChoiceKinds kinds)
+    : Kept(finest + 1 >= ScaleCount && sphere, kinds), Scratch(sphere, kinds), Finest(finest) {}
 
 void CoarseChoice::Add(const sheetpick::Request& request) {
     if (request.Ends == 1)
@@ -25,7 +25,7 @@ void CoarseChoice::Add(const sheetpick::Request& request) {
 }
 
 void CoarseChoice::AddLeg(double Lon1, double Lat1, double Lon2, double Lat2) {
-    if (Finest + 1 == ScaleCount) {
+    if (Finest + 1 >= ScaleCount) {
         Kept.AddLeg(Lon1, Lat1, Lon2, Lat2);
         return;
     }

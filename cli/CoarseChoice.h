@@ -14,8 +14,9 @@ namespace cli {
 
 class CoarseChoice {
 public:
-    // `finest`: index of the finest scale whose names are read (6 keeps all).
-    CoarseChoice(bool sphere, int finest);
+    // `finest`: index of the finest scale whose names are read (6 and
+    // finer keep all).
+    CoarseChoice(bool sphere, int finest, ChoiceKinds kinds = {});
 
     // As SheetChoice: throws, leaving the choice as it was, for a bad coordinate.
     void Add(const sheetpick::Request& request);

@@ -13,21 +13,6 @@ using sheetpick::SheetId;
 
 namespace {
 
-// The place of a sheet in the tree's walk.
-std::vector<int32_t> TreeKey(const SheetId& sheet) {
-    std::vector<int32_t> key;
-    const SheetId top = sheet.Parent(0);
-    key.push_back(top.Row());
-    key.push_back(top.Column());
-    for (int scale = 1; scale <= sheet.Scale(); ++scale) {
-        const SheetId at = sheet.Parent(scale);
-        key.push_back(at.Column() % sheetpick::Scales[scale].Columns);
-        key.push_back(at.Row() % sheetpick::Scales[scale].Rows);
-    }
-    key.push_back(sheet.Southern() ? 1 : 0);
-    return key;
-}
-
 // Refuses a place the sheet index cannot take, before anything is added.
 void Check(const LatLon& p) {
     SheetId::Containing(0, p.Lat, p.Lon);  // throws std::invalid_argument
@@ -35,18 +20,23 @@ void Check(const LatLon& p) {
 
 }  // namespace
 
-FeatureSheets::FeatureSheets(bool sphere, sheetpick::ScaleSet scales) : Sphere(sphere), Shown(scales) {
-    for (int s = 0; s < sheetpick::ScaleCount; ++s)
+FeatureSheets::FeatureSheets(bool sphere, sheetpick::ScaleSet scales, bool southMark)
+    : Sphere(sphere), Shown(scales), SouthMark(southMark) {
+    for (int s = 0; s < sheetpick::SheetScaleCount; ++s)
         if (Shown.Has(s))
             ShownScales.push_back(s);
     AreaSheets.resize(ShownScales.size());
-    North.SetProjection(sphere ? 1 : 0);
-    South.SetProjection(sphere ? 1 : 0);
+    for (TMap_All* tree : {&North, &South})
+        tree->SetProjection(sphere ? 1 : 0);
+    for (sheetpick::FinerChoice* finer : {&FinerNorth, &FinerSouth})
+        finer->SetProjection(sphere ? 1 : 0);
 }
 
 void FeatureSheets::Clear() {
     North.Clear();
     South.Clear();
+    FinerNorth.Clear();
+    FinerSouth.Clear();
     for (auto& sheets : AreaSheets)
         sheets.clear();
 }
@@ -57,10 +47,16 @@ void FeatureSheets::AddLeg(LatLon a, LatLon b) {
     for (int i = 0; i < count; ++i) {
         const Leg& p = parts[i];
         // A part along the equator touches the sheets of both hemispheres.
-        if (p.Lat1 >= 0 && p.Lat2 >= 0)
+        if (p.Lat1 >= 0 && p.Lat2 >= 0) {
             North.AddLine(p.Lon1, p.Lat1, p.Lon2, p.Lat2);
-        if (p.Lat1 <= 0 && p.Lat2 <= 0)
+            if (Shown.HasFiner())
+                FinerNorth.AddLine(p.Lon1, p.Lat1, p.Lon2, p.Lat2);
+        }
+        if (p.Lat1 <= 0 && p.Lat2 <= 0) {
             South.AddLine(p.Lon1, p.Lat1, p.Lon2, p.Lat2);
+            if (Shown.HasFiner())
+                FinerSouth.AddLine(p.Lon1, p.Lat1, p.Lon2, p.Lat2);
+        }
     }
 }
 
@@ -92,6 +88,12 @@ std::vector<SheetId> FeatureSheets::Sheets(int scale) const {
     if (found == ShownScales.end())
         return sheets;
     sheets = AreaSheets[found - ShownScales.begin()];
+    if (scale >= sheetpick::ScaleCount) {
+        for (const SheetId& s : FinerNorth.Sheets(scale))
+            sheets.push_back(s);
+        for (const SheetId& s : FinerSouth.Sheets(scale))
+            sheets.push_back(SheetId::At(s.Scale(), s.Column(), s.Row(), true));
+    }
     North.Fill([&](int s, const std::string& name) {
         if (s == scale)
             sheets.push_back(SheetId::Parse(name));
@@ -102,18 +104,9 @@ std::vector<SheetId> FeatureSheets::Sheets(int scale) const {
             sheets.push_back(SheetId::At(s, north.Column(), north.Row(), true));
         }
     });
-    std::vector<std::pair<std::vector<int32_t>, SheetId>> keyed;
-    keyed.reserve(sheets.size());
-    for (const SheetId& s : sheets)
-        keyed.emplace_back(TreeKey(s), s);
-    std::sort(keyed.begin(), keyed.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    keyed.erase(std::unique(keyed.begin(), keyed.end(),
-                            [](const auto& a, const auto& b) { return a.first == b.first; }),
-                keyed.end());
-    sheets.clear();
-    for (const auto& [key, s] : keyed)
-        sheets.push_back(s);
+    std::sort(sheets.begin(), sheets.end(),
+              [](const SheetId& a, const SheetId& b) { return a.ListedBefore(b); });
+    sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
     return sheets;
 }
 
@@ -122,8 +115,8 @@ void FeatureSheets::FillInto(ScaleNames& names) const {
     for (int scale : ShownScales) {
         std::string previous;
         for (const SheetId& s : Sheets(scale)) {
-            std::string name = s.Name();
-            if (name != previous)  // a southern sheet shares its name
+            std::string name = SouthMark ? s.MarkedName() : s.Name();
+            if (name != previous)  // a southern sheet shares its name, but for the mark
                 names.Lists[scale].Add(name);
             previous = std::move(name);
         }

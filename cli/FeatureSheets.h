@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AreaCover.h"
+#include "FinerSheets.h"
 #include "ScaleList.h"
 #include "SheetChoice.h"
 #include "SheetId.h"
@@ -18,7 +19,9 @@ namespace cli {
 
 class FeatureSheets {
 public:
-    FeatureSheets(bool sphere, sheetpick::ScaleSet scales);
+    // `southMark`: names of southern sheets carry the southern mark, and a
+    // southern sheet is listed apart from its northern namesake.
+    FeatureSheets(bool sphere, sheetpick::ScaleSet scales, bool southMark = false);
 
     // Each throws std::invalid_argument or std::out_of_range for a coordinate
     // the tracer or the cover cannot take, adding nothing then.
@@ -39,7 +42,9 @@ private:
     void AddLeg(sheetpick::LatLon a, sheetpick::LatLon b);
     bool Sphere;
     sheetpick::ScaleSet Shown;
+    bool SouthMark;
     TMap_All North, South;
+    sheetpick::FinerChoice FinerNorth, FinerSouth;  // 1:5 000 and 1:2 000, when shown
     std::vector<std::vector<sheetpick::SheetId>> AreaSheets;  // by shown scale
     std::vector<int> ShownScales;
 };

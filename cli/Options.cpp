@@ -10,6 +10,7 @@ namespace cli {
 const char* const SynopsisText =
     R"(usage: sheetpick-cli [options] [LAT LON [LAT LON]]
        sheetpick-cli [options] --bounds [NAME...]
+       sheetpick-cli [options] --neighbours NAME | --parent NAME | --children NAME
 Names the topographic map sheets, 1:1 000 000 to 1:10 000, that hold a point
 (two coordinates) or that a segment (four) passes through; one request a line
 from the arguments, --input-string, --input-file or standard input.
@@ -17,15 +18,17 @@ sheetpick-cli --help tells more.
 )";
 
 const char* const HelpText =
-    R"(usage: sheetpick-cli [options] [LAT LON [LAT LON]]
+    R"help(usage: sheetpick-cli [options] [LAT LON [LAT LON]]
        sheetpick-cli [options] --bounds [NAME...]
+       sheetpick-cli [options] --neighbours NAME | --parent NAME | --children NAME
 
 Names the topographic map sheets at seven scales, 1:1 000 000, 1:500 000,
 1:200 000, 1:100 000, 1:50 000, 1:25 000 and 1:10 000, that hold a point or
 that a segment passes through, such as N-37, N-37-А, N-37-II, N-37-4,
-N-37-4-В, N-37-4-В-а and N-37-4-В-а-4; or, with --bounds, the edges of a sheet.
-Sheet names carry no hemisphere: a point south of the equator gets the names of
-its mirror image in the north.
+N-37-4-В, N-37-4-В-а and N-37-4-В-а-4, and on request at 1:5 000 and 1:2 000,
+such as N-37-4-(256) and N-37-4-(256-и); or, with --bounds, the edges of a
+sheet. Sheet names carry no hemisphere: a point south of the equator gets the
+names of its mirror image in the north, unless --south-mark is given.
 Datums: typed coordinates are in the sheets' datum (SK-42; --sheet-crs) unless
 --from names theirs; GIS files are read in their own CRS and moved by PROJ.
 
@@ -73,6 +76,14 @@ Input
                         touches the area along an edge or at a corner is not
                         chosen. Their edges are straight in longitude and
                         latitude
+  --gk                  Gauss-Kruger coordinates of SK-42 in metres: x (the
+                        northing) then y (the easting with the zone number in
+                        its millions, as surveyors write it: 6181234.50
+                        7412345.60 lies in zone 7), two numbers for a point,
+                        four for a segment; zone n is EPSG:28400+n, zones 2 to
+                        32. A y that its zone does not hold (more than 3
+                        degrees from the zone's central meridian) is an error
+                        naming the zone
 
 Datums (through PROJ, which picks the best transformation on this machine)
   --sheet-crs CRS       the sheets' datum, a geographic CRS (default EPSG:4284)
@@ -99,7 +110,11 @@ Modes
                         row letter too (М-38), and any dash or minus sign
                         between the parts.
                         The edges are those north of the equator; the sheet of
-                        the same name in the south has them mirrored
+                        the same name in the south has them mirrored, and a
+                        name with the southern mark (see below) gets those.
+                        Joined names of sheets as issued are read too: a part
+                        after a comma that begins no name of its own (a row
+                        letter and a dash) goes on with the name before it
   --sphere              trace segments along the great circle
   --plane               trace them as straight lines in longitude and latitude
                         (the default)
@@ -110,7 +125,52 @@ Modes
   pole, which has no height there: it is listed, but not drawn by csv or
   geojson.
   --scale LIST          only these scales, e.g. 1:100000,1:10000 or 100k,10k
-                        (1M 500k 200k 100k 50k 25k 10k); lists keep their order
+                        (1M 500k 200k 100k 50k 25k 10k 5k 2k); lists keep
+                        their order. 5k and 2k are shown only when asked for.
+                        A 1:100 000 sheet holds 16 x 16 sheets of 1:5 000,
+                        numbered (1) to (256) from the north-west; each of
+                        those 3 x 3 of 1:2 000, lettered а to и. A segment's
+                        sheets at these scales are those it meets inside the
+                        1:10 000 sheets chosen for it, edges and corners
+                        included
+  --neighbours NAME     the eight sheets around the sheet NAME, in the order
+                        north-west, north, north-east, west, east, south-west,
+                        south, south-east, across every edge: of its parent,
+                        of its 1:1 000 000 sheet, of zones 60 and 1 at the
+                        180th meridian, of the equator into the southern
+                        sheets; none beyond the pole, so fewer there
+  --parent NAME         the sheet that holds NAME, at the next coarser scale
+                        or at each scale of --scale
+  --children NAME       the sheets inside NAME at each scale of --scale (which
+                        it needs), in the order of the lists
+  These three read no requests and answer in every format, edges and drawing
+  included; NAME may carry the southern mark. --issued joins the parents and
+  children as they are printed; it does not go with --neighbours.
+
+Sheets as issued and the southern mark
+  --issued              name sheets as they are printed: from 60 to 76
+                        degrees (north and south) two sheets joined along the
+                        parallel, from 76 degrees to the pole four (1:200 000
+                        three): "P-47, 48", "T-45-А, Б, 46-А, Б",
+                        "T-47-I, II, III", "T-47-12-А-а-1, 2, б-1, 2". A group
+                        starts at an odd zone, at zone 4k+1 for fours, at the
+                        first sheet of a row of its parent (fours: of two
+                        neighbouring parents that form a pair), 1:200 000
+                        threes at I or IV, 1:100 000 fours at the 1st, 5th or
+                        9th sheet of a row. Each issued sheet is listed once,
+                        where its first single sheet would be. No published
+                        rule covers 84 to 88 degrees: the fours go on to the
+                        pole. Nor does one join 1:5 000 and 1:2 000 sheets:
+                        they stay single
+  --south-mark          a sheet south of the equator carries " (Ю.П.)" after
+                        its name in every output, so that a northern and a
+                        southern sheet of one name stay apart in one list (the
+                        southern right after the northern); csv and geojson
+                        draw each in its own hemisphere
+  --bounds reads joined names, with or without the spaces, and gives the
+  joined sheet's edges; and it reads the southern mark, also written "(ЮП)"
+  or "(ю.п.)", with or without a space before it, and gives the southern
+  sheet's edges.
 
 Output
   --format text         (default) for each scale its title, such as
@@ -197,11 +257,16 @@ Examples
   sheetpick-cli --path --sphere --scale 100k --input-file route.txt
   sheetpick-cli --union --export list.txt --input-file sites.txt
   sheetpick-cli --bounds N-37-4-В-а-4 M-38-XII
+  sheetpick-cli --scale 10k,5k,2k "55°45'20\"N 37°37'10\"E"
+  sheetpick-cli --issued --scale 1M,100k "70.5 100.2"
+  sheetpick-cli --bounds "T-45-А, Б, 46-А, Б" "N-37-4-(256-и) (Ю.П.)"
+  sheetpick-cli --format geojson --neighbours A-37-133 --south-mark
+  sheetpick-cli --children N-37-4-В --scale 10k
   sheetpick-cli --format geojson --bounds N-37-4-B-a-4 > sheet.geojson
   sheetpick-cli --scale 10k --input-file walk.gpx --output-file sheets.gpkg
   sheetpick-cli --scale 25k --input-file field.kml
   sheetpick-cli --from EPSG:28407 --scale 10k --input-file marks.txt
-)";
+)help";
 
 namespace {
 
@@ -261,6 +326,21 @@ Options ParseOptions(int argc, const char* const* argv) {
         } else if (name == "--arcsec") {
             flag();
             options.Reader.ArcSeconds = true;
+        } else if (name == "--neighbours" || name == "--parent" || name == "--children") {
+            ++modes;
+            options.Mode = name == "--neighbours" ? RunMode::Neighbours
+                           : name == "--parent"   ? RunMode::Parent
+                                                  : RunMode::Children;
+            options.SheetName = value();
+        } else if (name == "--gk") {
+            flag();
+            options.GaussKruger = true;
+        } else if (name == "--issued") {
+            flag();
+            options.Issued = true;
+        } else if (name == "--south-mark") {
+            flag();
+            options.SouthMark = true;
         } else if (name == "--union" || name == "--path" || name == "--bounds") {
             flag();
             ++modes;
@@ -273,6 +353,7 @@ Options ParseOptions(int argc, const char* const* argv) {
         } else if (name == "--scale") {
             try {
                 options.Scales = sheetpick::ReadScaleSet(value());
+                options.ScalesGiven = true;
             } catch (const std::invalid_argument& e) {
                 throw UsageError(std::string("--scale: ") + e.what());
             }
@@ -352,7 +433,37 @@ Options ParseOptions(int argc, const char* const* argv) {
     }
 
     if (modes > 1)
-        throw UsageError("choose one of --union, --path and --bounds");
+        throw UsageError(
+            "choose one of --union, --path, --bounds, --neighbours, --parent and --children");
+    if (options.GaussKruger && (!options.FromCrs.empty() || !options.Boxes.empty()))
+        throw UsageError("--gk names its own zone system for each line; it does not go with "
+                         "--from or --bbox");
+    if (options.GaussKruger && (options.Reader.ArcSeconds || options.Reader.LongitudeFirst))
+        throw UsageError("--gk reads x and y in metres; it does not go with --arcsec or -w");
+    const bool aboutOneSheet = options.Mode == RunMode::Neighbours ||
+                               options.Mode == RunMode::Parent || options.Mode == RunMode::Children;
+    if (options.GaussKruger && (aboutOneSheet || options.Mode == RunMode::Bounds))
+        throw UsageError("--gk reads requests; it does not go with --bounds, --neighbours, "
+                         "--parent or --children");
+    if (aboutOneSheet) {
+        if (!options.Arguments.empty() || !options.InputStrings.empty() || options.HasInputFile)
+            throw UsageError("--neighbours, --parent and --children take the sheet as their "
+                             "value and read no requests");
+        if (!options.ExportFile.empty())
+            throw UsageError("--export lists chosen sheets; it does not go with --neighbours, "
+                             "--parent or --children");
+        if (options.Mode == RunMode::Neighbours && options.ScalesGiven)
+            throw UsageError("--neighbours gives sheets of the sheet's own scale; --scale does "
+                             "not go with it");
+        if (options.Mode == RunMode::Neighbours && options.Issued)
+            throw UsageError("--neighbours names the single sheets around a single sheet; "
+                             "--issued does not go with it");
+        if (!options.LayerDriver.empty() || !options.Boxes.empty())
+            throw UsageError("--neighbours, --parent and --children answer in text, json, csv "
+                             "or geojson, about the named sheet alone");
+        if (options.Mode == RunMode::Children && !options.ScalesGiven)
+            throw UsageError("--children needs --scale: the scale of the sheets wanted");
+    }
     if (!formatGiven && !options.OutputFile.empty() && options.OutputFile != "-")
         options.LayerDriver = sheetpick::geo::DriverForName(options.OutputFile);
     if (!options.LayerDriver.empty()) {

@@ -17,7 +17,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class RunMode { Each, Union, Path, Bounds };
+// Neighbours, Parent and Children answer about one named sheet, read no input.
+enum class RunMode { Each, Union, Path, Bounds, Neighbours, Parent, Children };
 enum class OutputFormat { Text, Json, Csv, GeoJson };
 
 struct Options {
@@ -27,6 +28,11 @@ struct Options {
     sheetpick::ReaderOptions Reader;
     bool Sphere = false;
     sheetpick::ScaleSet Scales;
+    bool ScalesGiven = false;  // --scale was given
+    bool Issued = false;       // joined names north of 60 degrees and south of -60
+    bool SouthMark = false;    // " (Ю.П.)" after southern sheets
+    bool GaussKruger = false;  // --gk: lines of x and y in SK-42's Gauss-Kruger zones
+    std::string SheetName;     // the sheet of --neighbours, --parent, --children (UTF-8)
     bool Help = false, Synopsis = false, Version = false;
 
     // Requests (or names) from the arguments, from --input-string, or from

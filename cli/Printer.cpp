@@ -7,6 +7,7 @@
 #include "CodePage.h"
 #include "Drawing.h"
 #include "Formatting.h"
+#include "IssuedSheets.h"
 #include "ListFile.h"
 #include "Text.h"
 
@@ -24,9 +25,9 @@ namespace {
 
 // Titles and keys of the scales, measured once: they go out with every result.
 struct ScaleTexts {
-    std::array<std::string, ScaleCount> Title, Key;
+    std::array<std::string, SheetScaleCount> Title, Key;
     ScaleTexts() {
-        for (int scale = 0; scale < ScaleCount; ++scale) {
+        for (int scale = 0; scale < SheetScaleCount; ++scale) {
             Title[scale] = Scales[scale].Title;
             Key[scale] = ScaleKey(scale);
         }
@@ -34,18 +35,27 @@ struct ScaleTexts {
 };
 const ScaleTexts Texts;
 
-// South, west, north and east edges of a northern sheet as drawn: in the
-// south mirrored.
-std::array<double, 4> Edges(const SheetId& sheet, bool south) {
-    const SheetEdges edges = sheet.Bounds();
-    return sheetpick::DrawnEdges(edges.South, edges.West, edges.North, edges.East, south);
+// South, west, north and east edges of a sheet as drawn, cut at the pole: a
+// southern sheet where it is, a northern one mirrored into the south when
+// `mirror` is set. Half arc-seconds (the 1:5 000 and 1:2 000 edges).
+std::array<double, 4> Edges(const sheetpick::IssuedSheet& sheet, bool mirror) {
+    const SheetEdges e = sheet.Bounds();
+    if (sheet.First.Southern())  // drawn from its northern namesake
+        return sheetpick::DrawnEdges(-e.North, e.West, -e.South, e.East, true);
+    return sheetpick::DrawnEdges(e.South, e.West, e.North, e.East, mirror);
 }
 
 // Sheets of row W that start at the pole (chosen by a point exactly at 90
 // degrees) have no height where they are drawn.
-bool HasHeight(const SheetId& sheet) {
+bool HasHeight(const sheetpick::IssuedSheet& sheet) {
     const auto [south, west, north, east] = Edges(sheet, false);
     return south < north;
+}
+
+// A name as the lists hold it: the joined name of an issued sheet, and the
+// southern mark of a southern sheet, are read back.
+sheetpick::IssuedSheet ReadListed(std::string_view cp1251) {
+    return sheetpick::ParseIssued(cp1251);
 }
 
 // A CSV field: quoted where it holds a comma, a quote, a line end or blanks
@@ -66,8 +76,7 @@ void AppendCsvField(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void AppendEdges(std::string& out, const SheetId& sheet, bool south) {
-    const auto edges = Edges(sheet, south);
+void AppendEdges(std::string& out, const std::array<double, 4>& edges) {
     for (int i = 0; i < 4; ++i) {
         if (i > 0)
             out += ',';
@@ -182,14 +191,14 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
             if (Opts.Echo || header.Feature)
                 Echo(header);
             size_t room = 4;
-            for (int scale = 0; scale < ScaleCount; ++scale)
+            for (int scale = 0; scale < SheetScaleCount; ++scale)
                 room += Texts.Title[scale].size() + 3 + 3 * names.Lists[scale].Bytes() +
                         names.Lists[scale].Size();
             const size_t start = out.size();
             out.resize(start + room);
             char* at = out.data() + start;
             bool firstScale = true;
-            for (int scale = 0; scale < ScaleCount; ++scale) {
+            for (int scale = 0; scale < SheetScaleCount; ++scale) {
                 if (!Opts.Scales.Has(scale))
                     continue;
                 if (titles) {
@@ -202,7 +211,7 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
                 }
                 const NameList& list = names.Lists[scale];
                 for (size_t i = 0; i < list.Size(); ++i) {
-                    const std::string_view name = list[i];
+                    const std::string_view name = Shown(list[i]);
                     at = utf8 ? WriteUtf8FromCp1251(at, name)
                               : std::copy(name.begin(), name.end(), at);
                     *at++ = '\n';
@@ -228,17 +237,18 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
             }
             if (!header.Feature)
                 out += ",\"line\":" + std::to_string(header.Line);
-            for (int scale = 0; scale < ScaleCount; ++scale) {
+            for (int scale = 0; scale < SheetScaleCount; ++scale) {
                 if (!Opts.Scales.Has(scale))
                     continue;
                 out += ",\"";
                 out += Texts.Key[scale];
                 out += "\":[";
-                // Names hold letters, digits and hyphens only: nothing to escape.
+                // Names hold letters, digits, hyphens, parentheses, full
+                // stops, commas and blanks only: nothing to escape.
                 const NameList& list = names.Lists[scale];
                 for (size_t i = 0; i < list.Size(); ++i) {
                     out += i > 0 ? ",\"" : "\"";
-                    Name(list[i]);
+                    Name(Shown(list[i]));
                     out += '"';
                 }
                 out += ']';
@@ -260,7 +270,9 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
             if (Opts.Format == OutputFormat::GeoJson && header.Shapes != nullptr)
                 for (const auto& shape : *header.Shapes)
                     ShapeFeature(shape, header.CountKey, header.Count);
-            for (int scale = 0; scale < ScaleCount; ++scale) {
+            if (Opts.SouthMark)  // every southern sheet carries the mark
+                north = true, south = false;
+            for (int scale = 0; scale < SheetScaleCount; ++scale) {
                 if (!Opts.Scales.Has(scale))
                     continue;
                 const NameList& list = names.Lists[scale];
@@ -291,27 +303,38 @@ void Printer::Echo(const ResultHeader& header) {
     out += '\n';
 }
 
-void Printer::SheetRows(std::string_view cp1251, bool north, bool south, size_t line,
-                        std::string_view input) {
-    const SheetId sheet = SheetId::Parse(cp1251);
-    if (!HasHeight(sheet))
-        return;
-    if (north)
-        SheetRow(sheet, false, line, input);
-    if (south)
-        SheetRow(sheet, true, line, input);
+std::string_view Printer::Shown(std::string_view cp1251) const {
+    if (!Opts.SouthMark && cp1251.ends_with(sheetpick::SouthMark))
+        cp1251.remove_suffix(sheetpick::SouthMark.size());
+    return cp1251;
 }
 
-void Printer::SheetRow(const SheetId& sheet, bool south, size_t line,
-                       std::string_view input) {
+void Printer::SheetRows(std::string_view cp1251, bool north, bool south, size_t line,
+                        std::string_view input) {
+    const sheetpick::IssuedSheet sheet = ReadListed(cp1251);
+    if (!HasHeight(sheet))
+        return;
+    const std::string name(Shown(cp1251));
+    const int scale = sheet.First.Scale();
+    if (sheet.First.Southern()) {  // marked: drawn where it is
+        SheetRow(name, scale, Edges(sheet, false), line, input);
+        return;
+    }
+    if (north)
+        SheetRow(name, scale, Edges(sheet, false), line, input);
+    if (south)
+        SheetRow(name, scale, Edges(sheet, true), line, input);
+}
+
+void Printer::SheetRow(const std::string& name, int scale, const std::array<double, 4>& edges,
+                       size_t line, std::string_view input) {
     std::string& out = Out.Text;
-    const std::string name = sheet.Name();
     if (Opts.Format == OutputFormat::Csv) {
-        out += ScaleKey(sheet.Scale());
+        out += ScaleKey(scale);
         out += ',';
-        Name(name);
+        AppendCsvField(out, Encoded(name));  // joined names hold commas
         out += ',';
-        AppendEdges(out, sheet, south);
+        AppendEdges(out, edges);
         out += ',' + std::to_string(line) + ',';
         AppendCsvField(out, FromUtf8(std::string(input)));
         out += '\n';
@@ -320,12 +343,12 @@ void Printer::SheetRow(const SheetId& sheet, bool south, size_t line,
     FeatureStart();
     out += "{\"type\":\"Feature\",\"properties\":{\"name\":";
     AppendJsonString(out, Encoded(name));
-    out += ",\"scale\":\"" + ScaleKey(sheet.Scale()) + "\",\"line\":" + std::to_string(line) +
-           ",\"input\":";
+    out +=
+        ",\"scale\":\"" + ScaleKey(scale) + "\",\"line\":" + std::to_string(line) + ",\"input\":";
     JsonText(input);
     out += "},";
     out += "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[";
-    const auto [s, w, n, e] = Edges(sheet, south);
+    const auto [s, w, n, e] = edges;
     // The outer ring counterclockwise: south-west, south-east, north-east, north-west.
     const double corners[5][2] = {{w, s}, {e, s}, {e, n}, {w, n}, {w, s}};
     for (int i = 0; i < 5; ++i) {
@@ -391,10 +414,12 @@ void Printer::ShapeFeature(const InputShape& shape, const char* key, size_t coun
     out += "}}";
 }
 
-void Printer::Bounds(const SheetId& sheet, size_t line, std::string_view input) {
+void Printer::Bounds(const sheetpick::IssuedSheet& sheet, size_t line, std::string_view input) {
     std::string& out = Out.Text;
-    const std::string name = sheet.Name();
+    // As asked: a southern sheet with its mark.
+    const std::string name = sheet.MarkedName();
     const auto [south, west, north, east] = Edges(sheet, false);
+    const int scale = sheet.First.Scale();
     switch (Opts.Format) {
         case OutputFormat::Text: {
             if (!First)
@@ -402,16 +427,16 @@ void Printer::Bounds(const SheetId& sheet, size_t line, std::string_view input) 
             First = false;
             Name(name);
             out += "  ";
-            out += sheet.Rule().Title;
+            out += Scales[scale].Title;
             out += '\n';
             const struct {
                 const char* Label;
-                int32_t Value;
+                double Value;
                 bool Latitude;
-            } edges[] = {{"south", static_cast<int32_t>(south), true},
-                         {"west ", static_cast<int32_t>(west), false},
-                         {"north", static_cast<int32_t>(north), true},
-                         {"east ", static_cast<int32_t>(east), false}};
+            } edges[] = {{"south", south, true},
+                         {"west ", west, false},
+                         {"north", north, true},
+                         {"east ", east, false}};
             for (const auto& edge : edges) {
                 std::string dms = FromUtf8(Dms(edge.Value, edge.Latitude));
                 out += edge.Label;
@@ -429,8 +454,8 @@ void Printer::Bounds(const SheetId& sheet, size_t line, std::string_view input) 
         case OutputFormat::Json: {
             out += "{\"name\":";
             AppendJsonString(out, Encoded(name));
-            out += ",\"scale\":\"" + ScaleKey(sheet.Scale()) + "\",\"line\":" +
-                   std::to_string(line) + ",\"input\":";
+            out += ",\"scale\":\"" + ScaleKey(scale) + "\",\"line\":" + std::to_string(line) +
+                   ",\"input\":";
             JsonText(input);
             const double edges[] = {south, west, north, east};
             const char* labels[] = {",\"south\":", ",\"west\":", ",\"north\":", ",\"east\":"};
@@ -444,7 +469,7 @@ void Printer::Bounds(const SheetId& sheet, size_t line, std::string_view input) 
         case OutputFormat::Csv:
         case OutputFormat::GeoJson:
             if (HasHeight(sheet)) {
-                SheetRow(sheet, false, line, input);
+                SheetRow(name, scale, Edges(sheet, false), line, input);
             } else {
                 std::string note = "sheetpick-cli: line " + std::to_string(line) + ": ";
                 note += FromUtf8(Utf8FromCp1251(name));

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "IssuedSheets.h"
 #include "Options.h"
 #include "SheetChoice.h"
 #include "SheetId.h"
@@ -41,8 +42,9 @@ public:
 
     void Begin();
     void Result(const ResultHeader& header, const ScaleNames& names);
-    // The edges of a named sheet, asked for on input line `line` as `input` (UTF-8).
-    void Bounds(const SheetId& sheet, size_t line, std::string_view input);
+    // The edges of a named sheet (single or as issued), asked for on input
+    // line `line` as `input` (UTF-8).
+    void Bounds(const sheetpick::IssuedSheet& sheet, size_t line, std::string_view input);
     // A line that failed; `why` is UTF-8.
     void Error(size_t line, std::string_view input, std::string_view why);
     void End();
@@ -59,9 +61,15 @@ private:
     void JsonText(std::string_view utf8);
     void Separate();
     void Echo(const ResultHeader& header);
+    // A listed name as shown: without the southern mark unless it is asked for.
+    std::string_view Shown(std::string_view cp1251) const;
+    // The rows or features of a listed sheet: a marked one in the south, any
+    // other in the hemispheres asked for.
     void SheetRows(std::string_view cp1251, bool north, bool south, size_t line,
                    std::string_view input);
-    void SheetRow(const SheetId& sheet, bool south, size_t line, std::string_view input);
+    // `name` in code page 1251; edges south, west, north, east in arc-seconds.
+    void SheetRow(const std::string& name, int scale, const std::array<double, 4>& edges,
+                  size_t line, std::string_view input);
     void ShapeFeature(const InputShape& shape, const char* key, size_t count);
     void FeatureStart();
 

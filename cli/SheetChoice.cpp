@@ -1,6 +1,12 @@
 #include "SheetChoice.h"
 
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <stdexcept>
+
 #include "Equator.h"
+#include "IssuedSheets.h"
 #include "LineTracer.h"
 
 namespace cli {
@@ -9,6 +15,29 @@ int NameList::Add(const std::string& S) {
     Text.append(S);
     Ends.push_back(static_cast<uint32_t>(Text.size()));
     return static_cast<int>(Ends.size()) - 1;
+}
+
+void JoinIssued(ScaleNames& names) {
+    std::set<SheetId> listed;
+    std::string joined;
+    for (int scale = 0; scale < ScaleCount; ++scale) {
+        NameList& list = names.Lists[scale];
+        // Only the rows from 60 degrees up are joined: most lists hold none.
+        bool any = false;
+        for (size_t i = 0; i < list.Size() && !any; ++i)
+            any = sheetpick::IssuedGroupSize(
+                      scale, static_cast<int32_t>(sheetpick::RowLetters.find(list[i][0]))) > 1;
+        if (!any)
+            continue;
+        NameList singles = list;
+        list.Clear();
+        listed.clear();
+        for (size_t i = 0; i < singles.Size(); ++i) {
+            const auto issued = sheetpick::IssuedSheetOf(SheetId::Parse(singles[i]));
+            if (listed.insert(issued.First).second)
+                list.Add(joined = issued.MarkedName());
+        }
+    }
 }
 
 void SheetChoice::Add(const sheetpick::Request& request) {
@@ -20,23 +49,73 @@ void SheetChoice::Add(const sheetpick::Request& request) {
 
 void SheetChoice::AddLeg(double Lon1, double Lat1, double Lon2, double Lat2) {
     if (!CrossesEquator(Lat1, Lat2)) {
-        Tree.AddLine(Lon1, Lat1, Lon2, Lat2);
+        AddPart(Lon1, Lat1, Lon2, Lat2);
         return;
     }
     // Checked whole before it is cut, so that a bad leg adds no part.
-    const int32_t projection = Tree.ProjectionMode();
+    const int32_t projection = Trees[0].ProjectionMode();
     sheetpick::LineTracer(projection).Check(Lon1, Lat1, Lon2, Lat2);
     std::array<Leg, 2> parts;
     const int count = SplitAtEquator({Lon1, Lat1, Lon2, Lat2},
                                      projection == sheetpick::SphereProjection, parts);
     for (int i = 0; i < count; ++i)
-        Tree.AddLine(parts[i].Lon1, parts[i].Lat1, parts[i].Lon2, parts[i].Lat2);
+        AddPart(parts[i].Lon1, parts[i].Lat1, parts[i].Lon2, parts[i].Lat2);
+}
+
+void SheetChoice::AddPart(double Lon1, double Lat1, double Lon2, double Lat2) {
+    // A part on the equator itself is northern, as a point on a sheet's
+    // south edge belongs to it.
+    const int hemisphere = Kinds.SouthMark && (Lat1 < 0 || Lat2 < 0) ? 1 : 0;
+    if (Kinds.Finer)  // first: it checks the part, so a bad one adds nothing
+        Finer[hemisphere].AddLine(Lon1, Lat1, Lon2, Lat2);
+    Trees[hemisphere].AddLine(Lon1, Lat1, Lon2, Lat2);
+}
+
+void SheetChoice::Clear() {
+    // Only what this choice uses: the default run clears once per request.
+    Trees[0].Clear();
+    if (Kinds.SouthMark)
+        Trees[1].Clear();
+    if (Kinds.Finer)
+        for (auto& finer : Finer)
+            finer.Clear();
 }
 
 void SheetChoice::FillInto(ScaleNames& names) const {
     names.Clear();
     auto& l = names.Lists;
-    Tree.FillLists(&l[0], &l[1], &l[2], &l[3], &l[4], &l[5], &l[6]);
+    if (!Kinds.SouthMark) {
+        Trees[0].FillLists(&l[0], &l[1], &l[2], &l[3], &l[4], &l[5], &l[6]);
+        if (Kinds.Finer)
+            for (int scale = ScaleCount; scale < SheetScaleCount; ++scale)
+                for (const SheetId& sheet : Finer[0].Sheets(scale))
+                    l[scale].Add(sheet.Name());
+        return;
+    }
+    // Both hemispheres in one list, in the tree's order, a southern sheet
+    // right after its northern namesake.
+    std::array<std::vector<SheetId>, SheetScaleCount> sheets[2];
+    for (int hemisphere = 0; hemisphere < 2; ++hemisphere) {
+        Trees[hemisphere].Fill([&](int scale, const std::string& name) {
+            const SheetId sheet = SheetId::Parse(name);
+            sheets[hemisphere][scale].push_back(
+                SheetId::At(scale, sheet.Column(), sheet.Row(), hemisphere == 1));
+        });
+        if (Kinds.Finer)
+            for (int scale = ScaleCount; scale < SheetScaleCount; ++scale)
+                for (const SheetId& sheet : Finer[hemisphere].Sheets(scale))
+                    sheets[hemisphere][scale].push_back(
+                        SheetId::At(scale, sheet.Column(), sheet.Row(), hemisphere == 1));
+    }
+    std::vector<SheetId> merged;
+    for (int scale = 0; scale < SheetScaleCount; ++scale) {
+        merged.clear();
+        std::merge(sheets[0][scale].begin(), sheets[0][scale].end(), sheets[1][scale].begin(),
+                   sheets[1][scale].end(), std::back_inserter(merged),
+                   [](const SheetId& a, const SheetId& b) { return a.ListedBefore(b); });
+        for (const SheetId& sheet : merged)
+            l[scale].Add(sheet.MarkedName());
+    }
 }
 
 }  // namespace cli

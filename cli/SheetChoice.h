@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CoordinateReader.h"
+#include "FinerSheets.h"
 #include "ScaleList.h"
 #include "SheetGrid.h"
 #include "SheetId.h"
@@ -24,6 +25,7 @@ using sheetpick::ScaleCount;
 using sheetpick::Scales;
 using sheetpick::SheetEdges;
 using sheetpick::SheetId;
+using sheetpick::SheetScaleCount;
 
 // A scale list that keeps its names (code page 1251) end to end in one text,
 // so that a list emptied and filled again allocates nothing once it has grown.
@@ -46,19 +48,38 @@ private:
     std::vector<uint32_t> Ends;
 };
 
-// The seven lists of one fill, 1:1 000 000 first.
+// The lists of one fill, 1:1 000 000 first: the seven scales of the tree,
+// then 1:5 000 and 1:2 000.
 struct ScaleNames {
-    std::array<NameList, ScaleCount> Lists;
+    std::array<NameList, SheetScaleCount> Lists;
     void Clear() {
         for (auto& list : Lists)
             list.Clear();
     }
 };
 
+// Replaces the names of each list by those of the sheets as issued (see
+// IssuedSheets.h), each once, where its first single sheet was.
+void JoinIssued(ScaleNames& names);
+
+// What a choice keeps beside the tree's seven scales.
+struct ChoiceKinds {
+    // Southern sheets apart from the northern ones of the same name, their
+    // names followed by the southern mark.
+    bool SouthMark = false;
+    // The 1:5 000 and 1:2 000 sheets.
+    bool Finer = false;
+};
+
 class SheetChoice {
 public:
-    explicit SheetChoice(bool sphere) {
-        Tree.SetProjection(sphere ? sheetpick::SphereProjection : sheetpick::PlaneProjection);
+    explicit SheetChoice(bool sphere, ChoiceKinds kinds = {}) : Kinds(kinds) {
+        const int32_t projection =
+            sphere ? sheetpick::SphereProjection : sheetpick::PlaneProjection;
+        for (auto& tree : Trees)
+            tree.SetProjection(projection);
+        for (auto& finer : Finer)
+            finer.SetProjection(projection);
     }
 
     // Adds the sheets of a point or a segment, cut at the equator (see
@@ -68,12 +89,21 @@ public:
     void Add(const sheetpick::Request& request);
     void AddLeg(double Lon1, double Lat1, double Lon2, double Lat2);
 
-    // Empties `names` and fills it with the chosen sheets.
+    // Empties `names` and fills it with the chosen sheets: in each list the
+    // tree's order, with the southern mark a southern sheet right after its
+    // northern namesake (SheetId::ListedBefore).
     void FillInto(ScaleNames& names) const;
-    void Clear() { Tree.Clear(); }
+    void Clear();
 
 private:
-    TMap_All Tree;
+    // Adds a part that lies in one hemisphere.
+    void AddPart(double Lon1, double Lat1, double Lon2, double Lat2);
+
+    ChoiceKinds Kinds;
+    // The northern sheets, or all of them (folded) without the southern
+    // mark; the southern ones with it.
+    TMap_All Trees[2];
+    sheetpick::FinerChoice Finer[2];
 };
 
 }  // namespace cli

@@ -15,6 +15,7 @@
 #include "CoordinateReader.h"
 #include "FeatureSheets.h"
 #include "GisRun.h"
+#include "GaussKruger.h"
 #include "LineTracer.h"
 #include "Options.h"
 #include "Printer.h"
@@ -42,6 +43,76 @@ std::vector<std::string> SplitRequests(std::string_view text) {
     return lines;
 }
 
+bool AboutOne(const Options& options) {
+    return options.Mode == RunMode::Neighbours || options.Mode == RunMode::Parent ||
+           options.Mode == RunMode::Children;
+}
+
+ChoiceKinds KindsOf(const Options& options) {
+    return {options.SouthMark, options.Scales.HasFiner()};
+}
+
+// --neighbours, --parent and --children: the sheets about one named sheet,
+// as one result whose input is the name. Southern sheets are listed with the
+// mark, which the printer shows only when it is asked for.
+int AboutOneSheet(const Options& options, OutputFile& out) {
+    Options shown = options;
+    ScaleNames names;
+    const auto add = [&names](const SheetId& sheet) {
+        names.Lists[sheet.Scale()].Add(sheet.MarkedName());
+    };
+    try {
+        const SheetId sheet = SheetId::Parse(options.SheetName);
+        const int own = sheet.Scale();
+        if (options.Mode == RunMode::Neighbours) {
+            shown.Scales.Bits = static_cast<uint16_t>(1u << own);
+            for (const SheetId& around : sheet.Neighbours())
+                add(around);
+        } else {
+            if (!options.ScalesGiven) {
+                if (own == 0)
+                    throw std::invalid_argument("a 1:1 000 000 sheet has no parent");
+                shown.Scales.Bits = static_cast<uint16_t>(1u << (own - 1));
+            }
+            const bool parent = options.Mode == RunMode::Parent;
+            for (int scale = 0; scale < SheetScaleCount; ++scale) {
+                if (!shown.Scales.Has(scale))
+                    continue;
+                if (parent ? scale >= own : scale <= own)
+                    throw std::invalid_argument(std::string(Scales[scale].Title) + " is not " +
+                                                (parent ? "coarser" : "finer") +
+                                                " than the sheet's own scale, " +
+                                                Scales[own].Title);
+                if (parent)
+                    add(sheet.Parent(scale));
+                else
+                    for (const SheetId& child : sheet.Children(scale))
+                        add(child);
+            }
+        }
+    } catch (const std::invalid_argument& e) {
+        const char* option = options.Mode == RunMode::Neighbours ? "--neighbours"
+                             : options.Mode == RunMode::Parent   ? "--parent"
+                                                                 : "--children";
+        Complain(std::string(option) + " \"" + options.SheetName +
+                 "\": " + sheetpick::Utf8FromCp1251(e.what()));
+        return 1;
+    }
+    if (options.Issued)
+        JoinIssued(names);
+    Printer print(shown, out);
+    ResultHeader header;
+    header.Input = options.SheetName;
+    print.Begin();
+    print.Result(header, names);
+    print.End();
+    if (!out.Commit()) {
+        Complain(out.Error);
+        return 1;
+    }
+    return 0;
+}
+
 // One run of the tool: every line in turn, then what comes at the end.
 class Run {
 public:
@@ -54,10 +125,11 @@ public:
           Gis(gis),
           Print(options, out),
           Choice(options.Sphere,
-                 options.Mode == RunMode::Each ? ScaleCount - 1 : FinestScale(options.Scales)),
-          Export(options.Sphere, FinestScale(options.Scales)),
-          Feature(options.Sphere, options.Scales),
-          UnionSheets(options.Sphere, options.Scales) {}
+                 options.Mode == RunMode::Each ? ScaleCount - 1 : FinestScale(options.Scales),
+                 KindsOf(options)),
+          Export(options.Sphere, FinestScale(options.Scales), KindsOf(options)),
+          Feature(options.Sphere, options.Scales, options.SouthMark),
+          UnionSheets(options.Sphere, options.Scales, options.SouthMark) {}
 
     // With layers through OGR the results go to the layer file only.
     void Begin() {
@@ -82,6 +154,7 @@ public:
     bool Failed = false;
 
 private:
+    sheetpick::Request Read(std::string_view text);
     void Request(std::string_view text, size_t number);
     void Vertex(std::string_view text);
     void Shape(const std::string& layer, const std::string& id,
@@ -102,6 +175,7 @@ private:
     std::optional<sheetpick::Request> Previous;
     FeatureSheets Feature;      // one feature's sheets, with their hemispheres
     FeatureSheets UnionSheets;  // --union with layers: everything
+    std::optional<GaussKrugerReader> GaussKruger;  // made at the first line
 };
 
 void Run::Line(size_t number, std::string_view text) {
@@ -109,7 +183,7 @@ void Run::Line(size_t number, std::string_view text) {
     if (Opts.Mode == RunMode::Bounds) {
         for (const std::string_view name : sheetpick::SheetNamesOnLine(text)) {
             try {
-                Print.Bounds(SheetId::Parse(name), number, name);
+                Print.Bounds(sheetpick::ParseIssued(name), number, name);
             } catch (const std::invalid_argument& e) {
                 Fail(number, name, sheetpick::Utf8FromCp1251(e.what()));
             }
@@ -191,6 +265,8 @@ void Run::Shape(const std::string& layer, const std::string& id,
         return;
     }
     Feature.FillInto(Names);
+    if (Opts.Issued)
+        JoinIssued(Names);
     ResultHeader header;
     header.Input = label;
     header.Layer = layer;
@@ -226,8 +302,17 @@ void Run::Boxes() {
     }
 }
 
+sheetpick::Request Run::Read(std::string_view text) {
+    if (Opts.GaussKruger) {
+        if (!GaussKruger)
+            GaussKruger.emplace(Opts.SheetCrs);
+        return GaussKruger->Read(text);
+    }
+    return Gis.TypedRequest(text);
+}
+
 void Run::Request(std::string_view text, size_t number) {
-    const sheetpick::Request request = Gis.TypedRequest(text);
+    const sheetpick::Request request = Read(text);
     if (Gis.WritesLayers()) {
         FeatureSheets& sheets = Opts.Mode == RunMode::Union ? UnionSheets : Feature;
         if (Opts.Mode != RunMode::Union)
@@ -263,6 +348,8 @@ void Run::Request(std::string_view text, size_t number) {
     Choice.Clear();
     Choice.Add(request);
     Choice.FillInto(Names);
+    if (Opts.Issued)
+        JoinIssued(Names);
     if (drawn) {
         Shapes.clear();
         Shapes.push_back(std::move(shape));
@@ -277,7 +364,7 @@ void Run::Request(std::string_view text, size_t number) {
 }
 
 void Run::Vertex(std::string_view text) {
-    const sheetpick::Request vertex = Gis.TypedRequest(text);
+    const sheetpick::Request vertex = Read(text);
     if (vertex.Ends != 1)
         throw sheetpick::ReadError("a route takes one point a line");
     if (Previous)
@@ -306,6 +393,8 @@ void Run::Finish() {
         }
     } else if (Opts.Mode == RunMode::Union || Opts.Mode == RunMode::Path) {
         Choice.FillInto(Names);
+        if (Opts.Issued)
+            JoinIssued(Names);
         ResultHeader header;
         header.CountKey = Opts.Mode == RunMode::Union ? "union" : "path";
         header.Count = Taken;
@@ -318,8 +407,11 @@ void Run::Finish() {
     if (!Gis.WritesLayers())
         Print.End();
     if (List != nullptr) {
-        if (Opts.Mode == RunMode::Each)
+        if (Opts.Mode == RunMode::Each) {
             Export.FillInto(Names);
+            if (Opts.Issued)
+                JoinIssued(Names);
+        }
         // Both may be standard output: the results come first.
         Out.Flush();
         std::string error;
@@ -377,7 +469,8 @@ int Main(int argc, const char* const* argv) {
             for (auto& line : SplitRequests(text))
                 lines.push_back(std::move(line));
         strings = std::make_unique<StringLines>(std::move(lines));
-    } else if (!options.HasInputFile && options.Boxes.empty() && ::isatty(0)) {
+    } else if (!options.HasInputFile && options.Boxes.empty() && ::isatty(0) &&
+               !AboutOne(options)) {
         std::fputs(SynopsisText, stdout);
         return 0;
     }
@@ -425,6 +518,8 @@ int Main(int argc, const char* const* argv) {
             listFailed = true;
         }
     }
+    if (AboutOne(options))
+        return AboutOneSheet(options, out);
 
     Run run(options, out, list && !listFailed ? &*list : nullptr, *gis);
     run.Failed = listFailed;

@@ -39,9 +39,9 @@ expect "sheetpick-cli --format " text json csv geojson
 expect "sheetpick-cli --format=" text json csv geojson
 expect "sheetpick-cli 55.75 37.62 --format g" geojson
 expect "sheetpick-cli --encoding " utf-8 cp1251
-expect "sheetpick-cli --scale " 1M 500k 200k 100k 50k 25k 10k
-expect "sheetpick-cli --scale 2" 200k 25k
-expect "sheetpick-cli --scale 1M,5" 1M,500k 1M,50k
+expect "sheetpick-cli --scale " 1M 500k 200k 100k 50k 25k 10k 5k 2k
+expect "sheetpick-cli --scale 2" 200k 25k 2k
+expect "sheetpick-cli --scale 1M,5" 1M,500k 1M,50k 1M,5k
 expect "sheetpick-cli --input-string " ""
 expect "sheetpick-cli --no-t" --no-titles
 

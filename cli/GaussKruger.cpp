@@ -1,0 +1,103 @@
+#include "GaussKruger.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+constexpr int FirstZone = 2, LastZone = 32;  // EPSG:28402 .. EPSG:28432
+constexpr int ZoneEpsgBase = 28400;
+constexpr double MetresPerZoneNumber = 1e6;
+
+std::string Quote(std::string_view text) {
+    return '"' + std::string(text) + '"';
+}
+
+std::string Metres(double value) {
+    char text[64];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
+    return std::string(text, end);
+}
+
+}  // namespace
+
+GaussKrugerReader::GaussKrugerReader(std::string sheetCrs) : SheetCrs(std::move(sheetCrs)) {}
+
+sheetpick::LatLon GaussKrugerReader::Point(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y) || y < 0)
+        throw sheetpick::ReadError("x " + Metres(x) + ", y " + Metres(y) +
+                                   " is no Gauss-Kruger point: y carries the zone in its millions");
+    const int zone = static_cast<int>(std::floor(y / MetresPerZoneNumber));
+    if (zone < FirstZone || zone > LastZone)
+        throw sheetpick::ReadError("y " + Metres(y) + " names zone " + std::to_string(zone) +
+                                   ", which has no Gauss-Kruger system of SK-42 (zones " +
+                                   std::to_string(FirstZone) + " to " + std::to_string(LastZone) +
+                                   ")");
+    auto& transform = Zones[zone];
+    if (!transform) {
+        try {
+            transform = std::make_unique<sheetpick::geo::TypedCoordinates>(
+                "EPSG:" + std::to_string(ZoneEpsgBase + zone), SheetCrs);
+        } catch (const sheetpick::geo::GeoError& e) {
+            throw sheetpick::ReadError("zone " + std::to_string(zone) + ": " + e.what());
+        }
+    }
+    // The zone holds 3 degrees either side of its central meridian.
+    const int west = 6 * zone - 6, east = 6 * zone;
+    const std::string notHeld = "y " + Metres(y) + " is not in zone " + std::to_string(zone) +
+                                " (" + std::to_string(west > 180 ? west - 360 : west) + " to " +
+                                std::to_string(east > 180 ? east - 360 : east) + " degrees east)";
+    sheetpick::LatLon point;
+    try {
+        point = transform->FromPair(x, y);
+    } catch (const sheetpick::geo::GeoError& e) {
+        throw sheetpick::ReadError(notHeld + ": " + e.what());
+    }
+    const double central = (6.0 * zone - 3) * 3600;
+    const double offset = std::remainder(point.Lon - central, 360.0 * 3600);
+    if (!std::isfinite(point.Lat) || std::fabs(point.Lat) > 90 * 3600 ||
+        std::fabs(offset) > 3 * 3600 + 1e-6)
+        throw sheetpick::ReadError(notHeld +
+                                   ": the zone does not reach that far from its central meridian");
+    point.Lon = std::remainder(central + offset, 360.0 * 3600);
+    return point;
+}
+
+sheetpick::Request GaussKrugerReader::Read(std::string_view line) {
+    std::vector<double> numbers;
+    for (size_t pos = 0; pos < line.size();) {
+        if (line[pos] == ' ' || line[pos] == '\t' || line[pos] == ',') {
+            ++pos;
+            continue;
+        }
+        size_t end = line.find_first_of(" \t,", pos);
+        if (end == std::string_view::npos)
+            end = line.size();
+        const std::string_view token = line.substr(pos, end - pos);
+        double value = 0;
+        const auto [stop, error] =
+            std::from_chars(token.data(), token.data() + token.size(), value);
+        if (error != std::errc() || stop != token.data() + token.size())
+            throw sheetpick::ReadError(Quote(token) + " is not a number of metres");
+        numbers.push_back(value);
+        pos = end;
+    }
+    if (numbers.size() != 2 && numbers.size() != 4)
+        throw sheetpick::ReadError(
+            "a Gauss-Kruger line holds x y (a point) or x y x y (a segment), not " +
+            std::to_string(numbers.size()) + " numbers");
+    sheetpick::Request request;
+    request.Ends = static_cast<int>(numbers.size() / 2);
+    for (int end = 0; end < request.Ends; ++end) {
+        const sheetpick::LatLon point = Point(numbers[2 * end], numbers[2 * end + 1]);
+        request.Lat[end] = point.Lat;
+        request.Lon[end] = point.Lon;
+    }
+    return request;
+}
+
+}  // namespace cli

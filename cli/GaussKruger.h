@@ -1,0 +1,37 @@
+#pragma once
+// Gauss–Krüger input (--gk): lines of x (northing) and y (easting with the
+// zone number in its millions, as surveyors write it: 6181234.50 7412345.60
+// lies in zone 7) in SK-42's 6-degree zones, taken into the sheets' datum
+// through PROJ. Zone n is EPSG:28400 + n, Pulkovo 1942 / Gauss-Kruger zone n,
+// around the central meridian 6n - 3 degrees (east of 180 degrees for n > 30);
+// PROJ knows zones 2 to 32.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "CoordinateReader.h"
+#include "Crs.h"
+
+namespace cli {
+
+class GaussKrugerReader {
+public:
+    // `sheetCrs`: the sheets' datum (by default SK-42 itself).
+    explicit GaussKrugerReader(std::string sheetCrs = sheetpick::geo::DefaultSheetCrs);
+
+    // A point (x y) or a segment (x y x y), blanks or commas between the
+    // numbers, metres. Throws ReadError for what is not such a line, for a
+    // zone PROJ has no system for, and for a y its zone does not hold.
+    sheetpick::Request Read(std::string_view line);
+
+    // One point: latitude and longitude in arc-seconds of the sheets' datum.
+    sheetpick::LatLon Point(double x, double y);
+
+private:
+    std::string SheetCrs;
+    std::map<int, std::unique_ptr<sheetpick::geo::TypedCoordinates>> Zones;
+};
+
+}  // namespace cli
