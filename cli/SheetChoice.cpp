@@ -69,6 +69,7 @@ void SheetChoice::AddPart(double Lon1, double Lat1, double Lon2, double Lat2) {
     if (Kinds.Finer)  // first: it checks the part, so a bad one adds nothing
         Finer[hemisphere].AddLine(Lon1, Lat1, Lon2, Lat2);
     Trees[hemisphere].AddLine(Lon1, Lat1, Lon2, Lat2);
+    Used[hemisphere] = true;
 }
 
 void SheetChoice::Clear() {
@@ -76,6 +77,7 @@ void SheetChoice::Clear() {
     Trees[0].Clear();
     if (Kinds.SouthMark)
         Trees[1].Clear();
+    Used[0] = Used[1] = false;
     if (Kinds.Finer)
         for (auto& finer : Finer)
             finer.Clear();
@@ -84,12 +86,24 @@ void SheetChoice::Clear() {
 void SheetChoice::FillInto(ScaleNames& names) const {
     names.Clear();
     auto& l = names.Lists;
-    if (!Kinds.SouthMark) {
-        Trees[0].FillLists(&l[0], &l[1], &l[2], &l[3], &l[4], &l[5], &l[6]);
+    if (!Kinds.SouthMark || !Used[0] || !Used[1]) {
+        // One hemisphere: the tree's own order, marked if southern.
+        const int hemisphere = Used[1] ? 1 : 0;
+        std::string marked;
+        Trees[hemisphere].Fill([&](int scale, const std::string& name) {
+            if (hemisphere == 0) {
+                l[scale].Add(name);
+            } else {
+                marked.assign(name).append(sheetpick::SouthMark);
+                l[scale].Add(marked);
+            }
+        });
         if (Kinds.Finer)
             for (int scale = ScaleCount; scale < SheetScaleCount; ++scale)
-                for (const SheetId& sheet : Finer[0].Sheets(scale))
-                    l[scale].Add(sheet.Name());
+                for (const SheetId& sheet : Finer[hemisphere].Sheets(scale))
+                    l[scale].Add(hemisphere == 0
+                                     ? sheet.Name()
+                                     : sheet.Name() + std::string(sheetpick::SouthMark));
         return;
     }
     // Both hemispheres in one list, in the tree's order, a southern sheet

@@ -104,6 +104,7 @@ private:
     // mark; the southern ones with it.
     TMap_All Trees[2];
     sheetpick::FinerChoice Finer[2];
+    bool Used[2] = {false, false};  // a part was added in that hemisphere
 };
 
 }  // namespace cli
