@@ -66,13 +66,28 @@ void SheetChoice::AddPart(double Lon1, double Lat1, double Lon2, double Lat2) {
     // A part on the equator itself is northern, as a point on a sheet's
     // south edge belongs to it.
     const int hemisphere = Kinds.SouthMark && (Lat1 < 0 || Lat2 < 0) ? 1 : 0;
+    if (!Kinds.Finer && !Used[0] && !Used[1] && Lon1 == Lon2 && Lat1 == Lat2 &&
+        sheetpick::LiesInsideOneCell(Lon1, Lat1)) {
+        Lone = LonePoint{Lon1, Lat1, hemisphere};
+        Used[hemisphere] = true;
+        return;
+    }
+    PlantLonePoint();
     if (Kinds.Finer)  // first: it checks the part, so a bad one adds nothing
         Finer[hemisphere].AddLine(Lon1, Lat1, Lon2, Lat2);
     Trees[hemisphere].AddLine(Lon1, Lat1, Lon2, Lat2);
     Used[hemisphere] = true;
 }
 
+void SheetChoice::PlantLonePoint() {
+    if (!Lone)
+        return;
+    Trees[Lone->Hemisphere].AddLine(Lone->Lon, Lone->Lat, Lone->Lon, Lone->Lat);
+    Lone.reset();
+}
+
 void SheetChoice::Clear() {
+    Lone.reset();
     // Only what this choice uses: the default run clears once per request.
     Trees[0].Clear();
     if (Kinds.SouthMark)
@@ -90,14 +105,22 @@ void SheetChoice::FillInto(ScaleNames& names) const {
         // One hemisphere: the tree's own order, marked if southern.
         const int hemisphere = Used[1] ? 1 : 0;
         std::string marked;
-        Trees[hemisphere].Fill([&](int scale, const std::string& name) {
+        const auto add = [&](int scale, const std::string& name) {
             if (hemisphere == 0) {
                 l[scale].Add(name);
             } else {
                 marked.assign(name).append(sheetpick::SouthMark);
                 l[scale].Add(marked);
             }
-        });
+        };
+        if (Lone) {
+            sheetpick::NameChain(SheetId::Containing(ScaleCount - 1, Lone->Lat, Lone->Lon),
+                                 ChainNames);
+            for (int scale = 0; scale < ScaleCount; ++scale)
+                add(scale, ChainNames[scale]);
+        } else {
+            Trees[hemisphere].Fill(add);
+        }
         if (Kinds.Finer)
             for (int scale = ScaleCount; scale < SheetScaleCount; ++scale)
                 for (const SheetId& sheet : Finer[hemisphere].Sheets(scale))

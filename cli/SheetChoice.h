@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,8 @@ public:
 private:
     // Adds a part that lies in one hemisphere.
     void AddPart(double Lon1, double Lat1, double Lon2, double Lat2);
+    // Hands a point kept aside over to its tree.
+    void PlantLonePoint();
 
     ChoiceKinds Kinds;
     // The northern sheets, or all of them (folded) without the southern
@@ -105,6 +108,17 @@ private:
     TMap_All Trees[2];
     sheetpick::FinerChoice Finer[2];
     bool Used[2] = {false, false};  // a part was added in that hemisphere
+
+    // A choice of one point inside one 1:10 000 cell, the commonest request,
+    // is named straight from the cell, without building and freeing a tree:
+    // the names are the same (LiesInsideOneCell). The point waits here until
+    // a second part comes.
+    struct LonePoint {
+        double Lon, Lat;
+        int Hemisphere;
+    };
+    std::optional<LonePoint> Lone;
+    mutable std::array<std::string, ScaleCount> ChainNames;  // reused by FillInto
 };
 
 }  // namespace cli

@@ -22,8 +22,8 @@
 //   N-37-4-В        1:50 000     3rd of 4 in N-37-4 (south-west)
 //   N-37-4-В-а      1:25 000     1st of 4 in N-37-4-В (north-west)
 //   N-37-4-В-а-4    1:10 000     4th of 4 in N-37-4-В-а (south-east)
-//   N-37-4-(256)    1:5 000      256th of 256 in N-37-4
-//   N-37-4-(256-и)  1:2 000      9th of 9 in N-37-4-(256)
+//   N-37-4-(180)    1:5 000      180th of 256 in N-37-4
+//   N-37-4-(180-и)  1:2 000      9th of 9 in N-37-4-(180)
 // Each part numbers the sheet inside the sheet of a coarser scale (its
 // `Across` scale), whose name it follows. Names are code page 1251 bytes: the
 // letters А Б В Г are C0..C3, а .. и are E0..E8.
