@@ -1,0 +1,371 @@
+"""Topographic map sheets for points, segments and routes.
+
+SheetPick names the sheets of the map series at the scales 1:1 000 000 to
+1:2 000 (``N-37``, ``N-37-А``, ``N-37-II``, ``N-37-4``, ``N-37-4-В``,
+``N-37-4-В-а``, ``N-37-4-В-а-4``, ``N-37-4-(256)``, ``N-37-4-(256-и)``).
+This package is the native core of SheetPick with a Python face:
+
+* :func:`sheet_of` tags points with the one sheet that holds each of them
+  (scalars or NumPy arrays; the function for tagging data);
+* :func:`sheets`, :func:`sheets_for_segment`, :func:`sheets_for_route` and
+  the :class:`Choice` class choose sheets as the desktop program does, at
+  the seven scales 1:1 000 000 to 1:10 000;
+* :func:`bounds`, :func:`neighbours`, :func:`parent` and :func:`children`
+  go from a name to the sheet's edges and the sheets around, above and
+  below it.
+
+Coordinates are decimal degrees, latitude first, north and east positive;
+``arcsec=True`` takes exact arc-seconds instead. Scales are written as in
+the command-line tool: ``"1M"``, ``"10k"``, ``"1:10000"``, ``"1:10 000"`` or
+the denominator ``10000``. Names are ``str`` (Cyrillic letters as such); a
+name given as ``bytes`` is read as code page 1251.
+"""
+
+from __future__ import annotations
+
+import numbers
+from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union
+
+import numpy as np
+
+from . import _core
+
+__all__ = [
+    "SCALES",
+    "Choice",
+    "bounds",
+    "children",
+    "neighbours",
+    "parent",
+    "scale_index",
+    "sheet_of",
+    "sheets",
+    "sheets_for_route",
+    "sheets_for_segment",
+]
+
+__version__ = "1.0.0"
+
+#: Denominators of every scale the grid knows, 1:1 000 000 first; the first
+#: seven are the scales of a choice (:func:`sheets`, :class:`Choice`).
+SCALES: Tuple[int, ...] = tuple(_core.DENOMINATORS)
+_TREE_SCALES = _core.TREE_SCALES
+
+ScaleLike = Union[int, str]
+Projection = Union[str, int]
+
+
+def _scale_text(written: str) -> Optional[int]:
+    """The denominator written in ``written``, or None."""
+    digits = written.replace(" ", "").replace("\u00a0", "")
+    if digits.startswith("1:"):
+        digits = digits[2:]
+    factor = 1
+    if digits[-1:] in ("k", "K"):
+        factor, digits = 1000, digits[:-1]
+    elif digits[-1:] in ("M", "m"):
+        factor, digits = 1000000, digits[:-1]
+    if not digits.isascii() or not digits.isdigit() or len(digits) > 9:
+        return None
+    return int(digits) * factor
+
+
+def _scales_known(limit: int) -> str:
+    return ", ".join(
+        "1:%d (%s)" % (d, "%dM" % (d // 1000000) if d >= 1000000 else "%dk" % (d // 1000))
+        for d in SCALES[:limit]
+    )
+
+
+def scale_index(scale: ScaleLike, *, tree: bool = False) -> int:
+    """Index of a scale in :data:`SCALES` (0 for 1:1 000 000).
+
+    ``scale`` is a denominator (``10000``) or text as the tool takes it
+    (``"10k"``, ``"1:10000"``, ``"1:10 000"``, ``"1M"``). With ``tree=True``
+    only the seven scales of a choice (1:1 000 000 to 1:10 000) are taken.
+    Raises ValueError for anything else.
+    """
+    limit = _TREE_SCALES if tree else len(SCALES)
+    if isinstance(scale, bool):
+        denominator = None
+    elif isinstance(scale, numbers.Integral):
+        denominator = int(scale)
+    elif isinstance(scale, str):
+        denominator = _scale_text(scale)
+    else:
+        raise TypeError("a scale is an int or a str, not %s" % type(scale).__name__)
+    if denominator not in SCALES[:limit]:
+        raise ValueError("%r is not one of the scales %s" % (scale, _scales_known(limit)))
+    return SCALES.index(denominator)
+
+
+def _scale_mask(scales: Union[None, ScaleLike, Iterable[ScaleLike]]) -> int:
+    """Bit mask of the tree scales in ``scales`` (None: all seven)."""
+    if scales is None:
+        return (1 << _TREE_SCALES) - 1
+    if isinstance(scales, str):
+        scales = [part for part in scales.split(",")]
+    elif isinstance(scales, numbers.Integral):
+        scales = [scales]
+    mask = 0
+    for scale in scales:
+        mask |= 1 << scale_index(scale, tree=True)
+    if mask == 0:
+        raise ValueError("no scale given")
+    return mask
+
+
+def _errors(errors: str) -> bool:
+    """True if a NaN must raise."""
+    if errors not in ("none", "raise"):
+        raise ValueError('errors is "none" (a NaN gives None) or "raise", not %r' % (errors,))
+    return errors == "raise"
+
+
+def _is_scalar(value: Any) -> bool:
+    return np.ndim(value) == 0 and not isinstance(value, np.ndarray)
+
+
+def _arrays(*values: Any) -> List[np.ndarray]:
+    """Contiguous float64 arrays of the values, broadcast to one shape."""
+    try:
+        arrays = [np.asarray(v, dtype=np.float64) for v in values]
+    except (TypeError, ValueError) as e:
+        raise TypeError("coordinates must be numbers or arrays of numbers: %s" % e) from None
+    return [np.ascontiguousarray(a) for a in np.broadcast_arrays(*arrays)]
+
+
+def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, arcsec: bool = False,
+             errors: str = "none") -> Any:
+    """The one sheet of ``scale`` that holds each point.
+
+    The grid's own rule decides: a sheet covers its south and west edges,
+    and a point on a north or east edge belongs to the neighbour, so every
+    point gets exactly one sheet and the sheets partition the earth. South
+    of the equator the grid mirrors the north, names included. This is the
+    function for tagging data.
+
+    ``lat`` and ``lon`` are decimal degrees (arc-seconds with
+    ``arcsec=True``): two numbers give a ``str``; arrays (NumPy, pandas,
+    lists; broadcast against each other) give a NumPy array of ``str``
+    (dtype object) of their shape. ``scale`` is any of the nine scales,
+    1:1 000 000 to 1:2 000, written as ``"10k"``, ``"1:10000"`` or
+    ``10000``.
+
+    A point with a NaN coordinate gets None, or raises ValueError with
+    ``errors="raise"``. A latitude outside -90..90 or a longitude outside
+    -360..360 degrees (or infinite) raises ValueError naming its index and
+    value. Array work runs in C++ with the GIL released.
+
+    >>> sheet_of(55.75, 37.62, "10k")
+    'N-37-4-В-а-4'
+    """
+    index = scale_index(scale)
+    raise_nan = _errors(errors)
+    if _is_scalar(lat) and _is_scalar(lon):
+        try:
+            la, lo = float(lat), float(lon)
+        except (TypeError, ValueError):
+            raise TypeError("coordinates must be numbers, not %r and %r" % (lat, lon)) from None
+        return _core.sheet_of_scalar(la, lo, index, bool(arcsec), raise_nan)
+    la, lo = _arrays(lat, lon)
+    return _core.sheet_of_array(la, lo, index, bool(arcsec), raise_nan)
+
+
+def _projection(projection: Projection) -> int:
+    if projection in ("plane", 0, False):
+        return 0
+    if projection in ("sphere", 1, True):
+        return 1
+    raise ValueError('projection is "plane" or "sphere" (0 or 1), not %r' % (projection,))
+
+
+def _route_arrays(coords: Any) -> Tuple[np.ndarray, np.ndarray]:
+    """Latitudes and longitudes of a route given as (lat, lon) pairs."""
+    try:
+        pairs = np.asarray(coords, dtype=np.float64)
+    except (TypeError, ValueError) as e:
+        raise TypeError("a route is a sequence of (lat, lon) pairs: %s" % e) from None
+    if pairs.size == 0:
+        pairs = pairs.reshape(0, 2)
+    if pairs.ndim != 2 or pairs.shape[1] != 2:
+        raise ValueError("a route is a sequence of (lat, lon) pairs, not an array of shape %s"
+                         % (pairs.shape,))
+    return np.ascontiguousarray(pairs[:, 0]), np.ascontiguousarray(pairs[:, 1])
+
+
+class Choice:
+    """Sheets chosen by points, segments and routes, as the desktop program
+    chooses them, at the seven scales 1:1 000 000 to 1:10 000.
+
+    A point touches every sheet whose edge or corner it lies on; a segment
+    touches every 1:10 000 sheet it crosses, with the larger sheets that
+    hold them, traced as a straight line in longitude and latitude
+    (``projection="plane"``) or along a great circle (``"sphere"``).
+    Choices accumulate until :meth:`clear`; :meth:`lists` gives them per
+    scale in the library's order (rows from the equator, zones from 180
+    degrees west, then depth first). Calls release the GIL; one Choice may
+    be shared between threads (each call holds its lock).
+
+    >>> c = Choice()
+    >>> c.add_point(55.75, 37.62)
+    >>> c.lists("10k")
+    {10000: ['N-37-4-В-в-2', 'N-37-4-В-а-4']}
+    """
+
+    def __init__(self, projection: Projection = "plane") -> None:
+        self._tree = _core.Choice(_projection(projection))
+
+    @property
+    def projection(self) -> str:
+        """How later segments are traced: ``"plane"`` (a straight line in
+        longitude and latitude) or ``"sphere"`` (a great circle). Setting it
+        keeps the sheets already chosen."""
+        return "sphere" if self._tree.projection == 1 else "plane"
+
+    @projection.setter
+    def projection(self, projection: Projection) -> None:
+        self._tree.projection = _projection(projection)
+
+    def add_point(self, lat: Any, lon: Any, *, arcsec: bool = False,
+                  errors: str = "none") -> None:
+        """Adds the sheets that hold each point (scalars or arrays).
+
+        A point on an edge or a corner touches every sheet around it. A
+        point with a NaN coordinate is skipped (ValueError with
+        ``errors="raise"``); a coordinate out of range raises ValueError
+        naming its index and value, and then nothing is added.
+        """
+        la, lo = _arrays(lat, lon)
+        self._tree.add_points(la, lo, bool(arcsec), _errors(errors))
+
+    add_points = add_point
+
+    def add_segment(self, lat1: Any, lon1: Any, lat2: Any, lon2: Any, *,
+                    arcsec: bool = False, errors: str = "none") -> None:
+        """Adds the sheets each segment crosses (scalars or arrays of ends).
+
+        Segments with a NaN end are skipped (ValueError with
+        ``errors="raise"``); an end out of range raises ValueError naming
+        its index and value, and then nothing is added.
+        """
+        arrays = _arrays(lat1, lon1, lat2, lon2)
+        self._tree.add_segments(*arrays, bool(arcsec), _errors(errors))
+
+    add_segments = add_segment
+
+    def add_route(self, coords: Any, *, arcsec: bool = False, errors: str = "none") -> None:
+        """Adds the sheets a route crosses: a leg from each point to the next.
+
+        ``coords`` is a sequence of ``(lat, lon)`` pairs or an array of
+        shape (n, 2). A route of one point adds that point. A point with a
+        NaN coordinate breaks the route in two there, so that no leg is
+        drawn across the gap (ValueError with ``errors="raise"``); a point
+        out of range raises ValueError naming its index and value, and then
+        nothing is added.
+        """
+        la, lo = _route_arrays(coords)
+        self._tree.add_route(la, lo, bool(arcsec), _errors(errors))
+
+    def lists(self, scales: Union[None, ScaleLike, Iterable[ScaleLike]] = None
+              ) -> Dict[int, List[str]]:
+        """The chosen sheets: ``{denominator: [name, ...]}`` for each of
+        ``scales`` (default all seven, 1:1 000 000 first; a list, or text
+        such as ``"1M,10k"``), names in the library's order."""
+        return self._tree.lists(_scale_mask(scales))
+
+    def clear(self) -> None:
+        """Forgets every chosen sheet; the projection stays."""
+        self._tree.clear()
+
+    def __repr__(self) -> str:
+        return "Choice(projection=%r)" % self.projection
+
+
+def sheets(lat: Any, lon: Any, scales: Union[None, ScaleLike, Iterable[ScaleLike]] = None,
+           *, arcsec: bool = False, errors: str = "none") -> Dict[int, List[str]]:
+    """Every sheet that holds or touches the point(s), as the library
+    chooses them: a point on an edge or a corner touches every sheet
+    around it.
+
+    ``lat`` and ``lon`` are numbers or arrays (the sheets of all the points
+    together). Returns ``{denominator: [name, ...]}`` for each of ``scales``
+    (default the seven 1:1 000 000 to 1:10 000), in the library's order.
+    NaN and bad values as in :meth:`Choice.add_point`.
+
+    >>> sheets(55.75, 37.62, "10k")
+    {10000: ['N-37-4-В-в-2', 'N-37-4-В-а-4']}
+    """
+    choice = Choice()
+    choice.add_point(lat, lon, arcsec=arcsec, errors=errors)
+    return choice.lists(scales)
+
+
+def sheets_for_segment(lat1: Any, lon1: Any, lat2: Any, lon2: Any, sphere: bool = False,
+                       scales: Union[None, ScaleLike, Iterable[ScaleLike]] = None, *,
+                       arcsec: bool = False, errors: str = "none") -> Dict[int, List[str]]:
+    """Every sheet the segment from (lat1, lon1) to (lat2, lon2) crosses,
+    traced as a straight line in longitude and latitude, or along a great
+    circle with ``sphere=True``. Arrays of ends give the sheets of all the
+    segments together. Returns ``{denominator: [name, ...]}`` as
+    :func:`sheets` does."""
+    choice = Choice("sphere" if sphere else "plane")
+    choice.add_segment(lat1, lon1, lat2, lon2, arcsec=arcsec, errors=errors)
+    return choice.lists(scales)
+
+
+def sheets_for_route(coords: Any, sphere: bool = False,
+                     scales: Union[None, ScaleLike, Iterable[ScaleLike]] = None, *,
+                     arcsec: bool = False, errors: str = "none") -> Dict[int, List[str]]:
+    """Every sheet a route crosses: ``coords`` is a sequence of
+    ``(lat, lon)`` pairs (or an array of shape (n, 2)), joined leg by leg
+    as :meth:`Choice.add_route` does. Returns ``{denominator: [name, ...]}``
+    as :func:`sheets` does."""
+    choice = Choice("sphere" if sphere else "plane")
+    choice.add_route(coords, arcsec=arcsec, errors=errors)
+    return choice.lists(scales)
+
+
+def bounds(name: Union[str, bytes], *, arcsec: bool = False
+           ) -> Tuple[float, float, float, float]:
+    """``(south, west, north, east)`` edges of the sheet ``name`` in degrees
+    (arc-seconds with ``arcsec=True``), longitudes in -180..180.
+
+    A name does not tell the hemisphere, so the edges are those of the
+    northern sheet. The Latin A, B and a may stand for the Cyrillic letters
+    they look like. Raises ValueError saying what is wrong with a bad name.
+
+    >>> bounds("N-37-4-В-а-4")
+    (55.75, 37.5625, 55.791666666666664, 37.625)
+    """
+    return _core.bounds(name, bool(arcsec))
+
+
+def neighbours(name: Union[str, bytes]) -> List[str]:
+    """The sheets around ``name`` at its scale, in the order north-west,
+    north, north-east, west, east, south-west, south, south-east, across the
+    180th meridian and the equator (into the mirrored sheets, which carry the
+    same names as their northern twins); none beyond the pole, so near it
+    there are fewer than eight."""
+    return _core.neighbours(name)
+
+
+def parent(name: Union[str, bytes], scale: Optional[ScaleLike] = None) -> str:
+    """The sheet of a coarser scale that holds ``name``: by default the
+    next coarser scale of :data:`SCALES` (1:10 000 for a 1:5 000 sheet),
+    else ``scale``, which must not be finer than the sheet's own."""
+    own = _core.scale_of(name)
+    if scale is None:
+        if own == 0:
+            raise ValueError("%s is a 1:1 000 000 sheet; none is coarser" % (name,))
+        index = own - 1
+    else:
+        index = scale_index(scale)
+    return _core.parent(name, index)
+
+
+def children(name: Union[str, bytes], scale: ScaleLike) -> List[str]:
+    """The sheets of ``scale`` (not coarser than the sheet's own) inside
+    ``name``, in the library's order: columns from the west, each from the
+    equator, depth first through the scales between."""
+    return _core.children(name, scale_index(scale))

@@ -1,0 +1,510 @@
+// sheetpick._core: the sheet index core as seen from Python. The package
+// `sheetpick` (sheetpick/__init__.py) turns Python arguments into the plain
+// forms taken here (contiguous float64 arrays, scale indices, bools) and
+// carries the documentation; this file does the work, with the GIL released
+// wherever no Python object is touched.
+//
+// Names leave the core in code page 1251 and become Python str through a
+// table of 256 code points that Python's own cp1251 codec fills when the
+// module is loaded, so that the hot loop needs no codec call.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <array>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "SheetGrid.h"
+#include "SheetId.h"
+#include "NameTable.h"
+#include "U_Nomenkl.h"
+
+namespace py = pybind11;
+using sheetpick::ArcSecondsPerDegree;
+using sheetpick::ScaleCount;
+using sheetpick::Scales;
+using sheetpick::SheetId;
+using sheetpick::SheetScaleCount;
+
+namespace {
+
+// Latitudes beyond the pole are refused; longitudes are taken to a whole
+// turn either way, as the command-line tool takes them (east longitudes run
+// to 360 degrees), so that metres or a swapped pair given by mistake fail
+// loudly instead of wrapping round the earth many times.
+constexpr double MaxLatitudeDegrees = 90;
+constexpr double MaxLongitudeDegrees = 360;
+
+// Code page 1251 byte -> UTF-16 code unit, every one of them in the Basic
+// Multilingual Plane; filled once from Python's codec.
+sheetpick_python::Cp1251Units Cp1251Table{};
+
+void FillCp1251Table() {
+    std::string all(256, '\0');
+    for (int b = 0; b < 256; ++b)
+        all[b] = static_cast<char>(b);
+    const py::str decoded = py::bytes(all).attr("decode")("cp1251", "replace");
+    const std::u16string units = decoded.cast<std::u16string>();
+    if (units.size() != 256)
+        throw std::runtime_error("the cp1251 codec does not map one byte to one character");
+    for (int b = 0; b < 256; ++b)
+        Cp1251Table[b] = units[b];
+}
+
+// The longest name of any scale, "N-37-144-(256-и)", is 16 characters.
+constexpr size_t NameSlot = sheetpick_python::NameTable::MaxName;
+
+// Writes `name` (code page 1251) as UTF-16 into `out`; its length.
+size_t ToUtf16(const std::string& name, char16_t* out) {
+    if (name.size() > NameSlot)
+        throw std::logic_error("a sheet name longer than " + std::to_string(NameSlot));
+    for (size_t i = 0; i < name.size(); ++i)
+        out[i] = Cp1251Table[static_cast<unsigned char>(name[i])];
+    return name.size();
+}
+
+// A new str of `length` UTF-16 units, none above `widest`, in the narrowest
+// form Python keeps strings in (as PyUnicode_FromKindAndData would choose,
+// without its scan).
+PyObject* NewStr(const char16_t* units, size_t length, char16_t widest) {
+    PyObject* s = PyUnicode_New(static_cast<Py_ssize_t>(length), widest);
+    if (s == nullptr)
+        throw py::error_already_set();
+    if (PyUnicode_KIND(s) == PyUnicode_1BYTE_KIND) {
+        auto* to = PyUnicode_1BYTE_DATA(s);
+        for (size_t i = 0; i < length; ++i)
+            to[i] = static_cast<Py_UCS1>(units[i]);
+    } else {
+        std::memcpy(PyUnicode_2BYTE_DATA(s), units, length * sizeof(char16_t));
+    }
+    return s;
+}
+
+PyObject* NewStr(const char16_t* units, size_t length) {
+    char16_t widest = 0;
+    for (size_t i = 0; i < length; ++i)
+        widest = std::max(widest, units[i]);
+    return NewStr(units, length, widest);
+}
+
+// The table of names, made on first use.
+const sheetpick_python::NameTable& TheNameTable() {
+    static const sheetpick_python::NameTable table(Cp1251Table);
+    return table;
+}
+
+py::str Str(const std::string& cp1251) {
+    char16_t units[NameSlot];
+    return py::reinterpret_steal<py::str>(NewStr(units, ToUtf16(cp1251, units)));
+}
+
+// A core message: ASCII, with any name it quotes in code page 1251.
+std::string Message(const std::exception& e) {
+    std::u16string units;
+    for (const char c : std::string_view(e.what()))
+        units += Cp1251Table[static_cast<unsigned char>(c)];
+    return py::str(py::reinterpret_steal<py::object>(
+                       NewStr(units.data(), units.size())))
+        .cast<std::string>();
+}
+
+void CheckScale(int scale, int count) {
+    if (scale < 0 || scale >= count)
+        throw py::value_error("scale index " + std::to_string(scale) + " is outside 0.." +
+                              std::to_string(count - 1));
+}
+
+// The first value that stopped a vectorised call.
+struct Fault {
+    enum Kind { None, NotANumber, Latitude, Longitude } What = None;
+    py::ssize_t Index = -1;
+    double Value = 0;
+};
+
+// The index of element `flat` of an array of `shape`, as Python writes it.
+std::string IndexText(py::ssize_t flat, const std::vector<py::ssize_t>& shape) {
+    if (shape.size() <= 1)
+        return std::to_string(flat);
+    std::vector<py::ssize_t> at(shape.size());
+    for (size_t d = shape.size(); d-- > 0;) {
+        at[d] = flat % shape[d];
+        flat /= shape[d];
+    }
+    std::string text = "(";
+    for (size_t d = 0; d < at.size(); ++d)
+        text += (d ? ", " : "") + std::to_string(at[d]);
+    return text + ")";
+}
+
+[[noreturn]] void Raise(const Fault& fault, const std::vector<py::ssize_t>& shape, bool arcsec,
+                        const char* what = nullptr, bool indexed = true) {
+    const std::string value = py::repr(py::float_(fault.Value)).cast<std::string>();
+    const std::string where = indexed ? " at index " + IndexText(fault.Index, shape) : "";
+    const std::string unit = arcsec ? " arc-seconds" : " degrees";
+    const double k = arcsec ? ArcSecondsPerDegree : 1;
+    const auto limit = [&](double degrees) {
+        return py::repr(py::float_(degrees * k)).cast<std::string>();
+    };
+    std::string prefix = what ? std::string(what) + " " : "";
+    switch (fault.What) {
+        case Fault::NotANumber:
+            throw py::value_error(prefix + "coordinate " + value + where +
+                                  " is not a number (errors=\"raise\")");
+        case Fault::Latitude:
+            throw py::value_error(prefix + "latitude " + value + where + " is outside -" +
+                                  limit(MaxLatitudeDegrees) + ".." + limit(MaxLatitudeDegrees) +
+                                  unit);
+        case Fault::Longitude:
+            throw py::value_error(prefix + "longitude " + value + where + " is outside -" +
+                                  limit(MaxLongitudeDegrees) + ".." + limit(MaxLongitudeDegrees) +
+                                  unit);
+        case Fault::None:
+            break;
+    }
+    throw std::logic_error("no fault to raise");
+}
+
+// Checks one point; true if it is to be used, false if it is a NaN to skip.
+// `fault` is set (and false returned) for a value that must raise.
+inline bool CheckPoint(double lat, double lon, double unit, bool raiseNan, py::ssize_t index,
+                       Fault& fault) {
+    if (std::isnan(lat) || std::isnan(lon)) {
+        if (raiseNan)
+            fault = {Fault::NotANumber, index, std::isnan(lat) ? lat : lon};
+        return false;
+    }
+    if (!(std::fabs(lat) <= MaxLatitudeDegrees * unit)) {
+        fault = {Fault::Latitude, index, lat};
+        return false;
+    }
+    if (!(std::fabs(lon) <= MaxLongitudeDegrees * unit)) {
+        fault = {Fault::Longitude, index, lon};
+        return false;
+    }
+    return true;
+}
+
+using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+std::vector<py::ssize_t> ShapeOf(const py::array& a) {
+    return std::vector<py::ssize_t>(a.shape(), a.shape() + a.ndim());
+}
+
+void CheckSameShape(const py::array& a, const py::array& b) {
+    if (ShapeOf(a) != ShapeOf(b))
+        throw py::value_error("the coordinate arrays differ in shape");
+}
+
+// sheet_of over arrays of one shape: an object array of str, None where a
+// coordinate is NaN (unless raiseNan). Works in chunks: each chunk's sheets
+// and names are found with the GIL released, then turned into str objects
+// with it held, so that memory stays small and other threads get turns.
+py::array SheetOfArray(const Doubles& lat, const Doubles& lon, int scale, bool arcsec,
+                       bool raiseNan) {
+    CheckScale(scale, SheetScaleCount);
+    CheckSameShape(lat, lon);
+    const auto shape = ShapeOf(lat);
+    const py::ssize_t n = lat.size();
+    py::array result(py::dtype("O"), shape);
+    auto** out = reinterpret_cast<PyObject**>(result.mutable_data());
+    const double* la = lat.data();
+    const double* lo = lon.data();
+    const double unit = arcsec ? ArcSecondsPerDegree : 1.0;  // input units per degree
+    const double k = ArcSecondsPerDegree / unit;            // arc-seconds per input unit
+
+    constexpr py::ssize_t Chunk = 1 << 12;
+    // Per point of a chunk: the length of its name, or one of two marks, and
+    // the widest character it holds.
+    constexpr uint8_t NoSheet = 0xFF, SameAsBefore = 0xFE;
+    std::vector<char16_t> units(static_cast<size_t>(Chunk) * NameSlot);
+    std::vector<uint8_t> lengths(Chunk);
+    std::vector<char16_t> widest(Chunk);
+    Fault fault;
+    bool havePrevious = false;
+    SheetId previous = SheetId::At(0, 0, 0);
+    PyObject* previousStr = nullptr;  // borrowed from `result`
+    const auto& table = TheNameTable();
+
+    for (py::ssize_t start = 0; start < n; start += Chunk) {
+        const py::ssize_t end = std::min(n, start + Chunk);
+        {
+            py::gil_scoped_release unlocked;
+            for (py::ssize_t i = start; i < end; ++i) {
+                const size_t slot = static_cast<size_t>(i - start);
+                if (!CheckPoint(la[i], lo[i], unit, raiseNan, i, fault)) {
+                    if (fault.What != Fault::None)
+                        break;
+                    lengths[slot] = NoSheet;
+                    continue;
+                }
+                const SheetId sheet = SheetId::Containing(scale, la[i] * k, lo[i] * k);
+                if (havePrevious && sheet == previous) {
+                    lengths[slot] = SameAsBefore;
+                    continue;
+                }
+                lengths[slot] = static_cast<uint8_t>(
+                    table.Write(sheet, &units[slot * NameSlot], widest[slot]));
+                previous = sheet;
+                havePrevious = true;
+            }
+        }
+        if (fault.What != Fault::None)
+            Raise(fault, shape, arcsec);
+        for (py::ssize_t i = start; i < end; ++i) {
+            const size_t slot = static_cast<size_t>(i - start);
+            PyObject* value;
+            if (lengths[slot] == NoSheet) {
+                value = Py_None;
+                Py_INCREF(value);
+            } else if (lengths[slot] == SameAsBefore) {
+                value = previousStr;
+                Py_INCREF(value);
+            } else {
+                value = NewStr(&units[slot * NameSlot], lengths[slot], widest[slot]);
+                previousStr = value;
+            }
+            PyObject* old = out[i];
+            out[i] = value;
+            Py_XDECREF(old);
+        }
+    }
+    return result;
+}
+
+py::object SheetOfScalar(double lat, double lon, int scale, bool arcsec, bool raiseNan) {
+    CheckScale(scale, SheetScaleCount);
+    Fault fault;
+    const double unit = arcsec ? ArcSecondsPerDegree : 1.0;  // input units per degree
+    if (!CheckPoint(lat, lon, unit, raiseNan, 0, fault)) {
+        if (fault.What == Fault::None)
+            return py::none();
+        Raise(fault, {}, arcsec, nullptr, false);
+    }
+    const double k = ArcSecondsPerDegree / unit;  // arc-seconds per input unit
+    return Str(SheetId::Containing(scale, lat * k, lon * k).Name());
+}
+
+SheetId ParseName(const py::handle& name) {
+    std::string text;
+    if (py::isinstance<py::bytes>(name))
+        text = name.cast<std::string>();
+    else if (py::isinstance<py::str>(name))
+        text = name.cast<std::string>();  // UTF-8, which the core reads
+    else
+        throw py::type_error("a sheet name is a str (or bytes in code page 1251), not " +
+                             py::repr(py::type::of(name)).cast<std::string>());
+    try {
+        return SheetId::Parse(text);
+    } catch (const std::invalid_argument& e) {
+        throw py::value_error(Message(e));
+    }
+}
+
+py::list Names(const std::vector<SheetId>& sheets) {
+    py::list list;
+    for (const auto& sheet : sheets)
+        list.append(Str(sheet.Name()));
+    return list;
+}
+
+// A tree of chosen sheets with a lock of its own, so that one Choice used
+// from several threads stays whole while each call runs without the GIL.
+class Choice {
+public:
+    explicit Choice(int projection) { SetProjection(projection); }
+
+    int Projection() {
+        std::lock_guard lock(Mutex);
+        return Tree.ProjectionMode();
+    }
+    void SetProjection(int projection) {
+        if (projection != sheetpick::PlaneProjection && projection != sheetpick::SphereProjection)
+            throw py::value_error("projection " + std::to_string(projection) +
+                                  " is neither 0 (plane) nor 1 (sphere)");
+        std::lock_guard lock(Mutex);
+        Tree.SetProjection(projection);
+    }
+
+    // Every point first checked, then added, so that a bad one leaves the
+    // choice as it was.
+    void AddPoints(const Doubles& lat, const Doubles& lon, bool arcsec, bool raiseNan) {
+        CheckSameShape(lat, lon);
+        Add({lat.data(), lon.data(), lat.data(), lon.data()}, lat.size(), ShapeOf(lat), arcsec,
+            raiseNan, false, nullptr);
+    }
+
+    void AddSegments(const Doubles& lat1, const Doubles& lon1, const Doubles& lat2,
+                     const Doubles& lon2, bool arcsec, bool raiseNan) {
+        CheckSameShape(lat1, lon1);
+        CheckSameShape(lat1, lat2);
+        CheckSameShape(lat1, lon2);
+        Add({lat1.data(), lon1.data(), lat2.data(), lon2.data()}, lat1.size(), ShapeOf(lat1),
+            arcsec, raiseNan, false, nullptr);
+    }
+
+    // A route: a leg from each point to the next; a NaN point breaks it, so
+    // that no leg is drawn across a gap. A route of one point is that point.
+    void AddRoute(const Doubles& lat, const Doubles& lon, bool arcsec, bool raiseNan) {
+        CheckSameShape(lat, lon);
+        Add({lat.data(), lon.data(), nullptr, nullptr}, lat.size(), ShapeOf(lat), arcsec,
+            raiseNan, true, "route");
+    }
+
+    // {denominator: [names]} for the scales whose bit is set in `mask`.
+    py::dict Lists(unsigned mask) {
+        std::vector<std::pair<int, std::string>> filled;
+        {
+            py::gil_scoped_release unlocked;
+            std::lock_guard lock(Mutex);
+            Tree.Fill([&](int scale, const std::string& name) {
+                if ((mask >> scale) & 1u)
+                    filled.emplace_back(scale, name);
+            });
+        }
+        std::array<py::list, ScaleCount> lists;
+        for (const auto& [scale, name] : filled)
+            lists[scale].append(Str(name));
+        py::dict result;
+        for (int scale = 0; scale < ScaleCount; ++scale)
+            if ((mask >> scale) & 1u)
+                result[py::int_(Scales[scale].Denominator)] = lists[scale];
+        return result;
+    }
+
+    void Clear() {
+        py::gil_scoped_release unlocked;
+        std::lock_guard lock(Mutex);
+        Tree.Clear();
+    }
+
+private:
+    struct Ends {
+        const double *Lat1, *Lon1, *Lat2, *Lon2;
+    };
+
+    void Add(Ends ends, py::ssize_t n, const std::vector<py::ssize_t>& shape, bool arcsec,
+             bool raiseNan, bool route, const char* what) {
+        const double unit = arcsec ? ArcSecondsPerDegree : 1.0;  // input units per degree
+        const double k = ArcSecondsPerDegree / unit;  // arc-seconds per input unit
+        Fault fault;
+        std::string coreError;
+        {
+            py::gil_scoped_release unlocked;
+            // Which entries are used: NaN ones are skipped.
+            std::vector<bool> used(static_cast<size_t>(n));
+            for (py::ssize_t i = 0; i < n && fault.What == Fault::None; ++i) {
+                bool ok = CheckPoint(ends.Lat1[i], ends.Lon1[i], unit, raiseNan, i, fault);
+                if (ok && !route && ends.Lat2 != ends.Lat1)
+                    ok = CheckPoint(ends.Lat2[i], ends.Lon2[i], unit, raiseNan, i, fault);
+                used[static_cast<size_t>(i)] = ok;
+            }
+            if (fault.What == Fault::None) {
+                std::lock_guard lock(Mutex);
+                try {
+                    if (!route) {
+                        for (py::ssize_t i = 0; i < n; ++i)
+                            if (used[static_cast<size_t>(i)])
+                                Tree.AddLine(ends.Lon1[i] * k, ends.Lat1[i] * k, ends.Lon2[i] * k,
+                                             ends.Lat2[i] * k);
+                    } else {
+                        for (py::ssize_t i = 0; i < n; ++i) {
+                            if (!used[static_cast<size_t>(i)])
+                                continue;
+                            const bool alone = (i == 0 || !used[static_cast<size_t>(i - 1)]) &&
+                                               (i + 1 == n || !used[static_cast<size_t>(i + 1)]);
+                            if (alone)
+                                Tree.AddLine(ends.Lon1[i] * k, ends.Lat1[i] * k, ends.Lon1[i] * k,
+                                             ends.Lat1[i] * k);
+                            else if (i + 1 < n && used[static_cast<size_t>(i + 1)])
+                                Tree.AddLine(ends.Lon1[i] * k, ends.Lat1[i] * k,
+                                             ends.Lon1[i + 1] * k, ends.Lat1[i + 1] * k);
+                        }
+                    }
+                } catch (const std::exception& e) {
+                    // Checked above, so the core has nothing left to refuse.
+                    coreError = e.what();
+                }
+            }
+        }
+        if (fault.What != Fault::None)
+            Raise(fault, shape, arcsec, what);
+        if (!coreError.empty())
+            throw py::value_error(coreError);
+    }
+
+    std::mutex Mutex;
+    TMap_All Tree;
+};
+
+py::tuple Bounds(const py::handle& name, bool arcsec) {
+    const auto edges = ParseName(name).Bounds();
+    const double k = arcsec ? 1.0 : 1.0 / ArcSecondsPerDegree;
+    return py::make_tuple(edges.South * k, edges.West * k, edges.North * k, edges.East * k);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, m) {
+    m.doc() = "The sheet index core of SheetPick; use the package sheetpick, not this module.";
+    FillCp1251Table();
+
+    py::list denominators, titles;
+    for (const auto& rule : Scales) {
+        denominators.append(rule.Denominator);
+        titles.append(rule.Title);
+    }
+    m.attr("DENOMINATORS") = py::tuple(denominators);
+    m.attr("TITLES") = py::tuple(titles);
+    m.attr("TREE_SCALES") = ScaleCount;
+
+    m.def("sheet_of_array", &SheetOfArray, py::arg("lat"), py::arg("lon"), py::arg("scale"),
+          py::arg("arcsec"), py::arg("raise_nan"));
+    m.def("sheet_of_scalar", &SheetOfScalar, py::arg("lat"), py::arg("lon"), py::arg("scale"),
+          py::arg("arcsec"), py::arg("raise_nan"));
+    m.def("bounds", &Bounds, py::arg("name"), py::arg("arcsec"));
+    m.def("scale_of", [](const py::handle& name) { return ParseName(name).Scale(); });
+    m.def("normalise", [](const py::handle& name) { return Str(ParseName(name).Name()); });
+    m.def("neighbours", [](const py::handle& name) { return Names(ParseName(name).Neighbours()); });
+    m.def("parent", [](const py::handle& name, int scale) {
+        const SheetId sheet = ParseName(name);
+        CheckScale(scale, SheetScaleCount);
+        if (scale > sheet.Scale())
+            throw py::value_error("1:" + std::to_string(Scales[scale].Denominator) +
+                                  " is not coarser than the 1:" +
+                                  std::to_string(sheet.Rule().Denominator) + " sheet " +
+                                  py::str(name).cast<std::string>());
+        return Str(sheet.Parent(scale).Name());
+    });
+    m.def("children", [](const py::handle& name, int scale) {
+        const SheetId sheet = ParseName(name);
+        CheckScale(scale, SheetScaleCount);
+        if (scale < sheet.Scale())
+            throw py::value_error("1:" + std::to_string(Scales[scale].Denominator) +
+                                  " is not finer than the 1:" +
+                                  std::to_string(sheet.Rule().Denominator) + " sheet " +
+                                  py::str(name).cast<std::string>());
+        std::vector<SheetId> children;
+        {
+            py::gil_scoped_release unlocked;
+            children = sheet.Children(scale);
+        }
+        return Names(children);
+    });
+
+    py::class_<Choice>(m, "Choice")
+        .def(py::init<int>(), py::arg("projection"))
+        .def_property("projection", &Choice::Projection, &Choice::SetProjection)
+        .def("add_points", &Choice::AddPoints)
+        .def("add_segments", &Choice::AddSegments)
+        .def("add_route", &Choice::AddRoute)
+        .def("lists", &Choice::Lists)
+        .def("clear", &Choice::Clear);
+}
