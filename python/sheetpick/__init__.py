@@ -86,9 +86,7 @@ def scale_index(scale: ScaleLike, *, tree: bool = False) -> int:
     Raises ValueError for anything else.
     """
     limit = _TREE_SCALES if tree else len(SCALES)
-    if isinstance(scale, bool):
-        denominator = None
-    elif isinstance(scale, numbers.Integral):
+    if isinstance(scale, numbers.Integral) and not isinstance(scale, bool):
         denominator = int(scale)
     elif isinstance(scale, str):
         denominator = _scale_text(scale)
@@ -126,8 +124,16 @@ def _is_scalar(value: Any) -> bool:
     return np.ndim(value) == 0 and not isinstance(value, np.ndarray)
 
 
+def _refuse_text(*values: Any) -> None:
+    for value in values:
+        if isinstance(value, (str, bytes)):
+            raise TypeError("coordinates are numbers (degrees, or arc-seconds with "
+                            "arcsec=True), not text such as %r" % (value,))
+
+
 def _arrays(*values: Any) -> List[np.ndarray]:
     """Contiguous float64 arrays of the values, broadcast to one shape."""
+    _refuse_text(*values)
     try:
         arrays = [np.asarray(v, dtype=np.float64) for v in values]
     except (TypeError, ValueError) as e:
@@ -163,6 +169,7 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, arcsec: bool = False,
     index = scale_index(scale)
     raise_nan = _errors(errors)
     if _is_scalar(lat) and _is_scalar(lon):
+        _refuse_text(lat, lon)
         try:
             la, lo = float(lat), float(lon)
         except (TypeError, ValueError):
@@ -332,13 +339,18 @@ def bounds(name: Union[str, bytes], *, arcsec: bool = False
     (arc-seconds with ``arcsec=True``), longitudes in -180..180.
 
     A name does not tell the hemisphere, so the edges are those of the
-    northern sheet. The Latin A, B and a may stand for the Cyrillic letters
-    they look like. Raises ValueError saying what is wrong with a bad name.
+    northern sheet (its southern twin has them mirrored). Sheets of row W
+    reach past the pole in the grid; their edges stop at 90 degrees, as the
+    tool prints them. The Latin A, B and a may stand for the Cyrillic
+    letters they look like. Raises ValueError saying what is wrong with a
+    bad name.
 
     >>> bounds("N-37-4-В-а-4")
     (55.75, 37.5625, 55.791666666666664, 37.625)
     """
-    return _core.bounds(name, bool(arcsec))
+    south, west, north, east = _core.bounds(name, bool(arcsec))
+    pole = 90 * 3600 if arcsec else 90
+    return (min(south, pole), west, min(north, pole), east)
 
 
 def neighbours(name: Union[str, bytes]) -> List[str]:

@@ -220,7 +220,7 @@ py::array SheetOfArray(const Doubles& lat, const Doubles& lon, int scale, bool a
     const double unit = arcsec ? ArcSecondsPerDegree : 1.0;  // input units per degree
     const double k = ArcSecondsPerDegree / unit;            // arc-seconds per input unit
 
-    constexpr py::ssize_t Chunk = 1 << 12;
+    constexpr py::ssize_t Chunk = 1 << 16;
     // Per point of a chunk: the length of its name, or one of two marks, and
     // the widest character it holds.
     constexpr uint8_t NoSheet = 0xFF, SameAsBefore = 0xFE;
