@@ -61,14 +61,22 @@ def main() -> int:
         reference_cpu, reference_wall = float(out[0]), float(out[1])
         reference_names = np.fromfile(names, dtype="S16")
 
-    best, best_wall = float("inf"), float("inf")
-    for _ in range(args.repeats):
-        tagged = None  # the last result's strings are freed outside the timing
-        cpu_start, start = time.process_time(), time.perf_counter()
-        tagged = sheetpick.sheet_of(lat, lon, "10k")
-        cpu, wall = time.process_time() - cpu_start, time.perf_counter() - start
-        if cpu < best:
-            best, best_wall = cpu, wall
+    def timed(**options):
+        """Best processor and wall time of sheet_of at 1:10 000, and its result."""
+        best, best_wall, result = float("inf"), float("inf"), None
+        for _ in range(args.repeats):
+            result = None  # the last result's strings are freed outside the timing
+            cpu_start, start = time.process_time(), time.perf_counter()
+            result = sheetpick.sheet_of(lat, lon, "10k", **options)
+            cpu, wall = time.process_time() - cpu_start, time.perf_counter() - start
+            if cpu < best:
+                best, best_wall = cpu, wall
+        return best, best_wall, result
+
+    fixed_cpu, fixed_wall, fixed = timed(dtype="U")
+    fixed = fixed[:1000].tolist()
+    best, best_wall, tagged = timed()
+    assert fixed == tagged[:1000].tolist()
     check = np.random.default_rng(1).integers(0, n, size=min(n, 200_000))
     wrong = [int(i) for i in check
              if reference_names[i].decode("cp1251") != tagged[i]]
@@ -80,15 +88,18 @@ def main() -> int:
               file=sys.stderr)
         return 1
 
-    rate, reference_rate = n / best, n / reference_cpu
+    reference_rate = n / reference_cpu
     print("sheet_of at 1:10 000 over %d random points, %s, best of %d; rates on processor "
           "time (wall time beside it)" % (n, pinned, args.repeats))
-    print("  sheetpick.sheet_of (NumPy in, str array out) %7.3f s (wall %7.3f s) %11.0f points/s"
-          % (best, best_wall, rate))
-    print("  plain integer reference (C++, name slots)    %7.3f s (wall %7.3f s) %11.0f points/s"
-          % (reference_cpu, reference_wall, reference_rate))
-    print("  ratio to the reference: %.2f; to the pure-Python peer's %d points/s: %.0f x"
-          % (rate / reference_rate, PURE_PYTHON_PEER, rate / PURE_PYTHON_PEER))
+    rows = [("sheet_of, str objects (the default)", best, best_wall),
+            ('sheet_of, dtype="U" (fixed-width NumPy)', fixed_cpu, fixed_wall),
+            ("plain integer reference (C++)", reference_cpu, reference_wall)]
+    for label, cpu, wall in rows:
+        print("  %-40s %7.3f s (wall %7.3f s) %11.0f points/s" % (label, cpu, wall, n / cpu))
+    for label, cpu, _ in rows[:2]:
+        print("  %-40s %.2f of the reference, %4.0f x the pure-Python peer's %d points/s"
+              % (label.split(",")[1].strip() + ":", reference_cpu / cpu, n / cpu / PURE_PYTHON_PEER,
+                 PURE_PYTHON_PEER))
     print("  names agree with the reference on %d sampled points" % len(check))
     return 0
 

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -87,7 +88,9 @@ int main(int argc, char** argv) {
     std::fclose(in);
     const size_t n = coords.size() / 2;
     const int repeats = argc > 3 ? std::atoi(argv[3]) : 3;
-    std::vector<char> names(n * Slot);
+    // Each pass writes a new block of names, as each call of sheet_of makes a
+    // new array: the cost of fresh memory is part of the work on both sides.
+    std::unique_ptr<char[]> names;
 
     const auto cpuNow = [] {
         timespec t{};
@@ -96,8 +99,10 @@ int main(int argc, char** argv) {
     };
     double best = 1e300, bestWall = 1e300;
     for (int r = 0; r < repeats; ++r) {
+        names.reset();
         const double cpuStart = cpuNow();
         const auto start = std::chrono::steady_clock::now();
+        names.reset(new char[n * Slot]);
         for (size_t i = 0; i < n; ++i) {
             const double lat = coords[2 * i], lon = coords[2 * i + 1];
             const auto y = static_cast<int64_t>(std::floor(std::fabs(lat) * UnitsPerDegree));
@@ -113,7 +118,7 @@ int main(int argc, char** argv) {
         }
     }
     FILE* out = std::fopen(argv[2], "wb");
-    if (!out || std::fwrite(names.data(), 1, names.size(), out) != names.size() ||
+    if (!out || std::fwrite(names.get(), 1, n * Slot, out) != n * Slot ||
         std::fclose(out) != 0) {
         std::perror(argv[2]);
         return 1;

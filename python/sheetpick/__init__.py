@@ -142,7 +142,7 @@ def _arrays(*values: Any) -> List[np.ndarray]:
 
 
 def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, arcsec: bool = False,
-             errors: str = "none") -> Any:
+             errors: str = "none", dtype: Any = object) -> Any:
     """The one sheet of ``scale`` that holds each point.
 
     The grid's own rule decides: a sheet covers its south and west edges,
@@ -163,6 +163,11 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, arcsec: bool = False,
     -360..360 degrees (or infinite) raises ValueError naming its index and
     value. Array work runs in C++ with the GIL released.
 
+    ``dtype="U"`` gives arrays as fixed-width NumPy strings (``<U16``)
+    instead of Python ``str`` objects: about twice as fast and a quarter
+    less memory for large arrays, the whole call without the GIL, but a
+    NaN point gets ``""`` there, as such an array cannot hold None.
+
     >>> sheet_of(55.75, 37.62, "10k")
     'N-37-4-В-а-4'
     """
@@ -176,7 +181,12 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, arcsec: bool = False,
             raise TypeError("coordinates must be numbers, not %r and %r" % (lat, lon)) from None
         return _core.sheet_of_scalar(la, lo, index, bool(arcsec), raise_nan)
     la, lo = _arrays(lat, lon)
-    return _core.sheet_of_array(la, lo, index, bool(arcsec), raise_nan)
+    if dtype is object or dtype == "O" or dtype == "object":
+        return _core.sheet_of_array(la, lo, index, bool(arcsec), raise_nan)
+    if dtype in ("U", str, np.str_):
+        return _core.sheet_of_fixed(la, lo, index, bool(arcsec), raise_nan)
+    raise ValueError('dtype is object (str objects, None for NaN) or "U" (fixed-width NumPy '
+                     'strings, "" for NaN), not %r' % (dtype,))
 
 
 def _projection(projection: Projection) -> int:

@@ -279,6 +279,51 @@ py::array SheetOfArray(const Doubles& lat, const Doubles& lon, int scale, bool a
     return result;
 }
 
+// sheet_of into a fixed-width NumPy str array (dtype <U16, the longest name's
+// width), "" where a coordinate is NaN: no Python object per point, so the
+// whole call runs without the GIL.
+constexpr py::ssize_t FixedWidth = 16;
+
+py::array SheetOfFixed(const Doubles& lat, const Doubles& lon, int scale, bool arcsec,
+                       bool raiseNan) {
+    CheckScale(scale, SheetScaleCount);
+    CheckSameShape(lat, lon);
+    const auto shape = ShapeOf(lat);
+    const py::ssize_t n = lat.size();
+    py::array result(py::dtype("<U" + std::to_string(FixedWidth)), shape);
+    auto* out = reinterpret_cast<char32_t*>(result.mutable_data());
+    const double* la = lat.data();
+    const double* lo = lon.data();
+    const double unit = arcsec ? ArcSecondsPerDegree : 1.0;  // input units per degree
+    const double k = ArcSecondsPerDegree / unit;            // arc-seconds per input unit
+    const auto& table = TheNameTable();
+    Fault fault;
+    {
+        py::gil_scoped_release unlocked;
+        char16_t units[NameSlot];
+        char16_t widest;
+        for (py::ssize_t i = 0; i < n; ++i) {
+            char32_t* to = out + i * FixedWidth;
+            size_t length = 0;
+            if (CheckPoint(la[i], lo[i], unit, raiseNan, i, fault)) {
+                length = table.Write(SheetId::Containing(scale, la[i] * k, lo[i] * k), units,
+                                     widest);
+                if (length > static_cast<size_t>(FixedWidth))
+                    throw std::logic_error("a sheet name longer than the array's strings");
+                for (size_t c = 0; c < length; ++c)
+                    to[c] = units[c];
+            } else if (fault.What != Fault::None) {
+                break;
+            }
+            for (size_t c = length; c < static_cast<size_t>(FixedWidth); ++c)
+                to[c] = 0;
+        }
+    }
+    if (fault.What != Fault::None)
+        Raise(fault, shape, arcsec);
+    return result;
+}
+
 py::object SheetOfScalar(double lat, double lon, int scale, bool arcsec, bool raiseNan) {
     CheckScale(scale, SheetScaleCount);
     Fault fault;
@@ -466,6 +511,8 @@ PYBIND11_MODULE(_core, m) {
     m.attr("TREE_SCALES") = ScaleCount;
 
     m.def("sheet_of_array", &SheetOfArray, py::arg("lat"), py::arg("lon"), py::arg("scale"),
+          py::arg("arcsec"), py::arg("raise_nan"));
+    m.def("sheet_of_fixed", &SheetOfFixed, py::arg("lat"), py::arg("lon"), py::arg("scale"),
           py::arg("arcsec"), py::arg("raise_nan"));
     m.def("sheet_of_scalar", &SheetOfScalar, py::arg("lat"), py::arg("lon"), py::arg("scale"),
           py::arg("arcsec"), py::arg("raise_nan"));

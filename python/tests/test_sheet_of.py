@@ -195,3 +195,23 @@ def test_coordinates_of_wrong_type_are_refused():
 def test_repeated_sheets_share_one_string():
     got = sheet_of(np.full(5, 55.75), np.full(5, 37.62), "10k")
     assert len({id(s) for s in got}) == 1 and got[0] == "N-37-4-В-а-4"
+
+
+@pytest.mark.parametrize("scale", ["1M", "10k", "2k"])
+def test_fixed_width_strings_hold_the_same_names(scale):
+    rng = np.random.default_rng(8)
+    lat = rng.uniform(-90, 90, (50, 40))
+    lon = rng.uniform(-360, 360, (50, 40))
+    lat[3, 4] = np.nan
+    fixed = sheet_of(lat, lon, scale, dtype="U")
+    assert fixed.dtype == np.dtype("<U16") and fixed.shape == (50, 40)
+    objects = sheet_of(lat, lon, scale)
+    assert fixed[3, 4] == "" and objects[3, 4] is None
+    objects[3, 4] = ""
+    assert fixed.tolist() == objects.tolist()
+    with pytest.raises(ValueError, match=r"coordinate nan at index \(3, 4\)"):
+        sheet_of(lat, lon, scale, dtype="U", errors="raise")
+    with pytest.raises(ValueError, match=r"latitude 100.0 at index \(0, 0\)"):
+        sheet_of(np.full((2, 2), 100.0), 0, scale, dtype="U")
+    with pytest.raises(ValueError, match="dtype"):
+        sheet_of(lat, lon, scale, dtype="S")
