@@ -197,8 +197,38 @@ def _projection(projection: Projection) -> int:
     raise ValueError('projection is "plane" or "sphere" (0 or 1), not %r' % (projection,))
 
 
+def _geo_lines(geometry: Any) -> Optional[List[Any]]:
+    """The lines of a LineString or MultiLineString given through
+    ``__geo_interface__`` or as a GeoJSON mapping, as lists of (lon, lat);
+    None for anything else."""
+    mapping = getattr(geometry, "__geo_interface__", geometry)
+    if not isinstance(mapping, dict) or "type" not in mapping:
+        return None
+    kind = mapping["type"]
+    if kind == "Feature":
+        return _geo_lines(mapping.get("geometry"))
+    if kind == "LineString":
+        return [mapping["coordinates"]]
+    if kind == "MultiLineString":
+        return list(mapping["coordinates"])
+    raise ValueError("a route is a LineString or a MultiLineString, not a %s" % kind)
+
+
 def _route_arrays(coords: Any) -> Tuple[np.ndarray, np.ndarray]:
-    """Latitudes and longitudes of a route given as (lat, lon) pairs."""
+    """Latitudes and longitudes of a route: (lat, lon) pairs, or a line
+    through ``__geo_interface__`` (whose parts are joined by NaN, which
+    breaks the route between them)."""
+    lines = _geo_lines(coords)
+    if lines is not None:
+        parts = []
+        for line in lines:
+            xy = np.asarray(line, dtype=np.float64).reshape(-1, 2) if len(line) else \
+                np.empty((0, 2))
+            if parts:
+                parts.append(np.full((1, 2), np.nan))
+            parts.append(xy[:, ::-1])  # GeoJSON is longitude first
+        pairs = np.concatenate(parts) if parts else np.empty((0, 2))
+        return np.ascontiguousarray(pairs[:, 0]), np.ascontiguousarray(pairs[:, 1])
     try:
         pairs = np.asarray(coords, dtype=np.float64)
     except (TypeError, ValueError) as e:
@@ -275,7 +305,11 @@ class Choice:
         """Adds the sheets a route crosses: a leg from each point to the next.
 
         ``coords`` is a sequence of ``(lat, lon)`` pairs or an array of
-        shape (n, 2). A route of one point adds that point. A point with a
+        shape (n, 2), or a LineString or MultiLineString through
+        ``__geo_interface__`` (Shapely, GeoPandas) or as a GeoJSON mapping,
+        whose coordinates are (lon, lat) as GeoJSON writes them; the parts of
+        a MultiLineString are not joined. A route of one point adds that
+        point. A point with a
         NaN coordinate breaks the route in two there, so that no leg is
         drawn across the gap (ValueError with ``errors="raise"``); a point
         out of range raises ValueError naming its index and value, and then
@@ -335,8 +369,9 @@ def sheets_for_route(coords: Any, sphere: bool = False,
                      scales: Union[None, ScaleLike, Iterable[ScaleLike]] = None, *,
                      arcsec: bool = False, errors: str = "none") -> Dict[int, List[str]]:
     """Every sheet a route crosses: ``coords`` is a sequence of
-    ``(lat, lon)`` pairs (or an array of shape (n, 2)), joined leg by leg
-    as :meth:`Choice.add_route` does. Returns ``{denominator: [name, ...]}``
+    ``(lat, lon)`` pairs (or an array of shape (n, 2)), or a Shapely or
+    GeoJSON LineString or MultiLineString (lon, lat), joined leg by leg as
+    :meth:`Choice.add_route` does. Returns ``{denominator: [name, ...]}``
     as :func:`sheets` does."""
     choice = Choice("sphere" if sphere else "plane")
     choice.add_route(coords, arcsec=arcsec, errors=errors)

@@ -353,10 +353,23 @@ SheetId ParseName(const py::handle& name) {
     }
 }
 
+// The sheets' names as a list of str: the names are found without the GIL,
+// only the str objects are made with it.
 py::list Names(const std::vector<SheetId>& sheets) {
-    py::list list;
-    for (const auto& sheet : sheets)
-        list.append(Str(sheet.Name()));
+    const size_t n = sheets.size();
+    std::vector<char16_t> units(n * NameSlot);
+    std::vector<uint8_t> lengths(n);
+    std::vector<char16_t> widest(n);
+    {
+        py::gil_scoped_release unlocked;
+        const auto& table = TheNameTable();
+        for (size_t i = 0; i < n; ++i)
+            lengths[i] = static_cast<uint8_t>(table.Write(sheets[i], &units[i * NameSlot], widest[i]));
+    }
+    py::list list(n);
+    for (size_t i = 0; i < n; ++i)
+        PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
+                        NewStr(&units[i * NameSlot], lengths[i], widest[i]));
     return list;
 }
 
@@ -403,20 +416,35 @@ public:
             raiseNan, true, "route");
     }
 
-    // {denominator: [names]} for the scales whose bit is set in `mask`.
+    // {denominator: [names]} for the scales whose bit is set in `mask`. The
+    // names are read and converted without the GIL; only the str objects
+    // are made with it.
     py::dict Lists(unsigned mask) {
-        std::vector<std::pair<int, std::string>> filled;
+        struct Entry {
+            int Scale;
+            uint8_t Length;
+            char16_t Widest;
+            char16_t Units[NameSlot];
+        };
+        std::vector<Entry> filled;
         {
             py::gil_scoped_release unlocked;
             std::lock_guard lock(Mutex);
             Tree.Fill([&](int scale, const std::string& name) {
-                if ((mask >> scale) & 1u)
-                    filled.emplace_back(scale, name);
+                if (!((mask >> scale) & 1u))
+                    return;
+                Entry& entry = filled.emplace_back();
+                entry.Scale = scale;
+                entry.Length = static_cast<uint8_t>(ToUtf16(name, entry.Units));
+                entry.Widest = 0;
+                for (size_t i = 0; i < entry.Length; ++i)
+                    entry.Widest = std::max(entry.Widest, entry.Units[i]);
             });
         }
         std::array<py::list, ScaleCount> lists;
-        for (const auto& [scale, name] : filled)
-            lists[scale].append(Str(name));
+        for (const auto& entry : filled)
+            lists[entry.Scale].append(py::reinterpret_steal<py::str>(
+                NewStr(entry.Units, entry.Length, entry.Widest)));
         py::dict result;
         for (int scale = 0; scale < ScaleCount; ++scale)
             if ((mask >> scale) & 1u)

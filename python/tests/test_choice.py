@@ -173,3 +173,17 @@ def test_one_choice_shared_by_threads_stays_whole():
     for t in threads:
         t.join()
     assert choice.lists() == sheets(lat.ravel(), lon.ravel())
+
+
+def test_routes_from_geo_interface_are_longitude_first():
+    shapely = pytest.importorskip("shapely.geometry")
+    pairs = [(55.75, 37.62), (55.80, 37.70), (55.70, 37.90)]
+    line = shapely.LineString([(lon, lat) for lat, lon in pairs])
+    assert sheets_for_route(line) == sheets_for_route(pairs)
+    assert sheets_for_route({"type": "Feature", "geometry": line.__geo_interface__}) == \
+        sheets_for_route(pairs)
+    # The parts of a MultiLineString are not joined to each other.
+    parts = shapely.MultiLineString([[(10, 10), (10.01, 10.01)], [(40, 10), (40.01, 10.01)]])
+    assert sheets_for_route(parts, scales="1M") == {1_000_000: ["C-32", "C-37"]}
+    with pytest.raises(ValueError, match="not a Polygon"):
+        sheets_for_route(shapely.Polygon([(0, 0), (1, 0), (1, 1)]))
