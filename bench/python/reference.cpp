@@ -11,12 +11,12 @@
 // processor time is the figure to compare on a machine that others share.
 
 #include <chrono>
-#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -36,10 +36,11 @@ constexpr size_t Slot = 16;
 void Name(int64_t y, int64_t x, char* out) {
     const int row = static_cast<int>(y / MillionHigh), zone = static_cast<int>(x / MillionWide) + 1;
     const int64_t yIn = y % MillionHigh, xIn = x % MillionWide;
-    const int number = (11 - static_cast<int>(yIn / HundredHigh)) * 12 +
-                       static_cast<int>(xIn / HundredWide) + 1;
+    const int number =
+        (11 - static_cast<int>(yIn / HundredHigh)) * 12 + static_cast<int>(xIn / HundredWide) + 1;
     // Quarters of 1:100 000, 1:50 000, 1:25 000: 0 north-west .. 3 south-east.
-    int64_t y2 = yIn % HundredHigh, x2 = xIn % HundredWide, h = HundredHigh / 2, w = HundredWide / 2;
+    int64_t y2 = yIn % HundredHigh, x2 = xIn % HundredWide, h = HundredHigh / 2,
+            w = HundredWide / 2;
     int quarter[3];
     for (int& q : quarter) {
         q = (y2 < h ? 2 : 0) + (x2 < w ? 0 : 1);
@@ -118,8 +119,7 @@ int main(int argc, char** argv) {
         }
     }
     FILE* out = std::fopen(argv[2], "wb");
-    if (!out || std::fwrite(names.get(), 1, n * Slot, out) != n * Slot ||
-        std::fclose(out) != 0) {
+    if (!out || std::fwrite(names.get(), 1, n * Slot, out) != n * Slot || std::fclose(out) != 0) {
         std::perror(argv[2]);
         return 1;
     }

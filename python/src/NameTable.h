@@ -32,6 +32,19 @@ public:
     // Room for any name: the longest, "N-37-144-(256-и)", has 16 characters.
     static constexpr size_t MaxName = 24;
 
+private:
+    struct Text {
+        char16_t Units[MaxName / 2];
+        uint8_t Length;
+        char16_t Widest;
+    };
+
+    struct Suffixes {
+        int32_t Across = 1, Up = 1;  // sheets of the scale in a 1:1 000 000 sheet, each way
+        std::vector<Text> Texts;
+    };
+
+public:
     explicit NameTable(const Cp1251Units& units) : Units(units) {
         using namespace sheetpick;
         for (int zone = 0; zone < ZoneCount; ++zone)
@@ -55,18 +68,33 @@ public:
         return first.Length + suffix.Length;
     }
 
+    // Write for sheets of one scale known when compiling, whose table is
+    // fetched once: the divisions by the scale's block become multiplications.
+    template <int Scale>
+    class Writer {
+    public:
+        explicit Writer(const NameTable& names)
+            : Million(names.Million), Texts(names.SuffixesOf(Scale).Texts) {}
+
+        size_t operator()(const sheetpick::SheetId& sheet, char16_t* out, char16_t& widest) const {
+            constexpr int32_t across = sheetpick::Scales[0].Width / sheetpick::Scales[Scale].Width;
+            constexpr int32_t up = sheetpick::Scales[0].Height / sheetpick::Scales[Scale].Height;
+            const auto column = static_cast<uint32_t>(sheet.Column());
+            const auto row = static_cast<uint32_t>(sheet.Row());
+            const Text& first = Million[column / across * sheetpick::RowCount + row / up];
+            const Text& suffix = Texts[column % across * up + row % up];
+            std::memcpy(out, first.Units, sizeof first.Units);
+            std::memcpy(out + first.Length, suffix.Units, sizeof suffix.Units);
+            widest = std::max(first.Widest, suffix.Widest);
+            return first.Length + suffix.Length;
+        }
+
+    private:
+        const std::array<NameTable::Text, sheetpick::ZoneCount * sheetpick::RowCount>& Million;
+        const std::vector<NameTable::Text>& Texts;
+    };
+
 private:
-    struct Text {
-        char16_t Units[MaxName / 2];
-        uint8_t Length;
-        char16_t Widest;
-    };
-
-    struct Suffixes {
-        int32_t Across = 1, Up = 1;  // sheets of the scale in a 1:1 000 000 sheet, each way
-        std::vector<Text> Texts;
-    };
-
     Text Entry(const std::string& name, size_t from) const {
         if (name.size() - from > MaxName / 2)
             throw std::logic_error("the sheet name " + name + " does not fit the table of names");

@@ -12,8 +12,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include "NameTable.h"
 #include "SheetGrid.h"
 #include "SheetId.h"
-#include "NameTable.h"
 #include "U_Nomenkl.h"
 
 namespace py = pybind11;
@@ -111,8 +111,7 @@ std::string Message(const std::exception& e) {
     std::u16string units;
     for (const char c : std::string_view(e.what()))
         units += Cp1251Table[static_cast<unsigned char>(c)];
-    return py::str(py::reinterpret_steal<py::object>(
-                       NewStr(units.data(), units.size())))
+    return py::str(py::reinterpret_steal<py::object>(NewStr(units.data(), units.size())))
         .cast<std::string>();
 }
 
@@ -207,9 +206,37 @@ void CheckSameShape(const py::array& a, const py::array& b) {
 // coordinate is NaN (unless raiseNan). Works in chunks: each chunk's sheets
 // and names are found with the GIL released, then turned into str objects
 // with it held, so that memory stays small and other threads get turns.
-py::array SheetOfArray(const Doubles& lat, const Doubles& lon, int scale, bool arcsec,
-                       bool raiseNan) {
+// Calls f(std::integral_constant<int, scale>{}) for a scale index known only
+// when running.
+template <class F>
+decltype(auto) WithScale(int scale, F&& f) {
     CheckScale(scale, SheetScaleCount);
+    static_assert(SheetScaleCount == 9);
+    switch (scale) {
+        case 0:
+            return f(std::integral_constant<int, 0>{});
+        case 1:
+            return f(std::integral_constant<int, 1>{});
+        case 2:
+            return f(std::integral_constant<int, 2>{});
+        case 3:
+            return f(std::integral_constant<int, 3>{});
+        case 4:
+            return f(std::integral_constant<int, 4>{});
+        case 5:
+            return f(std::integral_constant<int, 5>{});
+        case 6:
+            return f(std::integral_constant<int, 6>{});
+        case 7:
+            return f(std::integral_constant<int, 7>{});
+        default:
+            return f(std::integral_constant<int, 8>{});
+    }
+}
+
+template <int Scale>
+py::array SheetOfArrayAt(const Doubles& lat, const Doubles& lon, bool arcsec, bool raiseNan) {
+    constexpr int scale = Scale;
     CheckSameShape(lat, lon);
     const auto shape = ShapeOf(lat);
     const py::ssize_t n = lat.size();
@@ -218,7 +245,7 @@ py::array SheetOfArray(const Doubles& lat, const Doubles& lon, int scale, bool a
     const double* la = lat.data();
     const double* lo = lon.data();
     const double unit = arcsec ? ArcSecondsPerDegree : 1.0;  // input units per degree
-    const double k = ArcSecondsPerDegree / unit;            // arc-seconds per input unit
+    const double k = ArcSecondsPerDegree / unit;             // arc-seconds per input unit
 
     constexpr py::ssize_t Chunk = 1 << 16;
     // Per point of a chunk: the length of its name, or one of two marks, and
@@ -231,7 +258,7 @@ py::array SheetOfArray(const Doubles& lat, const Doubles& lon, int scale, bool a
     bool havePrevious = false;
     SheetId previous = SheetId::At(0, 0, 0);
     PyObject* previousStr = nullptr;  // borrowed from `result`
-    const auto& table = TheNameTable();
+    const sheetpick_python::NameTable::Writer<Scale> write(TheNameTable());
 
     for (py::ssize_t start = 0; start < n; start += Chunk) {
         const py::ssize_t end = std::min(n, start + Chunk);
@@ -250,8 +277,8 @@ py::array SheetOfArray(const Doubles& lat, const Doubles& lon, int scale, bool a
                     lengths[slot] = SameAsBefore;
                     continue;
                 }
-                lengths[slot] = static_cast<uint8_t>(
-                    table.Write(sheet, &units[slot * NameSlot], widest[slot]));
+                lengths[slot] =
+                    static_cast<uint8_t>(write(sheet, &units[slot * NameSlot], widest[slot]));
                 previous = sheet;
                 havePrevious = true;
             }
@@ -284,9 +311,9 @@ py::array SheetOfArray(const Doubles& lat, const Doubles& lon, int scale, bool a
 // whole call runs without the GIL.
 constexpr py::ssize_t FixedWidth = 16;
 
-py::array SheetOfFixed(const Doubles& lat, const Doubles& lon, int scale, bool arcsec,
-                       bool raiseNan) {
-    CheckScale(scale, SheetScaleCount);
+template <int Scale>
+py::array SheetOfFixedAt(const Doubles& lat, const Doubles& lon, bool arcsec, bool raiseNan) {
+    constexpr int scale = Scale;
     CheckSameShape(lat, lon);
     const auto shape = ShapeOf(lat);
     const py::ssize_t n = lat.size();
@@ -295,8 +322,8 @@ py::array SheetOfFixed(const Doubles& lat, const Doubles& lon, int scale, bool a
     const double* la = lat.data();
     const double* lo = lon.data();
     const double unit = arcsec ? ArcSecondsPerDegree : 1.0;  // input units per degree
-    const double k = ArcSecondsPerDegree / unit;            // arc-seconds per input unit
-    const auto& table = TheNameTable();
+    const double k = ArcSecondsPerDegree / unit;             // arc-seconds per input unit
+    const sheetpick_python::NameTable::Writer<Scale> write(TheNameTable());
     Fault fault;
     {
         py::gil_scoped_release unlocked;
@@ -306,8 +333,7 @@ py::array SheetOfFixed(const Doubles& lat, const Doubles& lon, int scale, bool a
             char32_t* to = out + i * FixedWidth;
             size_t length = 0;
             if (CheckPoint(la[i], lo[i], unit, raiseNan, i, fault)) {
-                length = table.Write(SheetId::Containing(scale, la[i] * k, lo[i] * k), units,
-                                     widest);
+                length = write(SheetId::Containing(scale, la[i] * k, lo[i] * k), units, widest);
                 if (length > static_cast<size_t>(FixedWidth))
                     throw std::logic_error("a sheet name longer than the array's strings");
                 for (size_t c = 0; c < length; ++c)
@@ -322,6 +348,18 @@ py::array SheetOfFixed(const Doubles& lat, const Doubles& lon, int scale, bool a
     if (fault.What != Fault::None)
         Raise(fault, shape, arcsec);
     return result;
+}
+
+py::array SheetOfArray(const Doubles& lat, const Doubles& lon, int scale, bool arcsec,
+                       bool raiseNan) {
+    return WithScale(scale,
+                     [&](auto s) { return SheetOfArrayAt<s()>(lat, lon, arcsec, raiseNan); });
+}
+
+py::array SheetOfFixed(const Doubles& lat, const Doubles& lon, int scale, bool arcsec,
+                       bool raiseNan) {
+    return WithScale(scale,
+                     [&](auto s) { return SheetOfFixedAt<s()>(lat, lon, arcsec, raiseNan); });
 }
 
 py::object SheetOfScalar(double lat, double lon, int scale, bool arcsec, bool raiseNan) {
@@ -364,7 +402,8 @@ py::list Names(const std::vector<SheetId>& sheets) {
         py::gil_scoped_release unlocked;
         const auto& table = TheNameTable();
         for (size_t i = 0; i < n; ++i)
-            lengths[i] = static_cast<uint8_t>(table.Write(sheets[i], &units[i * NameSlot], widest[i]));
+            lengths[i] =
+                static_cast<uint8_t>(table.Write(sheets[i], &units[i * NameSlot], widest[i]));
     }
     py::list list(n);
     for (size_t i = 0; i < n; ++i)
@@ -412,8 +451,8 @@ public:
     // that no leg is drawn across a gap. A route of one point is that point.
     void AddRoute(const Doubles& lat, const Doubles& lon, bool arcsec, bool raiseNan) {
         CheckSameShape(lat, lon);
-        Add({lat.data(), lon.data(), nullptr, nullptr}, lat.size(), ShapeOf(lat), arcsec,
-            raiseNan, true, "route");
+        Add({lat.data(), lon.data(), nullptr, nullptr}, lat.size(), ShapeOf(lat), arcsec, raiseNan,
+            true, "route");
     }
 
     // {denominator: [names]} for the scales whose bit is set in `mask`. The
@@ -443,8 +482,8 @@ public:
         }
         std::array<py::list, ScaleCount> lists;
         for (const auto& entry : filled)
-            lists[entry.Scale].append(py::reinterpret_steal<py::str>(
-                NewStr(entry.Units, entry.Length, entry.Widest)));
+            lists[entry.Scale].append(
+                py::reinterpret_steal<py::str>(NewStr(entry.Units, entry.Length, entry.Widest)));
         py::dict result;
         for (int scale = 0; scale < ScaleCount; ++scale)
             if ((mask >> scale) & 1u)
@@ -466,7 +505,7 @@ private:
     void Add(Ends ends, py::ssize_t n, const std::vector<py::ssize_t>& shape, bool arcsec,
              bool raiseNan, bool route, const char* what) {
         const double unit = arcsec ? ArcSecondsPerDegree : 1.0;  // input units per degree
-        const double k = ArcSecondsPerDegree / unit;  // arc-seconds per input unit
+        const double k = ArcSecondsPerDegree / unit;             // arc-seconds per input unit
         Fault fault;
         std::string coreError;
         {
@@ -552,20 +591,20 @@ PYBIND11_MODULE(_core, m) {
         const SheetId sheet = ParseName(name);
         CheckScale(scale, SheetScaleCount);
         if (scale > sheet.Scale())
-            throw py::value_error("1:" + std::to_string(Scales[scale].Denominator) +
-                                  " is not coarser than the 1:" +
-                                  std::to_string(sheet.Rule().Denominator) + " sheet " +
-                                  py::str(name).cast<std::string>());
+            throw py::value_error(
+                "1:" + std::to_string(Scales[scale].Denominator) +
+                " is not coarser than the 1:" + std::to_string(sheet.Rule().Denominator) +
+                " sheet " + py::str(name).cast<std::string>());
         return Str(sheet.Parent(scale).Name());
     });
     m.def("children", [](const py::handle& name, int scale) {
         const SheetId sheet = ParseName(name);
         CheckScale(scale, SheetScaleCount);
         if (scale < sheet.Scale())
-            throw py::value_error("1:" + std::to_string(Scales[scale].Denominator) +
-                                  " is not finer than the 1:" +
-                                  std::to_string(sheet.Rule().Denominator) + " sheet " +
-                                  py::str(name).cast<std::string>());
+            throw py::value_error(
+                "1:" + std::to_string(Scales[scale].Denominator) +
+                " is not finer than the 1:" + std::to_string(sheet.Rule().Denominator) + " sheet " +
+                py::str(name).cast<std::string>());
         std::vector<SheetId> children;
         {
             py::gil_scoped_release unlocked;
