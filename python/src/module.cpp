@@ -418,7 +418,10 @@ class Choice {
 public:
     explicit Choice(int projection) { SetProjection(projection); }
 
+    // Every use of the tree waits for its lock without the GIL, so that a
+    // long call on one thread never holds up Python on the others.
     int Projection() {
+        py::gil_scoped_release unlocked;
         std::lock_guard lock(Mutex);
         return Tree.ProjectionMode();
     }
@@ -426,6 +429,7 @@ public:
         if (projection != sheetpick::PlaneProjection && projection != sheetpick::SphereProjection)
             throw py::value_error("projection " + std::to_string(projection) +
                                   " is neither 0 (plane) nor 1 (sphere)");
+        py::gil_scoped_release unlocked;
         std::lock_guard lock(Mutex);
         Tree.SetProjection(projection);
     }
