@@ -9,8 +9,8 @@ degrees ("lat" and "lon" unless --lat/--lon say otherwise). Dask reads them
 in partitions, sheetpick.sheet_of tags each partition as a whole (in C++, with
 the GIL released), and every partition is written back as
 OUTPUT_FOLDER/part-N.csv with a new column "sheet_10k" (empty where a
-coordinate is missing). A coordinate out of range stops the run with the
-file's partition, index and value.
+coordinate is missing). A coordinate out of range stops the run with
+sheet_of's message, which gives the value and its place in the partition.
 
 By default the work runs on a LocalCluster of worker processes on this
 machine (--workers, default the number of cores). With --scheduler ADDRESS
@@ -74,6 +74,11 @@ def main(argv=None):
 
     sheetpick.scale_index(args.scale)  # a bad scale fails here, not on every worker
     pattern = args.input if "*" in args.input else os.path.join(args.input, "*.csv")
+    if "://" not in pattern:
+        import glob
+
+        if not glob.glob(pattern):
+            parser.error("no CSV files match %s" % pattern)
 
     if args.scheduler:
         client = Client(args.scheduler)
@@ -98,7 +103,11 @@ def main(argv=None):
             os.makedirs(args.output, exist_ok=True)
         start = time.perf_counter()
         print("dask: tagging %d partitions of %s" % (frame.npartitions, pattern), file=sys.stderr)
-        files = tagged.to_csv(os.path.join(args.output, "part-*.csv"), index=False)
+        try:
+            files = tagged.to_csv(os.path.join(args.output, "part-*.csv"), index=False)
+        except ValueError as e:  # a coordinate sheet_of refused, as a worker reported it
+            print("%s: %s" % (parser.prog, e), file=sys.stderr)
+            return 1
         print("dask: wrote %d files to %s in %.1f s"
               % (len(files), args.output, time.perf_counter() - start), file=sys.stderr)
     finally:

@@ -55,3 +55,18 @@ def test_dask_tags_every_row_as_one_process_does(tmp_path, root):
     again = subprocess.run([sys.executable, script, str(source), str(out), "--workers", "1"],
                            capture_output=True, text=True, timeout=600)
     assert again.returncode == 2 and "already holds part-0.csv" in again.stderr
+
+
+def test_a_bad_coordinate_stops_the_run_with_its_value(tmp_path, root):
+    source = tmp_path / "points"
+    source.mkdir()
+    (source / "a.csv").write_text("lat,lon\n10,10\n95.5,10\n")
+    script = os.path.join(root, "examples", "dask_tag_points.py")
+    run = subprocess.run([sys.executable, script, str(source), str(tmp_path / "out"),
+                          "--workers", "1"], capture_output=True, text=True, timeout=600)
+    assert run.returncode == 1
+    assert "latitude 95.5 at index 1 is outside -90.0..90.0 degrees" in run.stderr
+    assert "Traceback" not in run.stderr
+    missing = subprocess.run([sys.executable, script, str(tmp_path / "none"), str(tmp_path / "o")],
+                             capture_output=True, text=True, timeout=600)
+    assert missing.returncode == 2 and "no CSV files match" in missing.stderr
