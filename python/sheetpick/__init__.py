@@ -164,9 +164,9 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, arcsec: bool = False,
     value. Array work runs in C++ with the GIL released.
 
     ``dtype="U"`` gives arrays as fixed-width NumPy strings (``<U16``)
-    instead of Python ``str`` objects: about twice as fast and a quarter
-    less memory for large arrays, the whole call without the GIL, but a
-    NaN point gets ``""`` there, as such an array cannot hold None.
+    instead of Python ``str`` objects: about one and a half times as fast
+    and half the memory for large arrays, the whole call without the GIL,
+    but a NaN point gets ``""`` there, as such an array cannot hold None.
 
     >>> sheet_of(55.75, 37.62, "10k")
     'N-37-4-В-а-4'
