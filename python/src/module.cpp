@@ -258,7 +258,12 @@ py::array SheetOfArrayAt(const Doubles& lat, const Doubles& lon, bool arcsec, bo
     bool havePrevious = false;
     SheetId previous = SheetId::At(0, 0, 0);
     PyObject* previousStr = nullptr;  // borrowed from `result`
-    const sheetpick_python::NameTable::Writer<Scale> write(TheNameTable());
+    // The scale's table is made on its first use, which may take a moment
+    // (1:2 000): without the GIL.
+    const auto write = [] {
+        py::gil_scoped_release unlocked;
+        return sheetpick_python::NameTable::Writer<Scale>(TheNameTable());
+    }();
 
     for (py::ssize_t start = 0; start < n; start += Chunk) {
         const py::ssize_t end = std::min(n, start + Chunk);
@@ -323,7 +328,12 @@ py::array SheetOfFixedAt(const Doubles& lat, const Doubles& lon, bool arcsec, bo
     const double* lo = lon.data();
     const double unit = arcsec ? ArcSecondsPerDegree : 1.0;  // input units per degree
     const double k = ArcSecondsPerDegree / unit;             // arc-seconds per input unit
-    const sheetpick_python::NameTable::Writer<Scale> write(TheNameTable());
+    // The scale's table is made on its first use, which may take a moment
+    // (1:2 000): without the GIL.
+    const auto write = [] {
+        py::gil_scoped_release unlocked;
+        return sheetpick_python::NameTable::Writer<Scale>(TheNameTable());
+    }();
     Fault fault;
     {
         py::gil_scoped_release unlocked;
