@@ -17,7 +17,8 @@ This package is the native core of SheetPick with a Python face:
 Coordinates are decimal degrees, latitude first, north and east positive;
 ``arcsec=True`` takes exact arc-seconds instead. Scales are written as in
 the command-line tool: ``"1M"``, ``"10k"``, ``"1:10000"``, ``"1:10 000"`` or
-the denominator ``10000``. Names are ``str`` (Cyrillic letters as such); a
+the denominator ``10000`` (1:5 000 and 1:2 000, which the tool does not
+list, as the numbers ``5000`` and ``2000``). Names are ``str`` (Cyrillic letters as such); a
 name given as ``bytes`` is read as code page 1251.
 """
 
@@ -55,21 +56,6 @@ ScaleLike = Union[int, str]
 Projection = Union[str, int]
 
 
-def _scale_text(written: str) -> Optional[int]:
-    """The denominator written in ``written``, or None."""
-    digits = written.replace(" ", "").replace("\u00a0", "")
-    if digits.startswith("1:"):
-        digits = digits[2:]
-    factor = 1
-    if digits[-1:] in ("k", "K"):
-        factor, digits = 1000, digits[:-1]
-    elif digits[-1:] in ("M", "m"):
-        factor, digits = 1000000, digits[:-1]
-    if not digits.isascii() or not digits.isdigit() or len(digits) > 9:
-        return None
-    return int(digits) * factor
-
-
 def _scales_known(limit: int) -> str:
     return ", ".join(
         "1:%d (%s)" % (d, "%dM" % (d // 1000000) if d >= 1000000 else "%dk" % (d // 1000))
@@ -80,21 +66,29 @@ def _scales_known(limit: int) -> str:
 def scale_index(scale: ScaleLike, *, tree: bool = False) -> int:
     """Index of a scale in :data:`SCALES` (0 for 1:1 000 000).
 
-    ``scale`` is a denominator (``10000``) or text as the tool takes it
-    (``"10k"``, ``"1:10000"``, ``"1:10 000"``, ``"1M"``). With ``tree=True``
-    only the seven scales of a choice (1:1 000 000 to 1:10 000) are taken.
-    Raises ValueError for anything else.
+    ``scale`` is a denominator (``10000``, and ``5000`` or ``2000`` for the
+    two finest scales) or text as the tool reads it (``"10k"``,
+    ``"1:10000"``, ``"1:10 000"``, ``"1M"``: the seven scales of a choice).
+    With ``tree=True`` only those seven are taken. Raises ValueError for
+    anything else.
     """
     limit = _TREE_SCALES if tree else len(SCALES)
     if isinstance(scale, numbers.Integral) and not isinstance(scale, bool):
-        denominator = int(scale)
-    elif isinstance(scale, str):
-        denominator = _scale_text(scale)
-    else:
+        if int(scale) not in SCALES[:limit]:
+            raise ValueError("%r is not one of the scales %s" % (scale, _scales_known(limit)))
+        return SCALES.index(int(scale))
+    if not isinstance(scale, str):
         raise TypeError("a scale is an int or a str, not %s" % type(scale).__name__)
-    if denominator not in SCALES[:limit]:
-        raise ValueError("%r is not one of the scales %s" % (scale, _scales_known(limit)))
-    return SCALES.index(denominator)
+    if "," in scale:
+        raise ValueError("%r is a list of scales; one is wanted here" % (scale,))
+    try:
+        mask = _core.read_scales(scale)
+    except ValueError as e:
+        if tree:
+            raise
+        raise ValueError("%s; 1:5000 and 1:2000 are given as the numbers 5000 and 2000"
+                         % e) from None
+    return mask.bit_length() - 1
 
 
 def _scale_mask(scales: Union[None, ScaleLike, Iterable[ScaleLike]]) -> int:
@@ -102,8 +96,8 @@ def _scale_mask(scales: Union[None, ScaleLike, Iterable[ScaleLike]]) -> int:
     if scales is None:
         return (1 << _TREE_SCALES) - 1
     if isinstance(scales, str):
-        scales = [part for part in scales.split(",")]
-    elif isinstance(scales, numbers.Integral):
+        return _core.read_scales(scales)
+    if isinstance(scales, numbers.Integral):
         scales = [scales]
     mask = 0
     for scale in scales:
@@ -156,7 +150,7 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, arcsec: bool = False,
     lists; broadcast against each other) give a NumPy array of ``str``
     (dtype object) of their shape. ``scale`` is any of the nine scales,
     1:1 000 000 to 1:2 000, written as ``"10k"``, ``"1:10000"`` or
-    ``10000``.
+    ``10000`` (the two finest as ``5000`` and ``2000``).
 
     A point with a NaN coordinate gets None, or raises ValueError with
     ``errors="raise"``. A latitude outside -90..90 or a longitude outside

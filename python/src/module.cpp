@@ -4,9 +4,9 @@
 // carries the documentation; this file does the work, with the GIL released
 // wherever no Python object is touched.
 //
-// Names leave the core in code page 1251 and become Python str through a
-// table of 256 code points that Python's own cp1251 codec fills when the
-// module is loaded, so that the hot loop needs no codec call.
+// Names leave the core in code page 1251. They become Python str through
+// the core's one converter (CodePage.h); the hot loops use a table of the 256
+// characters it gives, filled when the module is loaded.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -22,7 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include "CodePage.h"
 #include "NameTable.h"
+#include "ScaleList.h"
 #include "SheetGrid.h"
 #include "SheetId.h"
 #include "U_Nomenkl.h"
@@ -44,14 +46,14 @@ constexpr double MaxLatitudeDegrees = 90;
 constexpr double MaxLongitudeDegrees = 360;
 
 // Code page 1251 byte -> UTF-16 code unit, every one of them in the Basic
-// Multilingual Plane; filled once from Python's codec.
+// Multilingual Plane; filled once from the core's converter.
 sheetpick_python::Cp1251Units Cp1251Table{};
 
 void FillCp1251Table() {
     std::string all(256, '\0');
     for (int b = 0; b < 256; ++b)
         all[b] = static_cast<char>(b);
-    const py::str decoded = py::bytes(all).attr("decode")("cp1251", "replace");
+    const py::str decoded(sheetpick::Utf8FromCp1251(all));
     const std::u16string units = decoded.cast<std::u16string>();
     if (units.size() != 256)
         throw std::runtime_error("the cp1251 codec does not map one byte to one character");
@@ -88,13 +90,6 @@ PyObject* NewStr(const char16_t* units, size_t length, char16_t widest) {
     return s;
 }
 
-PyObject* NewStr(const char16_t* units, size_t length) {
-    char16_t widest = 0;
-    for (size_t i = 0; i < length; ++i)
-        widest = std::max(widest, units[i]);
-    return NewStr(units, length, widest);
-}
-
 // The table of names, made on first use.
 const sheetpick_python::NameTable& TheNameTable() {
     static const sheetpick_python::NameTable table(Cp1251Table);
@@ -102,17 +97,14 @@ const sheetpick_python::NameTable& TheNameTable() {
 }
 
 py::str Str(const std::string& cp1251) {
-    char16_t units[NameSlot];
-    return py::reinterpret_steal<py::str>(NewStr(units, ToUtf16(cp1251, units)));
+    return py::str(sheetpick::Utf8FromCp1251(cp1251));
 }
 
-// A core message: ASCII, with any name it quotes in code page 1251.
+// A message of the core: UTF-8, or code page 1251 where it quotes a name
+// (SheetId::Parse), read as the core reads text of either kind.
 std::string Message(const std::exception& e) {
-    std::u16string units;
-    for (const char c : std::string_view(e.what()))
-        units += Cp1251Table[static_cast<unsigned char>(c)];
-    return py::str(py::reinterpret_steal<py::object>(NewStr(units.data(), units.size())))
-        .cast<std::string>();
+    const std::string_view text = e.what();
+    return sheetpick::IsValidUtf8(text) ? std::string(text) : sheetpick::Utf8FromCp1251(text);
 }
 
 void CheckScale(int scale, int count) {
@@ -598,6 +590,13 @@ PYBIND11_MODULE(_core, m) {
     m.def("sheet_of_scalar", &SheetOfScalar, py::arg("lat"), py::arg("lon"), py::arg("scale"),
           py::arg("arcsec"), py::arg("raise_nan"));
     m.def("bounds", &Bounds, py::arg("name"), py::arg("arcsec"));
+    m.def("read_scales", [](const std::string& text) {
+        try {
+            return static_cast<int>(sheetpick::ReadScaleSet(text).Bits);
+        } catch (const std::invalid_argument& e) {
+            throw py::value_error(Message(e));
+        }
+    });
     m.def("scale_of", [](const py::handle& name) { return ParseName(name).Scale(); });
     m.def("normalise", [](const py::handle& name) { return Str(ParseName(name).Name()); });
     m.def("neighbours", [](const py::handle& name) { return Names(ParseName(name).Neighbours()); });

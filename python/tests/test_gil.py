@@ -48,7 +48,7 @@ def test_a_thread_keeps_running_during_a_long_call(points, what):
         "sheet_of": lambda: sheetpick.sheet_of(lat, lon, "10k"),
         "Choice.add_point": lambda: sheetpick.Choice().add_point(lat[:300_000] / 8 + 50,
                                                                  lon[:300_000] / 36 + 30),
-        "children": lambda: sheetpick.children("N-37", "2k"),
+        "children": lambda: sheetpick.children("N-37", 2000),
     }
     middle, seconds = ticks_during(calls[what])
     # With the GIL held for the whole call the thread would stand still; it

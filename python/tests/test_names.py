@@ -10,6 +10,7 @@ from sheetpick import bounds, children, neighbours, parent
     # N-37-4-В-а-4 covers 55d45'..55d47'30"N, 37d33'45"..37d37'30"E (SheetId.h).
     ("N-37-4-В-а-4", (200_700, 135_225, 200_850, 135_450)),
     ("N-37-4-B-a-4", (200_700, 135_225, 200_850, 135_450)),  # Latin look-alikes
+    ("n–37-4-b-a-4", (200_700, 135_225, 200_850, 135_450)),  # as typed: lowercase, a dash
     ("N-37", (187_200, 129_600, 201_600, 151_200)),  # 52..56N, 36..42E
     ("A-1", (0, -648_000, 14_400, -626_400)),  # 0..4N, 180..174W
     ("F-23-46-Б-в-1", (82_350, -155_700, 82_500, -155_475)),
@@ -78,9 +79,9 @@ def test_children_in_the_library_order():
     # sheet's four first.
     assert children("N-37", "100k")[:5] == ["N-37-133", "N-37-121", "N-37-134", "N-37-122",
                                             "N-37-109"]
-    assert len(children("N-37-4", "5k")) == 256
+    assert len(children("N-37-4", 5000)) == 256
     assert children("N-37-4", "10k")[0] == "N-37-4-В-в-3"
     assert children("N-37-4", "1:100000") == ["N-37-4"]
-    assert all(parent(c, "100k") == "N-37-4" for c in children("N-37-4", "2k"))
+    assert all(parent(c, "100k") == "N-37-4" for c in children("N-37-4", 2000))
     with pytest.raises(ValueError, match="is not finer"):
         children("N-37-4", "1M")

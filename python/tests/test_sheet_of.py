@@ -165,7 +165,7 @@ def test_out_of_range_in_arcseconds_and_scalars():
 @pytest.mark.parametrize("written,index", [
     ("1M", 0), ("1:1000000", 0), ("1 : 1 000 000", 0), (1_000_000, 0), ("500k", 1),
     ("200K", 2), ("1:100 000", 3), ("50k", 4), ("25000", 5), ("10k", 6), (10_000, 6),
-    ("1:10000", 6), ("5k", 7), ("1:2000", 8), (np.int64(2000), 8),
+    ("1:10000", 6), (5000, 7), (np.int64(2000), 8),
 ])
 def test_scales_written_as_in_the_tool(written, index):
     assert sheetpick.scale_index(written) == index
@@ -175,6 +175,15 @@ def test_scales_written_as_in_the_tool(written, index):
 def test_unknown_scales_are_refused(written):
     with pytest.raises(ValueError, match="is not one of the scales"):
         sheet_of(0, 0, written)
+
+
+def test_the_two_finest_scales_are_given_as_numbers():
+    # The tool's scale lists (ScaleList.h) know the seven scales of a choice.
+    for written in ("5k", "1:2000"):
+        with pytest.raises(ValueError, match="given as the numbers 5000 and 2000"):
+            sheet_of(0, 0, written)
+    with pytest.raises(ValueError, match="one is wanted"):
+        sheet_of(0, 0, "1M,10k")
 
 
 def test_scale_of_wrong_type_is_refused():
@@ -197,7 +206,7 @@ def test_repeated_sheets_share_one_string():
     assert len({id(s) for s in got}) == 1 and got[0] == "N-37-4-В-а-4"
 
 
-@pytest.mark.parametrize("scale", ["1M", "10k", "2k"])
+@pytest.mark.parametrize("scale", ["1M", "10k", 2000])
 def test_fixed_width_strings_hold_the_same_names(scale):
     rng = np.random.default_rng(8)
     lat = rng.uniform(-90, 90, (50, 40))
