@@ -10,6 +10,8 @@ This package is the native core of SheetPick with a Python face:
 * :func:`sheets`, :func:`sheets_for_segment`, :func:`sheets_for_route` and
   the :class:`Choice` class choose sheets as the desktop program does, at
   the seven scales 1:1 000 000 to 1:10 000;
+* :func:`sheets_for_polygon` finds the sheets an area needs (Shapely,
+  GeoPandas or GeoJSON polygons, or rings), at any of the nine scales;
 * :func:`bounds`, :func:`neighbours`, :func:`parent` and :func:`children`
   go from a name to the sheet's edges and the sheets around, above and
   below it.
@@ -41,6 +43,7 @@ __all__ = [
     "scale_index",
     "sheet_of",
     "sheets",
+    "sheets_for_polygon",
     "sheets_for_route",
     "sheets_for_segment",
 ]
@@ -370,6 +373,72 @@ def sheets_for_route(coords: Any, sphere: bool = False,
     choice = Choice("sphere" if sphere else "plane")
     choice.add_route(coords, arcsec=arcsec, errors=errors)
     return choice.lists(scales)
+
+
+def _polygons(geometry: Any) -> List[List[np.ndarray]]:
+    """Polygons as lists of (lat, lon) rings, the outer ring first."""
+    mapping = getattr(geometry, "__geo_interface__", geometry)
+    if isinstance(mapping, dict) and "type" in mapping:
+        kind = mapping["type"]
+        if kind == "Feature":
+            return _polygons(mapping.get("geometry"))
+        if kind == "FeatureCollection":
+            return [p for f in mapping["features"] for p in _polygons(f)]
+        if kind == "GeometryCollection":
+            return [p for g in mapping["geometries"] for p in _polygons(g)]
+        if kind not in ("Polygon", "MultiPolygon"):
+            raise ValueError("an area is a Polygon or a MultiPolygon, not a %s" % kind)
+        _check_valid(mapping)
+        polygons = [mapping["coordinates"]] if kind == "Polygon" else mapping["coordinates"]
+        return [[np.ascontiguousarray(np.asarray(ring, dtype=np.float64).reshape(-1, 2)[:, ::-1])
+                 for ring in polygon] for polygon in polygons]
+    try:
+        rings = [np.ascontiguousarray(np.asarray(ring, dtype=np.float64)) for ring in geometry]
+    except (TypeError, ValueError) as e:
+        raise TypeError("an area is a geometry with __geo_interface__ or a list of rings of "
+                        "(lat, lon) pairs: %s" % e) from None
+    if rings and all(r.ndim == 2 and r.shape[1] == 2 and len(r) >= 3 for r in rings):
+        _check_valid({"type": "Polygon", "coordinates": [r[:, ::-1].tolist() for r in rings]})
+    return [rings]
+
+
+def _check_valid(mapping: Dict[str, Any]) -> None:
+    """Refuses a polygon that GEOS (through Shapely, where it is installed)
+    finds invalid, as the area cover takes only valid ones."""
+    try:
+        from shapely.geometry import shape
+        from shapely.validation import explain_validity
+    except ImportError:
+        return
+    checked = shape(mapping)
+    if not checked.is_valid:
+        raise ValueError("the polygon is not valid: %s" % explain_validity(checked))
+
+
+def sheets_for_polygon(geometry: Any, scales: Union[ScaleLike, Iterable[ScaleLike]], *,
+                       arcsec: bool = False) -> Dict[int, List[str]]:
+    """Every sheet of ``scales`` whose inside overlaps the inside of the area.
+
+    ``geometry`` is anything with ``__geo_interface__`` (a Shapely or
+    GeoPandas Polygon or MultiPolygon, a feature, a GeoJSON mapping), whose
+    coordinates are (lon, lat) as GeoJSON writes them, or one polygon as a
+    list of rings of ``(lat, lon)`` pairs, the outer ring first and then its
+    holes. Edges are straight lines in longitude and latitude; a sheet that
+    only touches the area along an edge or at a corner is not chosen; holes
+    are honoured; a ring may cross the 180th meridian. ``scales`` are any of
+    the nine (1:5 000 and 1:2 000 as ``5000`` and ``2000``).
+
+    Returns ``{denominator: [name, ...]}``, 1:1 000 000 first, each list
+    sorted (columns from 180 degrees west, each from the equator). A
+    geometry that Shapely finds invalid raises ValueError.
+    """
+    if isinstance(scales, (str, numbers.Integral)):
+        scales = [scales]
+    indices = sorted({scale_index(s) for s in scales})
+    if not indices:
+        raise ValueError("no scale given")
+    lists = _core.cover_polygons(_polygons(geometry), indices, bool(arcsec))
+    return {SCALES[i]: names for i, names in zip(indices, lists)}
 
 
 def bounds(name: Union[str, bytes], *, arcsec: bool = False

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AreaCover.h"
 #include "CodePage.h"
 #include "NameTable.h"
 #include "ScaleList.h"
@@ -570,6 +571,52 @@ py::tuple Bounds(const py::handle& name, bool arcsec) {
 
 }  // namespace
 
+// The sheets of `scales` (indices, any of the nine) that overlap the inside
+// of any of the polygons: each polygon a list of rings, the outer one first,
+// each ring an (n, 2) array of latitude and longitude.
+py::list CoverPolygons(const std::vector<std::vector<Doubles>>& polygons,
+                       const std::vector<int>& scales, bool arcsec) {
+    for (const int scale : scales)
+        CheckScale(scale, SheetScaleCount);
+    const double k = arcsec ? 1.0 : ArcSecondsPerDegree;
+    std::vector<sheetpick::AreaPolygon> areas;
+    for (size_t p = 0; p < polygons.size(); ++p) {
+        sheetpick::AreaPolygon area;
+        for (size_t r = 0; r < polygons[p].size(); ++r) {
+            const Doubles& ring = polygons[p][r];
+            if (ring.ndim() != 2 || ring.shape(1) != 2)
+                throw py::value_error("ring " + std::to_string(r) + " of polygon " +
+                                      std::to_string(p) + " is not a list of (lat, lon) pairs");
+            std::vector<sheetpick::LatLon> points;
+            for (py::ssize_t i = 0; i < ring.shape(0); ++i)
+                points.push_back({ring.at(i, 0) * k, ring.at(i, 1) * k});
+            if (r == 0)
+                area.Outer = std::move(points);
+            else
+                area.Holes.push_back(std::move(points));
+        }
+        areas.push_back(std::move(area));
+    }
+    std::vector<std::vector<SheetId>> chosen;
+    std::string refused;
+    {
+        py::gil_scoped_release unlocked;
+        try {
+            for (auto& area : areas)
+                sheetpick::UnwrapLongitudes(area);
+            chosen = sheetpick::CoverAreas(areas, scales);
+        } catch (const std::invalid_argument& e) {
+            refused = Message(e);
+        }
+    }
+    if (!refused.empty())
+        throw py::value_error(refused);
+    py::list lists;
+    for (const auto& sheets : chosen)
+        lists.append(Names(sheets));
+    return lists;
+}
+
 PYBIND11_MODULE(_core, m) {
     m.doc() = "The sheet index core of SheetPick; use the package sheetpick, not this module.";
     FillCp1251Table();
@@ -590,6 +637,8 @@ PYBIND11_MODULE(_core, m) {
     m.def("sheet_of_scalar", &SheetOfScalar, py::arg("lat"), py::arg("lon"), py::arg("scale"),
           py::arg("arcsec"), py::arg("raise_nan"));
     m.def("bounds", &Bounds, py::arg("name"), py::arg("arcsec"));
+    m.def("cover_polygons", &CoverPolygons, py::arg("polygons"), py::arg("scales"),
+          py::arg("arcsec"));
     m.def("read_scales", [](const std::string& text) {
         try {
             return static_cast<int>(sheetpick::ReadScaleSet(text).Bits);
