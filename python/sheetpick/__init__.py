@@ -19,8 +19,7 @@ This package is the native core of SheetPick with a Python face:
 Coordinates are decimal degrees, latitude first, north and east positive;
 ``arcsec=True`` takes exact arc-seconds instead. Scales are written as in
 the command-line tool: ``"1M"``, ``"10k"``, ``"1:10000"``, ``"1:10 000"`` or
-the denominator ``10000`` (1:5 000 and 1:2 000, which the tool does not
-list, as the numbers ``5000`` and ``2000``). Names are ``str`` (Cyrillic letters as such); a
+the denominator ``10000``. Names are ``str`` (Cyrillic letters as such); a
 name given as ``bytes`` is read as code page 1251.
 """
 
@@ -69,10 +68,10 @@ def _scales_known(limit: int) -> str:
 def scale_index(scale: ScaleLike, *, tree: bool = False) -> int:
     """Index of a scale in :data:`SCALES` (0 for 1:1 000 000).
 
-    ``scale`` is a denominator (``10000``, and ``5000`` or ``2000`` for the
-    two finest scales) or text as the tool reads it (``"10k"``,
-    ``"1:10000"``, ``"1:10 000"``, ``"1M"``: the seven scales of a choice).
-    With ``tree=True`` only those seven are taken. Raises ValueError for
+    ``scale`` is a denominator (``10000``) or text as the tool reads it
+    (``"10k"``, ``"1:10000"``, ``"1:10 000"``, ``"1M"``, ``"5k"``). With
+    ``tree=True`` only the seven scales of a choice (1:1 000 000 to
+    1:10 000) are taken. Raises ValueError for
     anything else.
     """
     limit = _TREE_SCALES if tree else len(SCALES)
@@ -84,13 +83,9 @@ def scale_index(scale: ScaleLike, *, tree: bool = False) -> int:
         raise TypeError("a scale is an int or a str, not %s" % type(scale).__name__)
     if "," in scale:
         raise ValueError("%r is a list of scales; one is wanted here" % (scale,))
-    try:
-        mask = _core.read_scales(scale)
-    except ValueError as e:
-        if tree:
-            raise
-        raise ValueError("%s; 1:5000 and 1:2000 are given as the numbers 5000 and 2000"
-                         % e) from None
+    mask = _core.read_scales(scale)
+    if mask >> limit:
+        raise ValueError("%r is not one of the scales %s" % (scale, _scales_known(limit)))
     return mask.bit_length() - 1
 
 
@@ -99,7 +94,11 @@ def _scale_mask(scales: Union[None, ScaleLike, Iterable[ScaleLike]]) -> int:
     if scales is None:
         return (1 << _TREE_SCALES) - 1
     if isinstance(scales, str):
-        return _core.read_scales(scales)
+        mask = _core.read_scales(scales)
+        if mask >> _TREE_SCALES:
+            raise ValueError("%r: a choice has the scales %s"
+                             % (scales, _scales_known(_TREE_SCALES)))
+        return mask
     if isinstance(scales, numbers.Integral):
         scales = [scales]
     mask = 0
@@ -152,8 +151,8 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, arcsec: bool = False,
     ``arcsec=True``): two numbers give a ``str``; arrays (NumPy, pandas,
     lists; broadcast against each other) give a NumPy array of ``str``
     (dtype object) of their shape. ``scale`` is any of the nine scales,
-    1:1 000 000 to 1:2 000, written as ``"10k"``, ``"1:10000"`` or
-    ``10000`` (the two finest as ``5000`` and ``2000``).
+    1:1 000 000 to 1:2 000, written as ``"10k"``, ``"1:10000"``, ``10000``
+    or ``"2k"``.
 
     A point with a NaN coordinate gets None, or raises ValueError with
     ``errors="raise"``. A latitude outside -90..90 or a longitude outside
@@ -426,7 +425,7 @@ def sheets_for_polygon(geometry: Any, scales: Union[ScaleLike, Iterable[ScaleLik
     holes. Edges are straight lines in longitude and latitude; a sheet that
     only touches the area along an edge or at a corner is not chosen; holes
     are honoured; a ring may cross the 180th meridian. ``scales`` are any of
-    the nine (1:5 000 and 1:2 000 as ``5000`` and ``2000``).
+    the nine, 1:1 000 000 to 1:2 000.
 
     Returns ``{denominator: [name, ...]}``, 1:1 000 000 first, each list
     sorted (columns from 180 degrees west, each from the equator). A
@@ -446,8 +445,8 @@ def bounds(name: Union[str, bytes], *, arcsec: bool = False
     """``(south, west, north, east)`` edges of the sheet ``name`` in degrees
     (arc-seconds with ``arcsec=True``), longitudes in -180..180.
 
-    A name does not tell the hemisphere, so the edges are those of the
-    northern sheet (its southern twin has them mirrored). Sheets of row W
+    A name tells the hemisphere only by the southern mark (``"A-31 (Ю.П.)"``);
+    without it the edges are those of the northern sheet. Sheets of row W
     reach past the pole in the grid; their edges stop at 90 degrees, as the
     tool prints them. The Latin A, B and a may stand for the Cyrillic
     letters they look like. Raises ValueError saying what is wrong with a
@@ -458,22 +457,23 @@ def bounds(name: Union[str, bytes], *, arcsec: bool = False
     """
     south, west, north, east = _core.bounds(name, bool(arcsec))
     pole = 90 * 3600 if arcsec else 90
-    return (min(south, pole), west, min(north, pole), east)
+    return (max(min(south, pole), -pole), west, max(min(north, pole), -pole), east)
 
 
 def neighbours(name: Union[str, bytes]) -> List[str]:
     """The sheets around ``name`` at its scale, in the order north-west,
     north, north-east, west, east, south-west, south, south-east, across the
-    180th meridian and the equator (into the mirrored sheets, which carry the
-    same names as their northern twins); none beyond the pole, so near it
-    there are fewer than eight."""
+    180th meridian and the equator (into the southern sheets, named with the
+    southern mark ``" (Ю.П.)"`` that tells them from their northern twins);
+    none beyond the pole, so near it there are fewer than eight."""
     return _core.neighbours(name)
 
 
 def parent(name: Union[str, bytes], scale: Optional[ScaleLike] = None) -> str:
     """The sheet of a coarser scale that holds ``name``: by default the
     next coarser scale of :data:`SCALES` (1:10 000 for a 1:5 000 sheet),
-    else ``scale``, which must not be finer than the sheet's own."""
+    else ``scale``, which must not be finer than the sheet's own. A
+    southern sheet's name carries the southern mark, as it came in."""
     own = _core.scale_of(name)
     if scale is None:
         if own == 0:
@@ -487,5 +487,6 @@ def parent(name: Union[str, bytes], scale: Optional[ScaleLike] = None) -> str:
 def children(name: Union[str, bytes], scale: ScaleLike) -> List[str]:
     """The sheets of ``scale`` (not coarser than the sheet's own) inside
     ``name``, in the library's order: columns from the west, each from the
-    equator, depth first through the scales between."""
+    equator, depth first through the scales between; with the southern mark
+    if ``name`` has it."""
     return _core.children(name, scale_index(scale))

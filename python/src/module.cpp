@@ -394,8 +394,9 @@ SheetId ParseName(const py::handle& name) {
     }
 }
 
-// The sheets' names as a list of str: the names are found without the GIL,
-// only the str objects are made with it.
+// The sheets' names as a list of str, a southern sheet's with the southern
+// mark, so that each name gives its sheet back: the names are found without
+// the GIL, only the str objects are made with it.
 py::list Names(const std::vector<SheetId>& sheets) {
     const size_t n = sheets.size();
     std::vector<char16_t> units(n * NameSlot);
@@ -403,10 +404,11 @@ py::list Names(const std::vector<SheetId>& sheets) {
     std::vector<char16_t> widest(n);
     {
         py::gil_scoped_release unlocked;
-        const auto& table = TheNameTable();
-        for (size_t i = 0; i < n; ++i)
-            lengths[i] =
-                static_cast<uint8_t>(table.Write(sheets[i], &units[i * NameSlot], widest[i]));
+        for (size_t i = 0; i < n; ++i) {
+            char16_t* to = &units[i * NameSlot];
+            lengths[i] = static_cast<uint8_t>(ToUtf16(sheets[i].MarkedName(), to));
+            widest[i] = *std::max_element(to, to + std::max<size_t>(lengths[i], 1));
+        }
     }
     py::list list(n);
     for (size_t i = 0; i < n; ++i)
@@ -657,7 +659,7 @@ PYBIND11_MODULE(_core, m) {
                 "1:" + std::to_string(Scales[scale].Denominator) +
                 " is not coarser than the 1:" + std::to_string(sheet.Rule().Denominator) +
                 " sheet " + py::str(name).cast<std::string>());
-        return Str(sheet.Parent(scale).Name());
+        return Str(sheet.Parent(scale).MarkedName());
     });
     m.def("children", [](const py::handle& name, int scale) {
         const SheetId sheet = ParseName(name);

@@ -16,6 +16,8 @@ from sheetpick import bounds, children, neighbours, parent
     ("F-23-46-Б-в-1", (82_350, -155_700, 82_500, -155_475)),
     ("W-31-61-В-в-3", (324_000, 0, 324_000, 225)),  # stops at the pole
     ("N-37-4-(180)", (200_700, 135_337.5, 200_775, 135_450)),  # 1:5 000 has half seconds
+    ("A-31 (Ю.П.)", (-14_400, 0, 0, 21_600)),  # the southern mark: 0..4S
+    ("W-31-61-В-в-3 (Ю.П.)", (-324_000, 0, -324_000, 225)),
 ])
 def test_bounds_in_arcseconds_and_degrees(name, edges):
     assert bounds(name, arcsec=True) == edges
@@ -48,8 +50,13 @@ def test_names_must_be_text():
 def test_neighbours_in_order_across_the_180th_meridian_and_near_the_pole():
     assert neighbours("N-37") == ["O-36", "O-37", "O-38", "N-36", "N-38", "M-36", "M-37", "M-38"]
     assert neighbours("N-1") == ["O-60", "O-1", "O-2", "N-60", "N-2", "M-60", "M-1", "M-2"]
-    # The equator: the southern twins carry the same names.
-    assert neighbours("A-31") == ["B-30", "B-31", "B-32", "A-30", "A-32", "A-30", "A-31", "A-32"]
+    # The equator: the southern twins carry the same names, and the southern
+    # mark tells them apart.
+    assert neighbours("A-31") == ["B-30", "B-31", "B-32", "A-30", "A-32", "A-30 (Ю.П.)",
+                                  "A-31 (Ю.П.)", "A-32 (Ю.П.)"]
+    # North of a southern sheet of row A lies the equator and the north's row A.
+    assert neighbours("A-31 (Ю.П.)") == ["A-30", "A-31", "A-32", "A-30 (Ю.П.)", "A-32 (Ю.П.)",
+                                         "B-30 (Ю.П.)", "B-31 (Ю.П.)", "B-32 (Ю.П.)"]
     # Row W's sheets reach the pole: no northern neighbours.
     assert neighbours("W-31") == ["W-30", "W-32", "V-30", "V-31", "V-32"]
     assert neighbours("N-37-4-В-а-4") == [
@@ -64,6 +71,8 @@ def test_parent_by_default_the_next_coarser_scale():
     assert parent("N-37-4-(180-и)") == "N-37-4-(180)"
     assert parent("N-37-4-(180)") == "N-37-4-В-а-4"
     assert parent("N-37-4", 100_000) == "N-37-4"
+    assert parent("F-23-46-Б-в-1 (Ю.П.)", "1M") == "F-23 (Ю.П.)"
+    assert children("F-23-46-Б-в (Ю.П.)", "10k")[0] == "F-23-46-Б-в-3 (Ю.П.)"
     with pytest.raises(ValueError, match="none is coarser"):
         parent("N-37")
     with pytest.raises(ValueError, match="is not coarser"):

@@ -165,7 +165,7 @@ def test_out_of_range_in_arcseconds_and_scalars():
 @pytest.mark.parametrize("written,index", [
     ("1M", 0), ("1:1000000", 0), ("1 : 1 000 000", 0), (1_000_000, 0), ("500k", 1),
     ("200K", 2), ("1:100 000", 3), ("50k", 4), ("25000", 5), ("10k", 6), (10_000, 6),
-    ("1:10000", 6), (5000, 7), (np.int64(2000), 8),
+    ("1:10000", 6), (5000, 7), ("5k", 7), ("1:2000", 8), (np.int64(2000), 8),
 ])
 def test_scales_written_as_in_the_tool(written, index):
     assert sheetpick.scale_index(written) == index
@@ -177,13 +177,13 @@ def test_unknown_scales_are_refused(written):
         sheet_of(0, 0, written)
 
 
-def test_the_two_finest_scales_are_given_as_numbers():
-    # The tool's scale lists (ScaleList.h) know the seven scales of a choice.
-    for written in ("5k", "1:2000"):
-        with pytest.raises(ValueError, match="given as the numbers 5000 and 2000"):
-            sheet_of(0, 0, written)
+def test_one_scale_is_wanted_and_a_choice_has_seven():
+    assert sheetpick.scale_index("5k") == 7 and sheetpick.scale_index("1:2000") == 8
     with pytest.raises(ValueError, match="one is wanted"):
         sheet_of(0, 0, "1M,10k")
+    for scales in ("5k", "10k,2k", [5000]):
+        with pytest.raises(ValueError, match=r"1:10000 \(10k\)$"):
+            sheetpick.sheets(0, 0, scales=scales)
 
 
 def test_scale_of_wrong_type_is_refused():
@@ -191,7 +191,7 @@ def test_scale_of_wrong_type_is_refused():
         with pytest.raises(TypeError):
             sheet_of(0, 0, written)
     with pytest.raises(ValueError, match="not one of the scales 1:1000000 .1M.*1:10000 .10k.$"):
-        sheetpick.sheets(0, 0, scales="5k")
+        sheetpick.sheets(0, 0, scales=5000)
 
 
 def test_coordinates_of_wrong_type_are_refused():
