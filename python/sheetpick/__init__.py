@@ -144,8 +144,9 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, arcsec: bool = False,
     The grid's own rule decides: a sheet covers its south and west edges,
     and a point on a north or east edge belongs to the neighbour, so every
     point gets exactly one sheet and the sheets partition the earth. South
-    of the equator the grid mirrors the north, names included. This is the
-    function for tagging data.
+    of the equator the grid mirrors the north, names included (spelled as
+    the tree spells them, without the southern mark). This is the function
+    for tagging data.
 
     ``lat`` and ``lon`` are decimal degrees (arc-seconds with
     ``arcsec=True``): two numbers give a ``str``; arrays (NumPy, pandas,
