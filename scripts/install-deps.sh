@@ -14,6 +14,11 @@ packages=(
   poppler-utils
   # GIS files and datums (geo/): GDAL/OGR and PROJ, and their tools for the tests.
   libgdal-dev libproj-dev gdal-bin proj-bin
+  # The Python package (python/), its tests and its Dask example; pip builds
+  # it offline with setuptools in a venv that sees these.
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas
+  python3-dask python3-distributed python3-shapely
+  python3-setuptools python3-wheel python3-pip python3-venv
 )
 # Optional extras: fuzzing (clang with libFuzzer) and screenshots (Xvfb).
 if [ "${1:-}" = "--extras" ]; then
