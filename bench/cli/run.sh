@@ -3,6 +3,11 @@
 #
 #   bench/cli/run.sh [path/to/sheetpick-cli]     (default: build/bin/sheetpick-cli)
 #
+# The first figure is measured against plain_names (bench/cli/PlainNames.cpp,
+# built beside the tool), which writes the same seven names straight from the
+# integer rules: the ratio of their processor times says what everything else
+# the tool does costs.
+#
 # Generates, with a fixed seed, one million points spread over the globe
 # (decimal degrees, six decimals) and one thousand long segments (10 to 30
 # degrees of longitude each), then times the real program on them, pinned to
@@ -18,6 +23,7 @@ export LC_ALL=C
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tool=${1:-$root/build/bin/sheetpick-cli}
+plain=$(dirname "$tool")/plain_names
 if [ ! -x "$tool" ]; then
   echo "no program at $tool: build first (scripts/build.sh) or give its path" >&2
   exit 2
@@ -70,6 +76,11 @@ report() {  # label, count, unit, "wall cpu", output file
 echo "sheetpick-cli benchmark on $(nproc) cores, $(uname -m); program $tool"
 t=$(best_seconds "${pin[@]}" "$tool" --input-file "$points" --output-file "$work/points.out")
 report "1 000 000 points, text, seven scales" 1000000 points "$t" "$work/points.out"
+if [ -x "$plain" ]; then
+  p=$(best_seconds "${pin[@]}" sh -c 'exec "$0" < "$1" > "$2"' "$plain" "$points" "$work/plain.out")
+  report "  the same by the bare naming rules" 1000000 points "$p" "$work/plain.out"
+  awk -v a="${t#* }" -v b="${p#* }" 'BEGIN { printf "  processor time, tool / bare rules: %.2f\n", a / b }'
+fi
 t=$(best_seconds "${pin[@]}" "$tool" --format json --input-file "$points" --output-file "$work/points.jsonl")
 report "1 000 000 points, JSON Lines" 1000000 points "$t" "$work/points.jsonl"
 t=$(best_seconds "${pin[@]}" "$tool" --input-file "$segments" --output-file "$work/segments.out")
