@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace cli {
 
 int FinestScale(sheetpick::ScaleSet scales) {
@@ -18,10 +17,7 @@ CoarseChoice::CoarseChoice(bool sphere, int finest, ChoiceKinds kinds)
     : Kept(finest + 1 >= ScaleCount && sphere, kinds), Scratch(sphere, kinds), Finest(finest) {}
 
 void CoarseChoice::Add(const sheetpick::Request& request) {
-    if (request.Ends == 1)
-        AddLeg(request.Lon[0], request.Lat[0], request.Lon[0], request.Lat[0]);
-    else
-        AddLeg(request.Lon[0], request.Lat[0], request.Lon[1], request.Lat[1]);
+    AddLeg(request.Lon[0], request.Lat[0], request.Lon[request.Far()], request.Lat[request.Far()]);
 }
 
 void CoarseChoice::AddLeg(double Lon1, double Lat1, double Lon2, double Lat2) {

@@ -41,10 +41,7 @@ void JoinIssued(ScaleNames& names) {
 }
 
 void SheetChoice::Add(const sheetpick::Request& request) {
-    if (request.Ends == 1)
-        AddLeg(request.Lon[0], request.Lat[0], request.Lon[0], request.Lat[0]);
-    else
-        AddLeg(request.Lon[0], request.Lat[0], request.Lon[1], request.Lat[1]);
+    AddLeg(request.Lon[0], request.Lat[0], request.Lon[request.Far()], request.Lat[request.Far()]);
 }
 
 void SheetChoice::AddLeg(double Lon1, double Lat1, double Lon2, double Lat2) {
@@ -56,8 +53,8 @@ void SheetChoice::AddLeg(double Lon1, double Lat1, double Lon2, double Lat2) {
     const int32_t projection = Trees[0].ProjectionMode();
     sheetpick::LineTracer(projection).Check(Lon1, Lat1, Lon2, Lat2);
     std::array<Leg, 2> parts;
-    const int count = SplitAtEquator({Lon1, Lat1, Lon2, Lat2},
-                                     projection == sheetpick::SphereProjection, parts);
+    const int count =
+        SplitAtEquator({Lon1, Lat1, Lon2, Lat2}, projection == sheetpick::SphereProjection, parts);
     for (int i = 0; i < count; ++i)
         AddPart(parts[i].Lon1, parts[i].Lat1, parts[i].Lon2, parts[i].Lat2);
 }

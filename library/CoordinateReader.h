@@ -63,6 +63,9 @@ struct Request {
     int Ends = 0;            // 1 for a point, 2 for a segment
     double Lat[2] = {0, 0};  // arc-seconds, north positive
     double Lon[2] = {0, 0};  // arc-seconds, east positive
+
+    // Index of the far end: a point is a segment whose ends coincide.
+    int Far() const { return Ends - 1; }
 };
 
 // The request on one line, comments and surrounding blanks already removed.

@@ -22,8 +22,8 @@
 
 #include "../ReferenceTracer.h"
 #include "../TestLists.h"
-#include "SheetId.h"
 #include "Json.h"
+#include "SheetId.h"
 
 using namespace sheetpick;
 
@@ -88,12 +88,7 @@ protected:
                 const rlimit limit{fileLimit, fileLimit};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
-            std::vector<char*> argv{const_cast<char*>(SHEETPICK_CLI)};
-            for (auto& arg : args)
-                argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            ::execv(SHEETPICK_CLI, argv.data());
-            ::_exit(127);
+            Exec(args);
         }
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -102,6 +97,16 @@ protected:
         outcome.Out = ReadFile(Dir / "stdout");
         outcome.Err = ReadFile(Dir / "stderr");
         return outcome;
+    }
+
+    // In a child: becomes the tool run with `args`.
+    [[noreturn]] static void Exec(std::vector<std::string>& args) {
+        std::vector<char*> argv{const_cast<char*>(SHEETPICK_CLI)};
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::execv(SHEETPICK_CLI, argv.data());
+        ::_exit(127);
     }
 
     // A run that the test feeds and reads as it goes: pipes to its standard
@@ -125,12 +130,7 @@ protected:
             ::chdir(Dir.c_str());
             for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
                 ::signal(signal, SIG_DFL);
-            std::vector<char*> argv{const_cast<char*>(SHEETPICK_CLI)};
-            for (auto& arg : args)
-                argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            ::execv(SHEETPICK_CLI, argv.data());
-            ::_exit(127);
+            Exec(args);
         }
         ::close(in[0]);
         ::close(out[1]);
@@ -254,6 +254,6 @@ inline std::vector<std::string> Lines(const std::string& text) {
 }
 
 inline const char* const Keys[ScaleCount] = {"1:1000000", "1:500000", "1:200000", "1:100000",
-                                      "1:50000",   "1:25000",  "1:10000"};
+                                             "1:50000",   "1:25000",  "1:10000"};
 
 }  // namespace cli_test
