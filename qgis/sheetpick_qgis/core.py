@@ -1,0 +1,290 @@
+"""What the three algorithms share: the sheetpick module, the seven scales,
+sheet polygons, and the sheets that a geometry chooses.
+
+Coordinates here are degrees in the sheets' geographic CRS, longitude as x
+and latitude as y, the way QGIS holds them; the sheetpick module takes
+latitude first.
+"""
+
+import math
+
+from qgis.core import (
+    QgsCoordinateReferenceSystem,
+    QgsFeature,
+    QgsFeatureSink,
+    QgsField,
+    QgsFields,
+    QgsGeometry,
+    QgsPointXY,
+    QgsProcessingException,
+    QgsProcessingParameterCrs,
+    QgsRectangle,
+    QgsWkbTypes,
+)
+from qgis.PyQt.QtCore import QCoreApplication, QVariant
+
+try:
+    import sheetpick as module
+    MODULE_ERROR = None
+except ImportError as error:  # the provider still loads and says what is missing
+    module = None
+    MODULE_ERROR = str(error)
+
+# The seven scales of the sheet index, coarse to fine, as the module takes them.
+DENOMINATORS = (1_000_000, 500_000, 200_000, 100_000, 50_000, 25_000, 10_000)
+
+# No piece of a sheet's edge is longer than this, so that the outline bends
+# as it should when the map shows it in another CRS.
+DENSIFY_STEP_DEGREES = 0.25
+DENSIFY_MIN_PIECES = 4
+
+DEFAULT_SHEETS_CRS = 'EPSG:4284'  # Pulkovo 1942 (SK-42), the datum of the sheets
+
+
+def tr(text):
+    return QCoreApplication.translate('SheetPick', text)
+
+
+def require_module():
+    if module is None:
+        raise QgsProcessingException(
+            tr('The Python module sheetpick is not installed: {}').format(MODULE_ERROR))
+    return module
+
+
+def scale_title(denominator):
+    """1 : 10 000, as the lists of the product title a scale."""
+    return '1 : ' + format(denominator, ',').replace(',', ' ')
+
+
+def scale_options():
+    return [scale_title(d) for d in DENOMINATORS]
+
+
+def denominator_of(key):
+    """The denominator a scale key of the module's answers stands for:
+    10000, "10k", "1M", "1:10000", "1 : 10 000"."""
+    if isinstance(key, int):
+        return key
+    text = str(key).replace(' ', '').replace('\u00a0', '')
+    if text.startswith('1:'):
+        text = text[2:]
+    factor = 1
+    if text[-1:] in ('k', 'K'):
+        factor, text = 1000, text[:-1]
+    elif text[-1:] in ('m', 'M'):
+        factor, text = 1_000_000, text[:-1]
+    return int(text) * factor
+
+
+def by_denominator(answer):
+    """A module's answer (scale -> names) keyed by denominators."""
+    return {denominator_of(key): list(names) for key, names in answer.items()}
+
+
+def sheets_crs_parameter(name):
+    """The sheets' CRS, SK-42 when left empty. (Optional, so that a run that
+    leaves it out gets the default: QGIS 3.22 refuses a missing CRS value
+    even when the parameter has a default.)"""
+    return QgsProcessingParameterCrs(name, tr('Sheets\' CRS'),
+                                     defaultValue=DEFAULT_SHEETS_CRS, optional=True)
+
+
+def sheets_crs(crs):
+    """The CRS the sheets are drawn in: a geographic one, SK-42 by default."""
+    if not crs.isValid():
+        crs = QgsCoordinateReferenceSystem(DEFAULT_SHEETS_CRS)
+    if not crs.isGeographic():
+        raise QgsProcessingException(
+            tr('The sheets\' CRS must be geographic (latitude and longitude), '
+               'not {}.').format(crs.authid() or crs.description()))
+    return crs
+
+
+def sheet_fields(extra=()):
+    fields = QgsFields()
+    fields.append(QgsField('name', QVariant.String, len=32))
+    fields.append(QgsField('scale', QVariant.String, len=16))
+    fields.append(QgsField('denominator', QVariant.Int))
+    for field in extra:
+        fields.append(field)
+    return fields
+
+
+def _pieces(length):
+    return max(DENSIFY_MIN_PIECES, math.ceil(length / DENSIFY_STEP_DEGREES - 1e-9))
+
+
+def sheet_outline(edges):
+    """The polygon of a sheet with edges (south, west, north, east), its
+    edges cut into pieces no longer than DENSIFY_STEP_DEGREES."""
+    south, west, north, east = edges
+    across = _pieces(east - west)
+    along = _pieces(north - south)
+    ring = []
+    for i in range(across):  # south edge, west to east
+        ring.append(QgsPointXY(west + (east - west) * i / across, south))
+    for i in range(along):  # east edge, northward
+        ring.append(QgsPointXY(east, south + (north - south) * i / along))
+    for i in range(across):  # north edge, eastward to west
+        ring.append(QgsPointXY(east - (east - west) * i / across, north))
+    for i in range(along):  # west edge, southward
+        ring.append(QgsPointXY(west, north - (north - south) * i / along))
+    ring.append(QgsPointXY(west, south))
+    return QgsGeometry.fromPolygonXY([ring])
+
+
+def sheet_rectangle(edges):
+    south, west, north, east = edges
+    return QgsGeometry.fromRect(QgsRectangle(west, south, east, north))
+
+
+def canonical(name):
+    """The sheet a written name stands for: (its name as the grid spells it,
+    its denominator, its edges). The scale is the one whose sheet at the
+    name's centre has the same edges. Raises ValueError for a bad name."""
+    sp = require_module()
+    edges = tuple(sp.bounds(name))
+    lat = (edges[0] + edges[2]) / 2
+    lon = (edges[1] + edges[3]) / 2
+    for denominator in DENOMINATORS:
+        found = sp.sheet_of(lat, lon, denominator)
+        if tuple(sp.bounds(found)) == edges:
+            return found, denominator, edges
+    raise ValueError(tr('{} is not a sheet of the seven scales').format(name))
+
+
+def grid(south, west, north, east, denominator, feedback=None):
+    """Every sheet of one scale that an extent overlaps, row by row from the
+    south-west: (name, edges). A sheet that only touches the extent's north
+    or east edge is left out; an extent of zero size gives the sheet that
+    holds it. Each step lands in the middle of the next sheet, so that no
+    rounding of an edge can give the same sheet twice."""
+    sp = require_module()
+    lat = south
+    while True:
+        lon = west
+        while True:
+            if feedback is not None and feedback.isCanceled():
+                return
+            name = sp.sheet_of(lat, lon, denominator)
+            edges = tuple(sp.bounds(name))
+            yield name, edges
+            if edges[3] >= east:
+                break
+            lon = edges[3] + (edges[3] - edges[1]) / 2
+        if edges[2] >= north:
+            break
+        lat = edges[2] + (edges[2] - edges[0]) / 2
+
+
+def grid_size(south, west, north, east, denominator):
+    """How many sheets grid() gives, from the size of the first one."""
+    sp = require_module()
+    edges = sp.bounds(sp.sheet_of(south, west, denominator))
+    rows = max(1, math.ceil((north - south) / (edges[2] - edges[0])) + 1)
+    columns = max(1, math.ceil((east - west) / (edges[3] - edges[1])) + 1)
+    return rows * columns
+
+
+def _merge(into, answer, wanted):
+    for denominator, names in by_denominator(answer).items():
+        if denominator in wanted:
+            chosen = into.setdefault(denominator, [])
+            for name in names:
+                if name not in chosen:
+                    chosen.append(name)
+
+
+def _latlon(points):
+    return [(p.y(), p.x()) for p in points]
+
+
+def _route(into, points, sphere, wanted):
+    sp = require_module()
+    if len(points) == 1:
+        _merge(into, sp.sheets(points[0].y(), points[0].x()), wanted)
+    elif points:
+        _merge(into, sp.sheets_for_route(_latlon(points), sphere=sphere), wanted)
+
+
+def _interior(into, polygon, wanted, feedback):
+    """Sheets whose inside shares some area with a polygon's inside, found
+    from the coarsest scale down: a sheet the polygon holds whole passes its
+    children on untested, one it misses drops them."""
+    sp = require_module()
+    engine = QgsGeometry.createGeometryEngine(polygon.constGet())
+    engine.prepareGeometry()
+    box = polygon.boundingBox()
+    finest = max(DENOMINATORS.index(d) for d in wanted)
+    candidates = [(name, edges, False) for name, edges in grid(
+        box.yMinimum(), box.xMinimum(), box.yMaximum(), box.xMaximum(), DENOMINATORS[0])]
+    for level in range(finest + 1):
+        kept = []
+        for name, edges, inside in candidates:
+            if feedback is not None and feedback.isCanceled():
+                return
+            if not inside:
+                rectangle = sheet_rectangle(edges)  # kept alive while the engine reads it
+                if engine.contains(rectangle.constGet()):
+                    inside = True
+                elif (not engine.intersects(rectangle.constGet())
+                      or engine.touches(rectangle.constGet())):
+                    continue
+            kept.append((name, edges, inside))
+        denominator = DENOMINATORS[level]
+        if denominator in wanted:
+            _merge(into, {denominator: [name for name, _, _ in kept]}, wanted)
+        if level < finest:
+            finer = DENOMINATORS[level + 1]
+            candidates = [(child, tuple(sp.bounds(child)), inside)
+                          for name, _, inside in kept for child in sp.children(name, finer)]
+
+
+def polygon_sheets_from_module():
+    return module is not None and hasattr(module, 'sheets_for_polygon')
+
+
+def sheets_of_geometry(geometry, denominators, sphere, feedback=None):
+    """The sheets a geometry in the sheets' CRS chooses, scale by scale:
+    {denominator: [names]}. Points and lines as the library chooses them
+    (a point on an edge touches every sheet around it; lines traced in the
+    plane or on the sphere); polygons by their outline, traced in the plane,
+    and their inside."""
+    sp = require_module()
+    wanted = set(denominators)
+    chosen = {}
+    if QgsWkbTypes.isCurvedType(geometry.wkbType()):
+        geometry = QgsGeometry(geometry.constGet().segmentize())
+    if geometry.isMultipart():
+        parts = [QgsGeometry(part.clone()) for part in geometry.constParts()]
+    else:
+        parts = [geometry]
+    kind = QgsWkbTypes.geometryType(geometry.wkbType())
+    for part in parts:
+        if part.isEmpty():
+            continue
+        if kind == QgsWkbTypes.PointGeometry:
+            point = part.asPoint()
+            _merge(chosen, sp.sheets(point.y(), point.x()), wanted)
+        elif kind == QgsWkbTypes.LineGeometry:
+            _route(chosen, part.asPolyline(), sphere, wanted)
+        elif kind == QgsWkbTypes.PolygonGeometry:
+            rings = part.asPolygon()
+            if polygon_sheets_from_module():
+                shape = {'type': 'Polygon',
+                         'coordinates': [[(p.x(), p.y()) for p in ring] for ring in rings]}
+                _merge(chosen, sp.sheets_for_polygon(shape, sorted(wanted, reverse=True)), wanted)
+            else:
+                for ring in rings:
+                    _route(chosen, ring, False, wanted)
+                _interior(chosen, part, wanted, feedback)
+    return {d: chosen[d] for d in DENOMINATORS if d in chosen}
+
+
+def add_sheet(sink, fields, name, denominator, edges, extra=()):
+    feature = QgsFeature(fields)
+    feature.setGeometry(sheet_outline(edges))
+    feature.setAttributes([name, scale_title(denominator), denominator, *extra])
+    if not sink.addFeature(feature, QgsFeatureSink.FastInsert):
+        raise QgsProcessingException(tr('Could not write sheet {} to the output.').format(name))

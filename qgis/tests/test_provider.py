@@ -1,0 +1,148 @@
+"""The provider inside a QGIS started here without a display: loaded as
+QGIS loads a plugin, its algorithms run through processing.run on memory
+layers in SK-42, so that the edge rules show without a datum shift."""
+
+import os
+import sys
+
+import pytest
+from qgis.core import (
+    QgsApplication,
+    QgsFeature,
+    QgsGeometry,
+    QgsPointXY,
+    QgsProcessingException,
+    QgsProcessingFeatureSourceDefinition,
+    QgsProject,
+    QgsRectangle,
+    QgsVectorLayer,
+)
+
+import reference
+from reference import SEVEN
+
+sys.path.insert(0, '/usr/share/qgis/python/plugins')
+sys.path.insert(0, reference.PLUGIN_PARENT)
+
+
+@pytest.fixture(scope='module')
+def qgis():
+    QgsApplication.setPrefixPath('/usr', True)
+    application = QgsApplication([], False)
+    application.initQgis()
+    from processing.core.Processing import Processing
+    Processing.initialize()
+    import sheetpick_qgis
+    plugin = sheetpick_qgis.classFactory(None)
+    plugin.initProcessing()
+    import processing
+    yield processing
+    plugin.unload()
+
+
+def memory_layer(kind, wkts, crs='EPSG:4284'):
+    layer = QgsVectorLayer(f'{kind}?crs={crs}', 'input', 'memory')
+    features = []
+    for wkt in wkts:
+        feature = QgsFeature()
+        feature.setGeometry(QgsGeometry.fromWkt(wkt))
+        features.append(feature)
+    layer.dataProvider().addFeatures(features)
+    QgsProject.instance().addMapLayer(layer)
+    return layer
+
+
+def rows_of(layer):
+    return [(f['denominator'], f['name'], f.attributes()[3]) for f in layer.getFeatures()]
+
+
+def test_provider_lists_three_algorithms_with_icons_and_help(qgis):
+    provider = QgsApplication.processingRegistry().providerById('sheetpick')
+    assert provider is not None
+    assert provider.icon().pixmap(16, 16).size().width() == 16
+    ids = sorted(a.id() for a in provider.algorithms())
+    assert ids == ['sheetpick:mapsheetsforfeatures', 'sheetpick:sheetgridforextent',
+                   'sheetpick:sheetoutlinefromnames']
+    for algorithm in provider.algorithms():
+        assert algorithm.icon().pixmap(16, 16).size().width() == 16
+        assert 'Example' in algorithm.shortHelpString() or 'Пример' in algorithm.shortHelpString()
+
+
+def test_points_on_edges_and_selection(qgis):
+    # The corner of four 1:10 000 sheets (55°45'N 37°37'30"E), a point inside
+    # one, and a point left out of the selection.
+    layer = memory_layer('Point', ['Point (37.625 55.75)', 'Point (37.61 55.76)',
+                                   'Point (30.1 50.1)'])
+    layer.selectByIds([1, 2])
+    result = qgis.run('sheetpick:mapsheetsforfeatures', {
+        'INPUT': QgsProcessingFeatureSourceDefinition(layer.id(), selectedFeaturesOnly=True),
+        'SCALES': [6], 'OUTPUT': 'memory:'})
+    got = rows_of(result['OUTPUT'])
+    expected = [(d, n, 1) for d, n in sorted(reference.pairs(
+        __import__('sheetpick').sheets(55.75, 37.625), {SEVEN[6]}))]
+    expected += [(d, n, 2) for d, n in sorted(reference.pairs(
+        __import__('sheetpick').sheets(55.76, 37.61), {SEVEN[6]}))]
+    assert sorted(got) == sorted(expected)
+    assert len([r for r in got if r[2] == 1]) == 4
+
+
+def test_polygon_with_a_hole_and_a_multipolygon(qgis):
+    shell = [(37.05, 55.05), (37.95, 55.10), (37.90, 55.90), (37.10, 55.80), (37.05, 55.05)]
+    hole = [(37.30, 55.30), (37.70, 55.30), (37.70, 55.62), (37.30, 55.62), (37.30, 55.30)]
+    tiny = [(39.01, 54.01), (39.02, 54.01), (39.02, 54.02), (39.01, 54.01)]
+
+    def wkt(ring):
+        return '(' + ', '.join(f'{x} {y}' for x, y in ring) + ')'
+
+    layer = memory_layer('MultiPolygon', [
+        f'MultiPolygon ((({wkt(shell)[1:-1]}), ({wkt(hole)[1:-1]})), (({wkt(tiny)[1:-1]})))'])
+    wanted = {SEVEN[2], SEVEN[3], SEVEN[5]}
+    result = qgis.run('sheetpick:mapsheetsforfeatures', {
+        'INPUT': layer, 'SCALES': [2, 3, 5], 'ROWS': 1, 'OUTPUT': 'memory:'})
+    got = {(d, n) for d, n, _ in rows_of(result['OUTPUT'])}
+    expected = reference.polygon_pairs([shell, hole], wanted) | reference.polygon_pairs(
+        [tiny], wanted)
+    assert got == expected
+    # A 1:25 000 sheet wholly inside the hole is not chosen.
+    import sheetpick
+    assert (SEVEN[5], sheetpick.sheet_of(55.46, 37.5, SEVEN[5])) not in got
+
+
+def test_outline_from_names_and_grid(qgis):
+    import sheetpick
+    names = [sheetpick.sheet_of(55.75, 37.62, d) for d in SEVEN]
+    result = qgis.run('sheetpick:sheetoutlinefromnames', {
+        'NAMES': '\n'.join(names + ['nonsense']), 'OUTPUT': 'memory:'})
+    assert result['BAD_NAMES'] == 1
+    layer = result['OUTPUT']
+    assert [(f['name'], f['denominator']) for f in layer.getFeatures()] == list(zip(names, SEVEN))
+    for feature in layer.getFeatures():
+        s, w, n, e = sheetpick.bounds(feature['name'])
+        box = feature.geometry().boundingBox()
+        assert (box.xMinimum(), box.yMinimum(), box.xMaximum(), box.yMaximum()) == \
+            pytest.approx((w, s, e, n), abs=1e-12)
+
+    # The grid over an extent given in WGS 84 with a sheet edge inside it.
+    result = qgis.run('sheetpick:sheetgridforextent', {
+        'EXTENT': '37.2,37.9,55.6,55.75 [EPSG:4326]', 'SCALE': 4, 'OUTPUT': 'memory:'})
+    layer = result['OUTPUT']
+    assert layer.crs().authid() == 'EPSG:4284'
+    got = {(SEVEN[4], f['name']) for f in layer.getFeatures()}
+    # The extent in SK-42 is a little larger than the same numbers in WGS 84:
+    # every sheet of the untransformed extent is there, and no more than a
+    # row and a column besides.
+    inner = reference.grid_pairs(55.6005, 37.2025, 55.7495, 37.8975, SEVEN[4])
+    assert inner <= got
+    assert len(got) <= len(inner) + 8 + 3 + 1
+
+
+def test_bad_parameters_raise(qgis):
+    layer = memory_layer('Point', ['Point (37.6 55.7)'])
+    with pytest.raises(QgsProcessingException):
+        qgis.run('sheetpick:mapsheetsforfeatures', {
+            'INPUT': layer, 'SHEETS_CRS': 'EPSG:3857', 'OUTPUT': 'memory:'})
+    with pytest.raises(QgsProcessingException):
+        qgis.run('sheetpick:sheetoutlinefromnames', {'NAMES': '', 'OUTPUT': 'memory:'})
+    with pytest.raises(QgsProcessingException):
+        qgis.run('sheetpick:sheetgridforextent', {
+            'EXTENT': '-180,180,-80,80 [EPSG:4284]', 'SCALE': 6, 'OUTPUT': 'memory:'})
