@@ -52,8 +52,9 @@ def qgis(tmp_path_factory):
 def run_algorithm(qgis, algorithm, parameters, check=True):
     arguments = ['--json', 'run', 'sheetpick:' + algorithm, '--']
     for key, value in parameters.items():
-        for one in (value if isinstance(value, list) else [value]):
-            arguments.append(f'{key}={one}')
+        if isinstance(value, list):  # several choices of an enumeration
+            value = ','.join(str(v) for v in value)
+        arguments.append(f'{key}={value}')
     done = qgis(*arguments, check=check)
     if not check:
         return done
@@ -135,7 +136,9 @@ def test_track_per_sheet_and_feature(qgis, layers, sphere):
     got = [(r['denominator'], r['name']) for r, _, _ in rows]
     assert len(got) == len(set(got))
     assert set(got) == expected
-    assert {r['feature_id'] for r, _, _ in rows} == {1}  # the GPX driver counts from 1
+    gpx = ogr.Open(layers['track'].split('|')[0])  # held while its layer is read
+    track_ids = [f.GetFID() for f in gpx.GetLayerByName('tracks')]
+    assert {r['feature_id'] for r, _, _ in rows} == set(track_ids)
     check_sheet_rows(rows)
 
 
@@ -197,3 +200,20 @@ def test_bad_input_fails_with_a_message(qgis, layers):
     assert done.returncode != 0
     assert 'must be geographic' in done.stdout + done.stderr
     assert not (layers['folder'] / 'never.gpkg').exists()
+
+
+def test_help_in_russian_when_qgis_speaks_russian(qgis, tmp_path):
+    english = qgis('help', 'sheetpick:mapsheetsforfeatures').stdout
+    assert 'Map sheets for features' in english
+    settings = tmp_path / 'profiles' / 'default' / 'QGIS'
+    settings.mkdir(parents=True)
+    (settings / 'QGIS3.ini').write_text(
+        '[locale]\noverrideFlag=true\nuserLocale=ru\n\n[PythonPlugins]\nsheetpick_qgis=true\n')
+    env = dict(os.environ, QGIS_CUSTOM_CONFIG_PATH=str(tmp_path),
+               QGIS_PLUGINPATH=reference.PLUGIN_PARENT)
+    done = subprocess.run([QGIS_PROCESS, 'help', 'sheetpick:mapsheetsforfeatures'], env=env,
+                          capture_output=True, text=True, timeout=300)
+    assert done.returncode == 0, done.stderr
+    assert 'Листы карт для объектов' in done.stdout
+    assert 'Пример:' in done.stdout
+    assert 'Система координат листов' in done.stdout
