@@ -30,8 +30,12 @@ except ImportError as error:  # the provider still loads and says what is missin
     module = None
     MODULE_ERROR = str(error)
 
-# The seven scales of the sheet index, coarse to fine, as the module takes them.
-DENOMINATORS = (1_000_000, 500_000, 200_000, 100_000, 50_000, 25_000, 10_000)
+# The seven scales a choice of sheets is made at, coarse to fine: the first
+# seven of the module's scales (the same seven when the module is missing,
+# so that the algorithms still show their choices and then say what is wrong).
+CHOICE_SCALES = 7
+DENOMINATORS = tuple(getattr(module, 'SCALES', ()))[:CHOICE_SCALES] or (
+    1_000_000, 500_000, 200_000, 100_000, 50_000, 25_000, 10_000)
 
 # No piece of a sheet's edge is longer than this, so that the outline bends
 # as it should when the map shows it in another CRS.
@@ -139,40 +143,68 @@ def sheet_rectangle(edges):
     return QgsGeometry.fromRect(QgsRectangle(west, south, east, north))
 
 
+def edges_of(name, southern=False):
+    """A sheet's edges (south, west, north, east) in degrees. A name does not
+    tell the hemisphere (the southern sheets mirror the northern ones, names
+    and all), so the caller says which twin it means."""
+    south, west, north, east = require_module().bounds(name)
+    if southern:
+        return (-north, west, -south, east)
+    return (south, west, north, east)
+
+
+def twins_touched(name, low, high):
+    """The edges of the twin(s) of `name` whose band of latitude meets
+    low..high, the latitudes a part of a geometry spans: the northern sheet,
+    the southern one, or both for a part on or across the equator."""
+    north = edges_of(name)
+    south = edges_of(name, southern=True)
+    touched = [edges for edges in (north, south) if low <= edges[2] and high >= edges[0]]
+    if not touched:  # a great circle that bulges past its vertices' latitudes
+        touched = [north if low + high >= 0 else south]
+    return touched
+
+
 def canonical(name):
     """The sheet a written name stands for: (its name as the grid spells it,
-    its denominator, its edges). The scale is the one whose sheet at the
-    name's centre has the same edges. Raises ValueError for a bad name."""
+    its denominator, its edges in the northern hemisphere). The scale is the
+    one whose sheet at the name's centre has the same edges. Raises
+    ValueError for a bad name."""
     sp = require_module()
-    edges = tuple(sp.bounds(name))
+    edges = edges_of(name)
     lat = (edges[0] + edges[2]) / 2
     lon = (edges[1] + edges[3]) / 2
     for denominator in DENOMINATORS:
         found = sp.sheet_of(lat, lon, denominator)
-        if tuple(sp.bounds(found)) == edges:
+        if edges_of(found) == edges:
             return found, denominator, edges
     raise ValueError(tr('{} is not a sheet of the seven scales').format(name))
 
 
 def grid(south, west, north, east, denominator, feedback=None):
     """Every sheet of one scale that an extent overlaps, row by row from the
-    south-west: (name, edges). A sheet that only touches the extent's north
-    or east edge is left out; an extent of zero size gives the sheet that
-    holds it. Each step lands in the middle of the next sheet, so that no
-    rounding of an edge can give the same sheet twice."""
+    south-west: (name, edges). A sheet that only touches the extent's edge
+    is left out; an extent of zero size gives the sheet that holds it. Each
+    step lands in the middle of the next sheet, so that no rounding of an
+    edge can give the same sheet twice."""
     sp = require_module()
     lat = south
     while True:
         lon = west
+        row = []
         while True:
             if feedback is not None and feedback.isCanceled():
                 return
             name = sp.sheet_of(lat, lon, denominator)
-            edges = tuple(sp.bounds(name))
-            yield name, edges
+            edges = edges_of(name, southern=lat < 0)
+            row.append((name, edges))
             if edges[3] >= east:
                 break
             lon = edges[3] + (edges[3] - edges[1]) / 2
+        # South of the equator a point on a parallel belongs to the sheet
+        # below it: a row that ends at the extent's south edge is not in it.
+        if not (edges[2] <= south < north):
+            yield from row
         if edges[2] >= north:
             break
         lat = edges[2] + (edges[2] - edges[0]) / 2
@@ -187,28 +219,44 @@ def grid_size(south, west, north, east, denominator):
     return rows * columns
 
 
-def _merge(into, answer, wanted):
-    for denominator, names in by_denominator(answer).items():
-        if denominator in wanted:
-            chosen = into.setdefault(denominator, [])
-            for name in names:
-                if name not in chosen:
-                    chosen.append(name)
+class Chosen:
+    """Sheets chosen scale by scale, each once, in the order first chosen."""
+
+    def __init__(self, denominators):
+        self.wanted = set(denominators)
+        self.sheets = {}
+
+    def add(self, denominator, name, edges):
+        if denominator in self.wanted:
+            chosen = self.sheets.setdefault(denominator, [])
+            if (name, edges) not in chosen:
+                chosen.append((name, edges))
+
+    def add_answer(self, answer, low, high):
+        """A module's answer for a part spanning latitudes low..high."""
+        for denominator, names in by_denominator(answer).items():
+            if denominator in self.wanted:
+                for name in names:
+                    for edges in twins_touched(name, low, high):
+                        self.add(denominator, name, edges)
+
+    def by_scale(self):
+        return {d: self.sheets[d] for d in DENOMINATORS if d in self.sheets}
 
 
-def _latlon(points):
-    return [(p.y(), p.x()) for p in points]
-
-
-def _route(into, points, sphere, wanted):
+def _route(chosen, points, sphere):
     sp = require_module()
+    if not points:
+        return
+    lats = [p.y() for p in points]
     if len(points) == 1:
-        _merge(into, sp.sheets(points[0].y(), points[0].x()), wanted)
-    elif points:
-        _merge(into, sp.sheets_for_route(_latlon(points), sphere=sphere), wanted)
+        answer = sp.sheets(points[0].y(), points[0].x())
+    else:
+        answer = sp.sheets_for_route([(p.y(), p.x()) for p in points], sphere=sphere)
+    chosen.add_answer(answer, min(lats), max(lats))
 
 
-def _interior(into, polygon, wanted, feedback):
+def _interior(chosen, polygon, feedback):
     """Sheets whose inside shares some area with a polygon's inside, found
     from the coarsest scale down: a sheet the polygon holds whole passes its
     children on untested, one it misses drops them."""
@@ -216,7 +264,7 @@ def _interior(into, polygon, wanted, feedback):
     engine = QgsGeometry.createGeometryEngine(polygon.constGet())
     engine.prepareGeometry()
     box = polygon.boundingBox()
-    finest = max(DENOMINATORS.index(d) for d in wanted)
+    finest = max(DENOMINATORS.index(d) for d in chosen.wanted)
     candidates = [(name, edges, False) for name, edges in grid(
         box.yMinimum(), box.xMinimum(), box.yMaximum(), box.xMaximum(), DENOMINATORS[0])]
     for level in range(finest + 1):
@@ -232,28 +280,22 @@ def _interior(into, polygon, wanted, feedback):
                       or engine.touches(rectangle.constGet())):
                     continue
             kept.append((name, edges, inside))
-        denominator = DENOMINATORS[level]
-        if denominator in wanted:
-            _merge(into, {denominator: [name for name, _, _ in kept]}, wanted)
+            chosen.add(DENOMINATORS[level], name, edges)
         if level < finest:
             finer = DENOMINATORS[level + 1]
-            candidates = [(child, tuple(sp.bounds(child)), inside)
-                          for name, _, inside in kept for child in sp.children(name, finer)]
-
-
-def polygon_sheets_from_module():
-    return module is not None and hasattr(module, 'sheets_for_polygon')
+            candidates = [(child, edges_of(child, southern=edges[2] <= 0), inside)
+                          for name, edges, inside in kept
+                          for child in sp.children(name, finer)]
 
 
 def sheets_of_geometry(geometry, denominators, sphere, feedback=None):
     """The sheets a geometry in the sheets' CRS chooses, scale by scale:
-    {denominator: [names]}. Points and lines as the library chooses them
-    (a point on an edge touches every sheet around it; lines traced in the
-    plane or on the sphere); polygons by their outline, traced in the plane,
-    and their inside."""
+    {denominator: [(name, edges)]}. Points and lines as the library chooses
+    them (a point on an edge touches every sheet around it; lines traced in
+    the plane or on the sphere); polygons by their outline, traced in the
+    plane, and every sheet whose inside shares area with theirs."""
     sp = require_module()
-    wanted = set(denominators)
-    chosen = {}
+    chosen = Chosen(denominators)
     if QgsWkbTypes.isCurvedType(geometry.wkbType()):
         geometry = QgsGeometry(geometry.constGet().segmentize())
     if geometry.isMultipart():
@@ -266,20 +308,14 @@ def sheets_of_geometry(geometry, denominators, sphere, feedback=None):
             continue
         if kind == QgsWkbTypes.PointGeometry:
             point = part.asPoint()
-            _merge(chosen, sp.sheets(point.y(), point.x()), wanted)
+            chosen.add_answer(sp.sheets(point.y(), point.x()), point.y(), point.y())
         elif kind == QgsWkbTypes.LineGeometry:
-            _route(chosen, part.asPolyline(), sphere, wanted)
+            _route(chosen, part.asPolyline(), sphere)
         elif kind == QgsWkbTypes.PolygonGeometry:
-            rings = part.asPolygon()
-            if polygon_sheets_from_module():
-                shape = {'type': 'Polygon',
-                         'coordinates': [[(p.x(), p.y()) for p in ring] for ring in rings]}
-                _merge(chosen, sp.sheets_for_polygon(shape, sorted(wanted, reverse=True)), wanted)
-            else:
-                for ring in rings:
-                    _route(chosen, ring, False, wanted)
-                _interior(chosen, part, wanted, feedback)
-    return {d: chosen[d] for d in DENOMINATORS if d in chosen}
+            for ring in part.asPolygon():
+                _route(chosen, ring, False)
+            _interior(chosen, part, feedback)
+    return chosen.by_scale()
 
 
 def add_sheet(sink, fields, name, denominator, edges, extra=()):

@@ -100,8 +100,7 @@ class MapSheetsForFeatures(SheetAlgorithm):
         request = QgsFeatureRequest().setSubsetOfAttributes([])
         total = source.featureCount()
         step = 100.0 / total if total > 0 else 0
-        chosen_by = {}  # (denominator, name) -> [feature ids], in order of first choice
-        edges_of = {}
+        chosen_by = {}  # (denominator, name, edges) -> [feature ids], in order of first choice
         skipped = 0
         for current, feature in enumerate(source.getFeatures(request)):
             if feedback.isCanceled():
@@ -118,20 +117,17 @@ class MapSheetsForFeatures(SheetAlgorithm):
                     feature.id(), error))
                 skipped += 1
                 continue
-            for denominator, names in sheets.items():
-                for name in names:
-                    if name not in edges_of:
-                        edges_of[name] = tuple(core.module.bounds(name))
+            for denominator, found in sheets.items():
+                for name, edges in found:
                     if per_sheet:
-                        chosen_by.setdefault((denominator, name), []).append(feature.id())
+                        chosen_by.setdefault((denominator, name, edges), []).append(feature.id())
                     else:
-                        core.add_sheet(sink, fields, name, denominator, edges_of[name],
-                                       [feature.id()])
+                        core.add_sheet(sink, fields, name, denominator, edges, [feature.id()])
         if per_sheet:
             for denominator in denominators:
-                for (scale, name), ids in chosen_by.items():
+                for (scale, name, edges), ids in chosen_by.items():
                     if scale == denominator:
-                        core.add_sheet(sink, fields, name, denominator, edges_of[name],
+                        core.add_sheet(sink, fields, name, denominator, edges,
                                        [','.join(str(i) for i in ids)])
         if skipped:
             feedback.pushInfo(self.tr('{} features skipped.').format(skipped))

@@ -146,3 +146,41 @@ def test_bad_parameters_raise(qgis):
     with pytest.raises(QgsProcessingException):
         qgis.run('sheetpick:sheetgridforextent', {
             'EXTENT': '-180,180,-80,80 [EPSG:4284]', 'SCALE': 6, 'OUTPUT': 'memory:'})
+
+
+def test_southern_sheets_are_drawn_in_the_south(qgis):
+    # Names do not tell the hemisphere: the southern twin of a sheet has the
+    # northern one's name, and the plugin draws the twin the feature touches.
+    import sheetpick
+    layer = memory_layer('Point', ['Point (18.41 -33.91)', 'Point (37.1 0)'])
+    result = qgis.run('sheetpick:mapsheetsforfeatures', {
+        'INPUT': layer, 'SCALES': [0, 2, 6], 'OUTPUT': 'memory:'})
+    cape, equator = [], []
+    for feature in result['OUTPUT'].getFeatures():
+        box = feature.geometry().boundingBox()
+        (cape if feature['feature_id'] == 1 else equator).append(
+            (feature['name'], box.yMinimum(), box.yMaximum()))
+    assert sorted(n for n, _, _ in cape) == sorted(
+        n for names in sheetpick.sheets(-33.91, 18.41, scales=[1_000_000, 200_000, 10_000]).values()
+        for n in names)
+    for name, south, north in cape:
+        s, _, n, _ = sheetpick.bounds(name)
+        assert (south, north) == pytest.approx((-n, -s), abs=1e-12)
+        assert south <= -33.91 <= north
+    # On the equator a point touches both twins of each sheet.
+    by_name = {}
+    for name, south, north in equator:
+        by_name.setdefault(name, []).append((round(south, 9), round(north, 9)))
+    assert sorted(by_name['A-37']) == [(-4.0, 0.0), (0.0, 4.0)]
+
+    result = qgis.run('sheetpick:sheetgridforextent', {
+        'EXTENT': '18.0,19.0,-34.5,-33.5 [EPSG:4284]', 'SCALE': 2, 'OUTPUT': 'memory:'})
+    boxes = [(f['name'], f.geometry().boundingBox()) for f in result['OUTPUT'].getFeatures()]
+    assert [(n, round(b.yMinimum(), 9), round(b.yMaximum(), 9), b.xMinimum(), b.xMaximum())
+            for n, b in boxes] == [
+        (sheetpick.sheet_of(-34.3, 18.5, 200_000), round(-34 - 2 / 3, 9), -34.0, 18.0, 19.0),
+        (sheetpick.sheet_of(-33.7, 18.5, 200_000), -34.0, round(-33 - 1 / 3, 9), 18.0, 19.0)]
+    # An extent whose south edge is a southern sheet's north edge leaves that sheet out.
+    result = qgis.run('sheetpick:sheetgridforextent', {
+        'EXTENT': '18.0,19.0,-34.0,-33.5 [EPSG:4284]', 'SCALE': 2, 'OUTPUT': 'memory:'})
+    assert [f['name'] for f in result['OUTPUT'].getFeatures()] == [boxes[1][0]]

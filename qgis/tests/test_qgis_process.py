@@ -21,11 +21,12 @@ QGIS_PROCESS = os.environ.get('SHEETPICK_QGIS_PROCESS') or 'qgis_process.bin'
 TRACK = [[(37.4012, 55.7031), (37.5517, 55.7613), (37.7043, 55.8021), (37.9519, 55.8334)],
          [(37.9519, 55.8334), (38.2221, 56.0127)]]
 # Polygons in SK-42 longitude-latitude, written in Gauss-Krüger zone 7: one
-# with a hole, one small inside a single 1:100 000 sheet.
+# with a hole across the parallel of 56°N, one small inside a single
+# 1:100 000 sheet.
 POLYGONS = [
-    [[(38.5513, 56.0517), (39.3021, 56.1033), (39.4527, 56.5519), (38.9011, 56.7023),
-      (38.6037, 56.4011), (38.5513, 56.0517)],
-     [(38.9031, 56.3017), (39.1021, 56.3029), (39.1011, 56.4023), (38.9031, 56.3017)]],
+    [[(38.5513, 55.7517), (39.3021, 55.8033), (39.4527, 56.2519), (38.9011, 56.4023),
+      (38.6037, 56.1011), (38.5513, 55.7517)],
+     [(38.9031, 56.0017), (39.1021, 56.0029), (39.1011, 56.1023), (38.9031, 56.0017)]],
     [[(39.6013, 55.7071), (39.6521, 55.7123), (39.6317, 55.7419), (39.6013, 55.7071)]],
 ]
 
@@ -157,8 +158,9 @@ def test_polygons_dissolved_per_sheet(qgis, layers):
     got = {(r['denominator'], r['name']): r['feature_ids'] for r, _, _ in rows}
     assert len(got) == len(rows)
     assert got == {pair: ','.join(ids) for pair, ids in expected.items()}
-    # Both polygons lie in N-37; the hole keeps some 1:10 000 sheets out.
+    # Both polygons reach into N-37, the first across 56°N into O-37 too.
     assert got[(SEVEN[0], 'N-37')] == '1,2'
+    assert got[(SEVEN[0], 'O-37')] == '1'
     check_sheet_rows(rows)
 
 
@@ -167,14 +169,14 @@ def test_outline_from_names(qgis, layers):
     table.write_text('name,note\nN-37-4-В-а-4,written in Cyrillic\nM-36-XII,\n', encoding='utf-8')
     output = str(layers['folder'] / 'names.gpkg')
     results = run_algorithm(qgis, 'sheetoutlinefromnames', {
-        'NAMES': 'N-37, n-37-4-B-a-4;N-37-4-В-а-4  X-99 N-37-4-B-a-5',
+        'NAMES': 'N-37, N-37-4-B-a-4;N-37-4-В-а-4  X-99 N-37-4-B-a-5\nN-37-4-(256)',
         'TABLE': str(table), 'FIELD': 'name', 'OUTPUT': output})
-    assert results['BAD_NAMES'] == 2
+    assert results['BAD_NAMES'] == 3  # X-99, N-37-4-B-a-5, and 1:5 000 is not of the seven
     rows, fields, epsg = read_layer(results['OUTPUT'])
     assert fields == ['name', 'scale', 'denominator', 'input']
     assert [(r['name'], r['denominator'], r['input']) for r, _, _ in rows] == [
         ('N-37', 1_000_000, 'N-37'),
-        ('N-37-4-В-а-4', 10_000, 'n-37-4-B-a-4'),
+        ('N-37-4-В-а-4', 10_000, 'N-37-4-B-a-4'),
         ('M-36-XII', 200_000, 'M-36-XII'),
     ]
     check_sheet_rows(rows)
