@@ -42,6 +42,10 @@ DENOMINATORS = tuple(getattr(module, 'SCALES', ()))[:CHOICE_SCALES] or (
 DENSIFY_STEP_DEGREES = 0.25
 DENSIFY_MIN_PIECES = 4
 
+# More sheets than this are refused rather than left to fill the memory and
+# the disk: the whole of Russia at 1:10 000 is about a million.
+MAX_SHEETS = 500_000
+
 DEFAULT_SHEETS_CRS = 'EPSG:4284'  # Pulkovo 1942 (SK-42), the datum of the sheets
 
 
@@ -288,6 +292,16 @@ def _interior(chosen, polygon, feedback):
                           for child in sp.children(name, finer)]
 
 
+def _check_size(polygon, denominator):
+    """Refuses a polygon that would take more than MAX_SHEETS sheets."""
+    centre = polygon.boundingBox().center()
+    edges = edges_of(require_module().sheet_of(centre.y(), centre.x(), denominator))
+    expected = polygon.area() / ((edges[2] - edges[0]) * (edges[3] - edges[1]))
+    if expected > MAX_SHEETS:
+        raise ValueError(tr('it covers about {} sheets of {}, more than {}').format(
+            int(expected), scale_title(denominator), MAX_SHEETS))
+
+
 def sheets_of_geometry(geometry, denominators, sphere, feedback=None):
     """The sheets a geometry in the sheets' CRS chooses, scale by scale:
     {denominator: [(name, edges)]}. Points and lines as the library chooses
@@ -312,6 +326,7 @@ def sheets_of_geometry(geometry, denominators, sphere, feedback=None):
         elif kind == QgsWkbTypes.LineGeometry:
             _route(chosen, part.asPolyline(), sphere)
         elif kind == QgsWkbTypes.PolygonGeometry:
+            _check_size(part, max(chosen.wanted, key=DENOMINATORS.index))
             for ring in part.asPolygon():
                 _route(chosen, ring, False)
             _interior(chosen, part, feedback)

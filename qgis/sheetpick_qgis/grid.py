@@ -12,10 +12,6 @@ from qgis.core import (
 from . import core
 from .algorithm import SheetAlgorithm
 
-# More sheets than this are refused rather than left to fill the disk: the
-# whole of Russia at 1:10 000 is about three million.
-MAX_SHEETS = 500_000
-
 
 class SheetGridForExtent(SheetAlgorithm):
     ID = 'sheetgridforextent'
@@ -64,11 +60,11 @@ class SheetGridForExtent(SheetAlgorithm):
         if south > north or west > east:
             raise QgsProcessingException(self.tr('The extent lies off the earth.'))
         expected = core.grid_size(south, west, north, east, denominator)
-        if expected > MAX_SHEETS:
+        if expected > core.MAX_SHEETS:
             raise QgsProcessingException(self.tr(
                 'The extent holds about {} sheets of {}, more than {}: choose a smaller '
                 'extent or a coarser scale.').format(
-                    expected, core.scale_title(denominator), MAX_SHEETS))
+                    expected, core.scale_title(denominator), core.MAX_SHEETS))
 
         fields = core.sheet_fields()
         sink, dest_id = self.parameterAsSink(

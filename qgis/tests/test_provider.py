@@ -184,3 +184,13 @@ def test_southern_sheets_are_drawn_in_the_south(qgis):
     result = qgis.run('sheetpick:sheetgridforextent', {
         'EXTENT': '18.0,19.0,-34.0,-33.5 [EPSG:4284]', 'SCALE': 2, 'OUTPUT': 'memory:'})
     assert [f['name'] for f in result['OUTPUT'].getFeatures()] == [boxes[1][0]]
+
+
+def test_a_polygon_of_too_many_sheets_is_skipped_and_the_rest_done(qgis):
+    layer = memory_layer('Polygon', ['Polygon ((30 40, 100 40, 100 70, 30 70, 30 40))',
+                                     'Polygon ((37.61 55.76, 37.62 55.76, 37.62 55.77, '
+                                     '37.61 55.76))'])
+    result = qgis.run('sheetpick:mapsheetsforfeatures', {
+        'INPUT': layer, 'SCALES': [0, 6], 'OUTPUT': 'memory:'})
+    ids = {f['feature_id'] for f in result['OUTPUT'].getFeatures()}
+    assert ids == {2}

@@ -20,6 +20,10 @@
       <translation>Система координат листов должна быть географической (широта и долгота), а не {}.</translation>
     </message>
     <message>
+      <source>it covers about {} sheets of {}, more than {}</source>
+      <translation>он покрывает около {} листов масштаба {}, больше {}</translation>
+    </message>
+    <message>
       <source>Could not write sheet {} to the output.</source>
       <translation>Не удалось записать лист {} в результат.</translation>
     </message>
