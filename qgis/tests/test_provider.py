@@ -2,19 +2,17 @@
 QGIS loads a plugin, its algorithms run through processing.run on memory
 layers in SK-42, so that the edge rules show without a datum shift."""
 
-import os
 import sys
 
 import pytest
+import sheetpick
 from qgis.core import (
     QgsApplication,
     QgsFeature,
     QgsGeometry,
-    QgsPointXY,
     QgsProcessingException,
     QgsProcessingFeatureSourceDefinition,
     QgsProject,
-    QgsRectangle,
     QgsVectorLayer,
 )
 
@@ -79,9 +77,9 @@ def test_points_on_edges_and_selection(qgis):
         'SCALES': [6], 'OUTPUT': 'memory:'})
     got = rows_of(result['OUTPUT'])
     expected = [(d, n, 1) for d, n in sorted(reference.pairs(
-        __import__('sheetpick').sheets(55.75, 37.625), {SEVEN[6]}))]
+        sheetpick.sheets(55.75, 37.625), {SEVEN[6]}))]
     expected += [(d, n, 2) for d, n in sorted(reference.pairs(
-        __import__('sheetpick').sheets(55.76, 37.61), {SEVEN[6]}))]
+        sheetpick.sheets(55.76, 37.61), {SEVEN[6]}))]
     assert sorted(got) == sorted(expected)
     assert len([r for r in got if r[2] == 1]) == 4
 
@@ -104,12 +102,10 @@ def test_polygon_with_a_hole_and_a_multipolygon(qgis):
         [tiny], wanted)
     assert got == expected
     # A 1:25 000 sheet wholly inside the hole is not chosen.
-    import sheetpick
     assert (SEVEN[5], sheetpick.sheet_of(55.46, 37.5, SEVEN[5])) not in got
 
 
 def test_outline_from_names_and_grid(qgis):
-    import sheetpick
     names = [sheetpick.sheet_of(55.75, 37.62, d) for d in SEVEN]
     result = qgis.run('sheetpick:sheetoutlinefromnames', {
         'NAMES': '\n'.join(names + ['nonsense']), 'OUTPUT': 'memory:'})
@@ -151,7 +147,6 @@ def test_bad_parameters_raise(qgis):
 def test_southern_sheets_are_drawn_in_the_south(qgis):
     # Names do not tell the hemisphere: the southern twin of a sheet has the
     # northern one's name, and the plugin draws the twin the feature touches.
-    import sheetpick
     layer = memory_layer('Point', ['Point (18.41 -33.91)', 'Point (37.1 0)'])
     result = qgis.run('sheetpick:mapsheetsforfeatures', {
         'INPUT': layer, 'SCALES': [0, 2, 6], 'OUTPUT': 'memory:'})
