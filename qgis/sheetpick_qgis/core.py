@@ -265,6 +265,8 @@ def _interior(chosen, polygon, feedback):
     from the coarsest scale down: a sheet the polygon holds whole passes its
     children on untested, one it misses drops them."""
     sp = require_module()
+    if not polygon.isGeosValid():  # a ring that crosses itself: its inside as GEOS mends it
+        polygon = polygon.makeValid()
     engine = QgsGeometry.createGeometryEngine(polygon.constGet())
     engine.prepareGeometry()
     box = polygon.boundingBox()

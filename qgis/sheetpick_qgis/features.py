@@ -7,6 +7,8 @@ from qgis.core import (
     QgsField,
     QgsProcessing,
     QgsProcessingException,
+    QgsProcessingFeatureSource,
+    QgsProcessingFeatureSourceDefinition,
     QgsProcessingParameterEnum,
     QgsProcessingParameterFeatureSink,
     QgsProcessingParameterFeatureSource,
@@ -98,16 +100,56 @@ class MapSheetsForFeatures(SheetAlgorithm):
         transform = QgsCoordinateTransform(source.sourceCrs(), sheets_crs,
                                            context.transformContext())
         request = QgsFeatureRequest().setSubsetOfAttributes([])
-        total = source.featureCount()
+        # Invalid geometries are checked here rather than by the source: an
+        # exception thrown from inside QGIS's iterator into this Python loop
+        # leaves QGIS to crash on a later run.
+        features = source.getFeatures(
+            request, QgsProcessingFeatureSource.FlagSkipGeometryValidityChecks)
+        chosen_by, skipped = self._choose(
+            features, source.featureCount(), self._geometry_check(parameters, context),
+            transform, denominators, sphere, per_sheet, sink, fields, feedback)
+        if per_sheet:
+            for denominator in denominators:
+                for (scale, name, edges), ids in chosen_by.items():
+                    if scale == denominator:
+                        core.add_sheet(sink, fields, name, denominator, edges,
+                                       [','.join(str(i) for i in ids)])
+        if skipped:
+            feedback.pushInfo(self.tr('{} features skipped.').format(skipped))
+        return {self.OUTPUT: dest_id}
+
+    def _geometry_check(self, parameters, context):
+        """What to do with an invalid geometry: the input's own setting, else
+        the one of Processing."""
+        value = parameters.get(self.INPUT)
+        if (isinstance(value, QgsProcessingFeatureSourceDefinition) and value.flags
+                & QgsProcessingFeatureSourceDefinition.FlagOverrideDefaultGeometryCheck):
+            return value.geometryCheck
+        return context.invalidGeometryCheck()
+
+    def _choose(self, features, total, check, transform, denominators, sphere, per_sheet,
+                sink, fields, feedback):
+        """Writes a row per sheet and feature, or gathers the features of each
+        sheet: {(denominator, name, edges): [feature ids]}, in the order first
+        chosen. Returns that and the number of features skipped."""
         step = 100.0 / total if total > 0 else 0
-        chosen_by = {}  # (denominator, name, edges) -> [feature ids], in order of first choice
+        chosen_by = {}
         skipped = 0
-        for current, feature in enumerate(source.getFeatures(request)):
+        for current, feature in enumerate(features):
             if feedback.isCanceled():
                 break
             feedback.setProgress(current * step)
             geometry = feature.geometry()
             if geometry is None or geometry.isNull() or geometry.isEmpty():
+                continue
+            if check != QgsFeatureRequest.GeometryNoCheck and not geometry.isGeosValid():
+                message = self.tr('Feature {} has an invalid geometry; fix it, or let '
+                                  'Processing ignore invalid features in its settings.').format(
+                                      feature.id())
+                if check == QgsFeatureRequest.GeometryAbortOnInvalid:
+                    raise QgsProcessingException(message)
+                feedback.reportError(message)
+                skipped += 1
                 continue
             try:
                 geometry.transform(transform)
@@ -123,12 +165,4 @@ class MapSheetsForFeatures(SheetAlgorithm):
                         chosen_by.setdefault((denominator, name, edges), []).append(feature.id())
                     else:
                         core.add_sheet(sink, fields, name, denominator, edges, [feature.id()])
-        if per_sheet:
-            for denominator in denominators:
-                for (scale, name, edges), ids in chosen_by.items():
-                    if scale == denominator:
-                        core.add_sheet(sink, fields, name, denominator, edges,
-                                       [','.join(str(i) for i in ids)])
-        if skipped:
-            feedback.pushInfo(self.tr('{} features skipped.').format(skipped))
-        return {self.OUTPUT: dest_id}
+        return chosen_by, skipped

@@ -7,6 +7,7 @@ from qgis.core import (
     QgsField,
     QgsProcessing,
     QgsProcessingException,
+    QgsProcessingFeatureSource,
     QgsProcessingParameterFeatureSink,
     QgsProcessingParameterFeatureSource,
     QgsProcessingParameterField,
@@ -79,7 +80,8 @@ class SheetOutlineFromNames(SheetAlgorithm):
                     self.tr('The table has no field {}.').format(field))
             request = QgsFeatureRequest().setFlags(QgsFeatureRequest.NoGeometry)
             request.setSubsetOfAttributes([index])
-            for feature in table.getFeatures(request):
+            for feature in table.getFeatures(
+                    request, QgsProcessingFeatureSource.FlagSkipGeometryValidityChecks):
                 value = feature.attributes()[index]
                 if value is not None and str(value).strip() and str(value) != 'NULL':
                     names.append(str(value).strip())

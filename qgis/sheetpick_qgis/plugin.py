@@ -30,6 +30,10 @@ class SheetPickPlugin:
         install_translation()
 
     def initProcessing(self):
+        # QGIS calls this at start-up for a plugin with a Processing provider,
+        # and the desktop calls initGui as well: register the provider once.
+        if self.provider is not None:
+            return
         from .provider import SheetPickProvider
         self.provider = SheetPickProvider()
         QgsApplication.processingRegistry().addProvider(self.provider)

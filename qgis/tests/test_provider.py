@@ -9,6 +9,7 @@ import sheetpick
 from qgis.core import (
     QgsApplication,
     QgsFeature,
+    QgsFeatureRequest,
     QgsGeometry,
     QgsProcessingException,
     QgsProcessingFeatureSourceDefinition,
@@ -189,3 +190,34 @@ def test_a_polygon_of_too_many_sheets_is_skipped_and_the_rest_done(qgis):
         'INPUT': layer, 'SCALES': [0, 6], 'OUTPUT': 'memory:'})
     ids = {f['feature_id'] for f in result['OUTPUT'].getFeatures()}
     assert ids == {2}
+
+
+def test_a_ring_that_crosses_itself(qgis):
+    # A bow tie: two triangles meeting at 55°30'N 37°30'E.
+    # Processing stops at an invalid geometry unless told to let it through,
+    # as here; the plugin then takes the inside as GEOS mends it.
+    layer = memory_layer('Polygon', ['Polygon ((37 55, 38 56, 38 55, 37 56, 37 55))'])
+    with pytest.raises(QgsProcessingException):
+        qgis.run('sheetpick:mapsheetsforfeatures', {
+            'INPUT': layer, 'SCALES': [4], 'OUTPUT': 'memory:'})
+
+    def checked(how):
+        return QgsProcessingFeatureSourceDefinition(
+            layer.id(), False, -1,
+            QgsProcessingFeatureSourceDefinition.FlagOverrideDefaultGeometryCheck, how)
+
+    result = qgis.run('sheetpick:mapsheetsforfeatures', {
+        'INPUT': checked(QgsFeatureRequest.GeometrySkipInvalid), 'SCALES': [4],
+        'OUTPUT': 'memory:'})
+    assert result['OUTPUT'].featureCount() == 0
+    result = qgis.run('sheetpick:mapsheetsforfeatures', {
+        'INPUT': checked(QgsFeatureRequest.GeometryNoCheck), 'SCALES': [4],
+        'OUTPUT': 'memory:'})
+    got = {f['name'] for f in result['OUTPUT'].getFeatures()}
+    outline = {n for names in sheetpick.sheets_for_route(
+        [(55, 37), (56, 38), (55, 38), (56, 37), (55, 37)], scales=[50_000]).values()
+        for n in names}
+    inside = {sheetpick.sheet_of(55.5, 37.1, 50_000), sheetpick.sheet_of(55.5, 37.9, 50_000)}
+    above_the_knot = sheetpick.sheet_of(55.9, 37.5, 50_000)
+    assert outline | inside <= got
+    assert above_the_knot not in got

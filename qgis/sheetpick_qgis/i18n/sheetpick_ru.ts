@@ -92,6 +92,10 @@ Example: a GPS track from 55°45'N 37°37'E to 55°47'N 37°20'E at 1:100 000 gi
       <translation>Пропущено объектов: {}.</translation>
     </message>
     <message>
+      <source>Feature {} has an invalid geometry; fix it, or let Processing ignore invalid features in its settings.</source>
+      <translation>У объекта {} неверная геометрия: исправьте её или разрешите обработке пропускать неверные объекты в её настройках.</translation>
+    </message>
+    <message>
       <source>Feature {} skipped: {}</source>
       <translation>Объект {} пропущен: {}</translation>
     </message>
