@@ -254,9 +254,10 @@ def _route(chosen, points, sphere):
         return
     lats = [p.y() for p in points]
     if len(points) == 1:
-        answer = sp.sheets(points[0].y(), points[0].x())
+        answer = sp.sheets(points[0].y(), points[0].x(), errors='raise')
     else:
-        answer = sp.sheets_for_route([(p.y(), p.x()) for p in points], sphere=sphere)
+        answer = sp.sheets_for_route([(p.y(), p.x()) for p in points], sphere=sphere,
+                                     errors='raise')  # a NaN is an error, not a gap
     chosen.add_answer(answer, min(lats), max(lats))
 
 
@@ -324,7 +325,8 @@ def sheets_of_geometry(geometry, denominators, sphere, feedback=None):
             continue
         if kind == QgsWkbTypes.PointGeometry:
             point = part.asPoint()
-            chosen.add_answer(sp.sheets(point.y(), point.x()), point.y(), point.y())
+            chosen.add_answer(sp.sheets(point.y(), point.x(), errors='raise'),
+                              point.y(), point.y())
         elif kind == QgsWkbTypes.LineGeometry:
             _route(chosen, part.asPolyline(), sphere)
         elif kind == QgsWkbTypes.PolygonGeometry:

@@ -221,3 +221,14 @@ def test_a_ring_that_crosses_itself(qgis):
     above_the_knot = sheetpick.sheet_of(55.9, 37.5, 50_000)
     assert outline | inside <= got
     assert above_the_knot not in got
+
+
+def test_features_off_the_earth_are_skipped_and_the_rest_done(qgis):
+    # A layer that claims SK-42 but holds metres: latitudes far past the pole.
+    layer = memory_layer('LineString', ['LineString (7400000 6200000, 7410000 6210000)',
+                                        'LineString (37.61 55.76, 37.62 55.77)',
+                                        'LineString (37.6 95, 37.7 55.7)'])
+    result = qgis.run('sheetpick:mapsheetsforfeatures', {
+        'INPUT': layer, 'SCALES': [0], 'OUTPUT': 'memory:'})
+    assert [(f['feature_id'], f['name']) for f in result['OUTPUT'].getFeatures()] == [
+        (2, 'N-37')]
