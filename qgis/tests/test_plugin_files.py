@@ -65,7 +65,7 @@ def test_zip_for_the_plugin_manager():
         metadata = configparser.ConfigParser()
         metadata.read_string(archive.read('sheetpick_qgis/metadata.txt').decode('utf-8'))
     general = metadata['general']
-    for key in ('name', 'description', 'version', 'qgisMinimumVersion', 'author', 'email'):
+    for key in ('name', 'description', 'about', 'version', 'qgisMinimumVersion', 'author'):
         assert general[key], key
     assert general['hasProcessingProvider'] == 'yes'
     assert general['version'][0].isdigit()
