@@ -219,3 +219,20 @@ def test_help_in_russian_when_qgis_speaks_russian(qgis, tmp_path):
     assert 'Листы карт для объектов' in done.stdout
     assert 'Пример:' in done.stdout
     assert 'Система координат листов' in done.stdout
+
+
+def test_the_zip_unpacked_as_the_plugin_manager_does_is_a_working_plugin(tmp_path):
+    import zipfile
+    plugins = tmp_path / 'plugins'
+    with zipfile.ZipFile(os.environ['SHEETPICK_QGIS_PLUGIN_ZIP']) as archive:
+        archive.extractall(plugins)
+    env = dict(os.environ, QGIS_CUSTOM_CONFIG_PATH=str(tmp_path / 'config'),
+               QGIS_PLUGINPATH=str(plugins))
+    for arguments in (['plugins', 'enable', 'sheetpick_qgis'],
+                      ['run', 'sheetpick:sheetoutlinefromnames', '--', 'NAMES=N-37',
+                       f'OUTPUT={tmp_path / "n37.gpkg"}']):
+        done = subprocess.run([QGIS_PROCESS, *arguments], env=env, capture_output=True,
+                              text=True, timeout=300)
+        assert done.returncode == 0, done.stdout + done.stderr
+    rows, _, _ = read_layer(str(tmp_path / 'n37.gpkg'))
+    assert [r['name'] for r, _, _ in rows] == ['N-37']
