@@ -47,6 +47,7 @@ DENSIFY_MIN_PIECES = 4
 MAX_SHEETS = 500_000
 
 DEFAULT_SHEETS_CRS = 'EPSG:4284'  # Pulkovo 1942 (SK-42), the datum of the sheets
+POLE = 90.0
 
 
 def tr(text):
@@ -61,33 +62,12 @@ def require_module():
 
 
 def scale_title(denominator):
-    """1 : 10 000, as the lists of the product title a scale."""
+    """A scale as the product's lists title it: 1 : 10 000."""
     return '1 : ' + format(denominator, ',').replace(',', ' ')
 
 
 def scale_options():
     return [scale_title(d) for d in DENOMINATORS]
-
-
-def denominator_of(key):
-    """The denominator a scale key of the module's answers stands for:
-    10000, "10k", "1M", "1:10000", "1 : 10 000"."""
-    if isinstance(key, int):
-        return key
-    text = str(key).replace(' ', '').replace('\u00a0', '')
-    if text.startswith('1:'):
-        text = text[2:]
-    factor = 1
-    if text[-1:] in ('k', 'K'):
-        factor, text = 1000, text[:-1]
-    elif text[-1:] in ('m', 'M'):
-        factor, text = 1_000_000, text[:-1]
-    return int(text) * factor
-
-
-def by_denominator(answer):
-    """A module's answer (scale -> names) keyed by denominators."""
-    return {denominator_of(key): list(names) for key, names in answer.items()}
 
 
 def sheets_crs_parameter(name):
@@ -125,8 +105,10 @@ def _pieces(length):
 
 def sheet_outline(edges):
     """The polygon of a sheet with edges (south, west, north, east), its
-    edges cut into pieces no longer than DENSIFY_STEP_DEGREES."""
+    edges cut into pieces no longer than DENSIFY_STEP_DEGREES. The sheets
+    of row W reach 92 degrees; their outline stops at the pole."""
     south, west, north, east = edges
+    south, north = max(south, -POLE), min(north, POLE)
     across = _pieces(east - west)
     along = _pieces(north - south)
     ring = []
@@ -238,7 +220,7 @@ class Chosen:
 
     def add_answer(self, answer, low, high):
         """A module's answer for a part spanning latitudes low..high."""
-        for denominator, names in by_denominator(answer).items():
+        for denominator, names in answer.items():  # {denominator: [names]}
             if denominator in self.wanted:
                 for name in names:
                     for edges in twins_touched(name, low, high):

@@ -12,22 +12,9 @@ from shapely.geometry import Polygon, box
 SEVEN = (1_000_000, 500_000, 200_000, 100_000, 50_000, 25_000, 10_000)
 
 
-def denominator(key):
-    if isinstance(key, int):
-        return key
-    text = str(key).replace(' ', '')
-    text = text[2:] if text.startswith('1:') else text
-    if text[-1] in 'kK':
-        return int(text[:-1]) * 1000
-    if text[-1] in 'mM':
-        return int(text[:-1]) * 1_000_000
-    return int(text)
-
-
 def pairs(answer, wanted):
     """{(denominator, name)} of a module's answer, at the wanted scales."""
-    return {(denominator(k), n) for k, names in answer.items() for n in names
-            if denominator(k) in wanted}
+    return {(d, n) for d, names in answer.items() for n in names if d in wanted}
 
 
 def to_sheets_datum(epsg, xy):

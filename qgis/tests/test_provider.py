@@ -232,3 +232,12 @@ def test_features_off_the_earth_are_skipped_and_the_rest_done(qgis):
         'INPUT': layer, 'SCALES': [0], 'OUTPUT': 'memory:'})
     assert [(f['feature_id'], f['name']) for f in result['OUTPUT'].getFeatures()] == [
         (2, 'N-37')]
+
+
+def test_sheets_by_the_pole_stop_at_it(qgis):
+    layer = memory_layer('Point', ['Point (37.6 89.5)'])
+    result = qgis.run('sheetpick:mapsheetsforfeatures', {
+        'INPUT': layer, 'SCALES': [0], 'OUTPUT': 'memory:'})
+    (feature,) = result['OUTPUT'].getFeatures()
+    assert feature.geometry().boundingBox().yMaximum() == 90
+    assert feature.geometry().isGeosValid()
