@@ -211,12 +211,12 @@ class Chosen:
     def __init__(self, denominators):
         self.wanted = set(denominators)
         self.sheets = {}
+        self.seen = set()
 
     def add(self, denominator, name, edges):
-        if denominator in self.wanted:
-            chosen = self.sheets.setdefault(denominator, [])
-            if (name, edges) not in chosen:
-                chosen.append((name, edges))
+        if denominator in self.wanted and (name, edges) not in self.seen:
+            self.seen.add((name, edges))
+            self.sheets.setdefault(denominator, []).append((name, edges))
 
     def add_answer(self, answer, low, high):
         """A module's answer for a part spanning latitudes low..high."""
