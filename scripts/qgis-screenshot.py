@@ -12,8 +12,12 @@ BUILD_FOLDER/python.
 
 import os
 import sys
+import tempfile
 
 os.environ.setdefault('QT_QPA_PLATFORM', 'offscreen')
+# A QGIS profile of its own, so that drawing the picture leaves the user's alone.
+PROFILE = tempfile.TemporaryDirectory(prefix='sheetpick-qgis-')
+os.environ.setdefault('QGIS_CUSTOM_CONFIG_PATH', PROFILE.name)
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, '..', 'build'))
 OUTPUT = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else
@@ -145,6 +149,7 @@ def main():
     status = exporter.exportToImage(OUTPUT, settings)
     plugin.unload()
     application.exitQgis()
+    PROFILE.cleanup()
     if status != QgsLayoutExporter.Success:
         sys.exit(f'could not write {OUTPUT}: {exporter.errorMessage()}')
     print(OUTPUT)
