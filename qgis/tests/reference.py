@@ -1,6 +1,7 @@
 """What the plugin's answers are checked against: the sheetpick module
 itself, called on the same geometry in the sheets' datum (transformed by
-GDAL/OSR, not by QGIS), and Shapely for the inside of polygons."""
+GDAL/OSR, not by QGIS), and Shapely for the inside of polygons (the module
+has no call for areas: the plugin finds their inside with QGIS's GEOS)."""
 
 import math
 import os
@@ -56,11 +57,8 @@ def inside_pairs(rings, wanted):
 
 def polygon_pairs(rings, wanted):
     """The sheets a polygon (rings of longitude-latitude, the shell first)
-    chooses: the module's own answer where it has one for areas, else the
-    sheets along every ring and those sharing area with the inside."""
-    if hasattr(sheetpick, 'sheets_for_polygon'):
-        shape = {'type': 'Polygon', 'coordinates': [list(ring) for ring in rings]}
-        return pairs(sheetpick.sheets_for_polygon(shape, sorted(wanted, reverse=True)), wanted)
+    chooses: the sheets along every ring, as the module traces a route in
+    the plane, and those whose inside shares area with the polygon's."""
     found = inside_pairs(rings, wanted)
     for ring in rings:
         found |= route_pairs(ring, wanted)
