@@ -19,6 +19,8 @@ packages=(
   pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas
   python3-dask python3-distributed python3-shapely
   python3-setuptools python3-wheel python3-pip python3-venv
+  # The QGIS plugin (qgis/): QGIS itself, lrelease for its translations, GDAL for its tests.
+  qgis python3-qgis qttools5-dev-tools python3-gdal
 )
 # Optional extras: fuzzing (clang with libFuzzer) and screenshots (Xvfb).
 if [ "${1:-}" = "--extras" ]; then

@@ -1,0 +1,121 @@
+"""Sheet outline from names: the polygons of sheets given by their names."""
+
+import re
+
+from qgis.core import (
+    QgsFeatureRequest,
+    QgsField,
+    QgsProcessing,
+    QgsProcessingException,
+    QgsProcessingFeatureSource,
+    QgsProcessingParameterFeatureSink,
+    QgsProcessingParameterFeatureSource,
+    QgsProcessingParameterField,
+    QgsProcessingParameterString,
+    QgsProcessingOutputNumber,
+    QgsWkbTypes,
+)
+from qgis.PyQt.QtCore import QVariant
+
+from . import core
+from .algorithm import SheetAlgorithm
+
+# Names hold no blanks, commas or semicolons: any run of these separates two.
+SEPARATORS = re.compile(r'[\s,;]+')
+
+
+class SheetOutlineFromNames(SheetAlgorithm):
+    ID = 'sheetoutlinefromnames'
+    ICON = 'names.svg'
+    NAMES = 'NAMES'
+    TABLE = 'TABLE'
+    FIELD = 'FIELD'
+    SHEETS_CRS = 'SHEETS_CRS'
+    OUTPUT = 'OUTPUT'
+    BAD_NAMES = 'BAD_NAMES'
+
+    def displayName(self):
+        return self.tr('Sheet outline from names')
+
+    def shortHelpString(self):
+        return self.tr(
+            'Draws the outlines of map sheets given by their names.\n\n'
+            'Input: names typed as text, separated by blanks, commas, semicolons or new '
+            'lines, or a field of a table (any layer, with or without geometry), or both. '
+            'Any of the seven scales from 1:1 000 000 to 1:10 000; the Latin letters A, B '
+            'and a may stand for the Cyrillic letters they look like. A name that is not '
+            'a sheet is reported and skipped; a name given twice gives one sheet.\n\n'
+            'Output: a polygon layer of sheets in the sheets\' CRS (SK-42, EPSG:4284, by '
+            'default), edges densified, with fields name (as the grid spells it), scale, '
+            'denominator and input (the name as it was given); and the number of names '
+            'skipped.\n\n'
+            'Example: "N-37, N-37-4-B-a-4" gives the sheet of 1:1 000 000 from 52°N 36°E to '
+            '56°N 42°E and the sheet N-37-4-В-а-4 of 1:10 000 from 55°45\'N 37°33\'45"E to '
+            '55°47\'30"N 37°37\'30"E.')
+
+    def initAlgorithm(self, config=None):
+        self.addParameter(QgsProcessingParameterString(
+            self.NAMES, self.tr('Sheet names'), multiLine=True, optional=True))
+        self.addParameter(QgsProcessingParameterFeatureSource(
+            self.TABLE, self.tr('Table of names'), [QgsProcessing.TypeVector], optional=True))
+        self.addParameter(QgsProcessingParameterField(
+            self.FIELD, self.tr('Field of names'), parentLayerParameterName=self.TABLE,
+            type=QgsProcessingParameterField.String, optional=True))
+        self.addParameter(core.sheets_crs_parameter(self.SHEETS_CRS))
+        self.addParameter(QgsProcessingParameterFeatureSink(
+            self.OUTPUT, self.tr('Sheets'), QgsProcessing.TypeVectorPolygon))
+        self.addOutput(QgsProcessingOutputNumber(self.BAD_NAMES, self.tr('Names skipped')))
+
+    def _given_names(self, parameters, context):
+        names = [n for n in SEPARATORS.split(
+            self.parameterAsString(parameters, self.NAMES, context) or '') if n]
+        table = self.parameterAsSource(parameters, self.TABLE, context)
+        if table is not None:
+            field = self.parameterAsString(parameters, self.FIELD, context)
+            if not field:
+                raise QgsProcessingException(self.tr('Choose the field that holds the names.'))
+            index = table.fields().lookupField(field)
+            if index < 0:
+                raise QgsProcessingException(
+                    self.tr('The table has no field {}.').format(field))
+            request = QgsFeatureRequest().setFlags(QgsFeatureRequest.NoGeometry)
+            request.setSubsetOfAttributes([index])
+            for feature in table.getFeatures(
+                    request, QgsProcessingFeatureSource.FlagSkipGeometryValidityChecks):
+                value = feature.attributes()[index]
+                if value is not None and str(value).strip() and str(value) != 'NULL':
+                    names.append(str(value).strip())
+        return names
+
+    def processAlgorithm(self, parameters, context, feedback):
+        core.require_module()
+        names = self._given_names(parameters, context)
+        if not names:
+            raise QgsProcessingException(
+                self.tr('Give the sheet names as text or as a field of a table.'))
+        sheets_crs = core.sheets_crs(self.parameterAsCrs(parameters, self.SHEETS_CRS, context))
+        fields = core.sheet_fields([QgsField('input', QVariant.String)])
+        sink, dest_id = self.parameterAsSink(
+            parameters, self.OUTPUT, context, fields, QgsWkbTypes.Polygon, sheets_crs)
+        if sink is None:
+            raise QgsProcessingException(self.invalidSinkError(parameters, self.OUTPUT))
+
+        seen = set()
+        bad = 0
+        for current, given in enumerate(names):
+            if feedback.isCanceled():
+                break
+            feedback.setProgress(100.0 * current / len(names))
+            try:
+                name, denominator, edges = core.canonical(given)
+            except ValueError as error:
+                feedback.reportError(self.tr('{}: not a sheet name ({})').format(given, error))
+                bad += 1
+                continue
+            if name in seen:
+                continue
+            seen.add(name)
+            core.add_sheet(sink, fields, name, denominator, edges, [given])
+        if bad:
+            feedback.pushInfo(self.tr('{} names skipped.').format(bad))
+        return {self.OUTPUT: dest_id, self.BAD_NAMES: bad}
