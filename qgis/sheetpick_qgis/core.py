@@ -18,7 +18,6 @@ from qgis.core import (
     QgsPointXY,
     QgsProcessingException,
     QgsProcessingParameterCrs,
-    QgsRectangle,
     QgsWkbTypes,
 )
 from qgis.PyQt.QtCore import QCoreApplication, QVariant
@@ -48,6 +47,9 @@ MAX_SHEETS = 500_000
 
 DEFAULT_SHEETS_CRS = 'EPSG:4284'  # Pulkovo 1942 (SK-42), the datum of the sheets
 POLE = 90.0
+# What the module writes after the name of a southern sheet where a list may
+# hold both twins (the area cover's answers); the plugin's rows go without it.
+SOUTH_MARK = ' (Ю.П.)'
 
 
 def tr(text):
@@ -122,11 +124,6 @@ def sheet_outline(edges):
         ring.append(QgsPointXY(west, north - (north - south) * i / along))
     ring.append(QgsPointXY(west, south))
     return QgsGeometry.fromPolygonXY([ring])
-
-
-def sheet_rectangle(edges):
-    south, west, north, east = edges
-    return QgsGeometry.fromRect(QgsRectangle(west, south, east, north))
 
 
 def edges_of(name, southern=False):
@@ -243,38 +240,41 @@ def _route(chosen, points, sphere):
     chosen.add_answer(answer, min(lats), max(lats))
 
 
-def _interior(chosen, polygon, feedback):
-    """Sheets whose inside shares some area with a polygon's inside, found
-    from the coarsest scale down: a sheet the polygon holds whole passes its
-    children on untested, one it misses drops them."""
+def _polygons_of(part):
+    """The polygons of one part, valid as the area cover needs them: a ring
+    that crosses itself is taken as GEOS mends it (the polygons of the mended
+    geometry; its lines and points have no inside and choose nothing)."""
+    if part.isGeosValid():
+        return [part]
+    found, pending = [], [part.makeValid()]
+    while pending:
+        piece = pending.pop()
+        if piece.isEmpty():
+            continue
+        if piece.isMultipart():  # a multipolygon or a collection, maybe nested
+            pending.extend(QgsGeometry(p.clone()) for p in piece.constParts())
+        elif QgsWkbTypes.geometryType(piece.wkbType()) == QgsWkbTypes.PolygonGeometry:
+            found.append(piece)
+    return found
+
+
+def _area(chosen, polygon):
+    """Every sheet whose inside overlaps the polygon's inside with some area,
+    from the module's area cover: a sheet that only touches it along an edge
+    or at a corner is not chosen, so a sheet's own outline chooses that sheet
+    alone. Southern sheets come with the southern mark; they are written
+    without it, as the sheets of points and lines are, and drawn in the
+    south."""
     sp = require_module()
-    if not polygon.isGeosValid():  # a ring that crosses itself: its inside as GEOS mends it
-        polygon = polygon.makeValid()
-    engine = QgsGeometry.createGeometryEngine(polygon.constGet())
-    engine.prepareGeometry()
-    box = polygon.boundingBox()
-    finest = max(DENOMINATORS.index(d) for d in chosen.wanted)
-    candidates = [(name, edges, False) for name, edges in grid(
-        box.yMinimum(), box.xMinimum(), box.yMaximum(), box.xMaximum(), DENOMINATORS[0])]
-    for level in range(finest + 1):
-        kept = []
-        for name, edges, inside in candidates:
-            if feedback is not None and feedback.isCanceled():
-                return
-            if not inside:
-                rectangle = sheet_rectangle(edges)  # kept alive while the engine reads it
-                if engine.contains(rectangle.constGet()):
-                    inside = True
-                elif (not engine.intersects(rectangle.constGet())
-                      or engine.touches(rectangle.constGet())):
-                    continue
-            kept.append((name, edges, inside))
-            chosen.add(DENOMINATORS[level], name, edges)
-        if level < finest:
-            finer = DENOMINATORS[level + 1]
-            candidates = [(child, edges_of(child, southern=edges[2] <= 0), inside)
-                          for name, edges, inside in kept
-                          for child in sp.children(name, finer)]
+    for part in _polygons_of(polygon):
+        rings = [[(p.y(), p.x()) for p in ring] for ring in part.asPolygon()]
+        answer = sp.sheets_for_polygon(rings, sorted(chosen.wanted))
+        for denominator, names in answer.items():
+            for name in names:
+                southern = name.endswith(SOUTH_MARK)
+                if southern:
+                    name = name[:-len(SOUTH_MARK)]
+                chosen.add(denominator, name, edges_of(name, southern=southern))
 
 
 def _check_size(polygon, denominator):
@@ -287,12 +287,12 @@ def _check_size(polygon, denominator):
             int(expected), scale_title(denominator), MAX_SHEETS))
 
 
-def sheets_of_geometry(geometry, denominators, sphere, feedback=None):
+def sheets_of_geometry(geometry, denominators, sphere):
     """The sheets a geometry in the sheets' CRS chooses, scale by scale:
     {denominator: [(name, edges)]}. Points and lines as the library chooses
     them (a point on an edge touches every sheet around it; lines traced in
-    the plane or on the sphere); polygons by their outline, traced in the
-    plane, and every sheet whose inside shares area with theirs."""
+    the plane or on the sphere); polygons by the module's area cover: every
+    sheet whose inside shares some area with theirs, holes left out."""
     sp = require_module()
     chosen = Chosen(denominators)
     if QgsWkbTypes.isCurvedType(geometry.wkbType()):
@@ -313,9 +313,7 @@ def sheets_of_geometry(geometry, denominators, sphere, feedback=None):
             _route(chosen, part.asPolyline(), sphere)
         elif kind == QgsWkbTypes.PolygonGeometry:
             _check_size(part, max(chosen.wanted, key=DENOMINATORS.index))
-            for ring in part.asPolygon():
-                _route(chosen, ring, False)
-            _interior(chosen, part, feedback)
+            _area(chosen, part)
     return chosen.by_scale()
 
 

@@ -45,8 +45,10 @@ class MapSheetsForFeatures(SheetAlgorithm):
             'transformed to the sheets\' CRS with the project\'s datum transformations. '
             'A point on a sheet edge takes every sheet around it; a line takes every '
             'sheet it crosses, its segments drawn straight in latitude and longitude '
-            '(plane) or along great circles (sphere); a polygon takes the sheets along '
-            'its outline (drawn in the plane) and every sheet whose inside it overlaps.\n\n'
+            '(plane) or along great circles (sphere); a polygon takes every sheet whose '
+            'inside shares some area with its own, holes left out, its edges drawn straight '
+            'in latitude and longitude; a sheet that only touches it along an edge or at a '
+            'corner is not taken, so the outline of a sheet takes that sheet alone.\n\n'
             'Output: a polygon layer of sheets in the sheets\' CRS (SK-42, EPSG:4284, by '
             'default), edges densified, with fields name, scale and denominator, and '
             'either one row per sheet and feature with the feature\'s id (feature_id), '
@@ -153,7 +155,7 @@ class MapSheetsForFeatures(SheetAlgorithm):
                 continue
             try:
                 geometry.transform(transform)
-                sheets = core.sheets_of_geometry(geometry, denominators, sphere, feedback)
+                sheets = core.sheets_of_geometry(geometry, denominators, sphere)
             except (QgsCsException, ValueError) as error:
                 feedback.reportError(self.tr('Feature {} skipped: {}').format(
                     feature.id(), error))

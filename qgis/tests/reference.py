@@ -1,7 +1,7 @@
 """What the plugin's answers are checked against: the sheetpick module
 itself, called on the same geometry in the sheets' datum (transformed by
-GDAL/OSR, not by QGIS), and Shapely for the inside of polygons (the module
-has no call for areas: the plugin finds their inside with QGIS's GEOS)."""
+GDAL/OSR, not by QGIS); the sheets of polygons by the module's area cover,
+itself checked here sheet by sheet against Shapely's GEOS."""
 
 import math
 import os
@@ -57,11 +57,11 @@ def inside_pairs(rings, wanted):
 
 def polygon_pairs(rings, wanted):
     """The sheets a polygon (rings of longitude-latitude, the shell first)
-    chooses: the sheets along every ring, as the module traces a route in
-    the plane, and those whose inside shares area with the polygon's."""
-    found = inside_pairs(rings, wanted)
-    for ring in rings:
-        found |= route_pairs(ring, wanted)
+    chooses: those whose inside shares area with the polygon's, as the
+    module's area cover finds them, and the same as Shapely finds them."""
+    answer = sheetpick.sheets_for_polygon(Polygon(rings[0], rings[1:]), sorted(wanted))
+    found = pairs(answer, wanted)
+    assert found == inside_pairs(rings, wanted)
     return found
 
 

@@ -11,6 +11,7 @@ from qgis.core import (
     QgsFeature,
     QgsFeatureRequest,
     QgsGeometry,
+    QgsPointXY,
     QgsProcessingException,
     QgsProcessingFeatureSourceDefinition,
     QgsProject,
@@ -42,9 +43,9 @@ def qgis():
 def memory_layer(kind, wkts, crs='EPSG:4284'):
     layer = QgsVectorLayer(f'{kind}?crs={crs}', 'input', 'memory')
     features = []
-    for wkt in wkts:
+    for wkt in wkts:  # WKT, or a QgsGeometry whose doubles must stay exact
         feature = QgsFeature()
-        feature.setGeometry(QgsGeometry.fromWkt(wkt))
+        feature.setGeometry(wkt if isinstance(wkt, QgsGeometry) else QgsGeometry.fromWkt(wkt))
         features.append(feature)
     layer.dataProvider().addFeatures(features)
     QgsProject.instance().addMapLayer(layer)
@@ -104,6 +105,98 @@ def test_polygon_with_a_hole_and_a_multipolygon(qgis):
     assert got == expected
     # A 1:25 000 sheet wholly inside the hole is not chosen.
     assert (SEVEN[5], sheetpick.sheet_of(55.46, 37.5, SEVEN[5])) not in got
+
+
+def outline(edges):
+    """The four corners of a sheet's edges (south, west, north, east), exact."""
+    south, west, north, east = edges
+    return QgsGeometry.fromPolygonXY([[QgsPointXY(west, south), QgsPointXY(east, south),
+                                       QgsPointXY(east, north), QgsPointXY(west, north),
+                                       QgsPointXY(west, south)]])
+
+
+def drawn(layer):
+    """{(denominator, name, south, west, north, east)} of the rows written."""
+    found = set()
+    for feature in layer.getFeatures():
+        box = feature.geometry().boundingBox()
+        found.add((feature['denominator'], feature['name'],
+                   *(round(v, 9) for v in (box.yMinimum(), box.xMinimum(),
+                                           box.yMaximum(), box.xMaximum()))))
+    return found
+
+
+def rounded(denominator, name, edges):
+    return (denominator, name, *(round(v, 9) for v in edges))
+
+
+@pytest.mark.parametrize('where', [(55.8, 37.7), (-0.1, 37.1), (0.1, 179.9)])
+def test_a_sheet_outline_chooses_that_sheet_alone(qgis, where):
+    # The outline of a 1:100 000 sheet, its edges as the module gives them
+    # (a third of a degree is no exact double): that sheet, its own 1:10 000
+    # sheets and its 1:1 000 000 sheet, none of the neighbours it touches.
+    # In Moscow; south of the equator, touching it; by the 180th meridian.
+    lat, lon = where
+    name = sheetpick.sheet_of(lat, lon, SEVEN[3])
+    mark = ' (Ю.П.)' if lat < 0 else ''
+    edges = sheetpick.bounds(name + mark)
+    layer = memory_layer('Polygon', [outline(edges)])
+    result = qgis.run('sheetpick:mapsheetsforfeatures', {
+        'INPUT': layer, 'SCALES': [0, 3, 6], 'OUTPUT': 'memory:'})
+    got = drawn(result['OUTPUT'])
+
+    def mirrored(edges):  # a southern sheet is drawn in the south
+        s, w, n, e = edges
+        return (-n, w, -s, e) if lat < 0 else edges
+
+    expected = {rounded(SEVEN[3], name, edges)}
+    million = sheetpick.sheet_of(lat, lon, SEVEN[0])
+    expected.add(rounded(SEVEN[0], million, mirrored(sheetpick.bounds(million))))
+    for child in sheetpick.children(name, SEVEN[6]):
+        expected.add(rounded(SEVEN[6], child, mirrored(sheetpick.bounds(child))))
+    assert got == expected
+    assert len([row for row in got if row[0] == SEVEN[6]]) == 64
+    at_100k = {row[1:] for row in got if row[0] == SEVEN[3]}
+    assert at_100k == {(name, *(round(v, 9) for v in edges))}
+    for neighbour in sheetpick.neighbours(name + mark):
+        s, w, n, e = sheetpick.bounds(neighbour)
+        assert not any(row[1:] == (neighbour.replace(' (Ю.П.)', ''),
+                                   *(round(v, 9) for v in (s, w, n, e))) for row in got)
+
+
+def test_southern_polygons_are_drawn_in_the_south(qgis):
+    # Near Cape Town; from the equator southward; across the equator. The
+    # rows carry no southern mark, as those of points do.
+    cape = [(18.3, -34.2), (18.9, -34.1), (18.7, -33.7), (18.3, -34.2)]
+    below = [(37.1, -1), (37.2, -1), (37.2, 0), (37.1, 0), (37.1, -1)]
+    across = [(37.1, -1), (37.2, -1), (37.2, 1), (37.1, 1), (37.1, -1)]
+
+    def wkt(ring):
+        return 'Polygon ((' + ', '.join(f'{x} {y}' for x, y in ring) + '))'
+
+    layer = memory_layer('Polygon', [wkt(cape), wkt(below), wkt(across)])
+    result = qgis.run('sheetpick:mapsheetsforfeatures', {
+        'INPUT': layer, 'SCALES': [0, 3, 5], 'OUTPUT': 'memory:'})
+    by_feature = {}
+    for feature in result['OUTPUT'].getFeatures():
+        box = feature.geometry().boundingBox()
+        by_feature.setdefault(feature['feature_id'], set()).add(
+            (feature['denominator'], feature['name'],
+             round(box.yMinimum(), 9), round(box.yMaximum(), 9)))
+    # The Cape polygon's sheets are the mirror images of those its mirror
+    # image in the north has, found by Shapely.
+    wanted = {SEVEN[0], SEVEN[3], SEVEN[5]}
+    mirror = [(x, -y) for x, y in cape]
+    expected = set()
+    for d, name in reference.inside_pairs([mirror], wanted):
+        s, _, n, _ = sheetpick.bounds(name)
+        expected.add((d, name, round(-n, 9), round(-s, 9)))
+    assert by_feature[1] == expected
+    assert all(' (' not in name for _, name, _, _ in by_feature[1])
+    million = {(name, south, north) for d, name, south, north in by_feature[2] if d == SEVEN[0]}
+    assert million == {('A-37', -4.0, 0.0)}
+    million = {(name, south, north) for d, name, south, north in by_feature[3] if d == SEVEN[0]}
+    assert million == {('A-37', -4.0, 0.0), ('A-37', 0.0, 4.0)}
 
 
 def test_outline_from_names_and_grid(qgis):
@@ -195,7 +288,8 @@ def test_a_polygon_of_too_many_sheets_is_skipped_and_the_rest_done(qgis):
 def test_a_ring_that_crosses_itself(qgis):
     # A bow tie: two triangles meeting at 55°30'N 37°30'E.
     # Processing stops at an invalid geometry unless told to let it through,
-    # as here; the plugin then takes the inside as GEOS mends it.
+    # as here; the plugin then takes the inside as GEOS mends it: the two
+    # triangles, with no area at the knot.
     layer = memory_layer('Polygon', ['Polygon ((37 55, 38 56, 38 55, 37 56, 37 55))'])
     with pytest.raises(QgsProcessingException):
         qgis.run('sheetpick:mapsheetsforfeatures', {
@@ -214,13 +308,16 @@ def test_a_ring_that_crosses_itself(qgis):
         'INPUT': checked(QgsFeatureRequest.GeometryNoCheck), 'SCALES': [4],
         'OUTPUT': 'memory:'})
     got = {f['name'] for f in result['OUTPUT'].getFeatures()}
-    outline = {n for names in sheetpick.sheets_for_route(
-        [(55, 37), (56, 38), (55, 38), (56, 37), (55, 37)], scales=[50_000]).values()
-        for n in names}
+    triangles = [[(37, 55), (37.5, 55.5), (37, 56)], [(38, 55), (38, 56), (37.5, 55.5)]]
+    assert got == {n for triangle in triangles
+                   for _, n in reference.polygon_pairs([triangle], {50_000})}
     inside = {sheetpick.sheet_of(55.5, 37.1, 50_000), sheetpick.sheet_of(55.5, 37.9, 50_000)}
     above_the_knot = sheetpick.sheet_of(55.9, 37.5, 50_000)
-    assert outline | inside <= got
+    assert inside <= got
     assert above_the_knot not in got
+    # The sheets west of 37°E and east of 38°E only touch the sides: none is chosen.
+    assert all(37 <= sheetpick.bounds(name)[1] and sheetpick.bounds(name)[3] <= 38
+               for name in got)
 
 
 def test_features_off_the_earth_are_skipped_and_the_rest_done(qgis):
