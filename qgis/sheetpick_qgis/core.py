@@ -41,6 +41,12 @@ DENOMINATORS = tuple(getattr(module, 'SCALES', ()))[:CHOICE_SCALES] or (
 DENSIFY_STEP_DEGREES = 0.25
 DENSIFY_MIN_PIECES = 4
 
+# The area cover joins each vertex of a ring to the next the short way round
+# the earth; QGIS draws a polygon's edge straight in longitude and latitude,
+# however long. An edge longer than this in longitude is cut into pieces, so
+# that both read the polygon alike (a band round most of the earth stays one).
+MAX_RING_STEP_DEGREES = 90.0
+
 # More sheets than this are refused rather than left to fill the memory and
 # the disk: the whole of Russia at 1:10 000 is about a million.
 MAX_SHEETS = 500_000
@@ -258,6 +264,21 @@ def _polygons_of(part):
     return found
 
 
+def _ring(points):
+    """(lat, lon) pairs of a ring as QGIS draws it, no step in longitude
+    longer than MAX_RING_STEP_DEGREES."""
+    ring = []
+    for i, point in enumerate(points):
+        if i:
+            before = points[i - 1]
+            pieces = math.ceil(abs(point.x() - before.x()) / MAX_RING_STEP_DEGREES)
+            for k in range(1, pieces):
+                ring.append((before.y() + (point.y() - before.y()) * k / pieces,
+                             before.x() + (point.x() - before.x()) * k / pieces))
+        ring.append((point.y(), point.x()))
+    return ring
+
+
 def _area(chosen, polygon):
     """Every sheet whose inside overlaps the polygon's inside with some area,
     from the module's area cover: a sheet that only touches it along an edge
@@ -267,7 +288,7 @@ def _area(chosen, polygon):
     south."""
     sp = require_module()
     for part in _polygons_of(polygon):
-        rings = [[(p.y(), p.x()) for p in ring] for ring in part.asPolygon()]
+        rings = [_ring(ring) for ring in part.asPolygon()]
         answer = sp.sheets_for_polygon(rings, sorted(chosen.wanted))
         for denominator, names in answer.items():
             for name in names:

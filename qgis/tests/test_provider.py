@@ -164,6 +164,17 @@ def test_a_sheet_outline_chooses_that_sheet_alone(qgis, where):
                                    *(round(v, 9) for v in (s, w, n, e))) for row in got)
 
 
+def test_a_band_round_most_of_the_earth_is_taken_as_qgis_draws_it(qgis):
+    # QGIS draws the edges straight in longitude and latitude: this is a band
+    # from 179.9°W east to 179.9°E, not a strip across the 180th meridian.
+    layer = memory_layer('Polygon', ['Polygon ((-179.9 0.5, 179.9 0.5, 179.9 1, -179.9 1, '
+                                     '-179.9 0.5))'])
+    result = qgis.run('sheetpick:mapsheetsforfeatures', {
+        'INPUT': layer, 'SCALES': [0], 'OUTPUT': 'memory:'})
+    got = sorted(f['name'] for f in result['OUTPUT'].getFeatures())
+    assert got == sorted(f'A-{zone}' for zone in range(1, 61))
+
+
 def test_southern_polygons_are_drawn_in_the_south(qgis):
     # Near Cape Town; from the equator southward; across the equator. The
     # rows carry no southern mark, as those of points do.
