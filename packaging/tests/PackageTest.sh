@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # PackageTest.sh build <work> <CPackConfig.cmake> <version>
-# PackageTest.sh lintian|cli|man|completion|desktop|python <work>
+# PackageTest.sh lintian|cli|man|completion|desktop|python|qgis <work>
 # PackageTest.sh dev <work> <outside project (tests/host/outside)> <cmake generator>
 # "build" makes the packages from the build tree into <work>/debs and
 # unpacks them into <work>/root (dpkg -x, as dpkg would install them); each
@@ -111,6 +111,36 @@ python)
     grep -vE '^\./usr/(lib/python3/dist-packages/sheetpick/|share/doc/python3-sheetpick/)' |
     grep -vxE '\./(usr/((lib|share|lib/python3|lib/python3/dist-packages|share/doc)/?)?)?' || true)
   [ -z "$others" ] || fail "python3-sheetpick installs elsewhere: $others"
+  ;;
+
+qgis)
+  # QGIS finds the unpacked plugin through its plugin path and runs it on the
+  # unpacked module: the outline of N-37-4-В-а-4, worked by hand as in the
+  # python step (the south-east 1:10 000 quarter of N-37-4-В-а, 55°45'..55°50'
+  # N, 37°30'..37°37'30" E), spans 55°45'..55°47'30" N, 37°33'45"..37°37'30" E.
+  deb=$(ls "$debs"/qgis-plugin-sheetpick_*.deb)
+  plugins=$root/usr/share/qgis/python/plugins
+  [ -f "$plugins/sheetpick_qgis/metadata.txt" ] || fail "no plugin in $plugins/sheetpick_qgis"
+  deps=$(dpkg-deb -f "$deb" Depends)
+  for want in qgis python3-qgis python3-sheetpick; do
+    [[ ", $deps," == *", $want"[\ ,]* ]] || fail "qgis-plugin-sheetpick depends on [$deps], not $want"
+  done
+  [ "$(dpkg-deb -f "$deb" Architecture)" = all ] || fail "qgis-plugin-sheetpick is not Architecture: all"
+  out=$work/qgis-outline
+  rm -rf "$out"
+  mkdir -p "$out"
+  export QT_QPA_PLATFORM=offscreen QGIS_CUSTOM_CONFIG_PATH=$out/config QGIS_PLUGINPATH=$plugins
+  export PYTHONPATH=$root/usr/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1
+  for arguments in "plugins enable sheetpick_qgis" \
+      "run sheetpick:sheetoutlinefromnames -- NAMES=N-37-4-В-а-4 OUTPUT=$out/sheet.geojson"; do
+    # shellcheck disable=SC2086  # words of one command
+    qgis_process.bin $arguments >"$out/qgis.log" 2>&1 ||
+      { cat "$out/qgis.log" >&2; fail "qgis_process.bin $arguments"; }
+  done
+  info=$(ogrinfo -ro -al -so "$out/sheet.geojson")
+  grep -q "Feature Count: 1$" <<<"$info" || fail "outline: $info"
+  grep -q "Extent: (37.562500, 55.750000) - (37.625000, 55.791667)" <<<"$info" || fail "outline: $info"
+  ogrinfo -ro -al "$out/sheet.geojson" | grep -q "name (String) = N-37-4-В-а-4" || fail "outline not named"
   ;;
 
 man)
