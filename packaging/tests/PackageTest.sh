@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # PackageTest.sh build <work> <CPackConfig.cmake> <version>
-# PackageTest.sh lintian|cli|man|completion|desktop <work>
+# PackageTest.sh lintian|cli|man|completion|desktop|python|qgis <work>
 # PackageTest.sh dev <work> <outside project (tests/host/outside)> <cmake generator>
 # "build" makes the packages from the build tree into <work>/debs and
 # unpacks them into <work>/root (dpkg -x, as dpkg would install them); each
@@ -78,6 +78,69 @@ desktop)
   [ -s "$root/usr/share/icons/hicolor/scalable/apps/$app.svg" ] || fail "no scalable icon"
   appstreamcli validate --no-net "$root/usr/share/metainfo/$app.metainfo.xml" ||
     fail "appstreamcli rejects the metainfo"
+  ;;
+
+python)
+  # The unpacked module under Debian's interpreter, from Debian's folder for
+  # python3 packages and nowhere else (-s: no user site; PYTHONPATH only the
+  # unpacked dist-packages; run from the scratch folder, not the tree).
+  # Worked by hand: 55.75 N = 55°45' is the edge between the 1:25 000 rows
+  # of N-37-4-В (а, б above; в, г below) and 37.62 E = 37°37'12" lies in the
+  # west half (37°30'..37°37'30") and there in the east 1:10 000 column
+  # (37°33'45"..37°37'30"). The point lies on both N-37-4-В-а-4 (south edge)
+  # and N-37-4-В-в-2 (north edge); a point on an edge belongs to the sheet
+  # north of it.
+  deb=$(ls "$debs"/python3-sheetpick_*.deb)
+  site=$root/usr/lib/python3/dist-packages
+  ls "$site"/sheetpick/_core.cpython-*.so >/dev/null || fail "no extension module in $site/sheetpick"
+  got=$(cd "$work" && env -u PYTHONHOME PYTHONPATH="$site" /usr/bin/python3 -s -c \
+    "import sheetpick; assert sheetpick.__file__.startswith('$site/'), sheetpick.__file__; print(sheetpick.sheet_of(55.75, 37.62, '10k'))")
+  [ "$got" = "N-37-4-В-а-4" ] || fail "the unpacked module gave [$got]"
+  # Both sheets on the edge, as the installed tool lists them.
+  both=$("$root/usr/bin/sheetpick-cli" --scale 10k "55.75 37.62" | sort | tr '\n' ' ')
+  [ "$both" = "N-37-4-В-а-4 N-37-4-В-в-2 " ] || fail "sheetpick-cli lists [$both] on the edge"
+  deps=$(dpkg-deb -f "$deb" Depends)
+  version=$(/usr/bin/python3 -c 'import sys; print("%d.%d" % sys.version_info[:2])')
+  next=$(/usr/bin/python3 -c 'import sys; print("%d.%d" % (sys.version_info[0], sys.version_info[1] + 1))')
+  for want in "python3 (>= $version)" "python3 (<< $next)" python3-numpy libc6 libstdc++6; do
+    [[ $deps == *"$want"* ]] || fail "python3-sheetpick depends on [$deps], not $want"
+  done
+  [ "$(dpkg-deb -f "$deb" Section)" = python ] || fail "python3-sheetpick is not in section python"
+  # Nothing outside Debian's folders: no python3.X folder, no build paths.
+  others=$(dpkg-deb -c "$deb" | awk '{ print $6 }' |
+    grep -vE '^\./usr/(lib/python3/dist-packages/sheetpick/|share/doc/python3-sheetpick/)' |
+    grep -vxE '\./(usr/((lib|share|lib/python3|lib/python3/dist-packages|share/doc)/?)?)?' || true)
+  [ -z "$others" ] || fail "python3-sheetpick installs elsewhere: $others"
+  ;;
+
+qgis)
+  # QGIS finds the unpacked plugin through its plugin path and runs it on the
+  # unpacked module: the outline of N-37-4-В-а-4, worked by hand as in the
+  # python step (the south-east 1:10 000 quarter of N-37-4-В-а, 55°45'..55°50'
+  # N, 37°30'..37°37'30" E), spans 55°45'..55°47'30" N, 37°33'45"..37°37'30" E.
+  deb=$(ls "$debs"/qgis-plugin-sheetpick_*.deb)
+  plugins=$root/usr/share/qgis/python/plugins
+  [ -f "$plugins/sheetpick_qgis/metadata.txt" ] || fail "no plugin in $plugins/sheetpick_qgis"
+  deps=$(dpkg-deb -f "$deb" Depends)
+  for want in qgis python3-qgis python3-sheetpick; do
+    [[ ", $deps," == *", $want"[\ ,]* ]] || fail "qgis-plugin-sheetpick depends on [$deps], not $want"
+  done
+  [ "$(dpkg-deb -f "$deb" Architecture)" = all ] || fail "qgis-plugin-sheetpick is not Architecture: all"
+  out=$work/qgis-outline
+  rm -rf "$out"
+  mkdir -p "$out"
+  export QT_QPA_PLATFORM=offscreen QGIS_CUSTOM_CONFIG_PATH=$out/config QGIS_PLUGINPATH=$plugins
+  export PYTHONPATH=$root/usr/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1
+  for arguments in "plugins enable sheetpick_qgis" \
+      "run sheetpick:sheetoutlinefromnames -- NAMES=N-37-4-В-а-4 OUTPUT=$out/sheet.geojson"; do
+    # shellcheck disable=SC2086  # words of one command
+    qgis_process.bin $arguments >"$out/qgis.log" 2>&1 ||
+      { cat "$out/qgis.log" >&2; fail "qgis_process.bin $arguments"; }
+  done
+  info=$(ogrinfo -ro -al -so "$out/sheet.geojson")
+  grep -q "Feature Count: 1$" <<<"$info" || fail "outline: $info"
+  grep -q "Extent: (37.562500, 55.750000) - (37.625000, 55.791667)" <<<"$info" || fail "outline: $info"
+  ogrinfo -ro -al "$out/sheet.geojson" | grep -q "name (String) = N-37-4-В-а-4" || fail "outline not named"
   ;;
 
 man)
