@@ -256,21 +256,63 @@ std::string SheetId::MarkedName() const {
 bool SheetId::ListedBefore(const SheetId& other) const {
     if (ScaleIndex != other.ScaleIndex)
         return ScaleIndex < other.ScaleIndex;
-    const SheetId a = Parent(0), b = other.Parent(0);
-    if (a.RowIndex != b.RowIndex)
-        return a.RowIndex < b.RowIndex;
-    if (a.ColumnIndex != b.ColumnIndex)
-        return a.ColumnIndex < b.ColumnIndex;
-    // Children are walked column by column from the west, each from the
-    // equator; the sheets of one scale nest in those of the next coarser one.
-    for (int scale = 1; scale <= ScaleIndex; ++scale) {
-        const SheetId p = Parent(scale), q = other.Parent(scale);
-        if (p.ColumnIndex != q.ColumnIndex)
-            return p.ColumnIndex < q.ColumnIndex;
-        if (p.RowIndex != q.RowIndex)
-            return p.RowIndex < q.RowIndex;
+    return ListingKey() < other.ListingKey();
+}
+
+// The key, from its high bits down: the 1:1 000 000 row (5 bits) and zone
+// (6 bits); then for each finer scale down to 1:2 000 the column and the row
+// (2 bits each) inside the sheet of the scale before it, zero below the
+// sheet's own scale; last the hemisphere, northern first. Each scale's sheets
+// nest in those of the one before, at most three across and three up.
+namespace {
+constexpr int KeyLevels = SheetScaleCount - 1;
+constexpr int32_t AcrossOf(int scale) {
+    return Scales[scale - 1].Width / Scales[scale].Width;
+}
+constexpr int32_t UpOf(int scale) {
+    return Scales[scale - 1].Height / Scales[scale].Height;
+}
+}  // namespace
+
+uint64_t SheetId::ListingKey() const {
+    const ScaleRule& rule = Rule();
+    uint64_t key = static_cast<uint64_t>(RowIndex / (Scales[0].Height / rule.Height)) << 6 |
+                   static_cast<uint64_t>(ColumnIndex / (Scales[0].Width / rule.Width));
+    for (int scale = 1; scale <= KeyLevels; ++scale) {
+        uint64_t digits = 0;
+        if (scale <= ScaleIndex) {
+            const int32_t column = ColumnIndex / (Scales[scale].Width / rule.Width);
+            const int32_t row = RowIndex / (Scales[scale].Height / rule.Height);
+            digits = static_cast<uint64_t>(column % AcrossOf(scale)) << 2 |
+                     static_cast<uint64_t>(row % UpOf(scale));
+        }
+        key = key << 4 | digits;
     }
-    return !InSouth && other.InSouth;
+    return key << 1 | (InSouth ? 1u : 0u);
+}
+
+SheetId SheetId::FromListingKey(int scale, uint64_t key) {
+    const bool southern = key & 1u;
+    key >>= 1;
+    int32_t column = 0, row = 0;
+    for (int level = 1; level <= KeyLevels; ++level) {
+        const int shift = 4 * (KeyLevels - level);
+        if (level <= scale) {
+            const auto digits = static_cast<int32_t>((key >> shift) & 15u);
+            column = column * AcrossOf(level) + (digits >> 2);
+            row = row * UpOf(level) + (digits & 3);
+        }
+    }
+    key >>= 4 * KeyLevels;
+    // The 1:1 000 000 sheet's place, scaled down to `scale`'s grid.
+    int32_t across = 1, up = 1;
+    for (int level = 1; level <= scale; ++level) {
+        across *= AcrossOf(level);
+        up *= UpOf(level);
+    }
+    column += static_cast<int32_t>(key & 63u) * across;
+    row += static_cast<int32_t>(key >> 6) * up;
+    return At(scale, column, row, southern);
 }
 
 SheetEdges SheetId::Bounds() const {

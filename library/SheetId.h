@@ -95,6 +95,12 @@ public:
     // northern sheet comes before the southern one of the same name.
     bool ListedBefore(const SheetId& other) const;
 
+    // The sheet's place in that order as one number, computed once: for two
+    // sheets of one scale, a.ListingKey() < b.ListingKey() exactly when
+    // a.ListedBefore(b). FromListingKey(scale, key) gives the sheet back.
+    uint64_t ListingKey() const;
+    static SheetId FromListingKey(int scale, uint64_t key);
+
     friend bool operator==(const SheetId&, const SheetId&) = default;
     friend auto operator<=>(const SheetId&, const SheetId&) = default;
 

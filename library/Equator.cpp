@@ -5,14 +5,11 @@
 
 #include "LineTracer.h"
 
-namespace cli {
-
-using sheetpick::FullTurn;
-using sheetpick::HalfTurn;
+namespace sheetpick {
 
 namespace {
 
-constexpr double RadiansPerArcSecond = sheetpick::Pi / HalfTurn;
+constexpr double RadiansPerArcSecond = Pi / HalfTurn;
 
 // Longitude where the great circle through the two points crosses the
 // equator, on the arc between them: the equator point orthogonal to the
@@ -48,8 +45,8 @@ int SplitAtEquator(const Leg& leg, bool sphere, std::array<Leg, 2>& parts) {
     }
     // The longitudes as the tracer goes: reduced, the second carried by a
     // turn when the short way crosses the 180th meridian.
-    const double lon1 = sheetpick::ReduceLongitude(leg.Lon1);
-    double lon2 = sheetpick::ReduceLongitude(leg.Lon2);
+    const double lon1 = ReduceLongitude(leg.Lon1);
+    double lon2 = ReduceLongitude(leg.Lon2);
     if (lon2 - lon1 > HalfTurn)
         lon2 -= FullTurn;
     else if (lon1 - lon2 > HalfTurn)
@@ -70,4 +67,4 @@ int SplitAtEquator(const Leg& leg, bool sphere, std::array<Leg, 2>& parts) {
     return 2;
 }
 
-}  // namespace cli
+}  // namespace sheetpick

@@ -1,12 +1,12 @@
 #pragma once
-// Segments cut where they cross the equator. The sheet index folds the south
-// onto the north (names carry no hemisphere), so a segment from one
-// hemisphere into the other must reach it as two parts, each wholly on one
-// side, or its fold would trace another line than the one asked for.
+// Segments cut where they cross the equator. The tracer folds the south onto
+// the north (it takes latitudes by their absolute value), so a segment from
+// one hemisphere into the other must reach it as two parts, each wholly on
+// one side, or its fold would trace another line than the one asked for.
 
 #include <array>
 
-namespace cli {
+namespace sheetpick {
 
 struct Leg {
     double Lon1, Lat1, Lon2, Lat2;  // arc-seconds, east and north positive
@@ -21,7 +21,7 @@ bool CrossesEquator(double lat1, double lat2);
 // straight line does, on the sphere where the great circle does. The leg runs
 // the short way round, at most half a turn of longitude, as the tracer takes
 // it; the outer ends are kept as given. The coordinates must have passed
-// sheetpick::LineTracer::Check.
+// LineTracer::Check.
 int SplitAtEquator(const Leg& leg, bool sphere, std::array<Leg, 2>& parts);
 
-}  // namespace cli
+}  // namespace sheetpick
