@@ -115,12 +115,12 @@ void GisRun::Report(const std::string& operation) {
     std::fprintf(stderr, "sheetpick-cli: PROJ transforms by %s\n", operation.c_str());
 }
 
-void GisRun::AddResult(const FeatureSheets& sheets, const std::string& layer, const std::string& id,
-                       size_t line) {
-    for (int scale = 0; scale < ScaleCount; ++scale) {
+void GisRun::AddResult(const ChosenSheets& sheets, const std::string& layer,
+                       const std::string& id, size_t line) {
+    for (int scale = 0; scale < SheetScaleCount; ++scale) {
         if (!Opts.Scales.Has(scale))
             continue;
-        for (const SheetId& sheet : sheets.Sheets(scale)) {
+        for (const sheetpick::IssuedSheet& sheet : sheets.Lists[scale]) {
             const sheetpick::SheetEdges e = sheet.Bounds();
             // The top row W runs past the pole: drawn to 90 degrees at most.
             const double pole = QuarterTurn;
@@ -128,7 +128,8 @@ void GisRun::AddResult(const FeatureSheets& sheets, const std::string& layer, co
             const double north = std::clamp(e.North, -pole, pole);
             if (!(south < north))
                 continue;
-            Sheets.push_back({sheetpick::Utf8FromCp1251(sheet.Name()), Scales[scale].Denominator, south,
+            const std::string name = Opts.SouthMark ? sheet.MarkedName() : sheet.Name();
+            Sheets.push_back({sheetpick::Utf8FromCp1251(name), Scales[scale].Denominator, south,
                               e.West, north, e.East, layer, id, static_cast<int64_t>(line)});
         }
     }

@@ -14,7 +14,7 @@
 #include "CoordinateReader.h"
 #include "Crs.h"
 #include "FeatureReader.h"
-#include "FeatureSheets.h"
+#include "Chosen.h"
 #include "Options.h"
 #include "SheetLayerWriter.h"
 
@@ -42,7 +42,9 @@ public:
 
     // Layers through OGR (--output-file with a GIS extension, --format DRIVER).
     bool WritesLayers() const { return !Opts.LayerDriver.empty(); }
-    void AddResult(const FeatureSheets& sheets, const std::string& layer, const std::string& id,
+    // The sheets of one result, named as the text would name them (the
+    // southern mark and sheets as issued included), drawn where they lie.
+    void AddResult(const ChosenSheets& sheets, const std::string& layer, const std::string& id,
                    size_t line);
     void AddInput(sheetpick::geo::InputRecord input) { Inputs.push_back(std::move(input)); }
     // Writes the layers; false with `error` set, leaving any earlier file.

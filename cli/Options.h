@@ -7,10 +7,20 @@
 #include <vector>
 
 #include "CoordinateReader.h"
-#include "SheetChoice.h"
+#include "ScaleList.h"
+#include "SheetId.h"
 #include "Text.h"
 
 namespace cli {
+
+using sheetpick::FullTurn;
+using sheetpick::HalfTurn;
+using sheetpick::QuarterTurn;
+using sheetpick::ScaleCount;
+using sheetpick::Scales;
+using sheetpick::SheetEdges;
+using sheetpick::SheetId;
+using sheetpick::SheetScaleCount;
 
 class UsageError : public std::runtime_error {
 public:

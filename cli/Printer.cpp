@@ -35,27 +35,20 @@ struct ScaleTexts {
 };
 const ScaleTexts Texts;
 
-// South, west, north and east edges of a sheet as drawn, cut at the pole: a
-// southern sheet where it is, a northern one mirrored into the south when
-// `mirror` is set. Half arc-seconds (the 1:5 000 and 1:2 000 edges).
-std::array<double, 4> Edges(const sheetpick::IssuedSheet& sheet, bool mirror) {
+// South, west, north and east edges of a sheet as drawn, cut at the pole, a
+// southern sheet in the south. Half arc-seconds (the 1:5 000 and 1:2 000 edges).
+std::array<double, 4> Edges(const sheetpick::IssuedSheet& sheet) {
     const SheetEdges e = sheet.Bounds();
     if (sheet.First.Southern())  // drawn from its northern namesake
         return sheetpick::DrawnEdges(-e.North, e.West, -e.South, e.East, true);
-    return sheetpick::DrawnEdges(e.South, e.West, e.North, e.East, mirror);
+    return sheetpick::DrawnEdges(e.South, e.West, e.North, e.East, false);
 }
 
 // Sheets of row W that start at the pole (chosen by a point exactly at 90
 // degrees) have no height where they are drawn.
 bool HasHeight(const sheetpick::IssuedSheet& sheet) {
-    const auto [south, west, north, east] = Edges(sheet, false);
+    const auto [south, west, north, east] = Edges(sheet);
     return south < north;
-}
-
-// A name as the lists hold it: the joined name of an issued sheet, and the
-// southern mark of a southern sheet, are read back.
-sheetpick::IssuedSheet ReadListed(std::string_view cp1251) {
-    return sheetpick::ParseIssued(cp1251);
 }
 
 // A CSV field: quoted where it holds a comma, a quote, a line end or blanks
@@ -177,12 +170,10 @@ void Printer::Error(size_t line, std::string_view input, std::string_view why) {
     Out.Written();
 }
 
-void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
+void Printer::Result(const ResultHeader& header, const ChosenSheets& sheets) {
     std::string& out = Out.Text;
     switch (Opts.Format) {
         case OutputFormat::Text: {
-            // Written straight into room made once per result: this is the
-            // path of a million points.
             const bool titles = Titles;
             const bool utf8 = Opts.TextEncoding == Encoding::Utf8;
             if (!First && Parted)
@@ -190,34 +181,25 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
             First = false;
             if (Opts.Echo || header.Feature)
                 Echo(header);
-            size_t room = 4;
-            for (int scale = 0; scale < SheetScaleCount; ++scale)
-                room += Texts.Title[scale].size() + 3 + 3 * names.Lists[scale].Bytes() +
-                        names.Lists[scale].Size();
-            const size_t start = out.size();
-            out.resize(start + room);
-            char* at = out.data() + start;
             bool firstScale = true;
             for (int scale = 0; scale < SheetScaleCount; ++scale) {
                 if (!Opts.Scales.Has(scale))
                     continue;
                 if (titles) {
                     if (!firstScale)
-                        *at++ = '\n';
+                        out += '\n';
                     firstScale = false;
-                    const std::string& title = Texts.Title[scale];
-                    at = std::copy(title.begin(), title.end(), at);
-                    *at++ = '\n';
+                    out += Texts.Title[scale];
+                    out += '\n';
                 }
-                const NameList& list = names.Lists[scale];
-                for (size_t i = 0; i < list.Size(); ++i) {
-                    const std::string_view name = Shown(list[i]);
-                    at = utf8 ? WriteUtf8FromCp1251(at, name)
-                              : std::copy(name.begin(), name.end(), at);
-                    *at++ = '\n';
+                for (const std::string& name : sheetpick::WrittenNames(sheets.Lists[scale], Opts.SouthMark)) {
+                    if (utf8)
+                        AppendUtf8FromCp1251(out, name);
+                    else
+                        out += name;
+                    out += '\n';
                 }
             }
-            out.resize(static_cast<size_t>(at - out.data()));
             break;
         }
         case OutputFormat::Json: {
@@ -245,10 +227,11 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
                 out += "\":[";
                 // Names hold letters, digits, hyphens, parentheses, full
                 // stops, commas and blanks only: nothing to escape.
-                const NameList& list = names.Lists[scale];
-                for (size_t i = 0; i < list.Size(); ++i) {
-                    out += i > 0 ? ",\"" : "\"";
-                    Name(Shown(list[i]));
+                bool firstName = true;
+                for (const std::string& name : sheetpick::WrittenNames(sheets.Lists[scale], Opts.SouthMark)) {
+                    out += firstName ? "\"" : ",\"";
+                    firstName = false;
+                    Name(name);
                     out += '"';
                 }
                 out += ']';
@@ -258,26 +241,17 @@ void Printer::Result(const ResultHeader& header, const ScaleNames& names) {
         }
         case OutputFormat::Csv:
         case OutputFormat::GeoJson: {
-            // Sheets are drawn where the input lies: in the south for a
-            // southern input, in both hemispheres for one that crosses the equator.
-            bool north = false, south = false;
-            if (header.Shapes != nullptr)
-                for (const auto& shape : *header.Shapes)
-                    for (const auto& point : shape.LonLat)
-                        (point[1] < 0 ? south : north) = true;
-            if (!north && !south)
-                north = true;
+            // Each sheet drawn where it lies, southern sheets in the south.
             if (Opts.Format == OutputFormat::GeoJson && header.Shapes != nullptr)
                 for (const auto& shape : *header.Shapes)
                     ShapeFeature(shape, header.CountKey, header.Count);
-            if (Opts.SouthMark)  // every southern sheet carries the mark
-                north = true, south = false;
             for (int scale = 0; scale < SheetScaleCount; ++scale) {
                 if (!Opts.Scales.Has(scale))
                     continue;
-                const NameList& list = names.Lists[scale];
-                for (size_t i = 0; i < list.Size(); ++i)
-                    SheetRows(list[i], north, south, header.Line, header.Input);
+                for (const sheetpick::IssuedSheet& sheet : sheets.Lists[scale])
+                    if (HasHeight(sheet))
+                        SheetRow(Opts.SouthMark ? sheet.MarkedName() : sheet.Name(), scale,
+                                 Edges(sheet), header.Line, header.Input);
             }
             break;
         }
@@ -301,29 +275,6 @@ void Printer::Echo(const ResultHeader& header) {
         out += "# union of " + std::to_string(header.Count) + " lines";
     }
     out += '\n';
-}
-
-std::string_view Printer::Shown(std::string_view cp1251) const {
-    if (!Opts.SouthMark && cp1251.ends_with(sheetpick::SouthMark))
-        cp1251.remove_suffix(sheetpick::SouthMark.size());
-    return cp1251;
-}
-
-void Printer::SheetRows(std::string_view cp1251, bool north, bool south, size_t line,
-                        std::string_view input) {
-    const sheetpick::IssuedSheet sheet = ReadListed(cp1251);
-    if (!HasHeight(sheet))
-        return;
-    const std::string name(Shown(cp1251));
-    const int scale = sheet.First.Scale();
-    if (sheet.First.Southern()) {  // marked: drawn where it is
-        SheetRow(name, scale, Edges(sheet, false), line, input);
-        return;
-    }
-    if (north)
-        SheetRow(name, scale, Edges(sheet, false), line, input);
-    if (south)
-        SheetRow(name, scale, Edges(sheet, true), line, input);
 }
 
 void Printer::SheetRow(const std::string& name, int scale, const std::array<double, 4>& edges,
@@ -418,7 +369,7 @@ void Printer::Bounds(const sheetpick::IssuedSheet& sheet, size_t line, std::stri
     std::string& out = Out.Text;
     // As asked: a southern sheet with its mark.
     const std::string name = sheet.MarkedName();
-    const auto [south, west, north, east] = Edges(sheet, false);
+    const auto [south, west, north, east] = Edges(sheet);
     const int scale = sheet.First.Scale();
     switch (Opts.Format) {
         case OutputFormat::Text: {
@@ -469,7 +420,7 @@ void Printer::Bounds(const sheetpick::IssuedSheet& sheet, size_t line, std::stri
         case OutputFormat::Csv:
         case OutputFormat::GeoJson:
             if (HasHeight(sheet)) {
-                SheetRow(name, scale, Edges(sheet, false), line, input);
+                SheetRow(name, scale, Edges(sheet), line, input);
             } else {
                 std::string note = "sheetpick-cli: line " + std::to_string(line) + ": ";
                 note += FromUtf8(Utf8FromCp1251(name));
@@ -482,14 +433,9 @@ void Printer::Bounds(const sheetpick::IssuedSheet& sheet, size_t line, std::stri
     Out.Written();
 }
 
-std::vector<std::string> ComposedList(const ScaleNames& names, sheetpick::ScaleSet scales,
-                                      bool titles) {
-    return sheetpick::ComposedList(scales, titles, [&names](int scale) {
-        const NameList& list = names.Lists[scale];
-        std::vector<std::string_view> lines(list.Size());
-        for (size_t i = 0; i < list.Size(); ++i)
-            lines[i] = list[i];
-        return lines;
+std::vector<std::string> ComposedList(const ChosenSheets& sheets, const Options& options) {
+    return sheetpick::ComposedList(options.Scales, options.ExportTitles, [&](int scale) {
+        return sheetpick::WrittenNames(sheets.Lists[scale], options.SouthMark);
     });
 }
 

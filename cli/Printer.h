@@ -9,7 +9,7 @@
 
 #include "IssuedSheets.h"
 #include "Options.h"
-#include "SheetChoice.h"
+#include "Chosen.h"
 #include "SheetId.h"
 #include "Streams.h"
 
@@ -41,7 +41,7 @@ public:
           Parted(Titles || options.Echo) {}
 
     void Begin();
-    void Result(const ResultHeader& header, const ScaleNames& names);
+    void Result(const ResultHeader& header, const ChosenSheets& sheets);
     // The edges of a named sheet (single or as issued), asked for on input
     // line `line` as `input` (UTF-8).
     void Bounds(const sheetpick::IssuedSheet& sheet, size_t line, std::string_view input);
@@ -61,12 +61,6 @@ private:
     void JsonText(std::string_view utf8);
     void Separate();
     void Echo(const ResultHeader& header);
-    // A listed name as shown: without the southern mark unless it is asked for.
-    std::string_view Shown(std::string_view cp1251) const;
-    // The rows or features of a listed sheet: a marked one in the south, any
-    // other in the hemispheres asked for.
-    void SheetRows(std::string_view cp1251, bool north, bool south, size_t line,
-                   std::string_view input);
     // `name` in code page 1251; edges south, west, north, east in arc-seconds.
     void SheetRow(const std::string& name, int scale, const std::array<double, 4>& edges,
                   size_t line, std::string_view input);
@@ -80,10 +74,10 @@ private:
     bool First = true;
 };
 
-// The composed list of the desktop program: for each scale of `scales`, with
-// titles a blank line, the title and a blank line, then its names; with
-// titles a blank line and "end" at the close. Code page 1251 lines.
-std::vector<std::string> ComposedList(const ScaleNames& names, sheetpick::ScaleSet scales, bool titles);
+// The composed list of the desktop program: for each scale shown, with
+// titles (--export-titles) a blank line, the title and a blank line, then its
+// names; with titles a blank line and "end" at the close. Code page 1251 lines.
+std::vector<std::string> ComposedList(const ChosenSheets& sheets, const Options& options);
 
 // Writes the lines, each ended by CR LF, to `file` (opened, see OutputFile)
 // and commits it; false with `error` set if it fails, leaving any earlier file.

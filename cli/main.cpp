@@ -10,17 +10,16 @@
 #include <memory>
 #include <optional>
 
-#include "CoarseChoice.h"
+#include "Choice.h"
+#include "Chosen.h"
 #include "CodePage.h"
 #include "CoordinateReader.h"
-#include "FeatureSheets.h"
 #include "GisRun.h"
 #include "GaussKruger.h"
 #include "LineTracer.h"
 #include "Options.h"
 #include "Printer.h"
 #include "SheetId.h"
-#include "SheetChoice.h"
 #include "Streams.h"
 #include "Text.h"
 
@@ -48,26 +47,18 @@ bool AboutOne(const Options& options) {
            options.Mode == RunMode::Children;
 }
 
-ChoiceKinds KindsOf(const Options& options) {
-    return {options.SouthMark, options.Scales.HasFiner()};
-}
-
 // --neighbours, --parent and --children: the sheets about one named sheet,
 // as one result whose input is the name. Southern sheets are listed with the
 // mark, which the printer shows only when it is asked for.
 int AboutOneSheet(const Options& options, OutputFile& out) {
     Options shown = options;
-    ScaleNames names;
-    const auto add = [&names](const SheetId& sheet) {
-        names.Lists[sheet.Scale()].Add(sheet.MarkedName());
-    };
+    ChosenSheets sheets;
     try {
         const SheetId sheet = SheetId::Parse(options.SheetName);
         const int own = sheet.Scale();
         if (options.Mode == RunMode::Neighbours) {
             shown.Scales.Bits = static_cast<uint16_t>(1u << own);
-            for (const SheetId& around : sheet.Neighbours())
-                add(around);
+            Collect(own, sheet.Neighbours(), shown, sheets);
         } else {
             if (!options.ScalesGiven) {
                 if (own == 0)
@@ -83,11 +74,12 @@ int AboutOneSheet(const Options& options, OutputFile& out) {
                                                 (parent ? "coarser" : "finer") +
                                                 " than the sheet's own scale, " +
                                                 Scales[own].Title);
-                if (parent)
-                    add(sheet.Parent(scale));
-                else
-                    for (const SheetId& child : sheet.Children(scale))
-                        add(child);
+                if (parent) {
+                    const SheetId coarser = sheet.Parent(scale);
+                    Collect(scale, std::span(&coarser, 1), shown, sheets);
+                } else {
+                    Collect(scale, sheet.Children(scale), shown, sheets);
+                }
             }
         }
     } catch (const std::invalid_argument& e) {
@@ -98,13 +90,11 @@ int AboutOneSheet(const Options& options, OutputFile& out) {
                  "\": " + sheetpick::Utf8FromCp1251(e.what()));
         return 1;
     }
-    if (options.Issued)
-        JoinIssued(names);
     Printer print(shown, out);
     ResultHeader header;
     header.Input = options.SheetName;
     print.Begin();
-    print.Result(header, names);
+    print.Result(header, sheets);
     print.End();
     if (!out.Commit()) {
         Complain(out.Error);
@@ -124,12 +114,11 @@ public:
           List(list),
           Gis(gis),
           Print(options, out),
-          Choice(options.Sphere,
-                 options.Mode == RunMode::Each ? ScaleCount - 1 : FinestScale(options.Scales),
-                 KindsOf(options)),
-          Export(options.Sphere, FinestScale(options.Scales), KindsOf(options)),
-          Feature(options.Sphere, options.Scales, options.SouthMark),
-          UnionSheets(options.Sphere, options.Scales, options.SouthMark) {}
+          // Coordinates typed in the sheets' datum are taken exactly;
+          // transformed ones, and geometry from files, with the tolerance.
+          Typed(ChoiceFor(options, options.FromCrs.empty() && !options.GaussKruger)),
+          Feature(ChoiceFor(options, false)),
+          Export(ChoiceFor(options, true)) {}
 
     // With layers through OGR the results go to the layer file only.
     void Begin() {
@@ -159,22 +148,22 @@ private:
     void Vertex(std::string_view text);
     void Shape(const std::string& layer, const std::string& id,
                const sheetpick::geo::Feature& feature);
-    void AddTo(FeatureSheets& sheets, const sheetpick::geo::Feature& feature);
+    void AddTo(sheetpick::Choice& choice, const sheetpick::geo::Feature& feature);
+    void AddTo(sheetpick::Choice& choice, const sheetpick::Request& request);
 
     const Options& Opts;
     OutputFile& Out;
     OutputFile* List;
     GisRun& Gis;
     Printer Print;
-    CoarseChoice Choice;
-    CoarseChoice Export;  // everything chosen, for --export in the default mode
-    ScaleNames Names;
+    sheetpick::Choice Typed;    // a typed request's sheets, or those of --union and --path
+    sheetpick::Choice Feature;  // one feature's sheets
+    sheetpick::Choice Export;   // everything chosen, for --export in the default mode
+    ChosenSheets Chosen;
     size_t LastLine = 0;
     std::vector<InputShape> Shapes;  // what went in, for GeoJSON and CSV
     size_t Taken = 0;                // lines in the union, vertices of the route
     std::optional<sheetpick::Request> Previous;
-    FeatureSheets Feature;      // one feature's sheets, with their hemispheres
-    FeatureSheets UnionSheets;  // --union with layers: everything
     std::optional<GaussKrugerReader> GaussKruger;  // made at the first line
 };
 
@@ -202,11 +191,20 @@ void Run::Line(size_t number, std::string_view text) {
     }
 }
 
-void Run::AddTo(FeatureSheets& sheets, const sheetpick::geo::Feature& f) {
-    sheets.AddPoints(f.Points);
+void Run::AddTo(sheetpick::Choice& choice, const sheetpick::geo::Feature& f) {
+    for (const auto& point : f.Points)
+        choice.AddPoint(point);
     for (const auto& route : f.Routes)
-        sheets.AddRoute(route);
-    sheets.AddAreas(f.Areas);
+        choice.AddRoute(route);
+    choice.AddAreas(f.Areas);
+}
+
+void Run::AddTo(sheetpick::Choice& choice, const sheetpick::Request& request) {
+    const sheetpick::LatLon from{request.Lat[0], request.Lon[0]};
+    if (request.Ends == 1)
+        choice.AddPoint(from);
+    else
+        choice.AddSegment(from, {request.Lat[1], request.Lon[1]});
 }
 
 void Run::Shape(const std::string& layer, const std::string& id,
@@ -215,8 +213,6 @@ void Run::Shape(const std::string& layer, const std::string& id,
     try {
         Feature.Clear();
         AddTo(Feature, f);
-        if (Opts.Mode == RunMode::Union && Gis.WritesLayers())
-            AddTo(UnionSheets, f);
     } catch (const std::logic_error& e) {
         Fail(0, label, label + ": " + e.what());
         return;
@@ -241,39 +237,27 @@ void Run::Shape(const std::string& layer, const std::string& id,
                 shapes.back().LonLat.push_back({area.Outer[0].Lon, area.Outer[0].Lat});
         }
     }
-    // The finest sheets shown stand for the feature in the trees of the union
-    // and of the list file: a point inside each (see CoarseChoice).
-    const auto keep = [&](CoarseChoice& choice) {
-        for (const SheetId& sheet : Feature.Sheets(FinestScale(Opts.Scales))) {
-            const SheetEdges e = sheet.Bounds();
-            const double lat = (e.South + std::min<double>(e.North, QuarterTurn)) / 2;
-            const double lon = (e.West + e.East) / 2;
-            choice.AddLeg(lon, lat, lon, lat);
-        }
-    };
     if (Opts.Mode == RunMode::Union) {
-        keep(Choice);
+        Typed.Add(Feature);
         ++Taken;
         for (auto& shape : shapes)
             Shapes.push_back(std::move(shape));
         return;
     }
     if (List != nullptr)
-        keep(Export);
+        Export.Add(Feature);
+    Collect(Feature, Opts, Chosen);
     if (Gis.WritesLayers()) {
-        Gis.AddResult(Feature, layer, id, 0);
+        Gis.AddResult(Chosen, layer, id, 0);
         return;
     }
-    Feature.FillInto(Names);
-    if (Opts.Issued)
-        JoinIssued(Names);
     ResultHeader header;
     header.Input = label;
     header.Layer = layer;
     header.Id = id;
     header.Feature = true;
     header.Shapes = &shapes;
-    Print.Result(header, Names);
+    Print.Result(header, Chosen);
 }
 
 void Run::Features(sheetpick::geo::FeatureSource& source) {
@@ -313,21 +297,19 @@ sheetpick::Request Run::Read(std::string_view text) {
 
 void Run::Request(std::string_view text, size_t number) {
     const sheetpick::Request request = Read(text);
+    if (Opts.Mode != RunMode::Union)
+        Typed.Clear();
+    AddTo(Typed, request);
+    if (List != nullptr && Opts.Mode != RunMode::Union)
+        Export.Add(Typed);
     if (Gis.WritesLayers()) {
-        FeatureSheets& sheets = Opts.Mode == RunMode::Union ? UnionSheets : Feature;
-        if (Opts.Mode != RunMode::Union)
-            sheets.Clear();
-        std::vector<sheetpick::LatLon> ends;
-        for (int end = 0; end < request.Ends; ++end)
-            ends.push_back({request.Lat[end], request.Lon[end]});
-        sheets.AddRoute(ends);
         Gis.AddInput(RequestInput(request, number, text));
-        if (Opts.Mode != RunMode::Union)
-            Gis.AddResult(sheets, "", std::string(text), number);
-        else
+        if (Opts.Mode == RunMode::Union) {
             ++Taken;
-        if (List != nullptr)
-            Export.Add(request);
+            return;
+        }
+        Collect(Typed, Opts, Chosen);
+        Gis.AddResult(Chosen, "", std::string(text), number);
         return;
     }
     const bool drawn = Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv;
@@ -339,17 +321,12 @@ void Run::Request(std::string_view text, size_t number) {
             shape.LonLat.push_back({request.Lon[end], request.Lat[end]});
     }
     if (Opts.Mode == RunMode::Union) {
-        Choice.Add(request);
         ++Taken;
         if (drawn)
             Shapes.push_back(std::move(shape));
         return;
     }
-    Choice.Clear();
-    Choice.Add(request);
-    Choice.FillInto(Names);
-    if (Opts.Issued)
-        JoinIssued(Names);
+    Collect(Typed, Opts, Chosen);
     if (drawn) {
         Shapes.clear();
         Shapes.push_back(std::move(shape));
@@ -358,19 +335,18 @@ void Run::Request(std::string_view text, size_t number) {
     header.Input = text;
     header.Line = number;
     header.Shapes = &Shapes;
-    Print.Result(header, Names);
-    if (List != nullptr)
-        Export.Add(request);
+    Print.Result(header, Chosen);
 }
 
 void Run::Vertex(std::string_view text) {
     const sheetpick::Request vertex = Read(text);
     if (vertex.Ends != 1)
         throw sheetpick::ReadError("a route takes one point a line");
+    const sheetpick::LatLon here{vertex.Lat[0], vertex.Lon[0]};
     if (Previous)
-        Choice.AddLeg(Previous->Lon[0], Previous->Lat[0], vertex.Lon[0], vertex.Lat[0]);
+        Typed.AddSegment({Previous->Lat[0], Previous->Lon[0]}, here);
     else
-        sheetpick::LineTracer().Check(vertex.Lon[0], vertex.Lat[0], vertex.Lon[0], vertex.Lat[0]);
+        sheetpick::LineTracer().Check(here.Lon, here.Lat, here.Lon, here.Lat);
     Previous = vertex;
     ++Taken;
     if (Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv) {
@@ -382,19 +358,20 @@ void Run::Vertex(std::string_view text) {
 
 void Run::Finish() {
     if (Opts.Mode == RunMode::Path && Taken == 1)
-        Choice.AddLeg(Previous->Lon[0], Previous->Lat[0], Previous->Lon[0], Previous->Lat[0]);
+        Typed.AddPoint({Previous->Lat[0], Previous->Lon[0]});
+    const bool together = Opts.Mode == RunMode::Union || Opts.Mode == RunMode::Path;
     if (Gis.WritesLayers()) {
-        if (Opts.Mode == RunMode::Union)
-            Gis.AddResult(UnionSheets, "", "union", LastLine);
+        if (Opts.Mode == RunMode::Union) {
+            Collect(Typed, Opts, Chosen);
+            Gis.AddResult(Chosen, "", "union", LastLine);
+        }
         std::string error;
         if (!Gis.Write(error)) {
             Complain(error);
             Failed = true;
         }
-    } else if (Opts.Mode == RunMode::Union || Opts.Mode == RunMode::Path) {
-        Choice.FillInto(Names);
-        if (Opts.Issued)
-            JoinIssued(Names);
+    } else if (together) {
+        Collect(Typed, Opts, Chosen);
         ResultHeader header;
         header.CountKey = Opts.Mode == RunMode::Union ? "union" : "path";
         header.Count = Taken;
@@ -402,21 +379,16 @@ void Run::Finish() {
         if (Opts.Mode == RunMode::Path && !Shapes.empty())
             Shapes[0].Line = LastLine;
         header.Shapes = &Shapes;
-        Print.Result(header, Names);
+        Print.Result(header, Chosen);
     }
     if (!Gis.WritesLayers())
         Print.End();
     if (List != nullptr) {
-        if (Opts.Mode == RunMode::Each) {
-            Export.FillInto(Names);
-            if (Opts.Issued)
-                JoinIssued(Names);
-        }
+        Collect(together ? Typed : Export, Opts, Chosen);
         // Both may be standard output: the results come first.
         Out.Flush();
         std::string error;
-        if (!WriteComposedList(*List, ComposedList(Names, Opts.Scales, Opts.ExportTitles),
-                               error)) {
+        if (!WriteComposedList(*List, ComposedList(Chosen, Opts), error)) {
             Complain(error);
             Failed = true;
         }

@@ -204,9 +204,11 @@ void Choice::Add(const Choice& other) {
     for (int scale = 0; scale < SheetScaleCount; ++scale) {
         if (!Opts.Scales.Has(scale) || other.Keys[scale].empty())
             continue;
-        Keys[scale].insert(Keys[scale].end(), other.Keys[scale].begin(), other.Keys[scale].end());
+        auto& keys = Keys[scale];
+        keys.insert(keys.end(), other.Keys[scale].begin(), other.Keys[scale].end());
         ListedValid[scale] = false;
-        Compact(scale);
+        if (keys.size() >= 2 * Sorted[scale] + 4096)
+            Compact(scale);
     }
 }
 
