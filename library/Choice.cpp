@@ -113,7 +113,12 @@ void Choice::AddPart(double lon1, double lat1, double lon2, double lat2, bool so
     const FinerCellCutter cutter(OrientSegment(lon1, lat1, lon2, lat2), projection);
     std::vector<SheetId> found;
     tracer.Trace(lon1, lat1, lon2, lat2, [&](int32_t lon, int32_t lat) {
-        const SheetId cell = SheetId::Containing(ScaleCount - 1, lat, lon);
+        // The cell handed over, a point inside it: the tracer may reach a
+        // cell of the row past the pole when it traces up to the pole.
+        const int64_t columns = ColumnsOf(ScaleCount - 1);
+        const int64_t column = ((int64_t{lon} + HalfTurn) / CellWidth % columns + columns) % columns;
+        const SheetId cell = SheetId::At(ScaleCount - 1, static_cast<int32_t>(column),
+                                         lat / CellHeight);
         for (int scale = 0; scale < ScaleCount; ++scale)
             if (Opts.Scales.Has(scale)) {
                 const SheetId sheet = cell.Parent(scale);

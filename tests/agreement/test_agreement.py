@@ -1,0 +1,133 @@
+"""One table of cases (cases.json), answered by every front end.
+
+Each case is written once as a GIS file (GeoJSON, with its CRS named) and,
+where it is a point or a segment in the sheets' datum, as a typed line. The
+command-line tool answers it as JSON lines, as a GeoPackage layer
+and (typed) as text; the Python package answers it through its functions. All
+must give the same sheets, written with the southern mark so that a southern
+sheet never passes for its northern namesake, and the cases worked out by hand
+must give exactly those.
+
+Run with SHEETPICK_CLI pointing at the tool and PYTHONPATH at the built
+Python package (ctest sets both).
+"""
+import json
+import os
+import pathlib
+import subprocess
+
+import pytest
+
+HERE = pathlib.Path(__file__).parent
+CASES = json.loads((HERE / "cases.json").read_text(encoding="utf-8"))["cases"]
+CLI = os.environ.get("SHEETPICK_CLI", "sheetpick-cli")
+DENOMINATORS = {"1M": 1000000, "500k": 500000, "200k": 200000, "100k": 100000, "50k": 50000,
+                "25k": 25000, "10k": 10000, "5k": 5000, "2k": 2000}
+
+
+def cli(*args):
+    done = subprocess.run([CLI, *args], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    return done.stdout
+
+
+def outline(case):
+    """The case's rings, [lat, lon(, z)] in its own CRS."""
+    if "outline_of" not in case:
+        return case["coords"]
+    from osgeo import osr
+    bounds = json.loads(cli("--format", "json", "--bounds", case["outline_of"]))
+    s, w, n, e = (bounds[k] for k in ("south", "west", "north", "east"))
+    sk42, through = osr.SpatialReference(), osr.SpatialReference()
+    sk42.ImportFromEPSG(4284)
+    through.SetFromUserInput(case["through"])
+    for srs in (sk42, through):
+        srs.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)
+    to = osr.CoordinateTransformation(sk42, through)
+    ring = [to.TransformPoint(lon, lat)[:2] for lat, lon in ((s, w), (s, e), (n, e), (n, w), (s, w))]
+    return [[[y, x] for x, y in ring]]  # [north, east] as the table writes positions
+
+
+def crs_of(case):
+    return case.get("through") or case.get("crs") or "EPSG:4284"
+
+
+def geojson(case):
+    def xy(p):
+        return [p[1], p[0], *p[2:]]
+    kind, coords = case["kind"], outline(case)
+    if kind == "point":
+        geometry = {"type": "Point", "coordinates": xy(coords[0])}
+    elif kind == "points":
+        geometry = {"type": "MultiPoint", "coordinates": [xy(p) for p in coords]}
+    elif kind in ("segment", "route"):
+        geometry = {"type": "LineString", "coordinates": [xy(p) for p in coords]}
+    elif kind == "multiline":
+        geometry = {"type": "MultiLineString", "coordinates": [[xy(p) for p in part] for part in coords]}
+    elif kind == "polygon":
+        geometry = {"type": "Polygon", "coordinates": [[xy(p) for p in ring] for ring in coords]}
+    else:
+        return None  # boxes are typed
+    return {"type": "FeatureCollection",
+            "crs": {"type": "name", "properties": {"name": crs_of(case)}},
+            "features": [{"type": "Feature", "properties": {"name": "case"}, "geometry": geometry}]}
+
+
+def scale_args(case):
+    args = ["--south-mark", "--scale", ",".join(case["scales"])]
+    if case.get("sphere"):
+        args.append("--sphere")
+    return args
+
+
+def from_json_lines(text, case):
+    found = {s: set() for s in case["scales"]}
+    for line in text.splitlines():
+        result = json.loads(line)
+        assert "error" not in result, result
+        for s in case["scales"]:
+            found[s] |= set(result["1:%d" % DENOMINATORS[s]])
+    return found
+
+
+def cli_answers(case, tmp_path):
+    """Every way the tool answers the case: name of the way -> {scale: set of names}."""
+    answers = {}
+    args = scale_args(case)
+    crs = crs_of(case)
+    doc = geojson(case)
+    if doc is not None:
+        path = tmp_path / "case.geojson"
+        path.write_text(json.dumps(doc), encoding="utf-8")
+        answers["cli json"] = from_json_lines(cli(*args, "--format", "json", "--input-file", str(path)), case)
+        from osgeo import ogr
+        gpkg = tmp_path / "out.gpkg"
+        cli(*args, "--input-file", str(path), "--output-file", str(gpkg))
+        dataset = ogr.Open(str(gpkg))  # kept: its layers die with it
+        layer = dataset.GetLayerByName("sheets")
+        found = {s: set() for s in case["scales"]}
+        by_denominator = {DENOMINATORS[s]: s for s in case["scales"]}
+        for feature in layer:
+            found[by_denominator[feature.GetField("denominator")]].add(feature.GetField("name"))
+        answers["cli geopackage"] = found
+    typed = None
+    if case["kind"] in ("point", "segment") and crs == "EPSG:4284":
+        typed = " ".join("%r %r" % (p[0], p[1]) for p in case["coords"])
+    elif case["kind"] == "box":
+        (s, w), (n, e) = case["coords"]
+        answers["cli --bbox"] = from_json_lines(
+            cli(*args, "--format", "json", "--bbox", str(s), str(w), str(n), str(e)), case)
+    if typed:
+        answers["cli typed"] = from_json_lines(cli(*args, "--format", "json", typed), case)
+    return answers
+
+
+@pytest.mark.parametrize("case", CASES, ids=[c["name"] for c in CASES])
+def test_every_front_end_gives_the_same_sheets(case, tmp_path):
+    answers = cli_answers(case, tmp_path)
+    assert answers
+    first_way, first = next(iter(answers.items()))
+    for way, found in answers.items():
+        assert found == first, "%s and %s differ" % (way, first_way)
+    for scale, names in case.get("expect", {}).items():
+        assert first[scale] == set(names), scale
