@@ -77,6 +77,17 @@ CrsFacts FactsOf(PJ_CONTEXT* ctx, PJ* crs) {
     return facts;
 }
 
+// Whether two CRSs stand on one geodetic datum, so that going from one to the
+// other is a conversion (axes, units, a projection) and shifts no datum.
+bool OnOneDatum(PJ_CONTEXT* ctx, PJ* a, PJ* b) {
+    Pj baseA(proj_crs_get_geodetic_crs(ctx, a)), baseB(proj_crs_get_geodetic_crs(ctx, b));
+    if (!baseA || !baseB)
+        return false;
+    Pj datumA(proj_crs_get_datum_forced(ctx, baseA.get()));
+    Pj datumB(proj_crs_get_datum_forced(ctx, baseB.get()));
+    return datumA && datumB && proj_is_equivalent_to(datumA.get(), datumB.get(), PJ_COMP_EQUIVALENT);
+}
+
 std::string ProjName(const PJ* p) {
     const char* name = proj_get_name(p);
     return name ? name : "unnamed operation";
@@ -139,6 +150,7 @@ struct CrsTransform::State {
     std::string Last;
     std::vector<Candidate> Candidates;
     bool AnyDatumShift = false;            // a candidate other than a ballpark one
+    bool SameDatum = false;                // nothing to shift: no area of use applies
     std::map<int, std::string> Described;  // what PROJ used, by candidate
     ~State() {
         Operation.reset();
@@ -160,6 +172,7 @@ CrsTransform::CrsTransform(const std::string& sourceWkt, const std::string& targ
                                                         s.Context, proj_context_errno(s.Context))));
     s.Source = FactsOf(s.Context, source.get());
     s.Target = FactsOf(s.Context, target.get());
+    s.SameDatum = OnOneDatum(s.Context, source.get(), target.get());
     // The operations PROJ chooses among, with their areas of use: asking PROJ
     // which one it used costs far more than a transformation, so a position is
     // checked against these, and PROJ is asked once for each one used.
@@ -248,7 +261,7 @@ std::array<double, 2> CrsTransform::Forward(double east, double north) {
     const double lon = fromGeographic ? east : c.xy.x;
     const double lat = fromGeographic ? north : c.xy.y;
     int chosen = -1;
-    if (fromGeographic || s.Target.Geographic) {
+    if (!s.SameDatum && (fromGeographic || s.Target.Geographic)) {
         // The most accurate operation whose area holds the position, as PROJ
         // chooses (an unknown accuracy last).
         const auto rank = [](double accuracy) { return accuracy >= 0 ? accuracy : 1e300; };
