@@ -276,5 +276,35 @@ TEST(CrsTransform, RefusesWhatItCannotTake) {
     }
 }
 
+TEST(CrsTransform, NeedsNoAreaOfUseOnTheSheetsOwnDatum) {
+    // No datum is shifted between CRSs on SK-42, so positions anywhere on
+    // earth go through, as cs2cs takes them: Paris, Buenos Aires and Sydney
+    // in EPSG:4284 itself, and Gauss-Kruger zone 7 well past its edges.
+    CrsTransform same(ResolveCrs("EPSG:4284"), ResolveSheetCrs(DefaultSheetCrs));
+    for (const auto [lon, lat] : {std::array{2.35, 48.85}, std::array{-58.4, -34.6},
+                                  std::array{151.21, -33.87}}) {
+        const auto [toLon, toLat] = same.Forward(lon, lat);
+        EXPECT_DOUBLE_EQ(toLon, lon);
+        EXPECT_DOUBLE_EQ(toLat, lat);
+    }
+    CrsTransform zone7(ResolveCrs("EPSG:28407"), ResolveSheetCrs(DefaultSheetCrs));
+    for (const auto [north, east] : {std::array{6170000.0, 7193000.0},  // 35.9 degrees east
+                                     std::array{6170000.0, 7689000.0}}) {  // 42.0 degrees east
+        const auto [lon, lat] = zone7.Forward(east, north);
+        const auto expected = Cs2cs("EPSG:28407", "EPSG:4284", north, east);
+        EXPECT_NEAR(lat, expected[0], 1e-9);
+        EXPECT_NEAR(lon, expected[1], 1e-9);
+    }
+    // A real shift outside its area names the position as given.
+    CrsTransform wgs(ResolveCrs("EPSG:4326"), ResolveSheetCrs(DefaultSheetCrs));
+    try {
+        wgs.Forward(-58.4, -34.6);
+        ADD_FAILURE() << "used: " << wgs.LastOperation();
+    } catch (const GeoError& e) {
+        EXPECT_NE(std::string(e.what()).find("(-58.4, -34.6 in WGS 84)"), std::string::npos)
+            << e.what();
+    }
+}
+
 }  // namespace
 }  // namespace sheetpick::geo
