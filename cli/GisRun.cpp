@@ -41,13 +41,14 @@ std::vector<double> PlainNumbers(std::string_view text) {
         if (error != std::errc() ||
             (end != text.data() + text.size() && *end != ' ' && *end != '\t' && *end != ','))
             throw sheetpick::ReadError("\"" + std::string(text) +
-                            "\" is not two or four plain numbers in the CRS of --from");
+                                       "\" is not two or four plain numbers in the CRS of --from");
         numbers.push_back(v);
         i = static_cast<size_t>(end - text.data());
     }
     if (numbers.size() != 2 && numbers.size() != 4)
-        throw sheetpick::ReadError("\"" + std::string(text) + "\" holds " + std::to_string(numbers.size()) +
-                        " numbers; a point takes two, a segment four, in the CRS of --from");
+        throw sheetpick::ReadError(
+            "\"" + std::string(text) + "\" holds " + std::to_string(numbers.size()) +
+            " numbers; a point takes two, a segment four, in the CRS of --from");
     return numbers;
 }
 
@@ -95,7 +96,8 @@ sheetpick::AreaPolygon GisRun::Box(const std::array<std::string, 4>& e) {
     if (sw.Ends != 1 || ne.Ends != 1)
         throw sheetpick::ReadError("--bbox takes SOUTH WEST NORTH EAST, one coordinate each");
     if (!(sw.Lat[0] < ne.Lat[0]))
-        throw sheetpick::ReadError("--bbox: the south edge " + e[0] + " is not below the north edge " + e[2]);
+        throw sheetpick::ReadError("--bbox: the south edge " + e[0] +
+                                   " is not below the north edge " + e[2]);
     if (From) {
         sheetpick::AreaPolygon box{From->Box(sw.Lat[0], sw.Lon[0], ne.Lat[0], ne.Lon[0]), {}};
         sheetpick::UnwrapLongitudes(box);
@@ -115,8 +117,8 @@ void GisRun::Report(const std::string& operation) {
     std::fprintf(stderr, "sheetpick-cli: PROJ transforms by %s\n", operation.c_str());
 }
 
-void GisRun::AddResult(const ChosenSheets& sheets, const std::string& layer,
-                       const std::string& id, size_t line) {
+void GisRun::AddResult(const ChosenSheets& sheets, const std::string& layer, const std::string& id,
+                       size_t line) {
     for (int scale = 0; scale < SheetScaleCount; ++scale) {
         if (!Opts.Scales.Has(scale))
             continue;
@@ -146,7 +148,8 @@ bool GisRun::Write(std::string& error) {
     }
 }
 
-geo::InputRecord RequestInput(const sheetpick::Request& request, size_t line, std::string_view text) {
+geo::InputRecord RequestInput(const sheetpick::Request& request, size_t line,
+                              std::string_view text) {
     geo::InputRecord input;
     input.Id = std::string(text);
     input.Line = static_cast<int64_t>(line);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CoordinateReader.h"
+#include "Crs.h"
 #include "ScaleList.h"
 #include "SheetId.h"
 #include "Text.h"
@@ -64,7 +65,7 @@ struct Options {
     std::string IdField;              // --id-field; empty: `name` or the FID
     std::vector<std::array<std::string, 4>> Boxes;  // --bbox SOUTH WEST NORTH EAST
     std::string FromCrs;                             // --from: CRS of typed coordinates
-    std::string SheetCrs = "EPSG:4284";              // --sheet-crs: the sheets' datum
+    std::string SheetCrs = sheetpick::geo::DefaultSheetCrs;  // --sheet-crs: the sheets' datum
     std::string ToCrs;                               // --to: CRS of written layers
     bool Verbose = false;                            // --verbose: PROJ's operation
     // The OGR driver that writes the layers of --output-file: --format DRIVER,

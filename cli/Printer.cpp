@@ -192,7 +192,8 @@ void Printer::Result(const ResultHeader& header, const ChosenSheets& sheets) {
                     out += Texts.Title[scale];
                     out += '\n';
                 }
-                for (const std::string& name : sheetpick::WrittenNames(sheets.Lists[scale], Opts.SouthMark)) {
+                for (const std::string& name :
+                     sheetpick::WrittenNames(sheets.Lists[scale], Opts.SouthMark)) {
                     if (utf8)
                         AppendUtf8FromCp1251(out, name);
                     else
@@ -228,7 +229,8 @@ void Printer::Result(const ResultHeader& header, const ChosenSheets& sheets) {
                 // Names hold letters, digits, hyphens, parentheses, full
                 // stops, commas and blanks only: nothing to escape.
                 bool firstName = true;
-                for (const std::string& name : sheetpick::WrittenNames(sheets.Lists[scale], Opts.SouthMark)) {
+                for (const std::string& name :
+                     sheetpick::WrittenNames(sheets.Lists[scale], Opts.SouthMark)) {
                     out += firstName ? "\"" : ",\"";
                     firstName = false;
                     Name(name);

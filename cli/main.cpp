@@ -14,8 +14,8 @@
 #include "Chosen.h"
 #include "CodePage.h"
 #include "CoordinateReader.h"
-#include "GisRun.h"
 #include "GaussKruger.h"
+#include "GisRun.h"
 #include "LineTracer.h"
 #include "Options.h"
 #include "Printer.h"
@@ -86,8 +86,7 @@ int AboutOneSheet(const Options& options, OutputFile& out) {
         const char* option = options.Mode == RunMode::Neighbours ? "--neighbours"
                              : options.Mode == RunMode::Parent   ? "--parent"
                                                                  : "--children";
-        Complain(std::string(option) + " \"" + options.SheetName +
-                 "\": " + sheetpick::Utf8FromCp1251(e.what()));
+        Complain(std::string(option) + " \"" + options.SheetName + "\": " + e.what());
         return 1;
     }
     Printer print(shown, out);
@@ -174,7 +173,7 @@ void Run::Line(size_t number, std::string_view text) {
             try {
                 Print.Bounds(sheetpick::ParseIssued(name), number, name);
             } catch (const std::invalid_argument& e) {
-                Fail(number, name, sheetpick::Utf8FromCp1251(e.what()));
+                Fail(number, name, e.what());
             }
         }
         return;
@@ -207,8 +206,7 @@ void Run::AddTo(sheetpick::Choice& choice, const sheetpick::Request& request) {
         choice.AddSegment(from, {request.Lat[1], request.Lon[1]});
 }
 
-void Run::Shape(const std::string& layer, const std::string& id,
-                const sheetpick::geo::Feature& f) {
+void Run::Shape(const std::string& layer, const std::string& id, const sheetpick::geo::Feature& f) {
     const std::string label = id.empty() ? layer : layer + "/" + id;
     try {
         Feature.Clear();
@@ -471,8 +469,8 @@ int Main(int argc, const char* const* argv) {
     if (gis->WritesLayers()) {
         const std::string folder = std::filesystem::absolute(options.OutputFile).parent_path();
         if (::access(folder.c_str(), W_OK) != 0) {
-            Complain("--output-file " + options.OutputFile + ": cannot write in " + folder +
-                     ": " + std::strerror(errno));
+            Complain("--output-file " + options.OutputFile + ": cannot write in " + folder + ": " +
+                     std::strerror(errno));
             closeInputs();
             return 1;
         }

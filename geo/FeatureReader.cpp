@@ -13,7 +13,7 @@ namespace sheetpick::geo {
 
 namespace {
 
-constexpr double SecondsPerDegree = 3600;
+constexpr double SecondsPerDegree = ArcSecondsPerDegree;
 
 struct DatasetCloser {
     void operator()(GDALDataset* d) const { GDALClose(d); }

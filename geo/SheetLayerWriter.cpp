@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double SecondsPerDegree = 3600;
+constexpr double SecondsPerDegree = ArcSecondsPerDegree;
 constexpr double DensifyStep = 225;  // 3'45" in arc-seconds
 
 std::string Lower(std::string text) {

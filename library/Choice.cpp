@@ -15,7 +15,8 @@ namespace {
 // The finest grid's step, which every coarser edge is a whole multiple of:
 // the 1:2 000 sheet, 25" high and 37.5" wide; the equator and Greenwich lie
 // on it.
-constexpr double FinestHeight = static_cast<double>(Scales[TwoThousandScale].Height) / UnitsPerSecond;
+constexpr double FinestHeight =
+    static_cast<double>(Scales[TwoThousandScale].Height) / UnitsPerSecond;
 constexpr double FinestWidth = static_cast<double>(Scales[TwoThousandScale].Width) / UnitsPerSecond;
 
 double Snap(double value, double step, double tolerance) {
@@ -116,9 +117,10 @@ void Choice::AddPart(double lon1, double lat1, double lon2, double lat2, bool so
         // The cell handed over, a point inside it: the tracer may reach a
         // cell of the row past the pole when it traces up to the pole.
         const int64_t columns = ColumnsOf(ScaleCount - 1);
-        const int64_t column = ((int64_t{lon} + HalfTurn) / CellWidth % columns + columns) % columns;
-        const SheetId cell = SheetId::At(ScaleCount - 1, static_cast<int32_t>(column),
-                                         lat / CellHeight);
+        const int64_t column =
+            ((int64_t{lon} + HalfTurn) / CellWidth % columns + columns) % columns;
+        const SheetId cell =
+            SheetId::At(ScaleCount - 1, static_cast<int32_t>(column), lat / CellHeight);
         for (int scale = 0; scale < ScaleCount; ++scale)
             if (Opts.Scales.Has(scale)) {
                 const SheetId sheet = cell.Parent(scale);
@@ -139,8 +141,7 @@ void Choice::AddPart(double lon1, double lat1, double lon2, double lat2, bool so
 
 void Choice::AddLeg(LatLon from, LatLon to) {
     std::array<Leg, 2> parts;
-    const int count =
-        SplitAtEquator({from.Lon, from.Lat, to.Lon, to.Lat}, Opts.Sphere, parts);
+    const int count = SplitAtEquator({from.Lon, from.Lat, to.Lon, to.Lat}, Opts.Sphere, parts);
     for (int i = 0; i < count; ++i) {
         const Leg& p = parts[i];
         // A part on the equator meets the sheets on both sides of it.

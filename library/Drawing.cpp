@@ -7,8 +7,8 @@ namespace sheetpick {
 
 namespace {
 
-constexpr double HalfTurnSeconds = 180 * 3600;
-constexpr double FullTurnSeconds = 360 * 3600;
+constexpr double HalfTurnSeconds = HalfTurn;
+constexpr double FullTurnSeconds = FullTurn;
 
 }  // namespace
 

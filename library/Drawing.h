@@ -7,11 +7,13 @@
 #include <array>
 #include <vector>
 
+#include "SheetGrid.h"
+
 namespace sheetpick {
 
 // Edges are drawn no farther north than the pole (the top row W of the grid
 // runs from 88 degrees to 92).
-inline constexpr double DrawnPole = 90 * 3600;
+inline constexpr double DrawnPole = QuarterTurn;
 
 // South, west, north and east edges of a sheet of the northern grid as
 // drawn: cut at the pole, and in the south mirrored (south edge -north).

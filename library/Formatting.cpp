@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "SheetGrid.h"
+
 namespace sheetpick {
 
 namespace {
 
-constexpr double SecondsPerDegree = 3600;
+constexpr double SecondsPerDegree = ArcSecondsPerDegree;
 constexpr double LargestFixed = 1e15;  // "%.8f" of anything below fits the buffer
 
 }  // namespace

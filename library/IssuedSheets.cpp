@@ -57,6 +57,11 @@ std::string Quoted(std::string_view text) {
     return '"' + std::string(text) + '"';
 }
 
+// Put together in code page 1251, as names are held; thrown in UTF-8.
+[[noreturn]] void Reject(const std::string& why) {
+    throw std::invalid_argument(Utf8FromCp1251(why));
+}
+
 }  // namespace
 
 int IssuedGroupSize(int scale, int32_t millionRow) {
@@ -123,16 +128,15 @@ IssuedSheet ParseIssued(std::string_view written) {
         const std::string_view piece =
             Trim(written.substr(start, comma == std::string_view::npos ? comma : comma - start));
         if (piece.empty())
-            throw std::invalid_argument("an empty part in " + Quoted(quoted));
+            Reject("an empty part in " + Quoted(quoted));
         std::string full;
         if (!sheets.empty()) {
             const std::string previous = sheets.back().Name();
             const auto was = SplitParts(previous);
             const size_t parts = PartsOf(piece);
             if (parts > was.size())
-                throw std::invalid_argument(Quoted(Cp1251FromEither(piece)) + " in " +
-                                            Quoted(quoted) +
-                                            " has more parts than the name before it");
+                Reject(Quoted(Cp1251FromEither(piece)) + " in " + Quoted(quoted) +
+                       " has more parts than the name before it");
             for (size_t j = 0; j + parts < was.size(); ++j)
                 (full += was[j]) += '-';
             if (utf8)
@@ -141,8 +145,7 @@ IssuedSheet ParseIssued(std::string_view written) {
         full += piece;
         const SheetId sheet = SheetId::Parse(full);
         if (!sheets.empty() && sheets.back().Southern())
-            throw std::invalid_argument("the southern mark in " + Quoted(quoted) +
-                                        " belongs at the end");
+            Reject("the southern mark in " + Quoted(quoted) + " belongs at the end");
         sheets.push_back(sheet);
         if (comma == std::string_view::npos)
             break;
@@ -160,9 +163,8 @@ IssuedSheet ParseIssued(std::string_view written) {
     for (size_t i = 0; whole && i < sheets.size(); ++i)
         whole = sheets[i] == issued.Sheet(static_cast<int>(i));
     if (!whole)
-        throw std::invalid_argument(
-            Quoted(quoted) + " is not a sheet as issued: " + sheets[0].Name() +
-            (issued.Count == 1 ? " is issued alone" : " is issued as " + Quoted(issued.Name())));
+        Reject(Quoted(quoted) + " is not a sheet as issued: " + sheets[0].Name() +
+               (issued.Count == 1 ? " is issued alone" : " is issued as " + Quoted(issued.Name())));
     return issued;
 }
 

@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "SheetGrid.h"
+
 namespace sheetpick::reading {
 
-inline constexpr double SecondsPerDegree = 3600;
+inline constexpr double SecondsPerDegree = ArcSecondsPerDegree;
 inline constexpr double MaxLatitudeDegrees = 90;
 inline constexpr double MaxLongitudeDegrees = 360;  // east longitudes run to 360
 inline constexpr int MaxDigits = 17;                // beyond this a number is not a coordinate

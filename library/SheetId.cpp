@@ -13,8 +13,10 @@ constexpr int64_t FullTurnUnits = int64_t{FullTurn} * UnitsPerSecond;
 constexpr int64_t HalfTurnUnits = int64_t{HalfTurn} * UnitsPerSecond;
 constexpr int64_t PoleUnits = int64_t{QuarterTurn} * UnitsPerSecond;
 
+// Messages are put together in code page 1251, as names are held, and
+// leave the core in UTF-8, as every message of the core does.
 [[noreturn]] void Reject(const std::string& why) {
-    throw std::invalid_argument(why);
+    throw std::invalid_argument(Utf8FromCp1251(why));
 }
 
 std::string Quoted(std::string_view part) {

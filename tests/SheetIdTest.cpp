@@ -127,10 +127,10 @@ const struct {
     {"N-37-04", "\"04\""},
     {"N-37-Б-1", "nothing follows a 1:500 000 name"},
     {"N-37-II-А", "nothing follows a 1:200 000 name"},
-    {"N-37-4-Д", "\"\xC4\" after N-37-4 is none of"},
+    {"N-37-4-Д", "\"Д\" after N-37-4 is none of"},  // messages are UTF-8
     {"N-37-4-d", "\"d\" after N-37-4"},
     {"N-37-\x1b[2J", "\"\\x1b[2J\" after N-37"},     // a control character, escaped
-    {"N-37-4-В-А", "after N-37-4-\xC2 is none of"},  // capital where a small letter goes
+    {"N-37-4-В-А", "after N-37-4-В is none of"},  // capital where a small letter goes
     {"N-37-4-В-б-5", "\"5\" after"},
     {"N-37-4-В-б-4-1", "nothing follows a 1:10 000 name"},
     {"N-37-4-В-б-4 ", "\"4 \""},
