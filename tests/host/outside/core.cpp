@@ -1,7 +1,7 @@
-// Names and edges of a sheet, and a tree of its own, through the installed
+// Names and edges of a sheet, and a choice of its own, through the installed
 // static core; exits 0 when all are as expected.
-#include <SheetId.h>
-#include <U_Nomenkl.h>
+#include <sheetpick/Choice.h>
+#include <sheetpick/SheetId.h>
 
 #include <cstdio>
 #include <string>
@@ -19,14 +19,9 @@ int main() {
     expect(sheet.Name() == "N-37-4-\xC2-\xE0-4", "the name in code page 1251");
     expect(edges.South == 200'700 && edges.West == 135'225, "the south-west corner");
 
-    TMap_All tree;
-    tree.SetProjection(sheetpick::SphereProjection);
-    tree.AddLine(135'430.5, 200'720.25, 135'430.5, 200'720.25);
-    std::string finest;
-    tree.Fill([&finest](int scale, const std::string& name) {
-        if (scale == sheetpick::ScaleCount - 1)
-            finest = name;
-    });
-    expect(finest == sheet.Name(), "the tree chooses the same sheet");
+    sheetpick::Choice choice({.Scales = sheetpick::AllScales, .Sphere = true});
+    choice.AddPoint({200'720.25, 135'430.5});
+    const auto finest = choice.Sheets(sheetpick::ScaleCount - 1);
+    expect(finest.size() == 1 && finest[0] == sheet, "the choice takes the same sheet");
     return failures == 0 ? 0 : 1;
 }
