@@ -4,11 +4,13 @@
 // Checked on every input: the reader gives a sheet or throws
 // std::invalid_argument, nothing else; its message holds no control
 // character; an accepted name's sheet has the height and width of its scale
-// and lies on the grid; its own name, in code page 1251 and in UTF-8, reads
-// back to it; the sheet that holds its centre is it; and each coarser sheet
-// that holds it reads back from its name too.
+// and lies on the grid (a southern one, read from a name with the southern
+// mark, as the mirror image of its namesake); its own name, in code page 1251
+// and in UTF-8, reads back to it; the sheet that holds its centre is it; and
+// each coarser sheet that holds it reads back from its name too.
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -34,8 +36,18 @@ void CheckSheet(const sheetpick::SheetId& sheet, std::string_view written) {
     using sheetpick::SheetId;
     const int scale = sheet.Scale();
     Check(scale >= 0 && scale < sheetpick::SheetScaleCount, "a scale off the table", written);
-    Check(!sheet.Southern(), "a name read as a southern sheet", written);
-    const sheetpick::SheetEdges edges = sheet.Bounds();
+    // A southern sheet, read from a name with the southern mark, is the
+    // mirror image of its northern namesake.
+    const SheetId northern = SheetId::At(scale, sheet.Column(), sheet.Row(), false);
+    Check(sheet.Southern() || sheet == northern, "two sheets at one place", written);
+    sheetpick::SheetEdges edges = sheet.Bounds();
+    if (sheet.Southern()) {
+        const sheetpick::SheetEdges mirrored = northern.Bounds();
+        Check(edges.South == -mirrored.North && edges.North == -mirrored.South &&
+                  edges.West == mirrored.West && edges.East == mirrored.East,
+              "a southern sheet that is not the mirror image of its namesake", written);
+        edges = mirrored;
+    }
     Check((edges.North - edges.South) * sheetpick::UnitsPerSecond == sheet.Rule().Height,
           "a sheet of another height", written);
     Check((edges.East - edges.West) * sheetpick::UnitsPerSecond == sheet.Rule().Width,
@@ -43,16 +55,22 @@ void CheckSheet(const sheetpick::SheetId& sheet, std::string_view written) {
     Check(edges.South >= 0 && edges.North <= sheetpick::GridTop, "a sheet off the grid", written);
     Check(edges.West >= -sheetpick::HalfTurn && edges.East <= sheetpick::HalfTurn,
           "a sheet off the grid", written);
-    const std::string name = sheet.Name();
+    const std::string name = sheet.MarkedName();
     Check(SheetId::Parse(name) == sheet, "its own name reads elsewhere", written);
     Check(SheetId::Parse(sheetpick::Utf8FromCp1251(name)) == sheet,
           "its own name in UTF-8 reads elsewhere", written);
-    Check(SheetId::Containing(scale, (edges.South + edges.North) / 2,
-                              (edges.West + edges.East) / 2) == sheet,
-          "the sheet of its centre is another", written);
+    Check(SheetId::Parse(northern.Name()) == northern, "its namesake's name reads elsewhere",
+          written);
+    if (edges.South < sheetpick::QuarterTurn) {  // the sheets of row W reach past the pole
+        const double lat = (edges.South + std::min<double>(edges.North, sheetpick::QuarterTurn)) / 2;
+        Check(SheetId::Containing(scale, sheet.Southern() ? -lat : lat,
+                                  (edges.West + edges.East) / 2) == sheet,
+              "the sheet of its centre is another", written);
+    }
     for (int coarser = 0; coarser < scale; ++coarser) {
         const SheetId parent = sheet.Parent(coarser);
-        Check(SheetId::Parse(parent.Name()) == parent, "a parent's name reads elsewhere", written);
+        Check(SheetId::Parse(parent.MarkedName()) == parent, "a parent's name reads elsewhere",
+              written);
     }
 }
 
