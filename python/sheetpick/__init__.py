@@ -14,7 +14,8 @@ This package is the native core of SheetPick with a Python face:
   as issued;
 * :func:`bounds`, :func:`sheet`, :func:`neighbours`, :func:`parent` and
   :func:`children` go from a name to the sheet's edges and the sheets
-  around, above and below it;
+  around, above and below it, and :func:`names_on_line` reads a list of
+  names;
 * :func:`transform` and :func:`transformation` show how positions in another
   CRS reach the sheets' datum.
 
@@ -59,6 +60,7 @@ __all__ = [
     "Sheet",
     "bounds",
     "children",
+    "names_on_line",
     "neighbours",
     "parent",
     "scale_index",
@@ -598,6 +600,20 @@ def sheet(name: Union[str, bytes]) -> Sheet:
     """
     plain, marked, southern, scale, *edges = _core.sheet(name)
     return Sheet(plain, marked, southern, SCALES[scale], *edges)
+
+
+def names_on_line(line: str) -> List[str]:
+    """The sheet names on a line of text, as the command-line tool reads a
+    list of names: apart at blanks and at commas, a joined name of a sheet as
+    issued kept whole (``"P-47, 48"``), a southern mark standing apart kept
+    with the name before it. Each name as written; nothing is checked.
+
+    >>> names_on_line("N-37, M-38 P-47, 48 I-56-75 (Ю.П.)")
+    ['N-37', 'M-38', 'P-47, 48', 'I-56-75 (Ю.П.)']
+    """
+    if not isinstance(line, str):
+        raise TypeError("a line of names is a str, not %s" % type(line).__name__)
+    return _core.names_on_line(line)
 
 
 def neighbours(name: Union[str, bytes]) -> List[str]:

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ChoiceBinding.h"
+#include "CodePage.h"
 #include "Coordinates.h"
 #include "IssuedSheets.h"
 #include "ScaleList.h"
@@ -171,6 +172,12 @@ PYBIND11_MODULE(_core, m) {
         return py::make_tuple(StrFromCp1251(sheet.Name()), StrFromCp1251(sheet.MarkedName()),
                               sheet.First.Southern(), sheet.First.Scale()) +
                EdgesTuple(sheet.Bounds(), false);
+    });
+    m.def("names_on_line", [](const std::string& line) {
+        std::vector<std::string> names;
+        for (const std::string_view name : sheetpick::SheetNamesOnLine(line))
+            names.emplace_back(name);
+        return names;  // as written on the line, UTF-8 as it came
     });
     m.def("scale_of", [](const py::handle& name) { return ParseIssuedName(name).First.Scale(); });
     m.def("normalise",
