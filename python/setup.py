@@ -1,7 +1,8 @@
 """Builds sheetpick._core with CMake (this folder's CMakeLists.txt, which
-takes the core from ../library) for pip and setuptools. Nothing is
-downloaded: CMake, the compiler, pybind11 and the Python headers come from
-the system, so with pip use --no-build-isolation (see pyproject.toml)."""
+takes the core from ../library and the datum shifts from ../geo) for pip and
+setuptools. Nothing is downloaded: CMake, the compiler, pybind11, GDAL, PROJ
+and the Python headers come from the system, so with pip use
+--no-build-isolation (see pyproject.toml)."""
 
 import os
 import shutil
@@ -22,9 +23,10 @@ class CMakeExtension(Extension):
 
 class CMakeBuild(build_ext):
     def build_extension(self, ext):
-        if not (HERE.parent / "library" / "CMakeLists.txt").exists():
-            sys.exit("sheetpick: the core's sources (../library) are not beside this folder; "
-                     "install from a checkout of the whole project")
+        for floor in ("library", "geo"):
+            if not (HERE.parent / floor / "CMakeLists.txt").exists():
+                sys.exit("sheetpick: the sources of ../%s are not beside this folder; "
+                         "install from a checkout of the whole project" % floor)
         cmake = shutil.which("cmake")
         if cmake is None:
             sys.exit("sheetpick: cmake is needed to build the module (apt-get install cmake)")

@@ -17,7 +17,7 @@ packages=(
   # The Python package (python/), its tests and its Dask example; pip builds
   # it offline with setuptools in a venv that sees these.
   pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas
-  python3-dask python3-distributed python3-shapely
+  python3-dask python3-distributed python3-shapely python3-geopandas
   python3-setuptools python3-wheel python3-pip python3-venv
   # The QGIS plugin (qgis/): QGIS itself, lrelease for its translations, GDAL for its tests.
   qgis python3-qgis qttools5-dev-tools python3-gdal

@@ -67,7 +67,8 @@ def main() -> int:
         for _ in range(args.repeats):
             result = None  # the last result's strings are freed outside the timing
             cpu_start, start = time.process_time(), time.perf_counter()
-            result = sheetpick.sheet_of(lat, lon, "10k", **options)
+            # Without the southern mark, as the reference writes the names.
+            result = sheetpick.sheet_of(lat, lon, "10k", south_mark=False, **options)
             cpu, wall = time.process_time() - cpu_start, time.perf_counter() - start
             if cpu < best:
                 best, best_wall = cpu, wall

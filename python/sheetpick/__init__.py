@@ -1,4 +1,4 @@
-"""Topographic map sheets for points, segments and routes.
+"""Topographic map sheets for points, lines and areas.
 
 SheetPick names the sheets of the map series at the scales 1:1 000 000 to
 1:2 000 (``N-37``, ``N-37-А``, ``N-37-II``, ``N-37-4``, ``N-37-4-В``,
@@ -7,106 +7,153 @@ This package is the native core of SheetPick with a Python face:
 
 * :func:`sheet_of` tags points with the one sheet that holds each of them
   (scalars or NumPy arrays; the function for tagging data);
-* :func:`sheets`, :func:`sheets_for_segment`, :func:`sheets_for_route` and
-  the :class:`Choice` class choose sheets as the desktop program does, at
-  the seven scales 1:1 000 000 to 1:10 000;
-* :func:`sheets_for_polygon` finds the sheets an area needs (Shapely,
-  GeoPandas or GeoJSON polygons, or rings), at any of the nine scales;
-* :func:`bounds`, :func:`neighbours`, :func:`parent` and :func:`children`
-  go from a name to the sheet's edges and the sheets around, above and
-  below it.
+* :func:`sheets`, :func:`sheets_for_segment`, :func:`sheets_for_route`,
+  :func:`sheets_for_polygon`, :func:`sheets_for_box` and the :class:`Choice`
+  class choose sheets exactly as the command-line tool and the desktop
+  program do (the core's one choice), at any of the nine scales, single or
+  as issued;
+* :func:`bounds`, :func:`sheet`, :func:`neighbours`, :func:`parent` and
+  :func:`children` go from a name to the sheet's edges and the sheets
+  around, above and below it, and :func:`names_on_line` reads a list of
+  names;
+* :func:`transform` and :func:`transformation` show how positions in another
+  CRS reach the sheets' datum.
 
-Coordinates are decimal degrees, latitude first, north and east positive;
-``arcsec=True`` takes exact arc-seconds instead. Scales are written as in
-the command-line tool: ``"1M"``, ``"10k"``, ``"1:10000"``, ``"1:10 000"`` or
-the denominator ``10000``. Names are ``str`` (Cyrillic letters as such); a
-name given as ``bytes`` is read as code page 1251.
+Coordinates are decimal degrees of SK-42 (Pulkovo 1942, EPSG:4284), the
+datum of the sheets, latitude first, north and east positive;
+``arcsec=True`` takes exact arc-seconds instead. Positions in another CRS
+are moved into SK-42 by PROJ, with the transformation the command-line tool
+uses: GPS and web-map degrees (WGS 84) are passed with ``crs="EPSG:4326"``,
+Gauss-Krüger metres with, for instance, ``crs="EPSG:28407"`` (northing given
+as the latitude, easting as the longitude). GeoSeries and GeoDataFrames
+bring their own ``.crs``. Positions may carry a z or an m value, which is
+dropped.
+
+South of the equator the sheets repeat the names of the north. The southern
+sheet is a sheet of its own: by default its name carries the southern mark
+``" (Ю.П.)"`` (``south_mark=True``), so that a northern and a southern sheet
+never share a name; ``south_mark=False`` writes the names as the tree spells
+them, and a list then names a southern sheet once after its northern twin.
+Names read back here (:func:`bounds` and the others) take the mark and give
+the southern sheet.
+
+Scales are written as in the command-line tool: ``"1M"``, ``"10k"``,
+``"1:10000"``, ``"1:10 000"`` or the denominator ``10000``. Names are
+``str`` (Cyrillic letters as such); a name given as ``bytes`` is read as
+code page 1251. Every message is UTF-8 text.
 """
 
 from __future__ import annotations
 
 import numbers
-from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, Iterable, List, NamedTuple, Optional, Tuple, Union
 
 import numpy as np
 
 from . import _core
+from . import _geometry as geometry_input
 
 __all__ = [
     "SCALES",
+    "SOUTH_MARK",
     "Choice",
+    "Sheet",
     "bounds",
     "children",
+    "names_on_line",
     "neighbours",
     "parent",
     "scale_index",
+    "sheet",
     "sheet_of",
     "sheets",
+    "sheets_for_box",
+    "sheets_for_geometry",
     "sheets_for_polygon",
     "sheets_for_route",
     "sheets_for_segment",
+    "transform",
+    "transformation",
 ]
 
 __version__ = "1.0.0"
 
-#: Denominators of every scale the grid knows, 1:1 000 000 first; the first
-#: seven are the scales of a choice (:func:`sheets`, :class:`Choice`).
+#: Denominators of every scale the grid knows, 1:1 000 000 first.
 SCALES: Tuple[int, ...] = tuple(_core.DENOMINATORS)
-_TREE_SCALES = _core.TREE_SCALES
+#: What follows a southern sheet's name: " (Ю.П.)".
+SOUTH_MARK: str = _core.SOUTH_MARK
+# A choice holds the first seven scales unless told otherwise.
+_DEFAULT_SCALES = _core.TREE_SCALES
 
 ScaleLike = Union[int, str]
+Scales = Union[None, ScaleLike, Iterable[ScaleLike]]
 Projection = Union[str, int]
+CrsLike = Any  # text ("EPSG:4326", WKT), an EPSG code, a pyproj or QGIS CRS, or None
 
 
-def _scales_known(limit: int) -> str:
+class Sheet(NamedTuple):
+    """One sheet (or one sheet as issued) with its edges in degrees of the
+    sheets' datum, stopped at the poles."""
+    name: str         #: as the grid spells it, without the southern mark
+    marked_name: str  #: with the southern mark if southern
+    southern: bool    #: south of the equator
+    scale: int        #: its denominator
+    south: float
+    west: float
+    north: float
+    east: float
+
+    @property
+    def hemisphere(self) -> str:
+        """``"S"`` for a southern sheet, else ``"N"``."""
+        return "S" if self.southern else "N"
+
+
+def _scales_known() -> str:
     return ", ".join(
         "1:%d (%s)" % (d, "%dM" % (d // 1000000) if d >= 1000000 else "%dk" % (d // 1000))
-        for d in SCALES[:limit]
-    )
+        for d in SCALES)
 
 
-def scale_index(scale: ScaleLike, *, tree: bool = False) -> int:
-    """Index of a scale in :data:`SCALES` (0 for 1:1 000 000).
+def scale_index(scale: ScaleLike) -> int:
+    """Index of a scale in :data:`SCALES` (0 for 1:1 000 000, 8 for 1:2 000).
 
     ``scale`` is a denominator (``10000``) or text as the tool reads it
-    (``"10k"``, ``"1:10000"``, ``"1:10 000"``, ``"1M"``, ``"5k"``). With
-    ``tree=True`` only the seven scales of a choice (1:1 000 000 to
-    1:10 000) are taken. Raises ValueError for
-    anything else.
+    (``"10k"``, ``"1:10000"``, ``"1:10 000"``, ``"1M"``, ``"5k"``). Raises
+    ValueError for anything else.
     """
-    limit = _TREE_SCALES if tree else len(SCALES)
     if isinstance(scale, numbers.Integral) and not isinstance(scale, bool):
-        if int(scale) not in SCALES[:limit]:
-            raise ValueError("%r is not one of the scales %s" % (scale, _scales_known(limit)))
+        if int(scale) not in SCALES:
+            raise ValueError("%r is not one of the scales %s" % (scale, _scales_known()))
         return SCALES.index(int(scale))
     if not isinstance(scale, str):
         raise TypeError("a scale is an int or a str, not %s" % type(scale).__name__)
     if "," in scale:
         raise ValueError("%r is a list of scales; one is wanted here" % (scale,))
     mask = _core.read_scales(scale)
-    if mask >> limit:
-        raise ValueError("%r is not one of the scales %s" % (scale, _scales_known(limit)))
+    if mask == 0 or mask & (mask - 1):
+        raise ValueError("%r is not one of the scales %s" % (scale, _scales_known()))
     return mask.bit_length() - 1
 
 
-def _scale_mask(scales: Union[None, ScaleLike, Iterable[ScaleLike]]) -> int:
-    """Bit mask of the tree scales in ``scales`` (None: all seven)."""
+def _scale_mask(scales: Scales, default: int) -> int:
+    """Bit mask of the scales in ``scales``; ``default`` for None."""
     if scales is None:
-        return (1 << _TREE_SCALES) - 1
+        return default
     if isinstance(scales, str):
-        mask = _core.read_scales(scales)
-        if mask >> _TREE_SCALES:
-            raise ValueError("%r: a choice has the scales %s"
-                             % (scales, _scales_known(_TREE_SCALES)))
-        return mask
+        return _core.read_scales(scales)
     if isinstance(scales, numbers.Integral):
         scales = [scales]
     mask = 0
     for scale in scales:
-        mask |= 1 << scale_index(scale, tree=True)
+        mask |= 1 << scale_index(scale)
     if mask == 0:
         raise ValueError("no scale given")
     return mask
+
+
+def _denominators(mask: int) -> Tuple[int, ...]:
+    return tuple(d for i, d in enumerate(SCALES) if mask >> i & 1)
 
 
 def _errors(errors: str) -> bool:
@@ -120,136 +167,104 @@ def _is_scalar(value: Any) -> bool:
     return np.ndim(value) == 0 and not isinstance(value, np.ndarray)
 
 
-def _refuse_text(*values: Any) -> None:
-    for value in values:
-        if isinstance(value, (str, bytes)):
-            raise TypeError("coordinates are numbers (degrees, or arc-seconds with "
-                            "arcsec=True), not text such as %r" % (value,))
+def _crs(crs: CrsLike) -> Optional[str]:
+    return geometry_input.crs_text(crs)
 
 
-def _arrays(*values: Any) -> List[np.ndarray]:
-    """Contiguous float64 arrays of the values, broadcast to one shape."""
-    _refuse_text(*values)
-    try:
-        arrays = [np.asarray(v, dtype=np.float64) for v in values]
-    except (TypeError, ValueError) as e:
-        raise TypeError("coordinates must be numbers or arrays of numbers: %s" % e) from None
-    return [np.ascontiguousarray(a) for a in np.broadcast_arrays(*arrays)]
-
-
-def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, arcsec: bool = False,
-             errors: str = "none", dtype: Any = object) -> Any:
+def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, crs: CrsLike = None,
+             sheets_crs: CrsLike = None, arcsec: bool = False, errors: str = "none",
+             dtype: Any = object, south_mark: bool = True) -> Any:
     """The one sheet of ``scale`` that holds each point.
 
     The grid's own rule decides: a sheet covers its south and west edges,
     and a point on a north or east edge belongs to the neighbour, so every
-    point gets exactly one sheet and the sheets partition the earth. South
-    of the equator the grid mirrors the north, names included (spelled as
-    the tree spells them, without the southern mark). This is the function
-    for tagging data.
+    point gets exactly one sheet and the sheets partition the earth. A point
+    south of the equator gets the southern sheet, its name followed by the
+    southern mark ``" (Ю.П.)"``, so that it never shares a name with the
+    northern sheet; ``south_mark=False`` leaves the mark out (the names of
+    the two are then the same). This is the function for tagging data.
 
-    ``lat`` and ``lon`` are decimal degrees (arc-seconds with
-    ``arcsec=True``): two numbers give a ``str``; arrays (NumPy, pandas,
-    lists; broadcast against each other) give a NumPy array of ``str``
-    (dtype object) of their shape. ``scale`` is any of the nine scales,
-    1:1 000 000 to 1:2 000, written as ``"10k"``, ``"1:10000"``, ``10000``
-    or ``"2k"``.
+    ``lat`` and ``lon`` are decimal degrees of SK-42 (arc-seconds with
+    ``arcsec=True``), or of ``crs`` (``crs="EPSG:4326"`` for WGS 84; for a
+    projected CRS the northing as ``lat`` and the easting as ``lon``): two
+    numbers give a ``str``; arrays (NumPy, pandas, lists; broadcast against
+    each other) give a NumPy array of ``str`` (dtype object) of their shape.
+    ``scale`` is any of the nine scales, 1:1 000 000 to 1:2 000, written as
+    ``"10k"``, ``"1:10000"``, ``10000`` or ``"2k"``. ``sheets_crs`` names
+    another geographic datum for the sheets (default SK-42).
 
     A point with a NaN coordinate gets None, or raises ValueError with
     ``errors="raise"``. A latitude outside -90..90 or a longitude outside
-    -360..360 degrees (or infinite) raises ValueError naming its index and
-    value. Array work runs in C++ with the GIL released.
+    -360..360 degrees (or infinite), or a position that the transformation
+    refuses (outside its area of use), raises ValueError naming its index
+    and value. Array work runs in C++ with the GIL released.
 
-    ``dtype="U"`` gives arrays as fixed-width NumPy strings (``<U16``)
-    instead of Python ``str`` objects: about one and a half times as fast
-    and half the memory for large arrays, the whole call without the GIL,
-    but a NaN point gets ``""`` there, as such an array cannot hold None.
+    ``dtype="U"`` gives arrays as fixed-width NumPy strings (``<U16``, or
+    ``<U23`` once a marked southern name is among them) instead of Python
+    ``str`` objects: about one and a half times as fast and half the memory
+    for large arrays, the whole call without the GIL, but a NaN point gets
+    ``""`` there, as such an array cannot hold None.
 
     >>> sheet_of(55.75, 37.62, "10k")
     'N-37-4-В-а-4'
+    >>> sheet_of(-33.85, 151.2, "100k"), sheet_of(-33.85, 151.2, "100k", south_mark=False)
+    ('I-56-75 (Ю.П.)', 'I-56-75')
     """
     index = scale_index(scale)
     raise_nan = _errors(errors)
+    frame = (_crs(crs), _crs(sheets_crs), bool(arcsec), raise_nan, bool(south_mark))
     if _is_scalar(lat) and _is_scalar(lon):
-        _refuse_text(lat, lon)
+        geometry_input.refuse_text(lat, lon)
         try:
             la, lo = float(lat), float(lon)
         except (TypeError, ValueError):
             raise TypeError("coordinates must be numbers, not %r and %r" % (lat, lon)) from None
-        return _core.sheet_of_scalar(la, lo, index, bool(arcsec), raise_nan)
-    la, lo = _arrays(lat, lon)
+        return _core.sheet_of_scalar(la, lo, index, *frame)
+    la, lo = geometry_input.arrays(lat, lon)
     if dtype is object or dtype == "O" or dtype == "object":
-        return _core.sheet_of_array(la, lo, index, bool(arcsec), raise_nan)
+        return _core.sheet_of_array(la, lo, index, *frame)
     if dtype in ("U", str, np.str_):
-        return _core.sheet_of_fixed(la, lo, index, bool(arcsec), raise_nan)
+        return _core.sheet_of_fixed(la, lo, index, *frame)
     raise ValueError('dtype is object (str objects, None for NaN) or "U" (fixed-width NumPy '
                      'strings, "" for NaN), not %r' % (dtype,))
 
 
-def _projection(projection: Projection) -> int:
+def _projection(projection: Projection) -> bool:
+    """True for great circles."""
     if projection in ("plane", 0, False):
-        return 0
+        return False
     if projection in ("sphere", 1, True):
-        return 1
+        return True
     raise ValueError('projection is "plane" or "sphere" (0 or 1), not %r' % (projection,))
 
 
-def _geo_lines(geometry: Any) -> Optional[List[Any]]:
-    """The lines of a LineString or MultiLineString given through
-    ``__geo_interface__`` or as a GeoJSON mapping, as lists of (lon, lat);
-    None for anything else."""
-    mapping = getattr(geometry, "__geo_interface__", geometry)
-    if not isinstance(mapping, dict) or "type" not in mapping:
-        return None
-    kind = mapping["type"]
-    if kind == "Feature":
-        return _geo_lines(mapping.get("geometry"))
-    if kind == "LineString":
-        return [mapping["coordinates"]]
-    if kind == "MultiLineString":
-        return list(mapping["coordinates"])
-    raise ValueError("a route is a LineString or a MultiLineString, not a %s" % kind)
-
-
-def _route_arrays(coords: Any) -> Tuple[np.ndarray, np.ndarray]:
-    """Latitudes and longitudes of a route: (lat, lon) pairs, or a line
-    through ``__geo_interface__`` (whose parts are joined by NaN, which
-    breaks the route between them)."""
-    lines = _geo_lines(coords)
-    if lines is not None:
-        parts = []
-        for line in lines:
-            xy = np.asarray(line, dtype=np.float64).reshape(-1, 2) if len(line) else \
-                np.empty((0, 2))
-            if parts:
-                parts.append(np.full((1, 2), np.nan))
-            parts.append(xy[:, ::-1])  # GeoJSON is longitude first
-        pairs = np.concatenate(parts) if parts else np.empty((0, 2))
-        return np.ascontiguousarray(pairs[:, 0]), np.ascontiguousarray(pairs[:, 1])
-    try:
-        pairs = np.asarray(coords, dtype=np.float64)
-    except (TypeError, ValueError) as e:
-        raise TypeError("a route is a sequence of (lat, lon) pairs: %s" % e) from None
-    if pairs.size == 0:
-        pairs = pairs.reshape(0, 2)
-    if pairs.ndim != 2 or pairs.shape[1] != 2:
-        raise ValueError("a route is a sequence of (lat, lon) pairs, not an array of shape %s"
-                         % (pairs.shape,))
-    return np.ascontiguousarray(pairs[:, 0]), np.ascontiguousarray(pairs[:, 1])
-
-
 class Choice:
-    """Sheets chosen by points, segments and routes, as the desktop program
-    chooses them, at the seven scales 1:1 000 000 to 1:10 000.
+    """Sheets chosen by points, segments, routes, polygons and boxes, by the
+    core's one choice, the same as the command-line tool and the desktop
+    program make:
 
-    A point touches every sheet whose edge or corner it lies on; a segment
-    touches every 1:10 000 sheet it crosses, with the larger sheets that
-    hold them, traced as a straight line in longitude and latitude
-    (``projection="plane"``) or along a great circle (``"sphere"``).
-    Choices accumulate until :meth:`clear`; :meth:`lists` gives them per
-    scale in the library's order (rows from the equator, zones from 180
-    degrees west, then depth first). Calls release the GIL; one Choice may
-    be shared between threads (each call holds its lock).
+    * a point, a segment or a route chooses every sheet whose closed
+      rectangle it meets (a point on an edge or a corner every sheet around
+      it); segments run straight in longitude and latitude
+      (``projection="plane"``) or along great circles (``"sphere"``), the
+      short way round, across the 180th meridian where that is shorter;
+    * a polygon or a box chooses every sheet whose inside shares some area
+      with its inside (a sheet's own outline chooses that sheet alone);
+    * the equator is an edge like any other: sheets south of it are their
+      own, and a segment across it chooses sheets on both sides.
+
+    ``scales`` are the scales the choice holds (default the seven
+    1:1 000 000 to 1:10 000; any of the nine, as a list or as text such as
+    ``"1M,10k,2k"``). ``sheets_crs`` is the sheets' datum (default SK-42,
+    EPSG:4284). Every ``add_*`` method takes ``crs=`` for positions in
+    another CRS (``"EPSG:4326"`` for WGS 84) and ``arcsec=True`` for
+    arc-seconds; geometries with a ``.crs`` (GeoSeries, GeoDataFrame) bring
+    their own. Choices accumulate until :meth:`clear`; :meth:`lists` gives
+    the names per scale in the listing order (rows from the equator, zones
+    from 180 degrees west, then finer sheets column by column from the
+    west, a southern sheet right after its northern namesake). Calls release
+    the GIL; one Choice may be shared between threads (each call holds its
+    lock).
 
     >>> c = Choice()
     >>> c.add_point(55.75, 37.62)
@@ -257,188 +272,300 @@ class Choice:
     {10000: ['N-37-4-В-в-2', 'N-37-4-В-а-4']}
     """
 
-    def __init__(self, projection: Projection = "plane") -> None:
-        self._tree = _core.Choice(_projection(projection))
+    def __init__(self, projection: Projection = "plane", scales: Scales = None, *,
+                 sheets_crs: CrsLike = None) -> None:
+        mask = _scale_mask(scales, (1 << _DEFAULT_SCALES) - 1)
+        self._sheets_crs = _crs(sheets_crs)
+        if self._sheets_crs is not None:
+            _core.transform(np.empty(0), np.empty(0), None, self._sheets_crs, False, False)
+        self._choice = _core.Choice(mask, _projection(projection))
 
     @property
     def projection(self) -> str:
-        """How later segments are traced: ``"plane"`` (a straight line in
-        longitude and latitude) or ``"sphere"`` (a great circle). Setting it
-        keeps the sheets already chosen."""
-        return "sphere" if self._tree.projection == 1 else "plane"
+        """How later segments are drawn: ``"plane"`` (straight in longitude
+        and latitude) or ``"sphere"`` (great circles). Setting it keeps the
+        sheets already chosen."""
+        return "sphere" if self._choice.sphere else "plane"
 
     @projection.setter
     def projection(self, projection: Projection) -> None:
-        self._tree.projection = _projection(projection)
+        self._choice.sphere = _projection(projection)
 
-    def add_point(self, lat: Any, lon: Any, *, arcsec: bool = False,
+    @property
+    def scales(self) -> Tuple[int, ...]:
+        """The denominators of the scales this choice holds, 1:1 000 000 first."""
+        return _denominators(self._choice.scales)
+
+    @property
+    def sheets_crs(self) -> Optional[str]:
+        """The sheets' datum as given, or None for SK-42 (EPSG:4284)."""
+        return self._sheets_crs
+
+    def _frame(self, crs: CrsLike, arcsec: bool) -> Tuple[Optional[str], Optional[str], bool]:
+        return _crs(crs), self._sheets_crs, bool(arcsec)
+
+    def add_point(self, lat: Any, lon: Any, *, crs: CrsLike = None, arcsec: bool = False,
                   errors: str = "none") -> None:
         """Adds the sheets that hold each point (scalars or arrays).
 
-        A point on an edge or a corner touches every sheet around it. A
+        A point on an edge or a corner chooses every sheet around it. A
         point with a NaN coordinate is skipped (ValueError with
-        ``errors="raise"``); a coordinate out of range raises ValueError
-        naming its index and value, and then nothing is added.
+        ``errors="raise"``); a coordinate out of range, or one the
+        transformation refuses, raises ValueError naming its index and
+        value, and then nothing is added.
         """
-        la, lo = _arrays(lat, lon)
-        self._tree.add_points(la, lo, bool(arcsec), _errors(errors))
+        la, lo = geometry_input.arrays(lat, lon)
+        self._choice.add_points(la, lo, *self._frame(crs, arcsec), _errors(errors))
 
     add_points = add_point
 
-    def add_segment(self, lat1: Any, lon1: Any, lat2: Any, lon2: Any, *,
+    def add_segment(self, lat1: Any, lon1: Any, lat2: Any, lon2: Any, *, crs: CrsLike = None,
                     arcsec: bool = False, errors: str = "none") -> None:
-        """Adds the sheets each segment crosses (scalars or arrays of ends).
+        """Adds the sheets each segment meets (scalars or arrays of ends).
 
         Segments with a NaN end are skipped (ValueError with
         ``errors="raise"``); an end out of range raises ValueError naming
         its index and value, and then nothing is added.
         """
-        arrays = _arrays(lat1, lon1, lat2, lon2)
-        self._tree.add_segments(*arrays, bool(arcsec), _errors(errors))
+        arrays = geometry_input.arrays(lat1, lon1, lat2, lon2)
+        self._choice.add_segments(*arrays, *self._frame(crs, arcsec), _errors(errors))
 
     add_segments = add_segment
 
-    def add_route(self, coords: Any, *, arcsec: bool = False, errors: str = "none") -> None:
-        """Adds the sheets a route crosses: a leg from each point to the next.
+    def add_route(self, coords: Any, *, crs: CrsLike = None, arcsec: bool = False,
+                  errors: str = "none") -> None:
+        """Adds the sheets a route meets: a leg from each vertex to the next.
 
-        ``coords`` is a sequence of ``(lat, lon)`` pairs or an array of
-        shape (n, 2), or a LineString or MultiLineString through
-        ``__geo_interface__`` (Shapely, GeoPandas) or as a GeoJSON mapping,
-        whose coordinates are (lon, lat) as GeoJSON writes them; the parts of
-        a MultiLineString are not joined. A route of one point adds that
-        point. A point with a
-        NaN coordinate breaks the route in two there, so that no leg is
-        drawn across the gap (ValueError with ``errors="raise"``); a point
-        out of range raises ValueError naming its index and value, and then
-        nothing is added.
+        ``coords`` is a sequence of ``(lat, lon)`` positions (or an array of
+        shape (n, 2)); a list of such sequences, a multi-part line whose
+        parts are routes of their own, never joined; or a LineString or
+        MultiLineString through ``__geo_interface__`` (Shapely, GeoPandas:
+        a GeoSeries or GeoDataFrame of lines, with its ``.crs``) or as a
+        GeoJSON mapping, feature or collection, whose positions are
+        (lon, lat) as GeoJSON writes them. Positions of 3 or 4 numbers keep
+        their first two. A route of one vertex adds that point.
+
+        A vertex with a NaN coordinate ends the route there, and the next
+        starts after it, so that no leg is drawn across the gap (ValueError
+        with ``errors="raise"``). A vertex out of range raises ValueError
+        naming its index, and its part ("index 3 of part 1") in a multi-part
+        line, and then nothing is added.
         """
-        la, lo = _route_arrays(coords)
-        self._tree.add_route(la, lo, bool(arcsec), _errors(errors))
+        parts, labels = geometry_input.route_parts(coords)
+        self._choice.add_routes(parts, labels,
+                                *self._frame(geometry_input.crs_of(coords, crs), arcsec),
+                                _errors(errors))
 
-    def lists(self, scales: Union[None, ScaleLike, Iterable[ScaleLike]] = None
-              ) -> Dict[int, List[str]]:
+    def add_polygon(self, geometry: Any, *, crs: CrsLike = None, arcsec: bool = False) -> None:
+        """Adds every sheet whose inside shares some area with the area's
+        inside.
+
+        ``geometry`` is anything with ``__geo_interface__`` (a Shapely or
+        GeoPandas Polygon or MultiPolygon, a GeoSeries or GeoDataFrame of
+        them with its ``.crs``, a feature, a GeoJSON mapping), whose
+        positions are (lon, lat) as GeoJSON writes them, or one polygon as a
+        list of rings of ``(lat, lon)`` positions, the outer ring first and
+        then its holes. Edges are straight lines in longitude and latitude,
+        each joining its vertices the short way round (a ring may cross the
+        180th meridian); a sheet that only touches the area along an edge or
+        at a corner is not chosen; holes are honoured. A polygon that
+        Shapely finds invalid, or a NaN, raises ValueError, and then nothing
+        is added.
+        """
+        rings = geometry_input.polygon_rings(geometry)
+        self._choice.add_polygons(rings,
+                                  *self._frame(geometry_input.crs_of(geometry, crs), arcsec))
+
+    def add_box(self, south: float, west: float, north: float, east: float, *,
+                crs: CrsLike = None, arcsec: bool = False) -> None:
+        """Adds every sheet whose inside shares some area with the box from
+        ``south`` to ``north`` and from ``west`` eastward to ``east``: an
+        ``east`` below ``west``, or beyond 180 degrees, runs across the 180th
+        meridian. In a projected ``crs`` the edges are northings and
+        eastings. A box in another CRS is given vertices along its edges
+        before it is moved into the sheets' datum, as the command-line tool's
+        ``--bbox`` is."""
+        self._choice.add_box(float(south), float(west), float(north), float(east),
+                             *self._frame(crs, arcsec))
+
+    def add_geometry(self, geometry: Any, *, crs: CrsLike = None, arcsec: bool = False,
+                     errors: str = "none") -> None:
+        """Adds the sheets of any GeoJSON-like geometry, each part by its
+        kind: points as :meth:`add_point`, lines as :meth:`add_route`,
+        polygons as :meth:`add_polygon` (collections, features, GeoSeries and
+        GeoDataFrames taken apart)."""
+        mapping = geometry_input.geojson(geometry)
+        if mapping is None:
+            raise TypeError("a geometry is a GeoJSON mapping or has __geo_interface__, not %s"
+                            % type(geometry).__name__)
+        parts = geometry_input.simple_parts(mapping)
+        # All read and added to a choice of its own first, so that bad input
+        # adds nothing here.
+        lat, lon = geometry_input.points_of(parts)
+        routes, labels = geometry_input.lines_of(parts)
+        rings = geometry_input.polygons_of(parts)
+        frame = self._frame(geometry_input.crs_of(geometry, crs), arcsec)
+        raise_nan = _errors(errors)
+        staged = _core.Choice(self._choice.scales, self._choice.sphere)
+        staged.add_points(lat, lon, *frame, raise_nan)
+        staged.add_routes(routes, labels, *frame, raise_nan)
+        staged.add_polygons(rings, *frame)
+        self._choice.add(staged)
+
+    def lists(self, scales: Scales = None, *, issued: bool = False,
+              south_mark: bool = True) -> Dict[int, List[str]]:
         """The chosen sheets: ``{denominator: [name, ...]}`` for each of
-        ``scales`` (default all seven, 1:1 000 000 first; a list, or text
-        such as ``"1M,10k"``), names in the library's order."""
-        return self._tree.lists(_scale_mask(scales))
+        ``scales`` (default all this choice holds, 1:1 000 000 first),
+        names in the listing order.
+
+        ``issued=True`` names the sheets as they are printed, joined along
+        the parallel north of 60 degrees and south of -60 (``"P-47, 48"``),
+        each once where its first single sheet would be. ``south_mark=False``
+        writes southern sheets without the mark, a southern sheet right after
+        its northern namesake once."""
+        mask = _scale_mask(scales, self._choice.scales)
+        return self._choice.names(mask, bool(issued), bool(south_mark))
+
+    def sheets(self, scales: Scales = None, *, issued: bool = False) -> Dict[int, List[Sheet]]:
+        """The chosen sheets as :class:`Sheet` records (name, hemisphere and
+        edges), ``{denominator: [Sheet, ...]}``, in the order of
+        :meth:`lists`."""
+        mask = _scale_mask(scales, self._choice.scales)
+        rows = self._choice.rows(mask, bool(issued))
+        return {d: [Sheet(name, marked, southern, d, *edges)
+                    for name, marked, southern, *edges in found]
+                for d, found in rows.items()}
 
     def clear(self) -> None:
-        """Forgets every chosen sheet; the projection stays."""
-        self._tree.clear()
+        """Forgets every chosen sheet; the projection and the scales stay."""
+        self._choice.clear()
 
     def __repr__(self) -> str:
-        return "Choice(projection=%r)" % self.projection
+        return "Choice(projection=%r, scales=%r)" % (self.projection, self.scales)
 
 
-def sheets(lat: Any, lon: Any, scales: Union[None, ScaleLike, Iterable[ScaleLike]] = None,
-           *, arcsec: bool = False, errors: str = "none") -> Dict[int, List[str]]:
-    """Every sheet that holds or touches the point(s), as the library
-    chooses them: a point on an edge or a corner touches every sheet
-    around it.
+def _answer(choice: Choice, issued: bool, south_mark: bool) -> Dict[int, List[str]]:
+    return choice.lists(issued=issued, south_mark=south_mark)
+
+
+def sheets(lat: Any, lon: Any, scales: Scales = None, *, crs: CrsLike = None,
+           sheets_crs: CrsLike = None, arcsec: bool = False, errors: str = "none",
+           issued: bool = False, south_mark: bool = True) -> Dict[int, List[str]]:
+    """Every sheet that holds or touches the point(s): a point on an edge or
+    a corner touches every sheet around it.
 
     ``lat`` and ``lon`` are numbers or arrays (the sheets of all the points
     together). Returns ``{denominator: [name, ...]}`` for each of ``scales``
-    (default the seven 1:1 000 000 to 1:10 000), in the library's order.
-    NaN and bad values as in :meth:`Choice.add_point`.
+    (default the seven 1:1 000 000 to 1:10 000; any of the nine), in the
+    listing order; ``issued`` and ``south_mark`` as in :meth:`Choice.lists`,
+    ``crs``, NaN and bad values as in :meth:`Choice.add_point`.
 
     >>> sheets(55.75, 37.62, "10k")
     {10000: ['N-37-4-В-в-2', 'N-37-4-В-а-4']}
     """
-    choice = Choice()
-    choice.add_point(lat, lon, arcsec=arcsec, errors=errors)
-    return choice.lists(scales)
+    choice = Choice(scales=scales, sheets_crs=sheets_crs)
+    choice.add_point(lat, lon, crs=crs, arcsec=arcsec, errors=errors)
+    return _answer(choice, issued, south_mark)
 
 
 def sheets_for_segment(lat1: Any, lon1: Any, lat2: Any, lon2: Any, sphere: bool = False,
-                       scales: Union[None, ScaleLike, Iterable[ScaleLike]] = None, *,
-                       arcsec: bool = False, errors: str = "none") -> Dict[int, List[str]]:
-    """Every sheet the segment from (lat1, lon1) to (lat2, lon2) crosses,
-    traced as a straight line in longitude and latitude, or along a great
-    circle with ``sphere=True``. Arrays of ends give the sheets of all the
-    segments together. Returns ``{denominator: [name, ...]}`` as
-    :func:`sheets` does."""
-    choice = Choice("sphere" if sphere else "plane")
-    choice.add_segment(lat1, lon1, lat2, lon2, arcsec=arcsec, errors=errors)
-    return choice.lists(scales)
+                       scales: Scales = None, *, crs: CrsLike = None,
+                       sheets_crs: CrsLike = None, arcsec: bool = False, errors: str = "none",
+                       issued: bool = False, south_mark: bool = True) -> Dict[int, List[str]]:
+    """Every sheet the segment from (lat1, lon1) to (lat2, lon2) meets,
+    drawn straight in longitude and latitude, or along a great circle with
+    ``sphere=True``; across the equator the sheets on both sides. Arrays of
+    ends give the sheets of all the segments together. Returns
+    ``{denominator: [name, ...]}`` as :func:`sheets` does.
 
-
-def sheets_for_route(coords: Any, sphere: bool = False,
-                     scales: Union[None, ScaleLike, Iterable[ScaleLike]] = None, *,
-                     arcsec: bool = False, errors: str = "none") -> Dict[int, List[str]]:
-    """Every sheet a route crosses: ``coords`` is a sequence of
-    ``(lat, lon)`` pairs (or an array of shape (n, 2)), or a Shapely or
-    GeoJSON LineString or MultiLineString (lon, lat), joined leg by leg as
-    :meth:`Choice.add_route` does. Returns ``{denominator: [name, ...]}``
-    as :func:`sheets` does."""
-    choice = Choice("sphere" if sphere else "plane")
-    choice.add_route(coords, arcsec=arcsec, errors=errors)
-    return choice.lists(scales)
-
-
-def _polygons(geometry: Any) -> List[List[np.ndarray]]:
-    """Polygons as lists of (lat, lon) rings, the outer ring first."""
-    mapping = getattr(geometry, "__geo_interface__", geometry)
-    if isinstance(mapping, dict) and "type" in mapping:
-        kind = mapping["type"]
-        if kind == "Feature":
-            return _polygons(mapping.get("geometry"))
-        if kind == "FeatureCollection":
-            return [p for f in mapping["features"] for p in _polygons(f)]
-        if kind == "GeometryCollection":
-            return [p for g in mapping["geometries"] for p in _polygons(g)]
-        if kind not in ("Polygon", "MultiPolygon"):
-            raise ValueError("an area is a Polygon or a MultiPolygon, not a %s" % kind)
-        _check_valid(mapping)
-        polygons = [mapping["coordinates"]] if kind == "Polygon" else mapping["coordinates"]
-        return [[np.ascontiguousarray(np.asarray(ring, dtype=np.float64).reshape(-1, 2)[:, ::-1])
-                 for ring in polygon] for polygon in polygons]
-    try:
-        rings = [np.ascontiguousarray(np.asarray(ring, dtype=np.float64)) for ring in geometry]
-    except (TypeError, ValueError) as e:
-        raise TypeError("an area is a geometry with __geo_interface__ or a list of rings of "
-                        "(lat, lon) pairs: %s" % e) from None
-    if rings and all(r.ndim == 2 and r.shape[1] == 2 and len(r) >= 3 for r in rings):
-        _check_valid({"type": "Polygon", "coordinates": [r[:, ::-1].tolist() for r in rings]})
-    return [rings]
-
-
-def _check_valid(mapping: Dict[str, Any]) -> None:
-    """Refuses a polygon that GEOS (through Shapely, where it is installed)
-    finds invalid, as the area cover takes only valid ones."""
-    try:
-        from shapely.geometry import shape
-        from shapely.validation import explain_validity
-    except ImportError:
-        return
-    checked = shape(mapping)
-    if not checked.is_valid:
-        raise ValueError("the polygon is not valid: %s" % explain_validity(checked))
-
-
-def sheets_for_polygon(geometry: Any, scales: Union[ScaleLike, Iterable[ScaleLike]], *,
-                       arcsec: bool = False) -> Dict[int, List[str]]:
-    """Every sheet of ``scales`` whose inside overlaps the inside of the area.
-
-    ``geometry`` is anything with ``__geo_interface__`` (a Shapely or
-    GeoPandas Polygon or MultiPolygon, a feature, a GeoJSON mapping), whose
-    coordinates are (lon, lat) as GeoJSON writes them, or one polygon as a
-    list of rings of ``(lat, lon)`` pairs, the outer ring first and then its
-    holes. Edges are straight lines in longitude and latitude; a sheet that
-    only touches the area along an edge or at a corner is not chosen; holes
-    are honoured; a ring may cross the 180th meridian. ``scales`` are any of
-    the nine, 1:1 000 000 to 1:2 000.
-
-    Returns ``{denominator: [name, ...]}``, 1:1 000 000 first, each list
-    sorted (columns from 180 degrees west, each from the equator). A
-    geometry that Shapely finds invalid raises ValueError.
+    >>> sheets_for_segment(-0.5, 37.1, 0.5, 37.9, scales="100k")[100000]
+    ['A-37-135', 'A-37-135 (Ю.П.)', 'A-37-123 (Ю.П.)', 'A-37-136', 'A-37-136 (Ю.П.)', 'A-37-124']
     """
-    if isinstance(scales, (str, numbers.Integral)):
-        scales = [scales]
-    indices = sorted({scale_index(s) for s in scales})
-    if not indices:
-        raise ValueError("no scale given")
-    lists = _core.cover_polygons(_polygons(geometry), indices, bool(arcsec))
-    return {SCALES[i]: names for i, names in zip(indices, lists)}
+    choice = Choice("sphere" if sphere else "plane", scales, sheets_crs=sheets_crs)
+    choice.add_segment(lat1, lon1, lat2, lon2, crs=crs, arcsec=arcsec, errors=errors)
+    return _answer(choice, issued, south_mark)
+
+
+def sheets_for_route(coords: Any, sphere: bool = False, scales: Scales = None, *,
+                     crs: CrsLike = None, sheets_crs: CrsLike = None, arcsec: bool = False,
+                     errors: str = "none", issued: bool = False,
+                     south_mark: bool = True) -> Dict[int, List[str]]:
+    """Every sheet a route meets: ``coords`` as :meth:`Choice.add_route`
+    takes it ((lat, lon) positions, a list of parts, or a Shapely, GeoPandas
+    or GeoJSON LineString or MultiLineString, longitude first), joined leg by
+    leg, each part on its own. Returns ``{denominator: [name, ...]}`` as
+    :func:`sheets` does."""
+    choice = Choice("sphere" if sphere else "plane", scales, sheets_crs=sheets_crs)
+    choice.add_route(coords, crs=crs, arcsec=arcsec, errors=errors)
+    return _answer(choice, issued, south_mark)
+
+
+def sheets_for_polygon(geometry: Any, scales: Scales = None, *, crs: CrsLike = None,
+                       sheets_crs: CrsLike = None, arcsec: bool = False, issued: bool = False,
+                       south_mark: bool = True) -> Dict[int, List[str]]:
+    """Every sheet of ``scales`` whose inside shares some area with the
+    area's inside: ``geometry`` as :meth:`Choice.add_polygon` takes it.
+    Returns ``{denominator: [name, ...]}`` as :func:`sheets` does."""
+    choice = Choice(scales=scales, sheets_crs=sheets_crs)
+    choice.add_polygon(geometry, crs=crs, arcsec=arcsec)
+    return _answer(choice, issued, south_mark)
+
+
+def sheets_for_box(south: float, west: float, north: float, east: float, scales: Scales = None,
+                   *, crs: CrsLike = None, sheets_crs: CrsLike = None, arcsec: bool = False,
+                   issued: bool = False, south_mark: bool = True) -> Dict[int, List[str]]:
+    """Every sheet whose inside shares some area with the box, as
+    :meth:`Choice.add_box` takes it. Returns ``{denominator: [name, ...]}``
+    as :func:`sheets` does.
+
+    >>> sheets_for_box(60, 175, 64, 185, "1M")
+    {1000000: ['P-1', 'P-60']}
+    """
+    choice = Choice(scales=scales, sheets_crs=sheets_crs)
+    choice.add_box(south, west, north, east, crs=crs, arcsec=arcsec)
+    return _answer(choice, issued, south_mark)
+
+
+def sheets_for_geometry(geometry: Any, scales: Scales = None, sphere: bool = False, *,
+                        crs: CrsLike = None, sheets_crs: CrsLike = None, arcsec: bool = False,
+                        errors: str = "none", issued: bool = False,
+                        south_mark: bool = True) -> Dict[int, List[str]]:
+    """Every sheet any GeoJSON-like geometry chooses, each part by its kind,
+    as :meth:`Choice.add_geometry` takes it: for a GeoDataFrame of points,
+    lines and polygons together, in its own CRS. Returns
+    ``{denominator: [name, ...]}`` as :func:`sheets` does."""
+    choice = Choice("sphere" if sphere else "plane", scales, sheets_crs=sheets_crs)
+    choice.add_geometry(geometry, crs=crs, arcsec=arcsec, errors=errors)
+    return _answer(choice, issued, south_mark)
+
+
+def transform(lat: Any, lon: Any, crs: CrsLike, *, sheets_crs: CrsLike = None,
+              arcsec: bool = False, errors: str = "none") -> Tuple[Any, Any]:
+    """The positions in the sheets' datum (SK-42 unless ``sheets_crs`` says
+    otherwise), as every function here moves them from ``crs``: ``(lat,
+    lon)`` in degrees (arc-seconds with ``arcsec=True``), numbers for
+    numbers, arrays for arrays, NaN for a NaN (ValueError with
+    ``errors="raise"``). For a projected ``crs``, ``lat`` is the northing and
+    ``lon`` the easting."""
+    scalar = _is_scalar(lat) and _is_scalar(lon)
+    la, lo = geometry_input.arrays(lat, lon)
+    out_lat, out_lon = _core.transform(la, lo, _crs(crs), _crs(sheets_crs), bool(arcsec),
+                                       _errors(errors))
+    if scalar:
+        return float(out_lat), float(out_lon)
+    return out_lat, out_lon
+
+
+def transformation(crs: CrsLike, lat: float, lon: float, *, sheets_crs: CrsLike = None,
+                   arcsec: bool = False) -> str:
+    """The operation that moves the position (``lat``, ``lon`` in ``crs``)
+    into the sheets' datum, with its stated accuracy, as the command-line
+    tool's ``--verbose`` writes it: "Inverse of Pulkovo 1942 to WGS 84 (20)
+    (INVERSE(EPSG):5044), accuracy 3 m". PROJ picks the most accurate
+    operation whose area of use holds the position, so the answer may differ
+    from place to place. ``crs=None`` gives ``""``: no transformation."""
+    return _core.transformation(float(lat), float(lon), _crs(crs), _crs(sheets_crs),
+                                bool(arcsec))
 
 
 def bounds(name: Union[str, bytes], *, arcsec: bool = False
@@ -446,19 +573,47 @@ def bounds(name: Union[str, bytes], *, arcsec: bool = False
     """``(south, west, north, east)`` edges of the sheet ``name`` in degrees
     (arc-seconds with ``arcsec=True``), longitudes in -180..180.
 
-    A name tells the hemisphere only by the southern mark (``"A-31 (Ю.П.)"``);
-    without it the edges are those of the northern sheet. Sheets of row W
-    reach past the pole in the grid; their edges stop at 90 degrees, as the
-    tool prints them. The Latin A, B and a may stand for the Cyrillic
-    letters they look like. Raises ValueError saying what is wrong with a
-    bad name.
+    A name with the southern mark (``"A-31 (Ю.П.)"``, also ``"(ЮП)"``)
+    gives the southern sheet's edges, latitudes negative; without it the
+    edges are those of the northern sheet. A joined name of a sheet as
+    issued (``"P-47, 48"``) gives the joined edges. Sheets of row W reach
+    past the pole in the grid; their edges stop at 90 degrees, as the tool
+    prints them. The Latin A, B and a may stand for the Cyrillic letters
+    they look like. Raises ValueError saying what is wrong with a bad name.
 
     >>> bounds("N-37-4-В-а-4")
     (55.75, 37.5625, 55.791666666666664, 37.625)
+    >>> bounds("I-56-75 (Ю.П.)")
+    (-34.0, 151.0, -33.666666666666664, 151.5)
     """
-    south, west, north, east = _core.bounds(name, bool(arcsec))
-    pole = 90 * 3600 if arcsec else 90
-    return (max(min(south, pole), -pole), west, max(min(north, pole), -pole), east)
+    return _core.bounds(name, bool(arcsec))
+
+
+def sheet(name: Union[str, bytes]) -> Sheet:
+    """The sheet ``name`` (a single name, with the southern mark for a
+    southern sheet, or a joined name of a sheet as issued) as a
+    :class:`Sheet`: its name as the grid spells it, its hemisphere, its
+    scale and its edges in degrees. Raises ValueError for a bad name.
+
+    >>> sheet("I-56-75 (ЮП)").hemisphere, sheet("I-56-75 (ЮП)").marked_name
+    ('S', 'I-56-75 (Ю.П.)')
+    """
+    plain, marked, southern, scale, *edges = _core.sheet(name)
+    return Sheet(plain, marked, southern, SCALES[scale], *edges)
+
+
+def names_on_line(line: str) -> List[str]:
+    """The sheet names on a line of text, as the command-line tool reads a
+    list of names: apart at blanks and at commas, a joined name of a sheet as
+    issued kept whole (``"P-47, 48"``), a southern mark standing apart kept
+    with the name before it. Each name as written; nothing is checked.
+
+    >>> names_on_line("N-37, M-38 P-47, 48 I-56-75 (Ю.П.)")
+    ['N-37', 'M-38', 'P-47, 48', 'I-56-75 (Ю.П.)']
+    """
+    if not isinstance(line, str):
+        raise TypeError("a line of names is a str, not %s" % type(line).__name__)
+    return _core.names_on_line(line)
 
 
 def neighbours(name: Union[str, bytes]) -> List[str]:
@@ -474,7 +629,7 @@ def parent(name: Union[str, bytes], scale: Optional[ScaleLike] = None) -> str:
     """The sheet of a coarser scale that holds ``name``: by default the
     next coarser scale of :data:`SCALES` (1:10 000 for a 1:5 000 sheet),
     else ``scale``, which must not be finer than the sheet's own. A
-    southern sheet's name carries the southern mark, as it came in."""
+    southern sheet's parent is southern, and named with the southern mark."""
     own = _core.scale_of(name)
     if scale is None:
         if own == 0:
@@ -487,7 +642,7 @@ def parent(name: Union[str, bytes], scale: Optional[ScaleLike] = None) -> str:
 
 def children(name: Union[str, bytes], scale: ScaleLike) -> List[str]:
     """The sheets of ``scale`` (not coarser than the sheet's own) inside
-    ``name``, in the library's order: columns from the west, each from the
-    equator, depth first through the scales between; with the southern mark
-    if ``name`` has it."""
+    ``name``, in the listing order: columns from the west, each from the
+    equator, depth first through the scales between; southern, and named
+    with the southern mark, if ``name`` has it."""
     return _core.children(name, scale_index(scale))

@@ -29,7 +29,8 @@ using Cp1251Units = std::array<char16_t, 256>;
 
 class NameTable {
 public:
-    // Room for any name: the longest, "N-37-144-(256-и)", has 16 characters.
+    // Room for any name and the southern mark after it: the longest name,
+    // "N-37-144-(256-и)", has 16 characters, the mark " (Ю.П.)" 7.
     static constexpr size_t MaxName = 24;
 
 private:

@@ -22,7 +22,8 @@ def run_cli(cli, lines, *options):
 
 
 def as_cli(choice):
-    """A choice as the tool writes it: "1:denominator" keys."""
+    """A choice as the tool writes it by default: "1:denominator" keys, names
+    without the southern mark (south_mark=False)."""
     return {"1:%d" % d: names for d, names in choice.items()}
 
 
@@ -50,7 +51,7 @@ def test_points_on_edges_and_corners_match_the_tool(cli):
     assert len(expected) == len(lat)
     corners = 0
     for la, lo, want in zip(lat, lon, expected):
-        got = sheets(la, lo, arcsec=True)
+        got = sheets(la, lo, arcsec=True, south_mark=False)
         assert list(got) == list(TREE_SCALES)
         assert as_cli(got) == lists_of(want), (la, lo)
         corners += len(got[10_000]) == 4
@@ -67,7 +68,7 @@ def test_points_in_degrees_match_the_tool(cli):
     lon[::2] = np.round(lon[::2] * 16) / 16
     expected = run_cli(cli, ["%.6f %.6f" % p for p in zip(lat, lon)])
     for la, lo, want in zip(lat, lon, expected):
-        assert as_cli(sheets(la, lo)) == lists_of(want), (la, lo)
+        assert as_cli(sheets(la, lo, south_mark=False)) == lists_of(want), (la, lo)
 
 
 @pytest.mark.parametrize("projection", ["plane", "sphere"])
@@ -80,7 +81,8 @@ def test_segments_match_the_tool(cli, projection):
     lines = ["%d %d %d %d" % s for s in zip(lat1, lon1, lat2, lon2)]
     expected = run_cli(cli, lines, "--arcsec", "--" + projection)
     for segment, want in zip(zip(lat1, lon1, lat2, lon2), expected):
-        got = sheets_for_segment(*segment, sphere=projection == "sphere", arcsec=True)
+        got = sheets_for_segment(*segment, sphere=projection == "sphere", arcsec=True,
+                                 south_mark=False)
         assert as_cli(got) == lists_of(want), segment
 
 
@@ -91,10 +93,11 @@ def test_route_and_union_match_the_tool(cli):
     lines = ["%d %d" % p for p in zip(lat, lon)]
     for sphere in (False, True):
         (want,) = run_cli(cli, lines, "--arcsec", "--path", "--sphere" if sphere else "--plane")
-        got = sheets_for_route(np.column_stack([lat, lon]), sphere=sphere, arcsec=True)
+        got = sheets_for_route(np.column_stack([lat, lon]), sphere=sphere, arcsec=True,
+                               south_mark=False)
         assert as_cli(got) == lists_of(want)
     (want,) = run_cli(cli, lines, "--arcsec", "--union")
-    assert as_cli(sheets(lat, lon, arcsec=True)) == lists_of(want)
+    assert as_cli(sheets(lat, lon, arcsec=True, south_mark=False)) == lists_of(want)
     # Degrees, a list of tuples.
     route = [(la / 3600, lo / 3600) for la, lo in zip(lat, lon)]
     assert sheets_for_route(route) == sheets_for_route(np.column_stack([lat, lon]), arcsec=True)
@@ -120,7 +123,7 @@ def test_choice_accumulates_until_cleared():
     assert choice.projection == "sphere" and choice.lists("1M") == both
     choice.clear()
     assert choice.lists("1M") == {1_000_000: []} and choice.projection == "sphere"
-    assert repr(choice) == "Choice(projection='sphere')"
+    assert repr(choice) == "Choice(projection='sphere', scales=%r)" % (TREE_SCALES,)
     with pytest.raises(ValueError, match="projection"):
         choice.projection = "mercator"
     with pytest.raises(ValueError, match="projection"):
@@ -155,7 +158,7 @@ def test_a_nan_breaks_a_route_instead_of_joining_across_it():
 def test_route_shapes():
     assert sheets_for_route([], scales="1M") == {1_000_000: []}
     assert sheets_for_route([(55.75, 37.62)], scales="1M") == {1_000_000: ["N-37"]}
-    with pytest.raises(ValueError, match=r"\(lat, lon\) pairs"):
+    with pytest.raises(ValueError, match=r"sequence of positions of 2, 3 or 4 numbers"):
         sheets_for_route([1, 2, 3])
     with pytest.raises(ValueError, match="differ in shape|broadcast"):
         sheets([1, 2, 3], [1, 2])

@@ -39,7 +39,8 @@ def test_pip_install_offline_into_a_venv(tmp_path, root):
     source = tmp_path / "src"
     ignore = shutil.ignore_patterns("build", "*.egg-info", "__pycache__")
     shutil.copytree(os.path.join(root, "python"), source / "python", ignore=ignore)
-    shutil.copytree(os.path.join(root, "library"), source / "library", ignore=ignore)
+    for floor in ("library", "geo"):  # the core, and the datum shifts through GDAL and PROJ
+        shutil.copytree(os.path.join(root, floor), source / floor, ignore=ignore)
     venv = tmp_path / "venv"
     subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(venv)],
                    check=True)

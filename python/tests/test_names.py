@@ -18,6 +18,12 @@ from sheetpick import bounds, children, neighbours, parent
     ("N-37-4-(180)", (200_700, 135_337.5, 200_775, 135_450)),  # 1:5 000 has half seconds
     ("A-31 (Ю.П.)", (-14_400, 0, 0, 21_600)),  # the southern mark: 0..4S
     ("W-31-61-В-в-3 (Ю.П.)", (-324_000, 0, -324_000, 225)),
+    # I-56 spans 32..36 degrees, 150..156E; its 75th 1:100 000 sheet is in
+    # row 6 from the north (34d..33d40') and column 2 (151d..151d30').
+    ("I-56-75 (ЮП)", (-122_400, 543_600, -121_200, 545_400)),
+    ("I-56-75", (121_200, 543_600, 122_400, 545_400)),
+    # A sheet as issued: P-47 and P-48 joined, 60..64N, 96..108E.
+    ("P-47, 48", (216_000, 345_600, 230_400, 388_800)),
 ])
 def test_bounds_in_arcseconds_and_degrees(name, edges):
     assert bounds(name, arcsec=True) == edges
@@ -39,6 +45,30 @@ def test_bounds_of_the_readme():
 def test_bad_names_say_what_is_wrong(name, message):
     with pytest.raises(ValueError) as caught:
         bounds(name)
+    assert str(caught.value) == message
+
+
+def test_sheet_records_tell_the_hemisphere():
+    south = sheetpick.sheet("I-56-75 (ЮП)")
+    assert south == ("I-56-75", "I-56-75 (Ю.П.)", True, 100_000,
+                     *bounds("I-56-75 (Ю.П.)"))
+    assert south.hemisphere == "S" and sheetpick.sheet("I-56-75").hemisphere == "N"
+    joined = sheetpick.sheet("P-47,48 (ЮП)")
+    assert (joined.name, joined.marked_name, joined.scale) == (
+        "P-47, 48", "P-47, 48 (Ю.П.)", 1_000_000)
+    assert (joined.south, joined.north) == (-64, -60)
+
+
+@pytest.mark.parametrize("name,message", [
+    (b"N-37-\xc6", '"Ж" after N-37 is none of А Б В Г, I to XXXVI, 1 to 144'),
+    ("T-45-А,В", '"T-45-А,В" is not a sheet as issued: T-45-А is issued as "T-45-А, Б, 46-А, Б"'),
+    ("T-45-A,B (ЮП)", '"T-45-A,B (ЮП)" is not a sheet as issued: T-45-А is issued as '
+                      '"T-45-А, Б, 46-А, Б"'),
+])
+def test_messages_quoting_names_are_text(name, message):
+    # The core quotes names in code page 1251; Python gets them as text.
+    with pytest.raises(ValueError) as caught:
+        sheetpick.sheet(name)
     assert str(caught.value) == message
 
 

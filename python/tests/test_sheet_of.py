@@ -21,7 +21,8 @@ WORKED = [
      ["N-37", "N-37-А", "N-37-II", "N-37-4", "N-37-4-В", "N-37-4-В-а", "N-37-4-В-а-4",
       "N-37-4-(180)", "N-37-4-(180-и)"]),
     ("22d54'S 43d12'W", -82_440, -155_520,
-     ["F-23", "F-23-Б", "F-23-XI", "F-23-46", "F-23-46-Б", "F-23-46-Б-в", "F-23-46-Б-в-1"]),
+     [n + " (Ю.П.)" for n in ["F-23", "F-23-Б", "F-23-XI", "F-23-46", "F-23-46-Б",
+                              "F-23-46-Б-в", "F-23-46-Б-в-1"]]),
     ("0N 0E: on the south and west edges of every sheet", 0, 0,
      ["A-31", "A-31-В", "A-31-XXXI", "A-31-133", "A-31-133-В", "A-31-133-В-в",
       "A-31-133-В-в-3"]),
@@ -35,6 +36,9 @@ def test_worked_examples_in_degrees_and_arcseconds(place, lat, lon, names):
     for scale, name in zip(sheetpick.SCALES, names):
         assert sheet_of(lat, lon, scale, arcsec=True) == name
         assert sheet_of(lat / 3600, lon / 3600, scale) == name
+        # Without the mark, the name as the tree spells it.
+        plain = name[:-len(sheetpick.SOUTH_MARK)] if lat < 0 else name
+        assert sheet_of(lat, lon, scale, arcsec=True, south_mark=False) == plain
     # The same through the array path.
     got = sheet_of(np.array([lat / 3600]), np.array([lon / 3600]), "10k")
     assert got.tolist() == [names[6]]
@@ -72,7 +76,8 @@ def rule_name_10k(lat_seconds, lon_seconds):
     """The 1:10 000 name written from the grid's rules, independently of the
     package: 1:1 000 000 rows of 4 degrees from the equator, zones of 6
     degrees from 180W; 144 sheets of 1:100 000 counted from the north-west;
-    then three halvings, quarters counted from the north-west."""
+    then three halvings, quarters counted from the north-west; south of the
+    equator the mirror image, marked southern."""
     y = math.floor(abs(lat_seconds) * 2)
     x = math.floor(lon_seconds * 2 + 180 * 7200) % (360 * 7200)
     high, wide = 4 * 7200, 6 * 7200
@@ -84,7 +89,7 @@ def rule_name_10k(lat_seconds, lon_seconds):
         y, x = y % high, x % wide
         high, wide = high // 2, wide // 2
         name += "-" + letters[(0 if y >= high else 2) + (1 if x >= wide else 0)]
-    return name
+    return name + (" (Ю.П.)" if lat_seconds < 0 else "")
 
 
 def test_random_points_match_the_rules():
@@ -105,9 +110,15 @@ def test_names_are_the_cores_and_hold_the_point(scale):
     got = sheet_of(lat, lon, scale, arcsec=True)
     for la, lo, name in zip(lat, lon, got):
         assert sheetpick._core.normalise(name) == name  # parsed and named by the core
+        assert name.endswith(" (Ю.П.)") == (la < 0)
         south, west, north, east = sheetpick.bounds(name, arcsec=True)
         assert sheetpick._core.scale_of(name) == sheetpick.SCALES.index(scale)
-        assert south <= abs(la) < north or (abs(la) == 324_000 and north > abs(la))
+        # The point lies in its sheet: south of the equator mirrored, the
+        # edge nearer the equator left to the neighbour.
+        if la < 0:
+            assert south < la <= north or (la == -324_000 and south == la)
+        else:
+            assert south <= la < north or (la == 324_000 and north == la)
         lon_east = (lo + 648_000) % 1_296_000 - 648_000
         assert west <= lon_east < east, (la, lo, name)
 
@@ -117,7 +128,7 @@ def test_arrays_keep_their_shape_and_accept_pandas_and_lists():
     lon = np.array([[37.62, -43.2], [0.0, 10.0]])
     got = sheet_of(lat, lon, "1M")
     assert got.shape == (2, 2) and got.dtype == object
-    assert got.tolist() == [["N-37", "F-23"], ["A-31", "W-32"]]
+    assert got.tolist() == [["N-37", "F-23 (Ю.П.)"], ["A-31", "W-32"]]
     assert sheet_of([55.75, 0], [37.62, 0], "1M").tolist() == ["N-37", "A-31"]
     series = pd.Series([55.75, 0.0], index=[10, 20])
     assert sheet_of(series, pd.Series([37.62, 0.0], index=[10, 20]), "1M").tolist() == [
@@ -159,7 +170,7 @@ def test_out_of_range_in_arcseconds_and_scalars():
     with pytest.raises(ValueError, match=r"latitude 95.0 is outside"):
         sheet_of(95, 0, "10k")
     assert sheet_of(90, 360, "1M") == "W-31"
-    assert sheet_of(-90, -360, "1M") == "W-31"
+    assert sheet_of(-90, -360, "1M") == "W-31 (Ю.П.)"
 
 
 @pytest.mark.parametrize("written,index", [
@@ -177,21 +188,18 @@ def test_unknown_scales_are_refused(written):
         sheet_of(0, 0, written)
 
 
-def test_one_scale_is_wanted_and_a_choice_has_seven():
+def test_one_scale_is_wanted():
     assert sheetpick.scale_index("5k") == 7 and sheetpick.scale_index("1:2000") == 8
     with pytest.raises(ValueError, match="one is wanted"):
         sheet_of(0, 0, "1M,10k")
-    for scales in ("5k", "10k,2k", [5000]):
-        with pytest.raises(ValueError, match=r"1:10000 \(10k\)$"):
-            sheetpick.sheets(0, 0, scales=scales)
 
 
 def test_scale_of_wrong_type_is_refused():
     for written in (10_000.0, True, None):
         with pytest.raises(TypeError):
             sheet_of(0, 0, written)
-    with pytest.raises(ValueError, match="not one of the scales 1:1000000 .1M.*1:10000 .10k.$"):
-        sheetpick.sheets(0, 0, scales=5000)
+    with pytest.raises(ValueError, match="not one of the scales 1:1000000 .1M.*1:2000 .2k.$"):
+        sheetpick.sheets(0, 0, scales=3000)
 
 
 def test_coordinates_of_wrong_type_are_refused():
@@ -212,12 +220,15 @@ def test_fixed_width_strings_hold_the_same_names(scale):
     lat = rng.uniform(-90, 90, (50, 40))
     lon = rng.uniform(-360, 360, (50, 40))
     lat[3, 4] = np.nan
-    fixed = sheet_of(lat, lon, scale, dtype="U")
-    assert fixed.dtype == np.dtype("<U16") and fixed.shape == (50, 40)
-    objects = sheet_of(lat, lon, scale)
-    assert fixed[3, 4] == "" and objects[3, 4] is None
-    objects[3, 4] = ""
-    assert fixed.tolist() == objects.tolist()
+    for south_mark, width in ((True, 23), (False, 16)):
+        fixed = sheet_of(lat, lon, scale, dtype="U", south_mark=south_mark)
+        assert fixed.dtype == np.dtype("<U%d" % width) and fixed.shape == (50, 40)
+        objects = sheet_of(lat, lon, scale, south_mark=south_mark)
+        assert fixed[3, 4] == "" and objects[3, 4] is None
+        objects[3, 4] = ""
+        assert fixed.tolist() == objects.tolist()
+    # Northern sheets alone keep the narrow strings.
+    assert sheet_of(np.abs(lat), lon, scale, dtype="U").dtype == np.dtype("<U16")
     with pytest.raises(ValueError, match=r"coordinate nan at index \(3, 4\)"):
         sheet_of(lat, lon, scale, dtype="U", errors="raise")
     with pytest.raises(ValueError, match=r"latitude 100.0 at index \(0, 0\)"):

@@ -1,9 +1,13 @@
 """What the three algorithms share: the sheetpick module, the seven scales,
-sheet polygons, and the sheets that a geometry chooses.
+the sheets' CRS, sheet outlines and rows.
 
-Coordinates here are degrees in the sheets' geographic CRS, longitude as x
-and latitude as y, the way QGIS holds them; the sheetpick module takes
-latitude first.
+Which sheets a geometry chooses is the module's answer, the core's one
+choice, as the command-line tool gives it: hemispheres, the equator, the
+180th meridian and edges are decided there, not here. Positions go to the
+module in their layer's own CRS (x east, y north, as QGIS holds them), so
+that it moves them into the sheets' datum with the tool's transformation;
+sheets come back as records with their name, hemisphere and edges in the
+sheets' CRS.
 """
 
 import math
@@ -29,9 +33,9 @@ except ImportError as error:  # the provider still loads and says what is missin
     module = None
     MODULE_ERROR = str(error)
 
-# The seven scales a choice of sheets is made at, coarse to fine: the first
-# seven of the module's scales (the same seven when the module is missing,
-# so that the algorithms still show their choices and then say what is wrong).
+# The seven scales the algorithms offer, coarse to fine: the first seven of
+# the module's scales (the same seven when the module is missing, so that the
+# algorithms still show their choices and then say what is wrong).
 CHOICE_SCALES = 7
 DENOMINATORS = tuple(getattr(module, 'SCALES', ()))[:CHOICE_SCALES] or (
     1_000_000, 500_000, 200_000, 100_000, 50_000, 25_000, 10_000)
@@ -41,10 +45,11 @@ DENOMINATORS = tuple(getattr(module, 'SCALES', ()))[:CHOICE_SCALES] or (
 DENSIFY_STEP_DEGREES = 0.25
 DENSIFY_MIN_PIECES = 4
 
-# The area cover joins each vertex of a ring to the next the short way round
-# the earth; QGIS draws a polygon's edge straight in longitude and latitude,
-# however long. An edge longer than this in longitude is cut into pieces, so
-# that both read the polygon alike (a band round most of the earth stays one).
+# The module joins each vertex of a ring to the next the short way round the
+# earth; QGIS draws an edge of a polygon in geographic coordinates straight
+# in longitude and latitude, however long. Such an edge longer than this in
+# longitude is cut into pieces, so that both read the polygon alike (a band
+# round most of the earth stays one).
 MAX_RING_STEP_DEGREES = 90.0
 
 # More sheets than this are refused rather than left to fill the memory and
@@ -52,10 +57,6 @@ MAX_RING_STEP_DEGREES = 90.0
 MAX_SHEETS = 500_000
 
 DEFAULT_SHEETS_CRS = 'EPSG:4284'  # Pulkovo 1942 (SK-42), the datum of the sheets
-POLE = 90.0
-# What the module writes after the name of a southern sheet where a list may
-# hold both twins (the area cover's answers); the plugin's rows go without it.
-SOUTH_MARK = ' (Ю.П.)'
 
 
 def tr(text):
@@ -97,11 +98,21 @@ def sheets_crs(crs):
     return crs
 
 
+def crs_text(crs):
+    """A QGIS CRS as the module reads it: its authority code, else its WKT."""
+    if crs.authid():
+        return crs.authid()
+    return crs.toWkt(QgsCoordinateReferenceSystem.WKT2_2019)
+
+
 def sheet_fields(extra=()):
+    """name (as the grid spells it), scale, denominator, and hemisphere ('N'
+    or 'S': south of the equator the names repeat those of the north)."""
     fields = QgsFields()
     fields.append(QgsField('name', QVariant.String, len=32))
     fields.append(QgsField('scale', QVariant.String, len=16))
     fields.append(QgsField('denominator', QVariant.Int))
+    fields.append(QgsField('hemisphere', QVariant.String, len=1))
     for field in extra:
         fields.append(field)
     return fields
@@ -111,12 +122,10 @@ def _pieces(length):
     return max(DENSIFY_MIN_PIECES, math.ceil(length / DENSIFY_STEP_DEGREES - 1e-9))
 
 
-def sheet_outline(edges):
-    """The polygon of a sheet with edges (south, west, north, east), its
-    edges cut into pieces no longer than DENSIFY_STEP_DEGREES. The sheets
-    of row W reach 92 degrees; their outline stops at the pole."""
-    south, west, north, east = edges
-    south, north = max(south, -POLE), min(north, POLE)
+def sheet_outline(sheet):
+    """The polygon of a sheet (a module's Sheet record, edges stopped at the
+    poles), its edges cut into pieces no longer than DENSIFY_STEP_DEGREES."""
+    south, west, north, east = sheet.south, sheet.west, sheet.north, sheet.east
     across = _pieces(east - west)
     along = _pieces(north - south)
     ring = []
@@ -132,118 +141,29 @@ def sheet_outline(edges):
     return QgsGeometry.fromPolygonXY([ring])
 
 
-def edges_of(name, southern=False):
-    """A sheet's edges (south, west, north, east) in degrees. A name does not
-    tell the hemisphere (the southern sheets mirror the northern ones, names
-    and all), so the caller says which twin it means."""
-    south, west, north, east = require_module().bounds(name)
-    if southern:
-        return (-north, west, -south, east)
-    return (south, west, north, east)
+def add_sheet(sink, fields, sheet, extra=()):
+    """Writes a module's Sheet record as a row."""
+    feature = QgsFeature(fields)
+    feature.setGeometry(sheet_outline(sheet))
+    feature.setAttributes([sheet.name, scale_title(sheet.scale), sheet.scale, sheet.hemisphere,
+                           *extra])
+    if not sink.addFeature(feature, QgsFeatureSink.FastInsert):
+        raise QgsProcessingException(
+            tr('Could not write sheet {} to the output.').format(sheet.marked_name))
 
 
-def twins_touched(name, low, high):
-    """The edges of the twin(s) of `name` whose band of latitude meets
-    low..high, the latitudes a part of a geometry spans: the northern sheet,
-    the southern one, or both for a part on or across the equator."""
-    north = edges_of(name)
-    south = edges_of(name, southern=True)
-    touched = [edges for edges in (north, south) if low <= edges[2] and high >= edges[0]]
-    if not touched:  # a great circle that bulges past its vertices' latitudes
-        touched = [north if low + high >= 0 else south]
-    return touched
+class Frame:
+    """Where positions come from and where the sheets go: the source CRS
+    (a layer's or an extent's) and the sheets' CRS, as the module reads them."""
 
+    def __init__(self, source_crs, sheets_crs):
+        self.source = crs_text(source_crs)
+        self.sheets = crs_text(sheets_crs)
+        self.geographic = source_crs.isGeographic()
 
-def canonical(name):
-    """The sheet a written name stands for: (its name as the grid spells it,
-    its denominator, its edges in the northern hemisphere). The scale is the
-    one whose sheet at the name's centre has the same edges. Raises
-    ValueError for a bad name."""
-    sp = require_module()
-    edges = edges_of(name)
-    lat = (edges[0] + edges[2]) / 2
-    lon = (edges[1] + edges[3]) / 2
-    for denominator in DENOMINATORS:
-        found = sp.sheet_of(lat, lon, denominator)
-        if edges_of(found) == edges:
-            return found, denominator, edges
-    raise ValueError(tr('{} is not a sheet of the seven scales').format(name))
-
-
-def grid(south, west, north, east, denominator, feedback=None):
-    """Every sheet of one scale that an extent overlaps, row by row from the
-    south-west: (name, edges). A sheet that only touches the extent's edge
-    is left out; an extent of zero size gives the sheet that holds it. Each
-    step lands in the middle of the next sheet, so that no rounding of an
-    edge can give the same sheet twice."""
-    sp = require_module()
-    lat = south
-    while True:
-        lon = west
-        row = []
-        while True:
-            if feedback is not None and feedback.isCanceled():
-                return
-            name = sp.sheet_of(lat, lon, denominator)
-            edges = edges_of(name, southern=lat < 0)
-            row.append((name, edges))
-            if edges[3] >= east:
-                break
-            lon = edges[3] + (edges[3] - edges[1]) / 2
-        # South of the equator a point on a parallel belongs to the sheet
-        # below it: a row that ends at the extent's south edge is not in it.
-        if not (edges[2] <= south < north):
-            yield from row
-        if edges[2] >= north:
-            break
-        lat = edges[2] + (edges[2] - edges[0]) / 2
-
-
-def grid_size(south, west, north, east, denominator):
-    """How many sheets grid() gives, from the size of the first one."""
-    sp = require_module()
-    edges = sp.bounds(sp.sheet_of(south, west, denominator))
-    rows = max(1, math.ceil((north - south) / (edges[2] - edges[0])) + 1)
-    columns = max(1, math.ceil((east - west) / (edges[3] - edges[1])) + 1)
-    return rows * columns
-
-
-class Chosen:
-    """Sheets chosen scale by scale, each once, in the order first chosen."""
-
-    def __init__(self, denominators):
-        self.wanted = set(denominators)
-        self.sheets = {}
-        self.seen = set()
-
-    def add(self, denominator, name, edges):
-        if denominator in self.wanted and (name, edges) not in self.seen:
-            self.seen.add((name, edges))
-            self.sheets.setdefault(denominator, []).append((name, edges))
-
-    def add_answer(self, answer, low, high):
-        """A module's answer for a part spanning latitudes low..high."""
-        for denominator, names in answer.items():  # {denominator: [names]}
-            if denominator in self.wanted:
-                for name in names:
-                    for edges in twins_touched(name, low, high):
-                        self.add(denominator, name, edges)
-
-    def by_scale(self):
-        return {d: self.sheets[d] for d in DENOMINATORS if d in self.sheets}
-
-
-def _route(chosen, points, sphere):
-    sp = require_module()
-    if not points:
-        return
-    lats = [p.y() for p in points]
-    if len(points) == 1:
-        answer = sp.sheets(points[0].y(), points[0].x(), errors='raise')
-    else:
-        answer = sp.sheets_for_route([(p.y(), p.x()) for p in points], sphere=sphere,
-                                     errors='raise')  # a NaN is an error, not a gap
-    chosen.add_answer(answer, min(lats), max(lats))
+    def choice(self, denominators, sphere=False):
+        return require_module().Choice('sphere' if sphere else 'plane', denominators,
+                                       sheets_crs=self.sheets)
 
 
 def _polygons_of(part):
@@ -264,12 +184,13 @@ def _polygons_of(part):
     return found
 
 
-def _ring(points):
-    """(lat, lon) pairs of a ring as QGIS draws it, no step in longitude
-    longer than MAX_RING_STEP_DEGREES."""
+def _ring(points, geographic):
+    """(lat, lon) positions (northing, easting in a projected CRS) of a ring
+    as QGIS draws it: in geographic coordinates no step in longitude longer
+    than MAX_RING_STEP_DEGREES."""
     ring = []
     for i, point in enumerate(points):
-        if i:
+        if i and geographic:
             before = points[i - 1]
             pieces = math.ceil(abs(point.x() - before.x()) / MAX_RING_STEP_DEGREES)
             for k in range(1, pieces):
@@ -279,43 +200,27 @@ def _ring(points):
     return ring
 
 
-def _area(chosen, polygon):
-    """Every sheet whose inside overlaps the polygon's inside with some area,
-    from the module's area cover: a sheet that only touches it along an edge
-    or at a corner is not chosen, so a sheet's own outline chooses that sheet
-    alone. Southern sheets come with the southern mark; they are written
-    without it, as the sheets of points and lines are, and drawn in the
-    south."""
-    sp = require_module()
-    for part in _polygons_of(polygon):
-        rings = [_ring(ring) for ring in part.asPolygon()]
-        answer = sp.sheets_for_polygon(rings, sorted(chosen.wanted))
-        for denominator, names in answer.items():
-            for name in names:
-                southern = name.endswith(SOUTH_MARK)
-                if southern:
-                    name = name[:-len(SOUTH_MARK)]
-                chosen.add(denominator, name, edges_of(name, southern=southern))
-
-
-def _check_size(polygon, denominator):
-    """Refuses a polygon that would take more than MAX_SHEETS sheets."""
-    centre = polygon.boundingBox().center()
-    edges = edges_of(require_module().sheet_of(centre.y(), centre.x(), denominator))
-    expected = polygon.area() / ((edges[2] - edges[0]) * (edges[3] - edges[1]))
+def _check_size(rings, frame, denominator):
+    """Refuses a polygon that would take more than MAX_SHEETS sheets, by its
+    area in the sheets' datum against the size of the sheet at its first
+    vertex."""
+    lat, lon = require_module().transform([p[0] for p in rings[0]], [p[1] for p in rings[0]],
+                                          frame.source, sheets_crs=frame.sheets, errors='raise')
+    area = abs(sum(lon[i - 1] * lat[i] - lon[i] * lat[i - 1] for i in range(len(lat)))) / 2
+    corner = frame.choice([denominator])
+    corner.add_point(lat[0], lon[0])
+    first = corner.sheets()[denominator][0]
+    expected = area / ((first.north - first.south) * (first.east - first.west) or 1)
     if expected > MAX_SHEETS:
         raise ValueError(tr('it covers about {} sheets of {}, more than {}').format(
             int(expected), scale_title(denominator), MAX_SHEETS))
 
 
-def sheets_of_geometry(geometry, denominators, sphere):
-    """The sheets a geometry in the sheets' CRS chooses, scale by scale:
-    {denominator: [(name, edges)]}. Points and lines as the library chooses
-    them (a point on an edge touches every sheet around it; lines traced in
-    the plane or on the sphere); polygons by the module's area cover: every
-    sheet whose inside shares some area with theirs, holes left out."""
-    sp = require_module()
-    chosen = Chosen(denominators)
+def sheets_of_geometry(geometry, frame, denominators, sphere):
+    """The sheets a geometry in the frame's source CRS chooses, by the
+    module's choice: {denominator: [Sheet]}. Raises ValueError (with the
+    module's message) for a position it refuses."""
+    choice = frame.choice(denominators, sphere)
     if QgsWkbTypes.isCurvedType(geometry.wkbType()):
         geometry = QgsGeometry(geometry.constGet().segmentize())
     if geometry.isMultipart():
@@ -323,24 +228,19 @@ def sheets_of_geometry(geometry, denominators, sphere):
     else:
         parts = [geometry]
     kind = QgsWkbTypes.geometryType(geometry.wkbType())
-    for part in parts:
-        if part.isEmpty():
-            continue
-        if kind == QgsWkbTypes.PointGeometry:
-            point = part.asPoint()
-            chosen.add_answer(sp.sheets(point.y(), point.x(), errors='raise'),
-                              point.y(), point.y())
-        elif kind == QgsWkbTypes.LineGeometry:
-            _route(chosen, part.asPolyline(), sphere)
-        elif kind == QgsWkbTypes.PolygonGeometry:
-            _check_size(part, max(chosen.wanted, key=DENOMINATORS.index))
-            _area(chosen, part)
-    return chosen.by_scale()
-
-
-def add_sheet(sink, fields, name, denominator, edges, extra=()):
-    feature = QgsFeature(fields)
-    feature.setGeometry(sheet_outline(edges))
-    feature.setAttributes([name, scale_title(denominator), denominator, *extra])
-    if not sink.addFeature(feature, QgsFeatureSink.FastInsert):
-        raise QgsProcessingException(tr('Could not write sheet {} to the output.').format(name))
+    parts = [part for part in parts if not part.isEmpty()]
+    if kind == QgsWkbTypes.PointGeometry:
+        points = [part.asPoint() for part in parts]
+        choice.add_point([p.y() for p in points], [p.x() for p in points], crs=frame.source,
+                         errors='raise')
+    elif kind == QgsWkbTypes.LineGeometry:
+        routes = [[(p.y(), p.x()) for p in part.asPolyline()] for part in parts]
+        choice.add_route(routes, crs=frame.source, errors='raise')
+    elif kind == QgsWkbTypes.PolygonGeometry:
+        finest = max(denominators, key=DENOMINATORS.index)
+        for part in parts:
+            for polygon in _polygons_of(part):
+                rings = [_ring(ring, frame.geographic) for ring in polygon.asPolygon()]
+                _check_size(rings, frame, finest)
+                choice.add_polygon(rings, crs=frame.source)
+    return choice.sheets()

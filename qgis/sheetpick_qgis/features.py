@@ -1,8 +1,6 @@
 """Map sheets for features: the sheets that each feature of a layer needs."""
 
 from qgis.core import (
-    QgsCoordinateTransform,
-    QgsCsException,
     QgsFeatureRequest,
     QgsField,
     QgsProcessing,
@@ -41,16 +39,19 @@ class MapSheetsForFeatures(SheetAlgorithm):
             'Finds the topographic map sheets that the features of a layer need, at the '
             'chosen scales, and writes their outlines.\n\n'
             'Input: any vector layer of points, lines or polygons, in any CRS; tick '
-            '"Selected features only" to take just the selection. Each feature is '
-            'transformed to the sheets\' CRS with the project\'s datum transformations. '
-            'A point on a sheet edge takes every sheet around it; a line takes every '
+            '"Selected features only" to take just the selection. Each feature goes in its '
+            'layer\'s CRS to the sheetpick module, which moves it into the sheets\' CRS by '
+            'PROJ with the transformation the command-line tool uses (not the project\'s), '
+            'so that both give the same sheets. Sheets south of the equator are sheets of '
+            'their own. A point on a sheet edge takes every sheet around it; a line takes every '
             'sheet it crosses, its segments drawn straight in latitude and longitude '
             '(plane) or along great circles (sphere); a polygon takes every sheet whose '
             'inside shares some area with its own, holes left out, its edges drawn straight '
             'in latitude and longitude; a sheet that only touches it along an edge or at a '
             'corner is not taken, so the outline of a sheet takes that sheet alone.\n\n'
             'Output: a polygon layer of sheets in the sheets\' CRS (SK-42, EPSG:4284, by '
-            'default), edges densified, with fields name, scale and denominator, and '
+            'default), edges densified, with fields name, scale, denominator and hemisphere '
+            '(N or S: south of the equator the names repeat those of the north), and '
             'either one row per sheet and feature with the feature\'s id (feature_id), '
             'or one row per sheet with the ids of all features that chose it '
             '(feature_ids, separated by commas).\n\n'
@@ -99,8 +100,7 @@ class MapSheetsForFeatures(SheetAlgorithm):
         if sink is None:
             raise QgsProcessingException(self.invalidSinkError(parameters, self.OUTPUT))
 
-        transform = QgsCoordinateTransform(source.sourceCrs(), sheets_crs,
-                                           context.transformContext())
+        frame = core.Frame(source.sourceCrs(), sheets_crs)
         request = QgsFeatureRequest().setSubsetOfAttributes([])
         # Invalid geometries are checked here rather than by the source: an
         # exception thrown from inside QGIS's iterator into this Python loop
@@ -109,13 +109,12 @@ class MapSheetsForFeatures(SheetAlgorithm):
             request, QgsProcessingFeatureSource.FlagSkipGeometryValidityChecks)
         chosen_by, skipped = self._choose(
             features, source.featureCount(), self._geometry_check(parameters, context),
-            transform, denominators, sphere, per_sheet, sink, fields, feedback)
+            frame, denominators, sphere, per_sheet, sink, fields, feedback)
         if per_sheet:
             for denominator in denominators:
-                for (scale, name, edges), ids in chosen_by.items():
-                    if scale == denominator:
-                        core.add_sheet(sink, fields, name, denominator, edges,
-                                       [','.join(str(i) for i in ids)])
+                for sheet, ids in chosen_by.items():
+                    if sheet.scale == denominator:
+                        core.add_sheet(sink, fields, sheet, [','.join(str(i) for i in ids)])
         if skipped:
             feedback.pushInfo(self.tr('{} features skipped.').format(skipped))
         return {self.OUTPUT: dest_id}
@@ -129,11 +128,11 @@ class MapSheetsForFeatures(SheetAlgorithm):
             return value.geometryCheck
         return context.invalidGeometryCheck()
 
-    def _choose(self, features, total, check, transform, denominators, sphere, per_sheet,
+    def _choose(self, features, total, check, frame, denominators, sphere, per_sheet,
                 sink, fields, feedback):
         """Writes a row per sheet and feature, or gathers the features of each
-        sheet: {(denominator, name, edges): [feature ids]}, in the order first
-        chosen. Returns that and the number of features skipped."""
+        sheet: {Sheet: [feature ids]}, in the order first chosen. Returns that
+        and the number of features skipped."""
         step = 100.0 / total if total > 0 else 0
         chosen_by = {}
         skipped = 0
@@ -154,17 +153,16 @@ class MapSheetsForFeatures(SheetAlgorithm):
                 skipped += 1
                 continue
             try:
-                geometry.transform(transform)
-                sheets = core.sheets_of_geometry(geometry, denominators, sphere)
-            except (QgsCsException, ValueError) as error:
+                sheets = core.sheets_of_geometry(geometry, frame, denominators, sphere)
+            except ValueError as error:
                 feedback.reportError(self.tr('Feature {} skipped: {}').format(
                     feature.id(), error))
                 skipped += 1
                 continue
-            for denominator, found in sheets.items():
-                for name, edges in found:
+            for found in sheets.values():
+                for sheet in found:
                     if per_sheet:
-                        chosen_by.setdefault((denominator, name, edges), []).append(feature.id())
+                        chosen_by.setdefault(sheet, []).append(feature.id())
                     else:
-                        core.add_sheet(sink, fields, name, denominator, edges, [feature.id()])
+                        core.add_sheet(sink, fields, sheet, [feature.id()])
         return chosen_by, skipped

@@ -1,5 +1,7 @@
 """Sheet grid for an extent: every sheet of one scale over an extent."""
 
+import math
+
 from qgis.core import (
     QgsProcessing,
     QgsProcessingException,
@@ -28,14 +30,17 @@ class SheetGridForExtent(SheetAlgorithm):
         return self.tr(
             'Draws every map sheet of one scale that an extent overlaps: an index map '
             'for printing or for planning.\n\n'
-            'Input: an extent in any CRS (it is transformed to the sheets\' CRS, so its '
-            'outline may grow), the scale, and the sheets\' CRS. A sheet that only touches '
-            'the north or east edge of the extent is left out.\n\n'
+            'Input: an extent in any CRS (its edges are given vertices and moved into the '
+            'sheets\' CRS as the command-line tool moves a box, so its outline may bend), '
+            'the scale, and the sheets\' CRS. An extent whose east edge lies beyond 180° '
+            'runs across the 180th meridian. A sheet that only touches the extent along an '
+            'edge is left out.\n\n'
             'Output: a polygon layer of sheets in the sheets\' CRS (SK-42, EPSG:4284, by '
-            'default), edges densified, with fields name, scale and denominator, row by row '
-            'from the south-west.\n\n'
+            'default), edges densified, with fields name, scale, denominator and hemisphere '
+            '(N or S), in the order of the sheet lists.\n\n'
             'Example: the extent 37°E..38°E, 55°20\'N..56°N at 1:100 000 gives the four '
-            'sheets N-37-15, N-37-16, N-37-3 and N-37-4.')
+            'sheets N-37-15, N-37-3, N-37-16 and N-37-4; the extent 175°E..185°E, '
+            '61°N..62°N at 1:1 000 000 gives P-1 and P-60.')
 
     def initAlgorithm(self, config=None):
         self.addParameter(QgsProcessingParameterExtent(self.EXTENT, self.tr('Extent')))
@@ -50,29 +55,63 @@ class SheetGridForExtent(SheetAlgorithm):
         core.require_module()
         denominator = core.DENOMINATORS[self.parameterAsEnum(parameters, self.SCALE, context)]
         sheets_crs = core.sheets_crs(self.parameterAsCrs(parameters, self.SHEETS_CRS, context))
-        extent = self.parameterAsExtent(parameters, self.EXTENT, context, sheets_crs)
+        extent = self.parameterAsExtent(parameters, self.EXTENT, context)
         if extent.isNull() or not extent.isFinite():
             raise QgsProcessingException(self.tr('The extent is empty.'))
-        south = max(-90.0, extent.yMinimum())
-        north = min(90.0, extent.yMaximum())
-        west = max(-180.0, extent.xMinimum())
-        east = min(180.0, extent.xMaximum())
-        if south > north or west > east:
-            raise QgsProcessingException(self.tr('The extent lies off the earth.'))
-        expected = core.grid_size(south, west, north, east, denominator)
+        frame = core.Frame(self.parameterAsExtentCrs(parameters, self.EXTENT, context)
+                           if self._extent_has_crs(parameters, context) else sheets_crs,
+                           sheets_crs)
+        expected = self._expected_sheets(
+            self.parameterAsExtent(parameters, self.EXTENT, context, sheets_crs), frame,
+            denominator)
         if expected > core.MAX_SHEETS:
             raise QgsProcessingException(self.tr(
                 'The extent holds about {} sheets of {}, more than {}: choose a smaller '
                 'extent or a coarser scale.').format(
                     expected, core.scale_title(denominator), core.MAX_SHEETS))
+        choice = frame.choice([denominator])
+        try:
+            self._add_extent(choice, extent, frame)
+        except ValueError as error:
+            raise QgsProcessingException(
+                self.tr('The extent cannot be taken to the sheets\' CRS: {}').format(error))
+        sheets = choice.sheets()[denominator]
 
         fields = core.sheet_fields()
         sink, dest_id = self.parameterAsSink(
             parameters, self.OUTPUT, context, fields, QgsWkbTypes.Polygon, sheets_crs)
         if sink is None:
             raise QgsProcessingException(self.invalidSinkError(parameters, self.OUTPUT))
-        for count, (name, edges) in enumerate(core.grid(
-                south, west, north, east, denominator, feedback)):
-            feedback.setProgress(min(100.0, 100.0 * count / expected))
-            core.add_sheet(sink, fields, name, denominator, edges)
+        for count, sheet in enumerate(sheets):
+            if feedback.isCanceled():
+                break
+            feedback.setProgress(100.0 * count / len(sheets))
+            core.add_sheet(sink, fields, sheet)
         return {self.OUTPUT: dest_id}
+
+    @staticmethod
+    def _expected_sheets(extent, frame, denominator):
+        """About how many sheets the extent (as QGIS shows it in the sheets'
+        CRS) holds, from the size of the sheet at its south-west corner."""
+        corner = frame.choice([denominator])
+        corner.add_point(max(-90.0, min(90.0, extent.yMinimum())), extent.xMinimum())
+        first = corner.sheets()[denominator][0]
+        rows = math.ceil(extent.height() / max(first.north - first.south, 1e-9)) + 1
+        columns = math.ceil(extent.width() / (first.east - first.west)) + 1
+        return rows * columns
+
+    def _extent_has_crs(self, parameters, context):
+        return self.parameterAsExtentCrs(parameters, self.EXTENT, context).isValid()
+
+    @staticmethod
+    def _add_extent(choice, extent, frame):
+        """The extent as a box of the module's choice: the sheets whose inside
+        shares some area with it (a box west to east, across the 180th
+        meridian where its east edge lies beyond 180 degrees); an extent of
+        no area chooses the sheets its line or point meets."""
+        south, west = extent.yMinimum(), extent.xMinimum()
+        north, east = extent.yMaximum(), extent.xMaximum()
+        if south < north and west < east:
+            choice.add_box(south, west, north, east, crs=frame.source)
+        else:
+            choice.add_segment(south, west, north, east, crs=frame.source, errors='raise')

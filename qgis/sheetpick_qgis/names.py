@@ -20,8 +20,10 @@ from qgis.PyQt.QtCore import QVariant
 from . import core
 from .algorithm import SheetAlgorithm
 
-# Names hold no blanks, commas or semicolons: any run of these separates two.
-SEPARATORS = re.compile(r'[\s,;]+')
+# Lines of names, and semicolons, part lists of names; on each the module
+# reads the names as the command-line tool does (apart at blanks and commas,
+# joined names of sheets as issued and southern marks kept with their names).
+LINES = re.compile(r'[\r\n;]+')
 
 
 class SheetOutlineFromNames(SheetAlgorithm):
@@ -43,12 +45,14 @@ class SheetOutlineFromNames(SheetAlgorithm):
             'Input: names typed as text, separated by blanks, commas, semicolons or new '
             'lines, or a field of a table (any layer, with or without geometry), or both. '
             'Any of the seven scales from 1:1 000 000 to 1:10 000; the Latin letters A, B '
-            'and a may stand for the Cyrillic letters they look like. A name that is not '
+            'and a may stand for the Cyrillic letters they look like. A name followed by '
+            'the southern mark (Ю.П.) is the sheet south of the equator; a joined name of '
+            'a sheet as issued, such as "P-47, 48", its whole outline. A name that is not '
             'a sheet is reported and skipped; a name given twice gives one sheet.\n\n'
             'Output: a polygon layer of sheets in the sheets\' CRS (SK-42, EPSG:4284, by '
             'default), edges densified, with fields name (as the grid spells it), scale, '
-            'denominator and input (the name as it was given); and the number of names '
-            'skipped.\n\n'
+            'denominator, hemisphere (N or S) and input (the name as it was given); and the '
+            'number of names skipped.\n\n'
             'Example: "N-37, N-37-4-B-a-4" gives the sheet of 1:1 000 000 from 52°N 36°E to '
             '56°N 42°E and the sheet N-37-4-В-а-4 of 1:10 000 from 55°45\'N 37°33\'45"E to '
             '55°47\'30"N 37°37\'30"E.')
@@ -67,8 +71,9 @@ class SheetOutlineFromNames(SheetAlgorithm):
         self.addOutput(QgsProcessingOutputNumber(self.BAD_NAMES, self.tr('Names skipped')))
 
     def _given_names(self, parameters, context):
-        names = [n for n in SEPARATORS.split(
-            self.parameterAsString(parameters, self.NAMES, context) or '') if n]
+        sp = core.require_module()
+        text = self.parameterAsString(parameters, self.NAMES, context) or ''
+        names = [n for line in LINES.split(text) for n in sp.names_on_line(line)]
         table = self.parameterAsSource(parameters, self.TABLE, context)
         if table is not None:
             field = self.parameterAsString(parameters, self.FIELD, context)
@@ -88,7 +93,7 @@ class SheetOutlineFromNames(SheetAlgorithm):
         return names
 
     def processAlgorithm(self, parameters, context, feedback):
-        core.require_module()
+        sp = core.require_module()
         names = self._given_names(parameters, context)
         if not names:
             raise QgsProcessingException(
@@ -107,15 +112,18 @@ class SheetOutlineFromNames(SheetAlgorithm):
                 break
             feedback.setProgress(100.0 * current / len(names))
             try:
-                name, denominator, edges = core.canonical(given)
+                sheet = sp.sheet(given)
+                if sheet.scale not in core.DENOMINATORS:
+                    raise ValueError(
+                        self.tr('{} is not a sheet of the seven scales').format(given))
             except ValueError as error:
                 feedback.reportError(self.tr('{}: not a sheet name ({})').format(given, error))
                 bad += 1
                 continue
-            if name in seen:
+            if sheet in seen:
                 continue
-            seen.add(name)
-            core.add_sheet(sink, fields, name, denominator, edges, [given])
+            seen.add(sheet)
+            core.add_sheet(sink, fields, sheet, [given])
         if bad:
             feedback.pushInfo(self.tr('{} names skipped.').format(bad))
         return {self.OUTPUT: dest_id, self.BAD_NAMES: bad}

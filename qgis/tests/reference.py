@@ -1,7 +1,9 @@
 """What the plugin's answers are checked against: the sheetpick module
 itself, called on the same geometry in the sheets' datum (transformed by
-GDAL/OSR, not by QGIS); the sheets of polygons by the module's area cover,
-itself checked here sheet by sheet against Shapely's GEOS."""
+GDAL/OSR or PROJ's cs2cs, not by QGIS); the sheets of polygons by the
+module's area cover, itself checked here sheet by sheet against Shapely's
+GEOS. Sheets are compared by their names with the southern mark, which the
+module writes and the plugin's rows spell as name and hemisphere."""
 
 import math
 import os
@@ -11,6 +13,12 @@ from osgeo import ogr, osr
 from shapely.geometry import Polygon, box
 
 SEVEN = (1_000_000, 500_000, 200_000, 100_000, 50_000, 25_000, 10_000)
+SOUTH_MARK = ' (Ю.П.)'
+
+
+def marked(name, hemisphere):
+    """A row's sheet as the module names it."""
+    return name + (SOUTH_MARK if hemisphere == 'S' else '')
 
 
 def pairs(answer, wanted):
@@ -101,14 +109,17 @@ def read_layer(path):
 
 def check_sheet_rows(rows):
     """Each row's polygon is its sheet: edges at the module's bounds, more
-    vertices than the four corners, scale and denominator agreeing."""
+    vertices than the four corners, scale, denominator and hemisphere
+    agreeing."""
     for attributes, (west, east, south, north), count in rows:
-        s, w, n, e = sheetpick.bounds(attributes['name'])
+        name = marked(attributes['name'], attributes['hemisphere'])
+        s, w, n, e = sheetpick.bounds(name)
         assert (west, east, south, north) == pytest_approx((w, e, s, n)), attributes
         assert count > 5, attributes
         d = attributes['denominator']
         assert attributes['scale'] == '1 : ' + format(d, ',').replace(',', ' ')
-        assert sheetpick.sheet_of((s + n) / 2, (w + e) / 2, d) == attributes['name']
+        assert sheetpick.sheet_of((s + n) / 2, (w + e) / 2, d) == name
+        assert attributes['hemisphere'] == ('S' if n <= 0 else 'N')
 
 
 def pytest_approx(values):

@@ -1,13 +1,19 @@
 """The provider inside a QGIS started here without a display: loaded as
 QGIS loads a plugin, its algorithms run through processing.run on memory
-layers in SK-42, so that the edge rules show without a datum shift."""
+layers, most in SK-42, so that the edge rules show without a datum shift,
+and one in WGS 84 near sheet edges, where the plugin must agree with PROJ's
+cs2cs and the module rather than with QGIS's own choice of transformation."""
 
+import subprocess
 import sys
 
+import numpy as np
 import pytest
 import sheetpick
 from qgis.core import (
     QgsApplication,
+    QgsCoordinateReferenceSystem,
+    QgsCoordinateTransform,
     QgsFeature,
     QgsFeatureRequest,
     QgsGeometry,
@@ -19,7 +25,7 @@ from qgis.core import (
 )
 
 import reference
-from reference import SEVEN
+from reference import SEVEN, SOUTH_MARK, marked
 
 sys.path.insert(0, '/usr/share/qgis/python/plugins')
 sys.path.insert(0, reference.PLUGIN_PARENT)
@@ -53,7 +59,9 @@ def memory_layer(kind, wkts, crs='EPSG:4284'):
 
 
 def rows_of(layer):
-    return [(f['denominator'], f['name'], f.attributes()[3]) for f in layer.getFeatures()]
+    """(denominator, name with the southern mark, feature id or ids) of the rows."""
+    return [(f['denominator'], marked(f['name'], f['hemisphere']), f.attributes()[-1])
+            for f in layer.getFeatures()]
 
 
 def test_provider_lists_three_algorithms_with_icons_and_help(qgis):
@@ -116,18 +124,19 @@ def outline(edges):
 
 
 def drawn(layer):
-    """{(denominator, name, south, west, north, east)} of the rows written."""
+    """{(denominator, name with the southern mark, south, west, north, east)}
+    of the rows written."""
     found = set()
     for feature in layer.getFeatures():
         box = feature.geometry().boundingBox()
-        found.add((feature['denominator'], feature['name'],
+        found.add((feature['denominator'], marked(feature['name'], feature['hemisphere']),
                    *(round(v, 9) for v in (box.yMinimum(), box.xMinimum(),
                                            box.yMaximum(), box.xMaximum()))))
     return found
 
 
-def rounded(denominator, name, edges):
-    return (denominator, name, *(round(v, 9) for v in edges))
+def rounded(denominator, name):
+    return (denominator, name, *(round(v, 9) for v in sheetpick.bounds(name)))
 
 
 @pytest.mark.parametrize('where', [(55.8, 37.7), (-0.1, 37.1), (0.1, 179.9)])
@@ -138,30 +147,17 @@ def test_a_sheet_outline_chooses_that_sheet_alone(qgis, where):
     # In Moscow; south of the equator, touching it; by the 180th meridian.
     lat, lon = where
     name = sheetpick.sheet_of(lat, lon, SEVEN[3])
-    mark = ' (Ю.П.)' if lat < 0 else ''
-    edges = sheetpick.bounds(name + mark)
-    layer = memory_layer('Polygon', [outline(edges)])
+    layer = memory_layer('Polygon', [outline(sheetpick.bounds(name))])
     result = qgis.run('sheetpick:mapsheetsforfeatures', {
         'INPUT': layer, 'SCALES': [0, 3, 6], 'OUTPUT': 'memory:'})
     got = drawn(result['OUTPUT'])
-
-    def mirrored(edges):  # a southern sheet is drawn in the south
-        s, w, n, e = edges
-        return (-n, w, -s, e) if lat < 0 else edges
-
-    expected = {rounded(SEVEN[3], name, edges)}
-    million = sheetpick.sheet_of(lat, lon, SEVEN[0])
-    expected.add(rounded(SEVEN[0], million, mirrored(sheetpick.bounds(million))))
-    for child in sheetpick.children(name, SEVEN[6]):
-        expected.add(rounded(SEVEN[6], child, mirrored(sheetpick.bounds(child))))
+    expected = {rounded(SEVEN[3], name), rounded(SEVEN[0], sheetpick.sheet_of(lat, lon, SEVEN[0]))}
+    expected |= {rounded(SEVEN[6], child) for child in sheetpick.children(name, SEVEN[6])}
     assert got == expected
     assert len([row for row in got if row[0] == SEVEN[6]]) == 64
-    at_100k = {row[1:] for row in got if row[0] == SEVEN[3]}
-    assert at_100k == {(name, *(round(v, 9) for v in edges))}
-    for neighbour in sheetpick.neighbours(name + mark):
-        s, w, n, e = sheetpick.bounds(neighbour)
-        assert not any(row[1:] == (neighbour.replace(' (Ю.П.)', ''),
-                                   *(round(v, 9) for v in (s, w, n, e))) for row in got)
+    assert all(row[1].endswith(SOUTH_MARK) == (lat < 0) for row in got)
+    for neighbour in sheetpick.neighbours(name):
+        assert rounded(SEVEN[3], neighbour) not in got
 
 
 def test_a_band_round_most_of_the_earth_is_taken_as_qgis_draws_it(qgis):
@@ -177,7 +173,7 @@ def test_a_band_round_most_of_the_earth_is_taken_as_qgis_draws_it(qgis):
 
 def test_southern_polygons_are_drawn_in_the_south(qgis):
     # Near Cape Town; from the equator southward; across the equator. The
-    # rows carry no southern mark, as those of points do.
+    # rows name the sheets as the grid spells them, hemisphere S.
     cape = [(18.3, -34.2), (18.9, -34.1), (18.7, -33.7), (18.3, -34.2)]
     below = [(37.1, -1), (37.2, -1), (37.2, 0), (37.1, 0), (37.1, -1)]
     across = [(37.1, -1), (37.2, -1), (37.2, 1), (37.1, 1), (37.1, -1)]
@@ -192,7 +188,7 @@ def test_southern_polygons_are_drawn_in_the_south(qgis):
     for feature in result['OUTPUT'].getFeatures():
         box = feature.geometry().boundingBox()
         by_feature.setdefault(feature['feature_id'], set()).add(
-            (feature['denominator'], feature['name'],
+            (feature['denominator'], feature['name'], feature['hemisphere'],
              round(box.yMinimum(), 9), round(box.yMaximum(), 9)))
     # The Cape polygon's sheets are the mirror images of those its mirror
     # image in the north has, found by Shapely.
@@ -201,13 +197,12 @@ def test_southern_polygons_are_drawn_in_the_south(qgis):
     expected = set()
     for d, name in reference.inside_pairs([mirror], wanted):
         s, _, n, _ = sheetpick.bounds(name)
-        expected.add((d, name, round(-n, 9), round(-s, 9)))
+        expected.add((d, name, 'S', round(-n, 9), round(-s, 9)))
     assert by_feature[1] == expected
-    assert all(' (' not in name for _, name, _, _ in by_feature[1])
-    million = {(name, south, north) for d, name, south, north in by_feature[2] if d == SEVEN[0]}
-    assert million == {('A-37', -4.0, 0.0)}
-    million = {(name, south, north) for d, name, south, north in by_feature[3] if d == SEVEN[0]}
-    assert million == {('A-37', -4.0, 0.0), ('A-37', 0.0, 4.0)}
+    million = {row[1:] for row in by_feature[2] if row[0] == SEVEN[0]}
+    assert million == {('A-37', 'S', -4.0, 0.0)}
+    million = {row[1:] for row in by_feature[3] if row[0] == SEVEN[0]}
+    assert million == {('A-37', 'S', -4.0, 0.0), ('A-37', 'N', 0.0, 4.0)}
 
 
 def test_outline_from_names_and_grid(qgis):
@@ -250,8 +245,8 @@ def test_bad_parameters_raise(qgis):
 
 
 def test_southern_sheets_are_drawn_in_the_south(qgis):
-    # Names do not tell the hemisphere: the southern twin of a sheet has the
-    # northern one's name, and the plugin draws the twin the feature touches.
+    # Names repeat in the south: the hemisphere field tells the two sheets
+    # apart, and each is drawn in its own hemisphere.
     layer = memory_layer('Point', ['Point (18.41 -33.91)', 'Point (37.1 0)'])
     result = qgis.run('sheetpick:mapsheetsforfeatures', {
         'INPUT': layer, 'SCALES': [0, 2, 6], 'OUTPUT': 'memory:'})
@@ -259,31 +254,103 @@ def test_southern_sheets_are_drawn_in_the_south(qgis):
     for feature in result['OUTPUT'].getFeatures():
         box = feature.geometry().boundingBox()
         (cape if feature['feature_id'] == 1 else equator).append(
-            (feature['name'], box.yMinimum(), box.yMaximum()))
-    assert sorted(n for n, _, _ in cape) == sorted(
-        n for names in sheetpick.sheets(-33.91, 18.41, scales=[1_000_000, 200_000, 10_000]).values()
+            (feature['name'], feature['hemisphere'], box.yMinimum(), box.yMaximum()))
+    assert sorted(n for n, _, _, _ in cape) == sorted(
+        n for names in sheetpick.sheets(-33.91, 18.41, scales=[1_000_000, 200_000, 10_000],
+                                        south_mark=False).values()
         for n in names)
-    for name, south, north in cape:
-        s, _, n, _ = sheetpick.bounds(name)
-        assert (south, north) == pytest.approx((-n, -s), abs=1e-12)
+    for name, hemisphere, south, north in cape:
+        assert hemisphere == 'S'
+        assert (south, north) == pytest.approx(sheetpick.bounds(name + SOUTH_MARK)[::2],
+                                               abs=1e-12)
         assert south <= -33.91 <= north
-    # On the equator a point touches both twins of each sheet.
-    by_name = {}
-    for name, south, north in equator:
-        by_name.setdefault(name, []).append((round(south, 9), round(north, 9)))
-    assert sorted(by_name['A-37']) == [(-4.0, 0.0), (0.0, 4.0)]
+    # On the equator a point touches the sheets on both sides of it.
+    assert sorted((n, h, s, e) for n, h, s, e in equator if n == 'A-37') == [
+        ('A-37', 'N', 0.0, 4.0), ('A-37', 'S', -4.0, 0.0)]
 
+    # I-34 (32..36S, 18..24E) at 1:200 000: sheets 40' by 1 degree, numbered
+    # from the corner far from the equator: rows 2 and 3 of column 0, XIII
+    # (34d..34d40'S) and XIX (33d20'..34dS).
     result = qgis.run('sheetpick:sheetgridforextent', {
         'EXTENT': '18.0,19.0,-34.5,-33.5 [EPSG:4284]', 'SCALE': 2, 'OUTPUT': 'memory:'})
-    boxes = [(f['name'], f.geometry().boundingBox()) for f in result['OUTPUT'].getFeatures()]
-    assert [(n, round(b.yMinimum(), 9), round(b.yMaximum(), 9), b.xMinimum(), b.xMaximum())
-            for n, b in boxes] == [
-        (sheetpick.sheet_of(-34.3, 18.5, 200_000), round(-34 - 2 / 3, 9), -34.0, 18.0, 19.0),
-        (sheetpick.sheet_of(-33.7, 18.5, 200_000), -34.0, round(-33 - 1 / 3, 9), 18.0, 19.0)]
-    # An extent whose south edge is a southern sheet's north edge leaves that sheet out.
+    rows = [(f['name'], f['hemisphere'], *(round(v, 9) for v in (
+        f.geometry().boundingBox().yMinimum(), f.geometry().boundingBox().yMaximum())))
+        for f in result['OUTPUT'].getFeatures()]
+    assert sorted(rows) == [('I-34-XIII', 'S', round(-34 - 2 / 3, 9), -34.0),
+                            ('I-34-XIX', 'S', -34.0, round(-33 - 1 / 3, 9))]
+    # An extent whose south edge is a sheet's north edge leaves that sheet out.
     result = qgis.run('sheetpick:sheetgridforextent', {
         'EXTENT': '18.0,19.0,-34.0,-33.5 [EPSG:4284]', 'SCALE': 2, 'OUTPUT': 'memory:'})
-    assert [f['name'] for f in result['OUTPUT'].getFeatures()] == [boxes[1][0]]
+    assert [f['name'] for f in result['OUTPUT'].getFeatures()] == ['I-34-XIX']
+
+
+def test_the_grid_across_the_180th_meridian(qgis):
+    # Row Q spans 64..68N; zone 60 is 174..180E, zone 1 180..174W.
+    for extent, names in (('175,185,65,66', {'Q-60', 'Q-1'}), ('175,185,61,62', {'P-60', 'P-1'}),
+                          ('179.5,180.5,65,66', {'Q-60', 'Q-1'})):
+        result = qgis.run('sheetpick:sheetgridforextent', {
+            'EXTENT': extent + ' [EPSG:4284]', 'SCALE': 0, 'OUTPUT': 'memory:'})
+        got = {f['name']: f.geometry().boundingBox() for f in result['OUTPUT'].getFeatures()}
+        assert set(got) == names, extent
+        for name, box in got.items():
+            assert (box.xMinimum(), box.xMaximum()) == (
+                (174, 180) if name.endswith('-60') else (-180, -174))
+
+
+def test_outline_from_names_reads_the_southern_mark_and_joined_names(qgis):
+    result = qgis.run('sheetpick:sheetoutlinefromnames', {
+        'NAMES': 'I-56-75 (Ю.П.); I-56-75 I-56-75 (ЮП)\nP-47, 48', 'OUTPUT': 'memory:'})
+    assert result['BAD_NAMES'] == 0
+    rows = [(f['name'], f['hemisphere'], f['input'], f.geometry().boundingBox())
+            for f in result['OUTPUT'].getFeatures()]
+    # I-56 spans 32..36 degrees and 150..156E; its 75th 1:100 000 sheet,
+    # row 6 and column 2 from the corner far from the equator, covers
+    # 33d40'..34d and 151..151d30'E, in the south the mirror image.
+    assert [(n, h, i) for n, h, i, _ in rows] == [
+        ('I-56-75', 'S', 'I-56-75 (Ю.П.)'), ('I-56-75', 'N', 'I-56-75'),
+        ('P-47, 48', 'N', 'P-47, 48')]
+    edges = [(b.yMinimum(), b.xMinimum(), b.yMaximum(), b.xMaximum()) for *_, b in rows]
+    assert edges[0] == pytest.approx((-34, 151, -33 - 2 / 3, 151.5), abs=1e-12)
+    assert edges[1] == pytest.approx((33 + 2 / 3, 151, 34, 151.5), abs=1e-12)
+    assert edges[2] == pytest.approx((60, 96, 64, 108), abs=1e-12)
+
+
+def test_points_in_wgs84_agree_with_cs2cs_not_with_qgis_own_transformation(qgis):
+    # Points a metre or so from the edges of 1:10 000 sheets in SK-42 (a
+    # 1:10 000 sheet is 2'30" by 3'45"), given in WGS 84 by cs2cs.
+    rng = np.random.default_rng(11)
+    count = 300
+    lat = 55 + rng.integers(0, 48, count) / 24 + 1 / 48
+    lon = 36 + rng.integers(0, 64, count) / 16 + rng.choice([-1, 1], count) * rng.uniform(
+        0.5e-5, 3e-5, count)
+    wgs_lat, wgs_lon = cs2cs(lat, lon, 'EPSG:4284', 'EPSG:4326')
+    sk_lat, sk_lon = cs2cs(wgs_lat, wgs_lon, 'EPSG:4326', 'EPSG:4284')
+    layer = memory_layer('Point', ['Point (%.12f %.12f)' % p for p in zip(wgs_lon, wgs_lat)],
+                         crs='EPSG:4326')
+    result = qgis.run('sheetpick:mapsheetsforfeatures', {
+        'INPUT': layer, 'SCALES': [6], 'OUTPUT': 'memory:'})
+    got = {}
+    for d, name, fid in rows_of(result['OUTPUT']):
+        got.setdefault(fid, set()).add(name)
+    expected = {i + 1: {n} for i, n in enumerate(sheetpick.sheet_of(sk_lat, sk_lon, '10k'))}
+    assert got == expected
+    # QGIS's own transformation picks another operation: some points would
+    # land in other sheets by it.
+    transform = QgsCoordinateTransform(QgsCoordinateReferenceSystem('EPSG:4326'),
+                                       QgsCoordinateReferenceSystem('EPSG:4284'),
+                                       QgsProject.instance())
+    by_qgis = [transform.transform(QgsPointXY(x, y)) for x, y in zip(wgs_lon, wgs_lat)]
+    other = sheetpick.sheet_of([p.y() for p in by_qgis], [p.x() for p in by_qgis], '10k')
+    assert sum({n} != expected[i + 1] for i, n in enumerate(other)) > 10
+
+
+def cs2cs(first, second, source, target):
+    """PROJ's cs2cs on latitude-longitude positions: the two columns."""
+    lines = ''.join('%.12f %.12f\n' % p for p in zip(first, second))
+    out = subprocess.run(['cs2cs', '-d', '12', source, target], input=lines,
+                         capture_output=True, text=True, check=True).stdout
+    table = np.array([line.split()[:2] for line in out.splitlines()], dtype=float)
+    return table[:, 0], table[:, 1]
 
 
 def test_a_polygon_of_too_many_sheets_is_skipped_and_the_rest_done(qgis):

@@ -127,7 +127,7 @@ def test_track_per_sheet_and_feature(qgis, layers, sphere):
         'INPUT': layers['track'], 'SCALES': [0, 3, 6], 'PROJECTION': sphere,
         'ROWS': 0, 'OUTPUT': output})
     rows, fields, epsg = read_layer(results['OUTPUT'])
-    assert fields == ['name', 'scale', 'denominator', 'feature_id']
+    assert fields == ['name', 'scale', 'denominator', 'hemisphere', 'feature_id']
     assert epsg == '4284'
     wanted = {SEVEN[0], SEVEN[3], SEVEN[6]}
     expected = set()
@@ -148,7 +148,7 @@ def test_polygons_dissolved_per_sheet(qgis, layers):
     results = run_algorithm(qgis, 'mapsheetsforfeatures', {
         'INPUT': layers['areas'], 'SCALES': [0, 3, 4, 6], 'ROWS': 1, 'OUTPUT': output})
     rows, fields, epsg = read_layer(results['OUTPUT'])
-    assert fields == ['name', 'scale', 'denominator', 'feature_ids']
+    assert fields == ['name', 'scale', 'denominator', 'hemisphere', 'feature_ids']
     assert epsg == '4284'
     wanted = {SEVEN[0], SEVEN[3], SEVEN[4], SEVEN[6]}
     expected = {}
@@ -173,7 +173,7 @@ def test_outline_from_names(qgis, layers):
         'TABLE': str(table), 'FIELD': 'name', 'OUTPUT': output})
     assert results['BAD_NAMES'] == 3  # X-99, N-37-4-B-a-5, and 1:5 000 is not of the seven
     rows, fields, epsg = read_layer(results['OUTPUT'])
-    assert fields == ['name', 'scale', 'denominator', 'input']
+    assert fields == ['name', 'scale', 'denominator', 'hemisphere', 'input']
     assert [(r['name'], r['denominator'], r['input']) for r, _, _ in rows] == [
         ('N-37', 1_000_000, 'N-37'),
         ('N-37-4-В-а-4', 10_000, 'N-37-4-B-a-4'),
@@ -187,9 +187,9 @@ def test_grid_for_an_extent(qgis, layers):
     results = run_algorithm(qgis, 'sheetgridforextent', {
         'EXTENT': '37.0,38.0,55.3334,56.0 [EPSG:4284]', 'SCALE': 3, 'OUTPUT': output})
     rows, fields, epsg = read_layer(results['OUTPUT'])
-    assert fields == ['name', 'scale', 'denominator']
+    assert fields == ['name', 'scale', 'denominator', 'hemisphere']
     got = [r['name'] for r, _, _ in rows]
-    assert got == ['N-37-15', 'N-37-16', 'N-37-3', 'N-37-4']
+    assert got == ['N-37-15', 'N-37-3', 'N-37-16', 'N-37-4']  # as the sheet lists run
     assert {(SEVEN[3], n) for n in got} == reference.grid_pairs(
         55.3334, 37.0, 56.0, 38.0, SEVEN[3])
     check_sheet_rows(rows)

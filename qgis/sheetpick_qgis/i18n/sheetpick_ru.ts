@@ -34,16 +34,16 @@
     <message>
       <source>Finds the topographic map sheets that the features of a layer need, at the chosen scales, and writes their outlines.
 
-Input: any vector layer of points, lines or polygons, in any CRS; tick "Selected features only" to take just the selection. Each feature is transformed to the sheets' CRS with the project's datum transformations. A point on a sheet edge takes every sheet around it; a line takes every sheet it crosses, its segments drawn straight in latitude and longitude (plane) or along great circles (sphere); a polygon takes every sheet whose inside shares some area with its own, holes left out, its edges drawn straight in latitude and longitude; a sheet that only touches it along an edge or at a corner is not taken, so the outline of a sheet takes that sheet alone.
+Input: any vector layer of points, lines or polygons, in any CRS; tick "Selected features only" to take just the selection. Each feature goes in its layer's CRS to the sheetpick module, which moves it into the sheets' CRS by PROJ with the transformation the command-line tool uses (not the project's), so that both give the same sheets. Sheets south of the equator are sheets of their own. A point on a sheet edge takes every sheet around it; a line takes every sheet it crosses, its segments drawn straight in latitude and longitude (plane) or along great circles (sphere); a polygon takes every sheet whose inside shares some area with its own, holes left out, its edges drawn straight in latitude and longitude; a sheet that only touches it along an edge or at a corner is not taken, so the outline of a sheet takes that sheet alone.
 
-Output: a polygon layer of sheets in the sheets' CRS (SK-42, EPSG:4284, by default), edges densified, with fields name, scale and denominator, and either one row per sheet and feature with the feature's id (feature_id), or one row per sheet with the ids of all features that chose it (feature_ids, separated by commas).
+Output: a polygon layer of sheets in the sheets' CRS (SK-42, EPSG:4284, by default), edges densified, with fields name, scale, denominator and hemisphere (N or S: south of the equator the names repeat those of the north), and either one row per sheet and feature with the feature's id (feature_id), or one row per sheet with the ids of all features that chose it (feature_ids, separated by commas).
 
 Example: a GPS track from 55°45'N 37°37'E to 55°47'N 37°20'E at 1:100 000 gives N-37-4 and N-37-3.</source>
       <translation>Находит листы топографических карт выбранных масштабов, нужные объектам слоя, и строит их рамки.
 
-Вход: любой векторный слой точек, линий или полигонов в любой системе координат; отметьте «Только выбранные объекты», чтобы взять лишь выделение. Каждый объект пересчитывается в систему координат листов с преобразованиями датумов, выбранными в проекте. Точка на рамке листа берёт все листы вокруг неё; линия берёт каждый лист, который пересекает, а её отрезки идут прямо по широте и долготе (плоскость) или по дугам большого круга (шар); полигон берёт каждый лист, внутренность которого имеет общую площадь с его внутренностью (без дыр), а его стороны идут прямо по широте и долготе; лист, который лишь касается полигона стороной или углом, не берётся, так что рамка листа даёт только этот лист.
+Вход: любой векторный слой точек, линий или полигонов в любой системе координат; отметьте «Только выбранные объекты», чтобы взять лишь выделение. Каждый объект передаётся в модуль sheetpick в системе координат своего слоя, и модуль пересчитывает его в систему координат листов через PROJ тем же преобразованием, что и инструмент командной строки (а не преобразованием проекта), так что оба дают одни и те же листы. Листы к югу от экватора — отдельные листы. Точка на рамке листа берёт все листы вокруг неё; линия берёт каждый лист, который пересекает, а её отрезки идут прямо по широте и долготе (плоскость) или по дугам большого круга (шар); полигон берёт каждый лист, внутренность которого имеет общую площадь с его внутренностью (без дыр), а его стороны идут прямо по широте и долготе; лист, который лишь касается полигона стороной или углом, не берётся, так что рамка листа даёт только этот лист.
 
-Результат: полигональный слой листов в системе координат листов (по умолчанию СК-42, EPSG:4284) со сгущёнными рамками и полями name (номенклатура), scale (масштаб) и denominator (знаменатель масштаба), а также либо по строке на каждую пару лист — объект с номером объекта (feature_id), либо по строке на лист с номерами всех выбравших его объектов (feature_ids, через запятую).
+Результат: полигональный слой листов в системе координат листов (по умолчанию СК-42, EPSG:4284) со сгущёнными рамками и полями name (номенклатура), scale (масштаб), denominator (знаменатель масштаба) и hemisphere (N или S: к югу от экватора номенклатура повторяет северную), а также либо по строке на каждую пару лист — объект с номером объекта (feature_id), либо по строке на лист с номерами всех выбравших его объектов (feature_ids, через запятую).
 
 Пример: трек GPS от 55°45'N 37°37'E до 55°47'N 37°20'E в масштабе 1:100 000 даёт N-37-4 и N-37-3.</translation>
     </message>
@@ -106,18 +106,18 @@ Example: a GPS track from 55°45'N 37°37'E to 55°47'N 37°20'E at 1:100 000 gi
     <message>
       <source>Draws every map sheet of one scale that an extent overlaps: an index map for printing or for planning.
 
-Input: an extent in any CRS (it is transformed to the sheets' CRS, so its outline may grow), the scale, and the sheets' CRS. A sheet that only touches the north or east edge of the extent is left out.
+Input: an extent in any CRS (its edges are given vertices and moved into the sheets' CRS as the command-line tool moves a box, so its outline may bend), the scale, and the sheets' CRS. An extent whose east edge lies beyond 180° runs across the 180th meridian. A sheet that only touches the extent along an edge is left out.
 
-Output: a polygon layer of sheets in the sheets' CRS (SK-42, EPSG:4284, by default), edges densified, with fields name, scale and denominator, row by row from the south-west.
+Output: a polygon layer of sheets in the sheets' CRS (SK-42, EPSG:4284, by default), edges densified, with fields name, scale, denominator and hemisphere (N or S), in the order of the sheet lists.
 
-Example: the extent 37°E..38°E, 55°20'N..56°N at 1:100 000 gives the four sheets N-37-15, N-37-16, N-37-3 and N-37-4.</source>
+Example: the extent 37°E..38°E, 55°20'N..56°N at 1:100 000 gives the four sheets N-37-15, N-37-3, N-37-16 and N-37-4; the extent 175°E..185°E, 61°N..62°N at 1:1 000 000 gives P-1 and P-60.</source>
       <translation>Строит все листы одного масштаба, которые перекрывает охват: сборную таблицу для печати или планирования.
 
-Вход: охват в любой системе координат (он пересчитывается в систему координат листов и может при этом вырасти), масштаб и система координат листов. Лист, который лишь касается северной или восточной границы охвата, не берётся.
+Вход: охват в любой системе координат (его стороны получают вершины и пересчитываются в систему координат листов так же, как инструмент командной строки пересчитывает прямоугольник, поэтому его контур может изогнуться), масштаб и система координат листов. Охват, восточная граница которого лежит за 180°, переходит через 180-й меридиан. Лист, который лишь касается границы охвата, не берётся.
 
-Результат: полигональный слой листов в системе координат листов (по умолчанию СК-42, EPSG:4284) со сгущёнными рамками и полями name, scale и denominator, ряд за рядом от юго-западного угла.
+Результат: полигональный слой листов в системе координат листов (по умолчанию СК-42, EPSG:4284) со сгущёнными рамками и полями name, scale, denominator и hemisphere (N или S), в порядке списков листов.
 
-Пример: охват 37°E..38°E, 55°20'N..56°N в масштабе 1:100 000 даёт четыре листа: N-37-15, N-37-16, N-37-3 и N-37-4.</translation>
+Пример: охват 37°E..38°E, 55°20'N..56°N в масштабе 1:100 000 даёт четыре листа: N-37-15, N-37-3, N-37-16 и N-37-4; охват 175°E..185°E, 61°N..62°N в масштабе 1:1 000 000 даёт P-1 и P-60.</translation>
     </message>
     <message>
       <source>Extent</source>
@@ -132,10 +132,6 @@ Example: the extent 37°E..38°E, 55°20'N..56°N at 1:100 000 gives the four sh
       <translation>Охват пуст.</translation>
     </message>
     <message>
-      <source>The extent lies off the earth.</source>
-      <translation>Охват лежит за пределами Земли.</translation>
-    </message>
-    <message>
       <source>The extent holds about {} sheets of {}, more than {}: choose a smaller extent or a coarser scale.</source>
       <translation>В охвате около {} листов масштаба {}, больше {}: выберите охват поменьше или масштаб помельче.</translation>
     </message>
@@ -146,16 +142,16 @@ Example: the extent 37°E..38°E, 55°20'N..56°N at 1:100 000 gives the four sh
     <message>
       <source>Draws the outlines of map sheets given by their names.
 
-Input: names typed as text, separated by blanks, commas, semicolons or new lines, or a field of a table (any layer, with or without geometry), or both. Any of the seven scales from 1:1 000 000 to 1:10 000; the Latin letters A, B and a may stand for the Cyrillic letters they look like. A name that is not a sheet is reported and skipped; a name given twice gives one sheet.
+Input: names typed as text, separated by blanks, commas, semicolons or new lines, or a field of a table (any layer, with or without geometry), or both. Any of the seven scales from 1:1 000 000 to 1:10 000; the Latin letters A, B and a may stand for the Cyrillic letters they look like. A name followed by the southern mark (Ю.П.) is the sheet south of the equator; a joined name of a sheet as issued, such as "P-47, 48", its whole outline. A name that is not a sheet is reported and skipped; a name given twice gives one sheet.
 
-Output: a polygon layer of sheets in the sheets' CRS (SK-42, EPSG:4284, by default), edges densified, with fields name (as the grid spells it), scale, denominator and input (the name as it was given); and the number of names skipped.
+Output: a polygon layer of sheets in the sheets' CRS (SK-42, EPSG:4284, by default), edges densified, with fields name (as the grid spells it), scale, denominator, hemisphere (N or S) and input (the name as it was given); and the number of names skipped.
 
 Example: "N-37, N-37-4-B-a-4" gives the sheet of 1:1 000 000 from 52°N 36°E to 56°N 42°E and the sheet N-37-4-В-а-4 of 1:10 000 from 55°45'N 37°33'45"E to 55°47'30"N 37°37'30"E.</source>
       <translation>Строит рамки листов карт по их номенклатуре.
 
-Вход: номенклатура текстом через пробелы, запятые, точки с запятой или с новой строки, или поле таблицы (любого слоя, с геометрией или без), или то и другое. Любой из семи масштабов от 1:1 000 000 до 1:10 000; латинские A, B и a можно писать вместо похожих на них русских букв. Неверная номенклатура сообщается и пропускается; повторённая даёт один лист.
+Вход: номенклатура текстом через пробелы, запятые, точки с запятой или с новой строки, или поле таблицы (любого слоя, с геометрией или без), или то и другое. Любой из семи масштабов от 1:1 000 000 до 1:10 000; латинские A, B и a можно писать вместо похожих на них русских букв. Номенклатура с пометкой южного полушария (Ю.П.) даёт лист к югу от экватора; сдвоенная номенклатура листа, как он издаётся, например «P-47, 48», — его рамку целиком. Неверная номенклатура сообщается и пропускается; повторённая даёт один лист.
 
-Результат: полигональный слой листов в системе координат листов (по умолчанию СК-42, EPSG:4284) со сгущёнными рамками и полями name (номенклатура в написании сетки), scale, denominator и input (номенклатура, как она была дана), а также число пропущенных.
+Результат: полигональный слой листов в системе координат листов (по умолчанию СК-42, EPSG:4284) со сгущёнными рамками и полями name (номенклатура в написании сетки), scale, denominator, hemisphere (N или S) и input (номенклатура, как она была дана), а также число пропущенных.
 
 Пример: «N-37, N-37-4-B-a-4» даёт лист масштаба 1:1 000 000 от 52°N 36°E до 56°N 42°E и лист N-37-4-В-а-4 масштаба 1:10 000 от 55°45'N 37°33'45"E до 55°47'30"N 37°37'30"E.</translation>
     </message>
@@ -202,6 +198,10 @@ Example: "N-37, N-37-4-B-a-4" gives the sheet of 1:1 000 000 from 52°N 36°E to
     <message>
       <source>SheetPick: topographic map sheets</source>
       <translation>SheetPick: листы топографических карт</translation>
+    </message>
+    <message>
+      <source>The extent cannot be taken to the sheets' CRS: {}</source>
+      <translation>Охват нельзя пересчитать в систему координат листов: {}</translation>
     </message>
   </context>
 </TS>

@@ -1,0 +1,182 @@
+#include "Coordinates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+#include "Crs.h"
+#include "Formatting.h"
+#include "SheetGrid.h"
+
+namespace sheetpick_python {
+
+using sheetpick::ArcSecondsPerDegree;
+
+namespace {
+
+// Latitudes beyond the pole are refused; longitudes are taken to a whole
+// turn either way, as the command-line tool takes them (east longitudes run
+// to 360 degrees), so that metres or a swapped pair given by mistake fail
+// loudly instead of wrapping round the earth many times.
+constexpr double MaxLatitudeDegrees = 90;
+constexpr double MaxLongitudeDegrees = 360;
+
+// Making a transformation costs PROJ about a tenth of a second, so each
+// thread keeps the few it used last (a transformation serves one thread at a
+// time), by source and target CRS.
+constexpr size_t CachedTransforms = 8;
+
+std::shared_ptr<sheetpick::geo::CrsTransform> CachedTransform(const std::string& source,
+                                                              const std::string& target) {
+    using Key = std::pair<std::string, std::string>;
+    thread_local std::map<Key, std::shared_ptr<sheetpick::geo::CrsTransform>> cache;
+    const Key key{source, target};
+    if (const auto found = cache.find(key); found != cache.end())
+        return found->second;
+    auto made = std::make_shared<sheetpick::geo::CrsTransform>(
+        sheetpick::geo::ResolveCrs(source), sheetpick::geo::ResolveSheetCrs(target));
+    if (cache.size() >= CachedTransforms)
+        cache.clear();
+    cache.emplace(key, made);
+    return made;
+}
+
+std::string Repr(double value) {
+    return py::repr(py::float_(value)).cast<std::string>();
+}
+
+// The index of element `flat` of an array of `shape`, as Python writes it.
+std::string IndexText(py::ssize_t flat, const std::vector<py::ssize_t>& shape) {
+    if (shape.size() <= 1)
+        return std::to_string(flat);
+    std::vector<py::ssize_t> at(shape.size());
+    for (size_t d = shape.size(); d-- > 0;) {
+        at[d] = flat % shape[d];
+        flat /= shape[d];
+    }
+    std::string text = "(";
+    for (size_t d = 0; d < at.size(); ++d)
+        text += (d ? ", " : "") + std::to_string(at[d]);
+    return text + ")";
+}
+
+std::string Text(const py::object& value, const char* what) {
+    if (!py::isinstance<py::str>(value))
+        throw py::type_error(std::string(what) + " is given as text here, such as \"EPSG:4326\"");
+    return value.cast<std::string>();
+}
+
+}  // namespace
+
+std::vector<py::ssize_t> ShapeOf(const py::array& a) {
+    return std::vector<py::ssize_t>(a.shape(), a.shape() + a.ndim());
+}
+
+void CheckSameShape(const py::array& a, const py::array& b) {
+    if (ShapeOf(a) != ShapeOf(b))
+        throw py::value_error("the coordinate arrays differ in shape");
+}
+
+void Raise(const Fault& fault, const std::vector<py::ssize_t>& shape, bool arcsec,
+           const std::string& what, const std::string& where, bool indexed) {
+    const std::string value = Repr(fault.Value);
+    const std::string at = !indexed        ? ""
+                           : where.empty() ? " at index " + IndexText(fault.Index, shape)
+                                           : " at " + where;
+    const std::string unit = arcsec ? " arc-seconds" : " degrees";
+    const double k = arcsec ? ArcSecondsPerDegree : 1;
+    const auto limit = [&](double degrees) { return Repr(degrees * k); };
+    const std::string prefix = what.empty() ? "" : what + " ";
+    switch (fault.What) {
+        case Fault::NotANumber:
+            throw py::value_error(prefix + "coordinate " + value + at +
+                                  " is not a number (errors=\"raise\")");
+        case Fault::Latitude:
+            throw py::value_error(prefix + "latitude " + value + at + " is outside -" +
+                                  limit(MaxLatitudeDegrees) + ".." + limit(MaxLatitudeDegrees) +
+                                  unit);
+        case Fault::Longitude:
+            throw py::value_error(prefix + "longitude " + value + at + " is outside -" +
+                                  limit(MaxLongitudeDegrees) + ".." +
+                                  limit(MaxLongitudeDegrees) + unit);
+        case Fault::Transform:
+            throw py::value_error(prefix + fault.Message + (at.empty() ? "" : "," + at));
+        case Fault::None:
+            break;
+    }
+    throw std::logic_error("no fault to raise");
+}
+
+py::tuple EdgesTuple(const sheetpick::SheetEdges& edges, bool arcsec) {
+    const double k = arcsec ? 1.0 : 1.0 / ArcSecondsPerDegree;
+    const double pole = sheetpick::QuarterTurn;
+    const auto lat = [&](double seconds) { return std::clamp(seconds, -pole, pole) * k; };
+    return py::make_tuple(lat(edges.South), edges.West * k, lat(edges.North), edges.East * k);
+}
+
+Frame::Frame(const py::object& crs, const py::object& sheetsCrs, bool arcsec)
+    : ArcSec(arcsec),
+      ToArcSeconds(arcsec ? 1.0 : ArcSecondsPerDegree),
+      MaxLatitude(MaxLatitudeDegrees * (arcsec ? ArcSecondsPerDegree : 1)),
+      MaxLongitude(MaxLongitudeDegrees * (arcsec ? ArcSecondsPerDegree : 1)) {
+    SheetsCrs = sheetsCrs.is_none() ? sheetpick::geo::DefaultSheetCrs : Text(sheetsCrs, "sheets_crs");
+    if (crs.is_none()) {
+        if (!sheetsCrs.is_none()) {  // refused here if it is not geographic
+            py::gil_scoped_release unlocked;
+            sheetpick::geo::ResolveSheetCrs(SheetsCrs);
+        }
+        return;
+    }
+    SourceCrs = Text(crs, "crs");
+    {
+        py::gil_scoped_release unlocked;
+        Transform = CachedTransform(SourceCrs, SheetsCrs);
+    }
+    SourceGeographic = Transform->SourceGeographic();
+    if (arcsec && !SourceGeographic)
+        throw py::value_error("arcsec=True is for geographic coordinates; " +
+                              Transform->SourceName() + " is projected");
+}
+
+bool Frame::Moved(double first, double second, py::ssize_t index, sheetpick::LatLon& out,
+                  Fault& fault) {
+    try {
+        const double unit = ArcSeconds() ? ArcSecondsPerDegree : 1.0;  // units per degree
+        const auto [lon, lat] = SourceGeographic ? Transform->Forward(second / unit, first / unit)
+                                                 : Transform->Forward(second, first);
+        if (!(std::fabs(lat) <= MaxLatitudeDegrees))
+            throw sheetpick::geo::GeoError("a position of " + Transform->SourceName() +
+                                           " lies beyond the pole in " +
+                                           Transform->TargetName());
+        out = {lat * ArcSecondsPerDegree, lon * ArcSecondsPerDegree};
+        return true;
+    } catch (const sheetpick::geo::GeoError& e) {
+        fault = {Fault::Transform, index, second, e.what()};
+        return false;
+    }
+}
+
+std::string Frame::LastOperation() const {
+    return Transform ? Transform->LastOperation() : std::string();
+}
+
+sheetpick::AreaPolygon Frame::Box(double south, double west, double north, double east) {
+    const double k = ArcSec ? 1.0 : ArcSecondsPerDegree;  // to arc-seconds
+    if (Transform == nullptr)
+        return sheetpick::BoxArea(south * k, west * k, north * k, east * k);
+    if (!(south < north))
+        throw std::invalid_argument("the south edge " + sheetpick::PlainNumber(south) +
+                                    " is not below the north edge " +
+                                    sheetpick::PlainNumber(north));
+    sheetpick::AreaPolygon area;
+    area.Outer = SourceGeographic ? sheetpick::geo::TypedCoordinates(SourceCrs, SheetsCrs)
+                                        .Box(south * k, west * k, north * k, east * k)
+                                  : sheetpick::geo::TypedCoordinates(SourceCrs, SheetsCrs)
+                                        .Box(south, west, north, east);
+    sheetpick::UnwrapLongitudes(area);
+    return area;
+}
+
+}  // namespace sheetpick_python

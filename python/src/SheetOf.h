@@ -1,0 +1,30 @@
+#pragma once
+// sheet_of: the one sheet of a scale that holds each point (SheetId::Containing),
+// over NumPy arrays or for one point, named through the table of names
+// (NameTable.h), with the southern mark after a southern sheet's name when asked.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include "Coordinates.h"
+
+namespace sheetpick_python {
+
+// How the points are read and named.
+struct SheetOfOptions {
+    int Scale;
+    bool RaiseNan;   // a NaN raises instead of giving None / ""
+    bool SouthMark;  // " (Ю.П.)" after a southern sheet's name
+};
+
+// An object array of str of the arrays' shape, None where a point has a NaN.
+py::array SheetOfArray(const Doubles& lat, const Doubles& lon, Frame& frame,
+                       const SheetOfOptions& options);
+// A fixed-width NumPy str array ("" for a NaN): <U16, or <U23 once a
+// southern sheet is written with its mark.
+py::array SheetOfFixed(const Doubles& lat, const Doubles& lon, Frame& frame,
+                       const SheetOfOptions& options);
+// One point: a str, or None for a NaN.
+py::object SheetOfScalar(double lat, double lon, Frame& frame, const SheetOfOptions& options);
+
+}  // namespace sheetpick_python

@@ -1,0 +1,56 @@
+#pragma once
+// Text leaving the core for Python: sheet names (code page 1251) as str, and
+// every message as UTF-8. The one place where the module converts the core's
+// code page; the hot loops use a table of the 256 UTF-16 units it gives.
+
+#include <pybind11/pybind11.h>
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "NameTable.h"
+
+namespace sheetpick_python {
+
+namespace py = pybind11;
+
+// Code page 1251 byte -> UTF-16 unit, filled from the core's converter when
+// the module is loaded (FillCp1251Table), read-only after.
+const Cp1251Units& Cp1251Table();
+void FillCp1251Table();
+
+// Room for any single name, marked or not: the longest, "N-37-144-(256-и)",
+// has 16 characters, and the southern mark " (Ю.П.)" 7 more.
+constexpr size_t NameSlot = NameTable::MaxName;
+
+// The southern mark as UTF-16 units, and its length.
+const char16_t* SouthMarkUnits();
+size_t SouthMarkLength();
+
+// Writes `cp1251` (at most NameSlot bytes) as UTF-16 into `out`; its length,
+// and in `widest` its greatest unit.
+size_t ToUtf16(std::string_view cp1251, char16_t* out, char16_t& widest);
+
+// A new str of `length` UTF-16 units, none above `widest`, in the narrowest
+// form Python keeps strings in; a new reference.
+PyObject* NewStr(const char16_t* units, size_t length, char16_t widest);
+
+// A name, or any text, in code page 1251 as str.
+py::str StrFromCp1251(std::string_view cp1251);
+
+// Names in code page 1251 as a list of str: converted without the GIL, only
+// the str objects made with it (the GIL must be held when calling).
+py::list StrList(const std::vector<std::string>& cp1251);
+
+// A message of the core, or of geo/, as UTF-8: the core writes UTF-8, but
+// quotes sheet names in code page 1251 (SheetId::Parse), so text that is not
+// valid UTF-8 is read as 1251, as the core itself reads text of either kind.
+std::string Utf8Message(std::string_view text);
+
+// Turns the core's and geo/'s exceptions into Python's ValueError, their
+// messages in UTF-8 (registered once, when the module is loaded).
+void RegisterExceptionTranslator();
+
+}  // namespace sheetpick_python
