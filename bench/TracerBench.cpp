@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "ReferenceTracer.h"
+#include "PlainTracer.h"
 #include "U_Nomenkl.h"
 
 namespace {

@@ -1,11 +1,10 @@
 #include "Choice.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
-#include "Equator.h"
 #include "FinerSheets.h"
+#include "LegCourse.h"
 #include "LineTracer.h"
 
 namespace sheetpick {
@@ -35,6 +34,14 @@ int64_t FloorDiv(double value, int32_t step) {
     return q;
 }
 
+// How far past its computed course a leg is taken to reach (arc-seconds):
+// above the rounding of LegCourse, so that a sheet a leg touches is never
+// lost, and below the least distance in latitude by which a leg whose ends
+// lie on the grid's lattice (half arc-seconds) can miss a sheet edge at a
+// column's edge (1/2 592 000", across half a turn), so that it adds none it
+// does not touch.
+constexpr double CourseMargin = 1e-8;
+
 void CheckPoint(const LatLon& p) {
     LineTracer().Check(p.Lon, p.Lat, p.Lon, p.Lat);
 }
@@ -52,7 +59,10 @@ LatLon Choice::Snapped(LatLon p) const {
 void Choice::Insert(const SheetId& sheet) {
     const int scale = sheet.Scale();
     auto& keys = Keys[scale];
-    keys.push_back(sheet.ListingKey());
+    const uint64_t key = sheet.ListingKey();
+    if (!keys.empty() && keys.back() == key)
+        return;  // the coarse sheets of a leg come many times in a row
+    keys.push_back(key);
     ListedValid[scale] = false;
     // Sorted now and then, so that memory follows the distinct sheets.
     if (keys.size() >= 2 * Sorted[scale] + 4096)
@@ -70,85 +80,68 @@ void Choice::Compact(int scale) const {
     Sorted[scale] = keys.size();
 }
 
-void Choice::AddMeridianPart(double lon, double south, double north, bool southern) {
-    for (int scale = 0; scale < SheetScaleCount; ++scale) {
-        if (!Opts.Scales.Has(scale))
-            continue;
-        const ScaleRule& rule = Scales[scale];
-        // Columns counted from Greenwich, then moved to the grid's own count
-        // from 180 degrees west; a meridian on an edge meets both columns.
-        const double x = lon * UnitsPerSecond;
-        const int64_t fromGreenwich = FloorDiv(x, rule.Width);
-        const int64_t columns = ColumnsOf(scale);
-        const int64_t offset = int64_t{HalfTurn} * UnitsPerSecond / rule.Width;
-        const auto column = [&](int64_t c) {
-            return static_cast<int32_t>(((c + offset) % columns + columns) % columns);
-        };
-        const bool onEdge = static_cast<double>(fromGreenwich) * rule.Width == x;
-        const double low = south * UnitsPerSecond, high = north * UnitsPerSecond;
-        int64_t firstRow = FloorDiv(low, rule.Height);
-        if (firstRow > 0 && static_cast<double>(firstRow) * rule.Height == low)
-            --firstRow;  // its north edge is met too
-        const int64_t lastRow = std::min<int64_t>(FloorDiv(high, rule.Height), RowsOf(scale) - 1);
-        for (int64_t row = firstRow; row <= lastRow; ++row) {
-            if (onEdge)
-                Insert(SheetId::At(scale, column(fromGreenwich - 1), static_cast<int32_t>(row),
-                                   southern));
-            Insert(SheetId::At(scale, column(fromGreenwich), static_cast<int32_t>(row), southern));
-        }
+void Choice::AddRows(int scale, int64_t column, double south, double north, bool southern) {
+    const ScaleRule& rule = Scales[scale];
+    const double low = south * UnitsPerSecond, high = north * UnitsPerSecond;
+    int64_t firstRow = FloorDiv(low, rule.Height);
+    if (firstRow > 0 && static_cast<double>(firstRow) * rule.Height == low)
+        --firstRow;  // its north edge is met too
+    const int64_t lastRow = std::min<int64_t>(FloorDiv(high, rule.Height), RowsOf(scale) - 1);
+    // The column counted from Greenwich, moved to the grid's own count from
+    // 180 degrees west.
+    const int64_t columns = ColumnsOf(scale);
+    const int64_t offset = int64_t{HalfTurn} * UnitsPerSecond / rule.Width;
+    const auto gridColumn = static_cast<int32_t>(((column + offset) % columns + columns) % columns);
+    for (int64_t row = firstRow; row <= lastRow; ++row) {
+        const SheetId sheet = SheetId::At(scale, gridColumn, static_cast<int32_t>(row), southern);
+        for (int coarser = 0; coarser <= scale; ++coarser)
+            if (Opts.Scales.Has(coarser))
+                Insert(sheet.Parent(coarser));
     }
 }
 
-void Choice::AddPart(double lon1, double lat1, double lon2, double lat2, bool southern) {
-    lat1 = std::fabs(lat1);
-    lat2 = std::fabs(lat2);
-    if (ReduceLongitude(lon1) == ReduceLongitude(lon2)) {
-        // A point, or a stretch of a meridian (in the plane and on the
-        // sphere alike): the closed rectangles it meets, found directly.
-        AddMeridianPart(lon1, std::min(lat1, lat2), std::max(lat1, lat2), southern);
-        return;
-    }
-    const int32_t projection = Opts.Sphere ? SphereProjection : PlaneProjection;
-    LineTracer tracer(projection);
-    const bool finer = Opts.Scales.HasFiner();
-    const FinerCellCutter cutter(OrientSegment(lon1, lat1, lon2, lat2), projection);
-    std::vector<SheetId> found;
-    tracer.Trace(lon1, lat1, lon2, lat2, [&](int32_t lon, int32_t lat) {
-        // The cell handed over, a point inside it: the tracer may reach a
-        // cell of the row past the pole when it traces up to the pole.
-        const int64_t columns = ColumnsOf(ScaleCount - 1);
-        const int64_t column =
-            ((int64_t{lon} + HalfTurn) / CellWidth % columns + columns) % columns;
-        const SheetId cell =
-            SheetId::At(ScaleCount - 1, static_cast<int32_t>(column), lat / CellHeight);
-        for (int scale = 0; scale < ScaleCount; ++scale)
-            if (Opts.Scales.Has(scale)) {
-                const SheetId sheet = cell.Parent(scale);
-                Insert(SheetId::At(scale, sheet.Column(), sheet.Row(), southern));
-            }
-        if (!finer)
-            return;
-        for (int scale : {FiveThousandScale, TwoThousandScale}) {
-            if (!Opts.Scales.Has(scale))
-                continue;
-            found.clear();
-            cutter.Cut(lon, lat, scale, found);
-            for (const SheetId& sheet : found)
-                Insert(SheetId::At(scale, sheet.Column(), sheet.Row(), southern));
-        }
-    });
+void Choice::AddColumn(int scale, int64_t column, double low, double high) {
+    // Latitudes on the equator meet the sheets on both sides of it.
+    if (high >= 0)
+        AddRows(scale, column, std::max(low, 0.0), high, false);
+    if (low <= 0)
+        AddRows(scale, column, std::max(-high, 0.0), -low, true);
 }
 
 void Choice::AddLeg(LatLon from, LatLon to) {
-    std::array<Leg, 2> parts;
-    const int count = SplitAtEquator({from.Lon, from.Lat, to.Lon, to.Lat}, Opts.Sphere, parts);
-    for (int i = 0; i < count; ++i) {
-        const Leg& p = parts[i];
-        // A part on the equator meets the sheets on both sides of it.
-        if (p.Lat1 >= 0 && p.Lat2 >= 0)
-            AddPart(p.Lon1, p.Lat1, p.Lon2, p.Lat2, false);
-        if (p.Lat1 <= 0 && p.Lat2 <= 0)
-            AddPart(p.Lon1, p.Lat1, p.Lon2, p.Lat2, true);
+    // Every asked scale's sheets nest in the finest one's: its sheets met, and
+    // the coarser sheets that hold them, are the sheets met.
+    int finest = SheetScaleCount - 1;
+    while (finest >= 0 && !Opts.Scales.Has(finest))
+        --finest;
+    if (finest < 0)
+        return;
+    const int32_t width = Scales[finest].Width;  // grid units
+    // The column from Greenwich that holds `lon`, its west edge included.
+    const auto columnOf = [&](double lon) { return FloorDiv(lon * UnitsPerSecond, width); };
+    const auto onEdge = [&](double lon) {
+        return static_cast<double>(columnOf(lon)) * width == lon * UnitsPerSecond;
+    };
+
+    if (ReduceLongitude(from.Lon) == ReduceLongitude(to.Lon)) {
+        // A point, or a stretch of a meridian (in the plane and on the sphere
+        // alike): a meridian on an edge meets the columns on both sides.
+        const double low = std::min(from.Lat, to.Lat), high = std::max(from.Lat, to.Lat);
+        const int64_t column = columnOf(from.Lon);
+        if (onEdge(from.Lon))
+            AddColumn(finest, column - 1, low, high);
+        AddColumn(finest, column, low, high);
+        return;
+    }
+    const LegCourse course(from, to, Opts.Sphere);
+    const int64_t last = columnOf(course.East());
+    for (int64_t column = columnOf(course.West()) - (onEdge(course.West()) ? 1 : 0); column <= last;
+         ++column) {
+        const double west = static_cast<double>(column * width) / UnitsPerSecond;
+        const double east = static_cast<double>((column + 1) * width) / UnitsPerSecond;
+        double low, high;
+        course.Range(std::max(west, course.West()), std::min(east, course.East()), low, high);
+        AddColumn(finest, column, low - CourseMargin, high + CourseMargin);
     }
 }
 

@@ -97,12 +97,16 @@ public:
     std::vector<IssuedSheet> Issued(int scale) const;
 
 private:
-    // Adds, at every asked scale, the sheets whose closed rectangles meet
-    // the meridian segment from `south` to `north` at `lon` (one
-    // hemisphere's part, latitudes by their absolute value).
-    void AddMeridianPart(double lon, double south, double north, bool southern);
-    // Adds a leg that lies in one hemisphere, or on the equator.
-    void AddPart(double lon1, double lat1, double lon2, double lat2, bool southern);
+    // Adds the sheets of `scale` in `column` (counted from Greenwich, whole
+    // turns taken off) whose closed rectangles meet the latitudes south..north
+    // of one hemisphere (by their absolute value), and the sheets of every
+    // coarser asked scale that hold them.
+    void AddRows(int scale, int64_t column, double south, double north, bool southern);
+    // The same for signed latitudes low..high, in both hemispheres where they
+    // reach the equator.
+    void AddColumn(int scale, int64_t column, double low, double high);
+    // Adds the sheets a leg meets: column by column of the finest asked
+    // scale, the rows its latitudes there meet.
     void AddLeg(LatLon from, LatLon to);
     LatLon Snapped(LatLon point) const;
     void Insert(const SheetId& sheet);

@@ -2,13 +2,18 @@
 // they are handed to the tree, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <stdexcept>
 
 #include "LineTracer.h"
-#include "ReferenceTracer.h"
+#include "PrintSheetId.h"
+#include "RandomSegments.h"
+#include "ReferenceChoice.h"
 #include "TestLists.h"
 
 using namespace sheetpick;
@@ -142,6 +147,18 @@ TEST(LineTracer, SegmentsInThePlane) {
          450,
          500,
          {{450, 0}, {450, 150}, {450, 300}, {450, 450}, {225, 0}, {225, 450}}},
+        {"a point at the pole", 1'000, 324'000, 1'000, 324'000, {{900, 323'850}, {900, 324'000}}},
+        {"along the pole",
+         100,
+         324'000,
+         500,
+         324'000,
+         {{0, 323'850},
+          {0, 324'000},
+          {225, 323'850},
+          {225, 324'000},
+          {450, 323'850},
+          {450, 324'000}}},
         {"across the 180th meridian",
          647'900,
          1'000,
@@ -238,91 +255,93 @@ TEST(LineTracer, BadInputIsRefusedAndChangesNothing) {
     tree.AddLine(-129'600'000, 324'000, 129'600'000, -324'000);
 }
 
-// Every hand-over, in order, is the one the plain definition makes, on
-// segments of every kind. A small deterministic generator keeps it repeatable.
-class Segments {
-public:
-    explicit Segments(uint64_t seed) : state_(seed) {}
-
-    double Uniform(double low, double high) {
-        return low + (high - low) * (Next() >> 11) * 0x1.0p-53;
-    }
-    int Whole(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-
-    // A coordinate, often snapped to a cell edge or a whole second.
-    double Snap(double v, double edge) {
-        switch (Whole(4)) {
-            case 0:
-                return std::round(v / edge) * edge;
-            case 1:
-                return std::round(v);
-            default:
-                return v;
-        }
-    }
-
-    std::array<double, 4> Next(double maxLonSpan, double maxLatSpan) {
-        const double lon = Uniform(-700'000, 1'300'000);
-        const double lat = Uniform(-324'000, 324'000);
-        std::array<double, 4> s{
-            lon, lat, lon + Uniform(-maxLonSpan, maxLonSpan),
-            std::clamp(lat + Uniform(-maxLatSpan, maxLatSpan), -324'000.0, 324'000.0)};
-        for (int i = 0; i < 4; i += 2)
-            s[i] = Snap(s[i], 225);
-        for (int i = 1; i < 4; i += 2)
-            s[i] = Snap(s[i], 150);
-        if (Whole(8) == 0)
-            s[2] = s[0];  // along a meridian
-        if (Whole(8) == 0)
-            s[3] = s[1];  // along a parallel
-        return s;
-    }
-
-private:
-    uint64_t Next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        return state_;
-    }
-    uint64_t state_;
-};
-
-void ExpectSameAsDefinitionIn(const std::array<double, 4>& s, int32_t projection) {
-    const auto points = HandedOver(s[0], s[1], s[2], s[3], projection);
-    const auto reference = TraceByDefinition(s[0], s[1], s[2], s[3], projection);
-    ASSERT_EQ(points, reference.HandedOver)
-        << std::hexfloat << "segment " << s[0] << ", " << s[1] << " - " << s[2] << ", " << s[3]
-        << " projection " << projection;
+// The tracer's cells held to the sheets the reference finds at 1:10 000
+// (ReferenceChoice.h), on random segments of one hemisphere short of the
+// pole: it hands over a point strictly inside each cell, no cell the segment
+// does not meet, and every cell it meets but those only an end touches (an
+// end on a parallel gets only the row north of it). On the sphere it sees
+// only where the arc crosses the cells' meridians, so not a row that the
+// great circle's vertex reaches between two of them. Along a cell meridian it
+// takes the cells west of it at the ends only, as SegmentsInThePlane shows,
+// so such segments are left to that table here.
+std::vector<SheetId> InHemisphere(std::vector<SheetId> sheets, bool south) {
+    std::erase_if(sheets, [&](const SheetId& s) { return s.Southern() != south; });
+    return sheets;
 }
 
-TEST(LineTracer, HandsOverExactlyWhatTheDefinitionDoes) {
-    for (int32_t mode : {0, 1}) {
-        const auto ExpectSameAsDefinition = [mode](const std::array<double, 4>& s) {
-            ExpectSameAsDefinitionIn(s, mode);
-        };
-        Segments segments(0x5eed + mode);
-        for (int i = 0; i < 3'000; ++i)
-            ExpectSameAsDefinition(segments.Next(2'000, 1'500));  // short
-        for (int i = 0; i < 300; ++i)
-            ExpectSameAsDefinition(segments.Next(60'000, 60'000));  // medium
-        for (int i = 0; i < 20; ++i)
-            ExpectSameAsDefinition(segments.Next(700'000, 400'000));  // long
-        // Near the pole, across the equator, across the 180th meridian.
-        for (int i = 0; i < 200; ++i) {
-            ExpectSameAsDefinition({segments.Uniform(0, 5'000), segments.Uniform(318'000, 324'000),
-                                    segments.Uniform(0, 5'000),
-                                    324'000.0 - segments.Whole(3) * 75.0});
-            ExpectSameAsDefinition({segments.Snap(segments.Uniform(0, 3'000), 225),
-                                    segments.Uniform(-900, 900), segments.Uniform(0, 3'000),
-                                    segments.Snap(segments.Uniform(-900, 900), 150)});
-            ExpectSameAsDefinition({segments.Uniform(647'000, 648'000), segments.Uniform(0, 3'000),
-                                    segments.Uniform(-648'000, -647'000),
-                                    segments.Uniform(0, 3'000)});
-        }
-        // Both ends at the pole, and points on the pole.
-        ExpectSameAsDefinition({100, 324'000, 5'000, 324'000});
-        ExpectSameAsDefinition({0, 324'000, 0, 324'000});
+std::vector<SheetId> Minus(const std::vector<SheetId>& a, const std::vector<SheetId>& b) {
+    std::vector<SheetId> out;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return out;
+}
+
+std::vector<SheetId> Union(const std::vector<SheetId>& a, const std::vector<SheetId>& b) {
+    std::vector<SheetId> out;
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return out;
+}
+
+TEST(LineTracer, HandsOverTheCellsTheSegmentMeets) {
+    using reference::Degree;
+    constexpr int Cell = ScaleCount - 1;
+    const reference::SegmentPlace places[] = {
+        {-reference::Pole, reference::Pole, -360 * Degree, 360 * Degree, 3'000, 4'000},
+        {-80 * Degree, 80 * Degree, -180 * Degree, 180 * Degree, 2 * Degree, 2 * Degree},
+        {-2'000, 2'000, -180 * Degree, 180 * Degree, 3'000, 4'000},
+        {87 * Degree, reference::Pole, -180 * Degree, 180 * Degree, Degree, 40 * Degree},
+        {-60 * Degree, 60 * Degree, 179 * Degree, 181 * Degree, 3'000, 4'000},
+    };
+    for (const int32_t projection : {PlaneProjection, SphereProjection}) {
+        reference::RandomSegments random(0x7ace + projection);
+        for (const auto& place : places)
+            for (int i = 0; i < 400; ++i) {
+                reference::LatticeSegment s = random.Next(place, reference::Pole - 1);
+                if ((s.From.Lat < 0) != (s.To.Lat < 0))
+                    s.To.Lat = -s.To.Lat;  // into the hemisphere of the first end
+                LatLon from{static_cast<double>(s.From.Lat) / 2,
+                            static_cast<double>(s.From.Lon) / 2};
+                LatLon to{static_cast<double>(s.To.Lat) / 2, static_cast<double>(s.To.Lon) / 2};
+                if (projection == SphereProjection) {
+                    from = {random.OffLattice(s.From.Lat), random.OffLattice(s.From.Lon)};
+                    to = {random.OffLattice(s.To.Lat), random.OffLattice(s.To.Lon)};
+                    if ((from.Lat < 0) != (to.Lat < 0))
+                        to.Lat = -to.Lat;
+                }
+                const bool south = from.Lat < 0 || to.Lat < 0;
+                SCOPED_TRACE(::testing::Message()
+                             << std::setprecision(17) << "projection " << projection << ": "
+                             << from.Lat << " " << from.Lon << " to " << to.Lat << " " << to.Lon);
+                std::vector<SheetId> cells;
+                LineTracer(projection)
+                    .Trace(from.Lon, from.Lat, to.Lon, to.Lat, [&](int32_t lon, int32_t lat) {
+                        ASSERT_TRUE(lon % CellWidth != 0 && lat % CellHeight != 0)
+                            << lon << " " << lat;
+                        const SheetId cell = SheetId::Containing(Cell, lat, lon);
+                        cells.push_back(SheetId::At(Cell, cell.Column(), cell.Row(), south));
+                    });
+                std::sort(cells.begin(), cells.end());
+                cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+                std::vector<SheetId> must, may, ends;
+                if (projection == PlaneProjection) {
+                    must = may = InHemisphere(reference::PlaneSheets(Cell, s.From, s.To), south);
+                    ends = InHemisphere(Union(reference::PlaneSheets(Cell, s.From, s.From),
+                                              reference::PlaneSheets(Cell, s.To, s.To)),
+                                        south);
+                } else {
+                    may = InHemisphere(reference::SphereSheets(Cell, from, to).May, south);
+                    must = InHemisphere(reference::SphereSheets(Cell, from, to, false).Must, south);
+                    ends = InHemisphere(Union(reference::SphereSheets(Cell, from, from).Must,
+                                              reference::SphereSheets(Cell, to, to).Must),
+                                        south);
+                }
+                ASSERT_EQ(Minus(cells, may), std::vector<SheetId>{});
+                const bool alongCellMeridian =
+                    ReduceLongitude(from.Lon) == ReduceLongitude(to.Lon) &&
+                    std::fmod(from.Lon, CellWidth) == 0;
+                if (!alongCellMeridian) {
+                    ASSERT_EQ(Minus(must, Union(cells, ends)), std::vector<SheetId>{});
+                }
+            }
     }
 }
 

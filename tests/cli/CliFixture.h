@@ -1,7 +1,7 @@
 #pragma once
 // sheetpick-cli run as a program, for the end-to-end suites: a temporary
 // folder per test, a run with its input, output and status, a child process
-// fed and read as it goes, and the seven lists the tree gives.
+// fed and read as it goes, and the seven lists the legs choose.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -20,8 +22,9 @@
 #include <map>
 #include <sstream>
 
-#include "../ReferenceTracer.h"
+#include "../ReferenceChoice.h"
 #include "../TestLists.h"
+#include "Choice.h"
 #include "Json.h"
 #include "SheetId.h"
 
@@ -207,34 +210,36 @@ protected:
     std::vector<pid_t> Children;  // killed at the end if a test left one
 };
 
-// The seven lists the segments choose, in UTF-8, worked out without the tree:
-// the cells of the plainly written tracer, every sheet that holds one of them,
-// in the order of a fill (rows from the equator, zones from 180 degrees west,
-// then depth first, each block column by column from the west and each column
-// from the south).
+// The seven lists the legs choose, in UTF-8, worked out without the core:
+// the sheets the independent reference finds (../ReferenceChoice.h), each
+// once, in the listing order (rows from the equator, zones from 180 degrees
+// west, then depth first, each block column by column from the west and each
+// column from the south), a southern sheet written once, without the mark,
+// after its northern namesake. Legs are longitude first, in whole or half
+// arc-seconds; on the sphere the sheets the arc may meet (its computed
+// latitudes taken 1e-7" wide), which for arcs that touch no edge but at
+// their ends are the ones it meets.
 inline std::array<std::vector<std::string>, ScaleCount> Expected(
     const std::vector<std::array<double, 4>>& legs, bool sphere) {
-    std::array<std::map<std::vector<int32_t>, std::string>, ScaleCount> byPlace;
-    for (const auto& leg : legs)
-        for (const auto& [lon, lat] :
-             TraceByDefinition(leg[0], leg[1], leg[2], leg[3], sphere ? 1 : 0).HandedOver)
-            for (int scale = 0; scale < ScaleCount; ++scale) {
-                // A cell handed over north of the pole starts at the pole.
-                const auto sheet = sheetpick::SheetId::Containing(
-                    scale, std::min(lat, sheetpick::QuarterTurn), lon);
-                const auto million = sheet.Parent(0);
-                std::vector<int32_t> place{million.Row(), million.Column()};
-                for (int k = 1; k <= scale; ++k) {
-                    const auto parent = sheet.Parent(k - 1), child = sheet.Parent(k);
-                    place.push_back(child.Column() - parent.Column() * Scales[k].Columns);
-                    place.push_back(child.Row() - parent.Row() * Scales[k].Rows);
-                }
-                byPlace[scale].emplace(place, Utf8FromCp1251(sheet.Name()));
-            }
     std::array<std::vector<std::string>, ScaleCount> names;
-    for (int scale = 0; scale < ScaleCount; ++scale)
-        for (const auto& [place, name] : byPlace[scale])
-            names[scale].push_back(name);
+    for (int scale = 0; scale < ScaleCount; ++scale) {
+        std::vector<SheetId> sheets;
+        for (const auto& leg : legs) {
+            const auto found =
+                sphere ? reference::SphereSheets(scale, {leg[1], leg[0]}, {leg[3], leg[2]}).May
+                       : reference::PlaneSheets(scale,
+                                                {std::llround(leg[1] * UnitsPerSecond),
+                                                 std::llround(leg[0] * UnitsPerSecond)},
+                                                {std::llround(leg[3] * UnitsPerSecond),
+                                                 std::llround(leg[2] * UnitsPerSecond)});
+            sheets.insert(sheets.end(), found.begin(), found.end());
+        }
+        std::sort(sheets.begin(), sheets.end(),
+                  [](const SheetId& a, const SheetId& b) { return a.ListedBefore(b); });
+        sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
+        for (const std::string& name : WrittenNames(sheets, false))
+            names[scale].push_back(Utf8FromCp1251(name));
+    }
     return names;
 }
 

@@ -35,31 +35,26 @@ TEST_F(CliEndToEnd, SegmentAcrossTheEquatorPassesThroughBothHemispheres) {
 }
 
 TEST_F(CliEndToEnd, SegmentIsCutWhereItsLineCrossesTheEquator) {
-    // Crossings worked by hand, not by the tool's way: in the plane
-    // lon1 + (lon2 - lon1) lat1 / (lat1 - lat2); on the sphere from
-    // tan(lat) = [tan(lat1) sin(lon2 - lon) + tan(lat2) sin(lon - lon1)] / sin(lon2 - lon1)
-    // at lat = 0. Each case then is the tree's choice for the two parts.
+    // A leg across the equator meets the southern sheets with its southern
+    // part and the northern with the rest, cut where its straight line (the
+    // plane) or its great circle (the sphere) crosses the equator; the
+    // reference works in signed latitudes and needs no cut of its own.
     const struct {
         const char* Line;  // arc-seconds, latitude first
         bool Sphere;
-        double Lon1, Lat1, Lon2, Lat2, Crossing;  // arc-seconds
+        double Lon1, Lat1, Lon2, Lat2;  // arc-seconds
     } cases[] = {
-        {"-36000 3600 180000 216000", false, 3'600, -36'000, 216'000, 180'000, 39'000},
-        {"-36000 3600 180000 216000", true, 3'600, -36'000, 216'000, 180'000, 27'795.272228797094},
-        {"-72000 36000 144000 360000", true, 36'000, -72'000, 360'000, 144'000,
-         120'417.86786487525},
+        {"-36000 3600 180000 216000", false, 3'600, -36'000, 216'000, 180'000},
+        {"-36000 3600 180000 216000", true, 3'600, -36'000, 216'000, 180'000},
+        {"-72000 36000 144000 360000", true, 36'000, -72'000, 360'000, 144'000},
         // The short way across the 180th meridian: 170°E to 170°W.
-        {"36000 612000 -108000 -612000", true, 612'000, 36'000, -612'000, -108'000,
-         628'704.384578592},
-        {"-1800 134280 144000 136440", false, 134'280, -1'800, 136'440, 144'000,
-         134'306.66666666666},
-        {"-1800 134280 144000 136440", true, 134'280, -1'800, 136'440, 144'000,
-         134'302.23296924008},
+        {"36000 612000 -108000 -612000", true, 612'000, 36'000, -612'000, -108'000},
+        {"-1800 134280 144000 136440", false, 134'280, -1'800, 136'440, 144'000},
+        {"-1800 134280 144000 136440", true, 134'280, -1'800, 136'440, 144'000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Line) + (c.Sphere ? " sphere" : " plane"));
-        const auto expected =
-            Expected({{c.Lon1, c.Lat1, c.Crossing, 0}, {c.Crossing, 0, c.Lon2, c.Lat2}}, c.Sphere);
+        const auto expected = Expected({{c.Lon1, c.Lat1, c.Lon2, c.Lat2}}, c.Sphere);
         std::vector<std::string> args{"--arcsec", "--format", "json", c.Line};
         if (c.Sphere)
             args.push_back("--sphere");

@@ -1,7 +1,7 @@
 #pragma once
-// The line tracer written plainly: every bearing computed afresh from its
-// formula, nothing tabled or shared. The tests hold the real tracer to it,
-// hand-over by hand-over; the benchmarks count its bearings.
+// The line tracer's crossing search written plainly, as a bare program would:
+// every bearing computed afresh from its formula, nothing tabled or shared.
+// The benchmarks count its bearings to weigh the tracer against it.
 
 #include <algorithm>
 #include <cmath>
