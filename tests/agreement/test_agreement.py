@@ -122,9 +122,43 @@ def cli_answers(case, tmp_path):
     return answers
 
 
+def python_answers(case):
+    """The Python package's answers: the GeoJSON geometry with its CRS, and the
+    typed forms through the functions for points, segments and boxes."""
+    if os.environ.get("SHEETPICK_PYTHON", "1").upper() in ("0", "OFF", "FALSE"):
+        return {}
+    import sheetpick
+    answers = {}
+    denominators = [DENOMINATORS[s] for s in case["scales"]]
+    by_denominator = {DENOMINATORS[s]: s for s in case["scales"]}
+
+    def by_scale(lists):
+        return {by_denominator[d]: set(names) for d, names in lists.items()}
+
+    sphere = bool(case.get("sphere"))
+    doc = geojson(case)
+    if doc is not None:
+        geometry = doc["features"][0]["geometry"]
+        answers["python geometry"] = by_scale(sheetpick.sheets_for_geometry(
+            geometry, denominators, sphere, crs=crs_of(case), errors="raise"))
+    coords = case.get("coords")
+    if case["kind"] == "point" and crs_of(case) == "EPSG:4284":
+        answers["python sheets"] = by_scale(
+            sheetpick.sheets(coords[0][0], coords[0][1], denominators))
+    elif case["kind"] == "segment" and crs_of(case) == "EPSG:4284":
+        (lat1, lon1), (lat2, lon2) = coords
+        answers["python segment"] = by_scale(sheetpick.sheets_for_segment(
+            lat1, lon1, lat2, lon2, sphere=sphere, scales=denominators))
+    elif case["kind"] == "box":
+        (s, w), (n, e) = coords
+        answers["python box"] = by_scale(sheetpick.sheets_for_box(s, w, n, e, denominators))
+    return answers
+
+
 @pytest.mark.parametrize("case", CASES, ids=[c["name"] for c in CASES])
 def test_every_front_end_gives_the_same_sheets(case, tmp_path):
     answers = cli_answers(case, tmp_path)
+    answers.update(python_answers(case))
     assert answers
     first_way, first = next(iter(answers.items()))
     for way, found in answers.items():
