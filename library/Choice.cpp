@@ -43,7 +43,7 @@ int64_t FloorDiv(double value, int32_t step) {
 constexpr double CourseMargin = 1e-8;
 
 void CheckPoint(const LatLon& p) {
-    LineTracer().Check(p.Lon, p.Lat, p.Lon, p.Lat);
+    CheckPosition(p.Lon, p.Lat);
 }
 
 }  // namespace

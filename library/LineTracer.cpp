@@ -47,11 +47,14 @@ void LineTracer::MeridianBearings::NextMeridian() {
     }
 }
 
+void CheckPosition(double Lon, double Lat) {
+    CheckCoordinate("longitude", Lon, MaxLongitude, "100 turns");
+    CheckCoordinate("latitude", Lat, MaxLatitude, "90 degrees");
+}
+
 void LineTracer::Check(double Lon1, double Lat1, double Lon2, double Lat2) const {
-    CheckCoordinate("longitude", Lon1, MaxLongitude, "100 turns");
-    CheckCoordinate("latitude", Lat1, MaxLatitude, "90 degrees");
-    CheckCoordinate("longitude", Lon2, MaxLongitude, "100 turns");
-    CheckCoordinate("latitude", Lat2, MaxLatitude, "90 degrees");
+    CheckPosition(Lon1, Lat1);
+    CheckPosition(Lon2, Lat2);
     if (Projection != PlaneProjection && Projection != SphereProjection)
         throw std::invalid_argument("projection " + std::to_string(Projection) +
                                     " is neither 0 (plane) nor 1 (sphere)");

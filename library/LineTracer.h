@@ -57,6 +57,10 @@ double ReduceLongitude(double lon);
 // chooses the sheets that hold it and nothing else.
 bool LiesInsideOneCell(double Lon, double Lat);
 
+// Throws std::invalid_argument, naming the value and its range, unless the
+// position is finite and within the limits above.
+void CheckPosition(double Lon, double Lat);
+
 class LineTracer {
 public:
     explicit LineTracer(int32_t projection = PlaneProjection) : Projection(projection) {}

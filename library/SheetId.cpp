@@ -231,9 +231,35 @@ SheetId SheetId::Parse(std::string_view written) {
 }
 
 std::string SheetId::Name() const {
-    std::string names[SheetScaleCount];
-    NameChain(*this, names);
-    return std::move(names[ScaleIndex]);
+    // The chain of the last name made on this thread, kept: lists name a
+    // sheet and then sheets inside it, whose names start alike, so only the
+    // parts past the common holders are made again.
+    struct Chain {
+        std::string Names[SheetScaleCount];
+        int32_t Column[SheetScaleCount] = {}, Row[SheetScaleCount] = {};
+        int Made = -1;  // Names[0..Made] name the holders at Column, Row
+    };
+    thread_local Chain chain;
+    const auto same = [this](int scale) {
+        const SheetId holder = Parent(scale);
+        return chain.Column[scale] == holder.Column() && chain.Row[scale] == holder.Row();
+    };
+    int scale = 0;
+    while (scale <= chain.Made && scale <= ScaleIndex && same(scale))
+        ++scale;
+    for (; scale <= ScaleIndex; ++scale) {
+        const SheetId holder = Parent(scale);
+        std::string& name = chain.Names[scale];
+        if (scale == 0)
+            name.clear();
+        else
+            name.assign(chain.Names[Scales[scale].Across]);
+        AppendNamePart(name, scale, holder.Column(), holder.Row());
+        chain.Column[scale] = holder.Column();
+        chain.Row[scale] = holder.Row();
+    }
+    chain.Made = ScaleIndex;
+    return chain.Names[ScaleIndex];
 }
 
 void NameChain(const SheetId& sheet, std::span<std::string> names) {
