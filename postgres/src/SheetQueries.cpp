@@ -242,7 +242,8 @@ IssuedSheet IssuedOf(const std::string& name) {
 
 EdgesInDegrees DrawnEdges(const IssuedSheet& sheet) {
     const SheetEdges e = sheet.Bounds();
-    const auto degrees = [](double seconds) { return seconds / ArcSecondsPerDegree; };
+    // + 0.0: the equator as the north edge of a southern sheet is 0, not -0.
+    const auto degrees = [](double seconds) { return seconds / ArcSecondsPerDegree + 0.0; };
     const double pole = QuarterTurn;
     return {degrees(std::clamp(e.South, -pole, pole)), degrees(e.West),
             degrees(std::clamp(e.North, -pole, pole)), degrees(e.East)};
