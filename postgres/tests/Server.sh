@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Server.sh start <scratch> <build folder> <pg_config>
+# Server.sh start <scratch> <build folder or unpacked package> <pg_config>
 # Server.sh stop <scratch>
 #
 # A PostgreSQL server for the tests, in a scratch folder and nowhere else:
-# "start" installs the built extension into a copy of PostgreSQL's layout
+# "start" installs the extension (from a build folder, by its install rules,
+# or from a folder a package was unpacked in) into a copy of PostgreSQL's layout
 # under <scratch>/usr (PostgreSQL finds its share and lib folders beside its
 # own program, so the system's stay untouched), initdb's a cluster as the
 # postgres user (the server refuses to run as root), starts it on a free
@@ -21,7 +22,7 @@ as_postgres() {
 
 case $step in
 start)
-  build=$3
+  from=$3
   pg_config=$4
   bindir=$("$pg_config" --bindir)
   pkglibdir=$("$pg_config" --pkglibdir)
@@ -40,7 +41,12 @@ start)
     [ "$(basename "$entry")" = extension ] || ln -s "$entry" "$root${sharedir#/usr}/"
   done
   ln -s "$sharedir"/extension/* "$root${sharedir#/usr}/extension/"
-  cmake --install "$build" --component postgres --prefix "$root" >/dev/null
+  if [ -f "$from/CMakeCache.txt" ]; then
+    cmake --install "$from" --component postgres --prefix "$root" >/dev/null
+  else
+    cp "$from${pkglibdir}"/sheetpick.so "$root${pkglibdir#/usr}/"
+    cp "$from${sharedir}"/extension/sheetpick* "$root${sharedir#/usr}/extension/"
+  fi
   chown -R postgres: "$scratch"
   as_postgres "$bindir/initdb" -D "$data" -U postgres --auth=trust --encoding=UTF8 \
     --locale=C.UTF-8 --no-sync >"$scratch/initdb.log" 2>&1 ||
