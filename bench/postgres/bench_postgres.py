@@ -44,6 +44,7 @@ WORLD = pathlib.Path("/usr/share/qgis/resources/data/world_map.gpkg")
 
 
 def psql(scratch, sql, *extra):
+    scratch = scratch.resolve()
     port = (scratch / "port").read_text().strip()
     done = subprocess.run(["psql", "-X", "-At", "-F", "|", "-v", "ON_ERROR_STOP=1", "-h", str(scratch),
                            "-p", port, "-U", "postgres", "-d", "postgres", *extra],
@@ -131,6 +132,7 @@ def world_sheets(scratch, work):
     world = work / "world_sk42.gpkg"
     subprocess.run(["ogr2ogr", "-overwrite", "-a_srs", "EPSG:4284", "-nlt", "MULTIPOLYGON",
                     str(world), str(WORLD), "countries"], check=True)
+    scratch = scratch.resolve()
     port = (scratch / "port").read_text().strip()
     subprocess.run(["ogr2ogr", "-overwrite", "-f", "PostgreSQL",
                     "PG:host=%s port=%s user=postgres dbname=postgres" % (scratch, port), str(world),

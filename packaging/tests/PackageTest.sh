@@ -158,7 +158,8 @@ postgres)
   scratch=$work/postgres
   trap '"$server" stop "$scratch" >/dev/null' EXIT
   "$server" start "$scratch" "$root" "$pg_config" >/dev/null
-  got=$(psql -X -At -h "$scratch" -p "$(cat "$scratch/port")" -U postgres -d postgres -c \
+  real=$(readlink -f "$scratch")
+  got=$(psql -X -At -h "$real" -p "$(cat "$real/port")" -U postgres -d postgres -c \
     "CREATE EXTENSION sheetpick CASCADE" -c \
     "SELECT sheetpick.sheet_of(ST_SetSRID(ST_MakePoint(37.62, 55.75), 4284), 10000)" 2>&1 | tail -1)
   [ "$got" = "N-37-4-В-а-4" ] || fail "the unpacked extension gave [$got]"

@@ -4,7 +4,7 @@
 # <scratch>: each sql/<test>.sql through psql, its output compared with
 # expected/<test>.out; on a difference, the differences are shown.
 set -euo pipefail
-scratch=$1
+scratch=$(readlink -f "$1")  # the real folder: a short socket path
 pg_config=$2
 source=$3
 output=$4

@@ -9,7 +9,8 @@
 # own program, so the system's stay untouched), initdb's a cluster as the
 # postgres user (the server refuses to run as root), starts it on a free
 # port of 127.0.0.1 with its socket in <scratch>, and writes the port to
-# <scratch>/port. "stop" stops it (fast shutdown) if it runs.
+# <scratch>/port. "stop" stops it (fast shutdown) if it runs, and removes
+# the folder.
 set -euo pipefail
 step=$1
 scratch=$2
@@ -31,7 +32,13 @@ start)
   [ -e "$pkglibdir/postgis-3.so" ] || fail "no PostGIS in $pkglibdir (install postgresql-15-postgis-3)"
   if [ -f "$data/postmaster.pid" ]; then "$0" stop "$scratch"; fi
   rm -rf "$scratch"
-  mkdir -p "$scratch"
+  # The folder itself lives in /tmp, which the postgres user can reach
+  # wherever the build folder is (a home folder may be closed to it), and
+  # keeps the socket's path short; <scratch> links to it.
+  mkdir -p "$(dirname "$scratch")"
+  ln -s "$(mktemp -d /tmp/sheetpick-pg.XXXXXX)" "$scratch"
+  scratch=$(readlink -f "$scratch")
+  data=$scratch/data
   root=$scratch/usr
   # The system's files, linked; the extension's, installed from the build.
   mkdir -p "$root${bindir#/usr}" "$root${pkglibdir#/usr}" "$root${sharedir#/usr}/extension"
@@ -47,6 +54,7 @@ start)
     cp "$from${pkglibdir}"/sheetpick.so "$root${pkglibdir#/usr}/"
     cp "$from${sharedir}"/extension/sheetpick* "$root${sharedir#/usr}/extension/"
   fi
+  chmod 755 "$scratch"
   chown -R postgres: "$scratch"
   as_postgres "$bindir/initdb" -D "$data" -U postgres --auth=trust --encoding=UTF8 \
     --locale=C.UTF-8 --no-sync >"$scratch/initdb.log" 2>&1 ||
@@ -66,6 +74,10 @@ stop)
     echo "stopped"
   else
     echo "no server runs in $scratch"
+  fi
+  # The folder in /tmp goes; the link stays, dangling, until the next start.
+  if [ -L "$scratch" ]; then
+    rm -rf "$(readlink -f "$scratch")"
   fi
   ;;
 

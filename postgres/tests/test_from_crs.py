@@ -30,7 +30,7 @@ CRSS = [
 
 
 def psql(sql):
-    scratch = os.environ["SHEETPICK_PG"]
+    scratch = os.path.realpath(os.environ["SHEETPICK_PG"])
     port = (pathlib.Path(scratch) / "port").read_text().strip()
     done = subprocess.run(["psql", "-X", "-At", "-F", "|", "-v", "ON_ERROR_STOP=1", "-h", scratch,
                            "-p", port, "-U", "postgres", "-d", "postgres"],

@@ -126,7 +126,7 @@ def cli_answers(case, tmp_path):
 
 def psql(sql, **variables):
     """Rows of a query (fields apart at |) on the test server in SHEETPICK_PG."""
-    scratch = os.environ["SHEETPICK_PG"]
+    scratch = os.path.realpath(os.environ["SHEETPICK_PG"])
     port = (pathlib.Path(scratch) / "port").read_text().strip()
     args = ["psql", "-X", "-At", "-F", "|", "-v", "ON_ERROR_STOP=1", "-h", scratch, "-p", port,
             "-U", "postgres", "-d", "postgres"]
