@@ -116,13 +116,18 @@ def tag_points(scratch, work):
 
     tags = work / "tags.txt"
     psql(scratch, "\\copy (SELECT sheet FROM points ORDER BY id) TO '%s'" % tags)
-    by_cli = [set() for _ in range(POINTS)]
-    with open(out, newline="") as rows:
-        for row in csv.DictReader(rows):
-            by_cli[int(row["line"]) - 1].add(row["name"])
-    with open(tags) as names:
-        differing = sum(name.rstrip("\n") not in by_cli[i] for i, name in enumerate(names))
-    on_edges = sum(len(s) > 1 for s in by_cli)
+    # Both in point order: the tool's rows carry their line number.
+    differing = on_edges = 0
+    with open(out, newline="") as rows, open(tags) as names:
+        answers = csv.DictReader(rows)
+        pending = next(answers, None)
+        for line, name in enumerate(names, start=1):
+            sheets = set()
+            while pending is not None and int(pending["line"]) == line:
+                sheets.add(pending["name"])
+                pending = next(answers, None)
+            differing += name.rstrip("\n") not in sheets
+            on_edges += len(sheets) > 1
     print("points whose database sheet is not among the tool's: %d (points on an edge: %d)"
           % (differing, on_edges))
 
@@ -136,7 +141,8 @@ def world_sheets(scratch, work):
     port = (scratch / "port").read_text().strip()
     subprocess.run(["ogr2ogr", "-overwrite", "-f", "PostgreSQL",
                     "PG:host=%s port=%s user=postgres dbname=postgres" % (scratch, port), str(world),
-                    "countries", "-nln", "countries", "-lco", "GEOMETRY_NAME=geom", "-lco", "FID=fid"],
+                    "countries", "-nln", "countries", "-preserve_fid", "-lco", "GEOMETRY_NAME=geom",
+                    "-lco", "FID=fid"],
                    check=True)
     # One country at a time: a country the core refuses is reported and the rest go on.
     psql(scratch, """
@@ -144,7 +150,9 @@ def world_sheets(scratch, work):
         LANGUAGE plpgsql AS $$
         DECLARE c record;
         BEGIN
-            FOR c IN SELECT countries.name, geom FROM countries ORDER BY fid LOOP
+            -- Named as the tool names a feature: its name, or its FID without one.
+            FOR c IN SELECT COALESCE(NULLIF(countries.name, ''), countries.fid::text) AS name, geom
+                       FROM countries ORDER BY fid LOOP
                 BEGIN
                     RETURN QUERY SELECT c.name::text, s FROM sheetpick.sheets(c.geom, 100000) AS s;
                 EXCEPTION WHEN invalid_parameter_value THEN
@@ -154,7 +162,7 @@ def world_sheets(scratch, work):
         END $$;""")
     rows = timed("sheets() of every country", lambda: psql(
         scratch, "SELECT country, sheet FROM country_sheets();"))
-    # Countries by name, as the tool identifies features (its NAME field).
+    # Countries by name, as the tool identifies features.
     by_database = {}
     for line in rows.splitlines():
         country, sheet = line.split("|", 1)
