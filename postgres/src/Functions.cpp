@@ -235,8 +235,7 @@ Datum sheetpick_sheets(PG_FUNCTION_ARGS) {
     const std::span<const unsigned char> wkb = Bytes(PG_GETARG_BYTEA_PP(0));
     const int32 srid = PG_GETARG_INT32(1);
     const std::span<const int32_t> scales = Denominators(PG_GETARG_ARRAYTYPE_P(2));
-    return Rows(fcinfo,
-                Answered([=] { return pg::SheetsOf(wkb, srid, pg::ScalesOf(scales)); }),
+    return Rows(fcinfo, Answered([=] { return pg::SheetsOf(wkb, srid, pg::ScalesOf(scales)); }),
                 ScaleColumn | NameColumn | EdgeColumns);
 }
 

@@ -1,3 +1,5 @@
+// The database functions' answers: geometry read through geo/, sheets chosen
+// by the core. See SheetQueries.h.
 #include "SheetQueries.h"
 
 #include <algorithm>
@@ -10,9 +12,9 @@
 #include <unordered_map>
 
 #include "Choice.h"
+#include "CodePage.h"
 #include "Crs.h"
 #include "FeatureReader.h"
-#include "CodePage.h"
 
 namespace sheetpick::pg {
 
@@ -84,12 +86,12 @@ double MostSheets(const geo::Feature& f, int scale) {
     for (const auto& area : f.Areas) {
         if (area.Outer.empty())
             continue;
-        const auto [south, north] = std::minmax_element(
-            area.Outer.begin(), area.Outer.end(),
-            [](const LatLon& a, const LatLon& b) { return a.Lat < b.Lat; });
-        const auto [west, east] = std::minmax_element(
-            area.Outer.begin(), area.Outer.end(),
-            [](const LatLon& a, const LatLon& b) { return a.Lon < b.Lon; });
+        const auto [south, north] =
+            std::minmax_element(area.Outer.begin(), area.Outer.end(),
+                                [](const LatLon& a, const LatLon& b) { return a.Lat < b.Lat; });
+        const auto [west, east] =
+            std::minmax_element(area.Outer.begin(), area.Outer.end(),
+                                [](const LatLon& a, const LatLon& b) { return a.Lon < b.Lon; });
         most += ((north->Lat - south->Lat) / high + 2) * ((east->Lon - west->Lon) / wide + 2);
     }
     return most;
@@ -174,10 +176,9 @@ IssuedSheet SheetOf(std::span<const unsigned char> wkb, int32_t srid, int32_t de
     const geo::Feature& f = BackendReaders().Read(wkb, srid);
     if (f.Points.size() != 1 || !f.Routes.empty() || !f.Areas.empty())
         throw std::invalid_argument(
-            "sheet_of takes one point, and this geometry holds " +
-            std::to_string(f.Points.size()) + " points, " + std::to_string(f.Routes.size()) +
-            " lines and " + std::to_string(f.Areas.size()) +
-            " polygons; sheets() takes any geometry");
+            "sheet_of takes one point, and this geometry holds " + std::to_string(f.Points.size()) +
+            " points, " + std::to_string(f.Routes.size()) + " lines and " +
+            std::to_string(f.Areas.size()) + " polygons; sheets() takes any geometry");
     const LatLon p = f.Points.front();
     CheckLatitude(p);
     return {SheetId::Containing(scale, p.Lat, p.Lon), 1};
