@@ -213,6 +213,34 @@ private:
     bool swap_;
 };
 
+// Checks one geometry (not empty, not too many vertices, valid polygons) and
+// takes it apart into `out`. Throws GeoError saying what is wrong.
+void TakeApart(const OGRGeometry& g, LayerReader& reader, Feature& out) {
+    if (g.IsEmpty())
+        throw GeoError("empty geometry");
+    const size_t vertices = VertexCount(g);
+    if (vertices > MaxAreaVertices)
+        throw GeoError(std::to_string(vertices) + " vertices, more than the limit of " +
+                       std::to_string(MaxAreaVertices));
+    const OGRwkbGeometryType type = OGR_GT_Flatten(g.getGeometryType());
+    if (OGR_GT_IsSubClassOf(type, wkbCurvePolygon) || OGR_GT_IsSubClassOf(type, wkbMultiSurface) ||
+        type == wkbGeometryCollection) {
+        QuietGdal quiet;
+        if (!g.IsValid())
+            throw GeoError("not a valid polygon (a ring crosses itself or another)");
+    }
+    reader.Read(g, out);
+}
+
+// The geometry as WKT, cut after a few dozen characters, to name it in a message.
+std::string Abridged(const OGRGeometry& g) {
+    constexpr size_t Shown = 80;
+    std::string text = g.exportToWkt();
+    if (text.size() > Shown)
+        text = text.substr(0, Shown) + "...";
+    return text;
+}
+
 std::string Place(const std::string& path, const std::string& layer) {
     return path + ", layer " + layer;
 }
@@ -301,20 +329,7 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
                 const OGRGeometry* g = feature->GetGeometryRef();
                 if (!g)
                     throw GeoError("no geometry");
-                if (g->IsEmpty())
-                    throw GeoError("empty geometry");
-                const size_t vertices = VertexCount(*g);
-                if (vertices > MaxAreaVertices)
-                    throw GeoError(std::to_string(vertices) + " vertices, more than the limit of " +
-                                   std::to_string(MaxAreaVertices));
-                const OGRwkbGeometryType type = OGR_GT_Flatten(g->getGeometryType());
-                if (OGR_GT_IsSubClassOf(type, wkbCurvePolygon) ||
-                    OGR_GT_IsSubClassOf(type, wkbMultiSurface) || type == wkbGeometryCollection) {
-                    QuietGdal quiet;
-                    if (!g->IsValid())
-                        throw GeoError("not a valid polygon (a ring crosses itself or another)");
-                }
-                reader->Read(*g, result);
+                TakeApart(*g, *reader, result);
             } catch (const GeoError& e) {
                 result.Points.clear();
                 result.Routes.clear();
@@ -326,6 +341,41 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
             sink(result);
         }
     }
+}
+
+struct WkbReader::State {
+    LayerReader Reader;
+};
+
+WkbReader::WkbReader(const std::string& sourceWkt, const std::string& sheetWkt)
+    : state_(new State{LayerReader(sourceWkt, sheetWkt, false)}) {}
+
+WkbReader::~WkbReader() = default;
+
+void WkbReader::Read(std::span<const unsigned char> wkb, Feature& out) {
+    out.Points.clear();
+    out.Routes.clear();
+    out.Areas.clear();
+    OGRGeometry* parsed = nullptr;
+    {
+        QuietGdal quiet;
+        if (OGRGeometryFactory::createFromWkb(wkb.data(), nullptr, &parsed, wkb.size(),
+                                              wkbVariantIso) != OGRERR_NONE)
+            throw GeoError("not a geometry in WKB (" + std::to_string(wkb.size()) + " bytes)");
+    }
+    const std::unique_ptr<OGRGeometry> g(parsed);
+    try {
+        TakeApart(*g, state_->Reader, out);
+    } catch (const GeoError& e) {
+        out.Points.clear();
+        out.Routes.clear();
+        out.Areas.clear();
+        throw GeoError(std::string(e.what()) + ": " + Abridged(*g));
+    }
+}
+
+std::string WkbReader::LastOperation() const {
+    return state_->Reader.LastOperation();
 }
 
 }  // namespace sheetpick::geo

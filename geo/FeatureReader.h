@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,32 @@ public:
 
 private:
     FeatureSource() = default;
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Geometry handed over as WKB (ISO, heights and measures allowed), in a CRS
+// given apart from it, with its coordinates east first, taken apart as a
+// file's feature is: the same checks and the same transformation into the
+// sheets' datum. For callers that hold geometries of their own, such as the
+// database extension. Not for use by two threads at once.
+class WkbReader {
+public:
+    // Both CRSs as resolved WKT (ResolveCrs, ResolveSheetCrs).
+    WkbReader(const std::string& sourceWkt, const std::string& sheetWkt);
+    ~WkbReader();
+
+    // Fills the points, routes and areas of `out`, emptied first. Throws
+    // GeoError for bytes that are not WKB, an empty geometry, too many
+    // vertices, a polygon that is not valid, a geometry type that is not a
+    // point, line or polygon, or a coordinate that cannot be transformed; the
+    // message ends with the geometry as WKT, cut short.
+    void Read(std::span<const unsigned char> wkb, Feature& out);
+
+    // The operation PROJ used for the last position, with its accuracy.
+    std::string LastOperation() const;
+
+private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -19,6 +19,9 @@ packages=(
   pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas
   python3-dask python3-distributed python3-shapely python3-geopandas
   python3-setuptools python3-wheel python3-pip python3-venv
+  # The PostgreSQL extension (postgres/): PGXS and the server headers, the
+  # server and PostGIS its tests start, psql and pg_regress.
+  postgresql-server-dev-15 postgresql-15 postgresql-15-postgis-3 postgresql-client-15
   # The QGIS plugin (qgis/): QGIS itself, lrelease for its translations, GDAL for its tests.
   qgis python3-qgis qttools5-dev-tools python3-gdal
 )

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian packages into build/packages/ with CPack: sheetpick (the
 # desktop program and its library), sheetpick-cli, libsheetpick-dev,
-# python3-sheetpick and qgis-plugin-sheetpick.
+# python3-sheetpick, qgis-plugin-sheetpick and postgresql-15-sheetpick.
 # Installs what is missing and builds build/ first; the packages take the
 # files from that build (see packaging/CMakeLists.txt).
 #

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # PackageTest.sh build <work> <CPackConfig.cmake> <version>
 # PackageTest.sh lintian|cli|man|completion|desktop|python|qgis <work>
+# PackageTest.sh postgres <work> <Server.sh> <pg_config>
 # PackageTest.sh dev <work> <outside project (tests/host/outside)> <cmake generator>
 # "build" makes the packages from the build tree into <work>/debs and
 # unpacks them into <work>/root (dpkg -x, as dpkg would install them); each
@@ -141,6 +142,27 @@ qgis)
   grep -q "Feature Count: 1$" <<<"$info" || fail "outline: $info"
   grep -q "Extent: (37.562500, 55.750000) - (37.625000, 55.791667)" <<<"$info" || fail "outline: $info"
   ogrinfo -ro -al "$out/sheet.geojson" | grep -q "name (String) = N-37-4-В-а-4" || fail "outline not named"
+  ;;
+
+postgres)
+  # The unpacked extension in a scratch server (postgres/tests/Server.sh):
+  # created with PostGIS, it names the sheet of the point worked by hand in
+  # the python step, on the edge: the sheet north of it.
+  server=$3
+  pg_config=$4
+  deb=$(ls "$debs"/postgresql-*-sheetpick_*.deb)
+  for want in postgresql-15 postgresql-15-postgis-3 libgdal libproj libstdc++6; do
+    [[ $(dpkg-deb -f "$deb" Depends) == *"$want"* ]] || fail "$(dpkg-deb -f "$deb" Package) lacks $want"
+  done
+  file -L "$root$("$pg_config" --pkglibdir)/sheetpick.so" | grep -q ", stripped" || fail "sheetpick.so is not stripped"
+  scratch=$work/postgres
+  trap '"$server" stop "$scratch" >/dev/null' EXIT
+  "$server" start "$scratch" "$root" "$pg_config" >/dev/null
+  real=$(readlink -f "$scratch")
+  got=$(psql -X -At -h "$real" -p "$(cat "$real/port")" -U postgres -d postgres -c \
+    "CREATE EXTENSION sheetpick CASCADE" -c \
+    "SELECT sheetpick.sheet_of(ST_SetSRID(ST_MakePoint(37.62, 55.75), 4284), 10000)" 2>&1 | tail -1)
+  [ "$got" = "N-37-4-В-а-4" ] || fail "the unpacked extension gave [$got]"
   ;;
 
 man)

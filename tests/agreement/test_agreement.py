@@ -2,11 +2,12 @@
 
 Each case is written once as a GIS file (GeoJSON, with its CRS named) and,
 where it is a point or a segment in the sheets' datum, as a typed line. The
-command-line tool answers it as JSON lines, as a GeoPackage layer
-and (typed) as text; the Python package answers it through its functions. All
-must give the same sheets, written with the southern mark so that a southern
-sheet never passes for its northern namesake, and the cases worked out by hand
-must give exactly those.
+command-line tool answers it as JSON lines, as a GeoPackage layer and typed;
+the Python package through its functions; the database extension, when a
+test server is running (SHEETPICK_PG), through sheetpick.sheets(). All must
+give the same sheets, written with the southern mark so that a southern
+sheet never passes for its northern namesake, and the cases worked out by
+hand must give exactly those.
 
 Run with SHEETPICK_CLI pointing at the tool and PYTHONPATH at the built
 Python package (ctest sets both).
@@ -155,10 +156,44 @@ def python_answers(case):
     return answers
 
 
+def psql(sql, **variables):
+    """Rows of a query (fields apart at |) on the test server in SHEETPICK_PG."""
+    scratch = os.path.realpath(os.environ["SHEETPICK_PG"])
+    port = (pathlib.Path(scratch) / "port").read_text().strip()
+    args = ["psql", "-X", "-At", "-F", "|", "-v", "ON_ERROR_STOP=1", "-h", scratch, "-p", port,
+            "-U", "postgres", "-d", "postgres"]
+    for name, value in variables.items():
+        args += ["-v", "%s=%s" % (name, value)]
+    done = subprocess.run(args, input=sql, capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    return [line.split("|") for line in done.stdout.splitlines() if line]
+
+
+def database_answers(case):
+    """The extension's answer: {scale: set of names}, or nothing to compare."""
+    if not os.environ.get("SHEETPICK_PG") or case.get("sphere"):
+        return {}
+    doc = geojson(case)
+    if doc is None:
+        return {}
+    psql("CREATE EXTENSION IF NOT EXISTS sheetpick CASCADE;")
+    srid = int(crs_of(case).split(":")[1])
+    scales = ",".join(str(DENOMINATORS[s]) for s in case["scales"])
+    rows = psql("SELECT scale, name FROM sheetpick.sheets("
+                "ST_SetSRID(ST_GeomFromGeoJSON(:'geometry'), :srid), ARRAY[%s]);" % scales,
+                geometry=json.dumps(doc["features"][0]["geometry"]), srid=srid)
+    by_denominator = {DENOMINATORS[s]: s for s in case["scales"]}
+    found = {s: set() for s in case["scales"]}
+    for scale, name in rows:
+        found[by_denominator[int(scale)]].add(name)
+    return {"database": found}
+
+
 @pytest.mark.parametrize("case", CASES, ids=[c["name"] for c in CASES])
 def test_every_front_end_gives_the_same_sheets(case, tmp_path):
     answers = cli_answers(case, tmp_path)
     answers.update(python_answers(case))
+    answers.update(database_answers(case))
     assert answers
     first_way, first = next(iter(answers.items()))
     for way, found in answers.items():
