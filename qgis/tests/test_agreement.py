@@ -1,0 +1,41 @@
+"""The shared table of cases (tests/agreement/cases.json) answered by the
+plugin's "sheets of features" algorithm through qgis_process: each case's
+GeoJSON file, in its own CRS, must give the sheets the table's other
+answers give (tests/agreement/test_agreement.py), at the scales the
+algorithm offers."""
+
+import os
+import sys
+
+import pytest
+
+from test_qgis_process import qgis, run_algorithm  # noqa: F401 (a fixture)
+from reference import marked, read_layer
+
+sys.path.insert(0, os.path.join(os.environ['SHEETPICK_QGIS_SOURCE'], '..', 'tests', 'agreement'))
+import test_agreement as table  # noqa: E402
+
+OFFERED = (1_000_000, 500_000, 200_000, 100_000, 50_000, 25_000, 10_000)
+
+
+@pytest.mark.parametrize('case', [c for c in table.CASES if table.geojson(c) is not None],
+                         ids=lambda c: c['name'])
+def test_the_plugin_answers_the_table_as_the_tool_does(case, qgis, tmp_path):  # noqa: F811
+    shown = [s for s in case['scales'] if table.DENOMINATORS[s] in OFFERED]
+    if not shown:
+        pytest.skip('no scale the algorithm offers')
+    case = dict(case, scales=shown)
+    expected = table.cli_answers(case, tmp_path)['cli json']
+    path = tmp_path / 'case.geojson'
+    path.write_text(table.json.dumps(table.geojson(case)), encoding='utf-8')
+    results = run_algorithm(qgis, 'mapsheetsforfeatures', {
+        'INPUT': str(path), 'SCALES': [OFFERED.index(table.DENOMINATORS[s]) for s in shown],
+        'PROJECTION': 1 if case.get('sphere') else 0, 'ROWS': 0,
+        'OUTPUT': str(tmp_path / 'sheets.gpkg')})
+    rows, fields, epsg = read_layer(results['OUTPUT'])
+    by_denominator = {table.DENOMINATORS[s]: s for s in shown}
+    found = {s: set() for s in shown}
+    for attributes, _, _ in rows:
+        found[by_denominator[attributes['denominator']]].add(
+            marked(attributes['name'], attributes['hemisphere']))
+    assert found == expected
