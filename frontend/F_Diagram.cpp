@@ -19,7 +19,6 @@
 #include "diagram/DiagramStyle.h"
 #include "diagram/Graticule.h"
 #include "platform/Application.h"
-#include "platform/TListBox.h"
 #include "ui_F_Diagram.h"
 
 using sheetpick::ScaleCount;
@@ -141,30 +140,30 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     ui->view->setScene(diagram_.Scene());
 }
 
-void F_Diagram::SetSources(const std::array<const TListBox*, 7>& lists,
-                           const std::vector<diagram::TracedRequest>* requests) {
-    lists_ = lists;
+void F_Diagram::SetSources(const std::vector<diagram::TracedRequest>* requests,
+                           std::function<bool()> shown) {
     requests_ = requests;
+    shown_ = std::move(shown);
 }
 
 void F_Diagram::SetScale(int scale) {
     ui->cb_Scale->setCurrentIndex(std::clamp(scale, 0, ScaleCount - 1));
 }
 
+std::vector<diagram::TracedRequest> F_Diagram::Requests() const {
+    if (!requests_ || !shown_ || !shown_())
+        return {};
+    return *requests_;
+}
+
 void F_Diagram::Refresh() {
-    // Unless the user chose a scale that still has sheets, the finest that has them.
-    bool chosenHasSheets = false;
-    int finest = -1;
-    for (int scale = 0; scale < ScaleCount; ++scale)
-        if (lists_[scale] && lists_[scale]->Count() > 0)
-            finest = scale;
-    if (lists_[Scale()])
-        chosenHasSheets = lists_[Scale()]->Count() > 0;
-    if (finest < 0)
+    // Unless the user chose a scale, the finest: every request has sheets at
+    // every scale.
+    if (Requests().empty())
         scaleChosenByUser_ = false;
-    if ((!scaleChosenByUser_ || !chosenHasSheets) && finest >= 0 && finest != Scale()) {
+    else if (!scaleChosenByUser_ && Scale() != ScaleCount - 1) {
         refreshing_ = true;
-        SetScale(finest);
+        SetScale(ScaleCount - 1);
         refreshing_ = false;
     }
     Draw(false);
@@ -176,25 +175,13 @@ void F_Diagram::cb_ScaleChange() {
 }
 
 void F_Diagram::Draw(bool fit) {
-    std::vector<QByteArray> names;
-    if (const TListBox* list = lists_[Scale()])
-        for (int i = 0; i < list->Count(); ++i)
-            names.push_back(list->Bytes(i));
-    std::sort(names.begin(), names.end());  // the order of a list does not change the picture
-    // With all seven lists empty (after "Очистить", or a request that failed)
-    // the diagram is empty too, as the main window shows nothing either.
-    const bool listed = std::any_of(lists_.begin(), lists_.end(),
-                                    [](const TListBox* list) { return list && list->Count() > 0; });
-    const std::vector<diagram::TracedRequest> requests =
-        requests_ && listed ? *requests_ : std::vector<diagram::TracedRequest>{};
-    const bool changed =
-        names != shownNames_ || requests != shownRequests_ || Scale() != shownScale_;
+    std::vector<diagram::TracedRequest> requests = Requests();
+    const bool changed = requests != shownRequests_ || Scale() != shownScale_;
     if (!changed && !fit)
         return;
     if (changed) {
-        diagram_.Build(Scale(), names, requests);
-        shownNames_ = std::move(names);
-        shownRequests_ = requests;
+        diagram_.Build(Scale(), requests);
+        shownRequests_ = std::move(requests);
         shownScale_ = Scale();
     }
     ui->view->Fit(diagram_.Extent(), diagram_.Aspect());
@@ -205,10 +192,6 @@ void F_Diagram::Draw(bool fit) {
                          .arg(diagram_.NeighbourCount());
     if (diagram_.Southern())
         status += QStringLiteral("; южное полушарие");
-    if (diagram_.BothHemispheres())
-        status += QStringLiteral("; точки в обоих полушариях, показаны отражёнными в северное");
-    if (diagram_.Unreadable() > 0)
-        status += QStringLiteral("; не прочитано названий: %1").arg(diagram_.Unreadable());
     ui->lb_Status->setText(status);
 }
 

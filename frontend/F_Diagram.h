@@ -1,16 +1,17 @@
 #pragma once
-// The sheet diagram: the chosen sheets of one scale as the classic index of
-// adjacent sheets, with the ring of sheets around them, the requested points
-// and segments as the sheet index traced them, and a graticule. A window of
-// its own beside the main window (not modal); it reads the main window's
-// lists and requests afresh whenever Refresh() is called.
+// The sheet diagram: the sheets that the core's choice takes for the main
+// window's requests at one scale, as the classic index of adjacent sheets,
+// with the ring of sheets around them, the requested points and segments as
+// the choice traced them, and a graticule. A window of its own beside the
+// main window (not modal); it reads the main window's requests afresh
+// whenever Refresh() is called.
 //
 // Commands: choose the scale, fit everything into the view, export as PNG,
 // SVG or PDF (title with the scale and the date, and a legend), print.
 
 #include <QString>
 #include <QWidget>
-#include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,7 +25,6 @@ class F_Diagram;
 class DiagramView;
 class QPainter;
 class QPrinter;
-class TListBox;
 
 class F_Diagram : public QWidget {
     Q_OBJECT
@@ -33,12 +33,13 @@ public:
     explicit F_Diagram(QWidget* parent = nullptr);
     ~F_Diagram() override;
 
-    // The main window's seven lists, 1:1 000 000 first, and its accepted
-    // requests since the last clearing; not owned.
-    void SetSources(const std::array<const TListBox*, 7>& lists,
-                    const std::vector<diagram::TracedRequest>* requests);
-    // Reads the lists and requests afresh and draws them; fits the view when
-    // what is drawn has changed.
+    // The main window's accepted requests since the last clearing (not
+    // owned), and whether it shows a choice now: after a refused request its
+    // lists are empty, and so is the diagram.
+    void SetSources(const std::vector<diagram::TracedRequest>* requests,
+                    std::function<bool()> shown);
+    // Reads the requests afresh and draws them; fits the view when what is
+    // drawn has changed.
     void Refresh();
 
     // 0 = 1:1 000 000 ... 6 = 1:10 000.
@@ -71,6 +72,8 @@ public:
 
 private:
     void Draw(bool fit);
+    // The requests to draw: none while the main window shows no choice.
+    std::vector<diagram::TracedRequest> Requests() const;
     void FitLabelsToView();
     // Pixels of a picture that shows every chosen sheet's label, if it can.
     QSizeF PictureMapSize() const;
@@ -78,9 +81,8 @@ private:
 
     std::unique_ptr<Ui::F_Diagram> ui;
     diagram::SheetDiagram diagram_;
-    std::array<const TListBox*, 7> lists_{};
     const std::vector<diagram::TracedRequest>* requests_ = nullptr;
-    std::vector<QByteArray> shownNames_;
+    std::function<bool()> shown_;
     std::vector<diagram::TracedRequest> shownRequests_;
     int shownScale_ = -1;
     bool scaleChosenByUser_ = false;

@@ -222,9 +222,8 @@ void TForm1::bb_HelpClick() {
 F_Diagram* TForm1::DiagramWindow() {
     if (!diagram_) {
         diagram_ = new F_Diagram(this);
-        diagram_->SetSources(
-            {ui->lb_1000, ui->lb_500, ui->lb_200, ui->lb_100, ui->lb_50, ui->lb_25, ui->lb_10},
-            &requests_);
+        // The lists are empty after a refused request: the diagram too.
+        diagram_->SetSources(&requests_, [this] { return ui->lb_1000->Count() > 0; });
     }
     return diagram_;
 }

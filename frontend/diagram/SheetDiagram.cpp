@@ -11,9 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <stdexcept>
 
+#include "Choice.h"
 #include "CodePage.h"
+#include "LineTracer.h"
 #include "SheetId.h"
 #include "diagram/DiagramStyle.h"
 
@@ -22,88 +23,74 @@ namespace diagram {
 namespace {
 
 using sheetpick::SheetEdges;
-using Sheet = sheetpick::SheetId;
-
-// The same sheet in the other hemisphere.
-Sheet Mirrored(const Sheet& sheet) {
-    return Sheet::At(sheet.Scale(), sheet.Column(), sheet.Row(), !sheet.Southern());
-}
+using sheetpick::SheetId;
 
 constexpr double MinimumAspect = 0.05;  // keeps sheets near the pole drawable
 
-QString FromCp1251(const QByteArray& bytes) {
-    return QString::fromStdString(sheetpick::Utf8FromCp1251(bytes.toStdString()));
+// The sheets the choice takes for the requests at `scale`, in listing order:
+// the plane's and the sphere's requests each in a choice of their own, then
+// joined.
+std::vector<SheetId> ChosenSheets(int scale, const std::vector<TracedRequest>& requests) {
+    const sheetpick::ScaleSet scales{static_cast<uint16_t>(1u << scale)};
+    sheetpick::Choice plane({.Scales = scales, .Sphere = false, .Tolerance = 0});
+    sheetpick::Choice sphere({.Scales = scales, .Sphere = true, .Tolerance = 0});
+    for (const TracedRequest& r : requests)
+        (r.Projection == sheetpick::SphereProjection ? sphere : plane)
+            .AddSegment({r.LatA, r.LonA}, {r.LatB, r.LonB});
+    plane.Add(sphere);
+    const auto sheets = plane.Sheets(scale);
+    return {sheets.begin(), sheets.end()};
+}
+
+QString WrittenName(const SheetId& sheet) {
+    return QString::fromStdString(sheetpick::Utf8FromCp1251(sheet.MarkedName()));
 }
 
 }  // namespace
 
-QPointF ScenePoint(double lon, double foldedLat, bool southern, double centre) {
-    return {Unwrapped(lon, centre), southern ? foldedLat : -foldedLat};
+QPointF ScenePoint(double lon, double lat, double centre) {
+    return {Unwrapped(lon, centre), -lat};
 }
 
 SheetDiagram::SheetDiagram() {
     scene_.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
 }
 
-void SheetDiagram::Build(int scale, const std::vector<QByteArray>& names,
-                         const std::vector<TracedRequest>& requests) {
+void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests) {
+    const std::vector<SheetId> chosen = ChosenSheets(scale, requests);
     scene_.clear();
     sheets_.clear();
     extent_ = {};
-    chosen_ = neighbours_ = unreadable_ = 0;
+    chosen_ = neighbours_ = 0;
 
-    // The hemisphere and the middle longitude come from the user's points.
-    bool north = false, south = false;
+    // The middle longitude comes from the user's points.
     std::vector<double> longitudes;
     for (const auto& r : requests) {
-        for (double lat : {r.LatA, r.LatB}) {
-            north = north || lat > 0;
-            south = south || lat < 0;
-        }
         longitudes.push_back(r.LonA);
         longitudes.push_back(r.LonB);
     }
-    southern_ = south && !north;
-    bothHemispheres_ = south && north;
-
-    std::set<Sheet> chosen;
-    for (const QByteArray& name : names) {
-        try {
-            Sheet sheet = Sheet::Parse(std::string_view(name.constData(), name.size()));
-            if (sheet.Scale() != scale)
-                throw std::invalid_argument("another scale");
-            chosen.insert(southern_ ? Mirrored(sheet) : sheet);
-        } catch (const std::exception&) {
-            ++unreadable_;
-        }
-    }
-    if (requests.empty()) {
-        for (const Sheet& sheet : chosen) {
-            const SheetEdges e = sheet.Bounds();
-            longitudes.push_back((e.West + e.East) / 2);
-        }
-    }
     centre_ = MeanLongitude(longitudes);
+    southern_ = !chosen.empty() && std::all_of(chosen.begin(), chosen.end(),
+                                               [](const SheetId& s) { return s.Southern(); });
 
-    std::set<Sheet> ring;
-    for (const Sheet& sheet : chosen)
-        for (const Sheet& next : sheet.Neighbours())
-            if (!chosen.count(next))
+    const std::set<SheetId> taken(chosen.begin(), chosen.end());
+    std::set<SheetId> ring;
+    for (const SheetId& sheet : chosen)
+        for (const SheetId& next : sheet.Neighbours())
+            if (!taken.count(next))
                 ring.insert(next);
 
-    const auto rectOf = [&](const Sheet& sheet) {
+    const auto rectOf = [&](const SheetId& sheet) {
         const SheetEdges e = sheet.Bounds();
         const double west = Unwrapped(e.West, centre_ - (e.East - e.West) / 2);
         return QRectF(QPointF(west, -e.North), QPointF(west + (e.East - e.West), -e.South));
     };
-    for (const Sheet& sheet : ring) {
-        const std::string name = sheet.Name();
-        AddSheet(rectOf(sheet), FromCp1251(QByteArray(name.data(), qsizetype(name.size()))), false);
+    for (const SheetId& sheet : ring) {
+        AddSheet(rectOf(sheet), WrittenName(sheet), false);
         ++neighbours_;
     }
-    for (const Sheet& sheet : chosen) {
-        const std::string name = sheet.Name();
-        AddSheet(rectOf(sheet), FromCp1251(QByteArray(name.data(), qsizetype(name.size()))), true);
+    for (const SheetId& sheet : chosen) {
+        AddSheet(rectOf(sheet), WrittenName(sheet), true);
         ++chosen_;
     }
     for (const auto& request : requests)
@@ -135,24 +122,22 @@ void SheetDiagram::AddSheet(const QRectF& rect, const QString& name, bool chosen
 }
 
 void SheetDiagram::AddRequest(const TracedRequest& request) {
-    const std::vector<QPointF> folded = TracedPath(request);
+    const std::vector<QPointF> traced = TracedPath(request);
     // The whole path moves by one whole turn, so that it stays in one piece.
-    const QPointF first = ScenePoint(folded.front().x(), folded.front().y(), southern_, centre_);
-    const double shift = first.x() - folded.front().x();
-    const auto scenePoint = [&](const QPointF& p) {
-        return QPointF(p.x() + shift, southern_ ? p.y() : -p.y());
-    };
-    if (folded.size() > 1) {
-        QPainterPath path(scenePoint(folded.front()));
-        for (size_t i = 1; i < folded.size(); ++i)
-            path.lineTo(scenePoint(folded[i]));
-        const bool sphere = request.Projection == 1;
+    const QPointF first = ScenePoint(traced.front().x(), traced.front().y(), centre_);
+    const double shift = first.x() - traced.front().x();
+    const auto scenePoint = [&](const QPointF& p) { return QPointF(p.x() + shift, -p.y()); };
+    if (traced.size() > 1) {
+        QPainterPath path(scenePoint(traced.front()));
+        for (size_t i = 1; i < traced.size(); ++i)
+            path.lineTo(scenePoint(traced[i]));
+        const bool sphere = request.Projection == sheetpick::SphereProjection;
         auto* item = scene_.addPath(path, sphere ? SpherePen() : PlanePen());
         item->setZValue(3);
         item->setData(KindKey, int(sphere ? ItemKind::SpherePath : ItemKind::PlanePath));
         extent_ = extent_.united(path.boundingRect());
     }
-    for (const QPointF& end : {folded.front(), folded.back()}) {
+    for (const QPointF& end : {traced.front(), traced.back()}) {
         const QPointF at = scenePoint(end);
         auto* mark = scene_.addEllipse(-PointRadius, -PointRadius, 2 * PointRadius, 2 * PointRadius,
                                        PointPen(), PointBrush());

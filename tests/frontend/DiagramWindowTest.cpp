@@ -22,6 +22,7 @@
 #include <QXmlStreamReader>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "F_Diagram.h"
 #include "F_Main.h"
@@ -100,6 +101,8 @@ private slots:
     void sheetsAndTheirRingAtAZoneEdge();
     void ringAcrossThe180thMeridian();
     void southernPointsDrawTheSouthernSheets();
+    void segmentAcrossTheEquatorDrawsTheSouthernSheetsSouthOfIt();
+    void segmentOnAMeridianEdgeShowsBothColumns();
     void spherePathBendsTowardThePole();
     void refreshesAfterTheCommandsWhileOpen();
     void labelsThatDoNotFitAreHiddenAndNeverOverlap();
@@ -241,17 +244,107 @@ void DiagramWindowTest::ringAcrossThe180thMeridian() {
     QVERIFY(-arc.top() >= Dms(55) && -arc.top() < Dms(55, 0, 1));
 }
 
+// Southern sheets are their own: written with the southern mark, drawn where
+// they lie.
 void DiagramWindowTest::southernPointsDrawTheSouthernSheets() {
     Point("cb_A", "me_FA", u"-554600"_s, "me_LA", u"0415959"_s);
     Request();
     F_Diagram* window = OpenDiagram();
     QVERIFY(window->Diagram().Southern());
     const auto drawn = Sheets(window->Diagram());
-    const QRectF sheet = drawn.at(u"N-37-12-Г-б-4"_s).rect;
+    const QRectF sheet = drawn.at(u"N-37-12-Г-б-4 (Ю.П.)"_s).rect;
     QCOMPARE(-sheet.top(), -Dms(55, 45));  // north edge at 55°45'S
     QCOMPARE(-sheet.bottom(), -Dms(55, 47, 30));
     // Toward the equator lies what the north sheet has to the south of it.
-    QCOMPARE(-drawn.at(u"N-37-12-Г-г-2"_s).rect.bottom(), -Dms(55, 45));
+    QCOMPARE(-drawn.at(u"N-37-12-Г-г-2 (Ю.П.)"_s).rect.bottom(), -Dms(55, 45));
+    for (const auto& [name, d] : drawn)
+        QVERIFY2(name.endsWith(u" (Ю.П.)"_s), qPrintable(name));
+}
+
+// 0°41'07"N 37°12'13"E to 0°33'29"S 37°31'41"E in the plane. At 1:10 000
+// (sheets of 2'30" by 3'45" from the equator and Greenwich) the chosen
+// sheets are those the straight line passes through, found here by walking
+// it in steps of a hundredth of a second; those south of the equator are
+// drawn there and carry the southern mark. At 1:1 000 000 the line takes
+// A-37 and the southern A-37, one above the other.
+void DiagramWindowTest::segmentAcrossTheEquatorDrawsTheSouthernSheetsSouthOfIt() {
+    const double lat1 = Dms(0, 41, 7), lon1 = Dms(37, 12, 13);
+    const double lat2 = -Dms(0, 33, 29), lon2 = Dms(37, 31, 41);
+    Point("cb_A", "me_FA", u"0004107"_s, "me_LA", u"0371213"_s);
+    Point("cb_B", "me_FB", u"-003329"_s, "me_LB", u"0373141"_s);
+    Request();
+    F_Diagram* window = OpenDiagram();
+    QCOMPARE(window->Scale(), 6);
+
+    std::set<std::pair<double, double>> expected;  // south-west corners
+    const double high = Dms(0, 2, 30), wide = Dms(0, 3, 45);
+    const int steps = int(std::hypot(lat2 - lat1, lon2 - lon1) * 100);
+    for (int i = 0; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        const double lat = lat1 + t * (lat2 - lat1), lon = lon1 + t * (lon2 - lon1);
+        expected.insert({std::floor(lat / high) * high, std::floor(lon / wide) * wide});
+    }
+    std::set<std::pair<double, double>> chosen;
+    int southern = 0;
+    for (const auto& [name, d] : Sheets(window->Diagram())) {
+        if (!d.chosen)
+            continue;
+        QCOMPARE(d.rect.height(), high);
+        QCOMPARE(d.rect.width(), wide);
+        chosen.insert({-d.rect.bottom(), d.rect.left()});
+        const bool south = d.rect.top() >= 0;
+        QCOMPARE(name.endsWith(u" (Ю.П.)"_s), south);
+        southern += south;
+    }
+    QCOMPARE(chosen, expected);
+    QVERIFY(southern > 5 && southern < int(chosen.size()) - 5);
+    QVERIFY(!window->Diagram().Southern());
+    const auto plane = Paths(window->Diagram(), ItemKind::PlanePath);
+    QCOMPARE(plane.size(), size_t(1));
+    QCOMPARE(plane[0].boundingRect(), QRectF(QPointF(lon1, -lat1), QPointF(lon2, -lat2)));
+
+    window->SetScale(0);
+    const auto drawn = Sheets(window->Diagram());
+    QCOMPARE(drawn.at(u"A-37"_s).rect, QRectF(Dms(36), -Dms(4), Dms(6), Dms(4)));
+    QCOMPARE(drawn.at(u"A-37 (Ю.П.)"_s).rect, QRectF(Dms(36), 0, Dms(6), Dms(4)));
+    QVERIFY(drawn.at(u"A-37"_s).chosen && drawn.at(u"A-37 (Ю.П.)"_s).chosen);
+    QStringList ring;
+    for (const auto& [name, d] : drawn)
+        if (!d.chosen)
+            ring << name;
+    ring.sort();
+    QCOMPARE(ring, (QStringList{u"A-36"_s, u"A-36 (Ю.П.)"_s, u"A-38"_s, u"A-38 (Ю.П.)"_s, u"B-36"_s,
+                                u"B-36 (Ю.П.)"_s, u"B-37"_s, u"B-37 (Ю.П.)"_s, u"B-38"_s,
+                                u"B-38 (Ю.П.)"_s}));
+}
+
+// A segment along the meridian 42°E, the edge of zones 37 and 38, from
+// 54°10'N to 55°50'N meets the sheets on both sides of it: at 1:100 000
+// (20' by 30') the columns 41°30'..42° and 42°..42°30' of every row from
+// 54°00' to 56°00', and at 1:1 000 000 N-37 and N-38.
+void DiagramWindowTest::segmentOnAMeridianEdgeShowsBothColumns() {
+    Point("cb_A", "me_FA", u"0541000"_s, "me_LA", u"0420000"_s);
+    Point("cb_B", "me_FB", u"0555000"_s, "me_LB", u"0420000"_s);
+    Request();
+    F_Diagram* window = OpenDiagram();
+    window->SetScale(3);
+    std::set<std::pair<double, double>> expected, chosen;
+    for (double south = Dms(54); south < Dms(56); south += Dms(0, 20))
+        for (double west : {Dms(41, 30), Dms(42)})
+            expected.insert({south, west});
+    for (const auto& [name, d] : Sheets(window->Diagram()))
+        if (d.chosen) {
+            QCOMPARE(d.rect.size(), QSizeF(Dms(0, 30), Dms(0, 20)));
+            chosen.insert({-d.rect.bottom(), d.rect.left()});
+        }
+    QCOMPARE(chosen, expected);
+
+    window->SetScale(0);
+    QStringList millions;
+    for (const auto& [name, d] : Sheets(window->Diagram()))
+        if (d.chosen)
+            millions << name;
+    QCOMPARE(millions, (QStringList{u"N-37"_s, u"N-38"_s}));
 }
 
 // 60°N 10°E to 60°N 50°E: on the sphere the great circle rises to the
