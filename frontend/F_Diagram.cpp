@@ -140,6 +140,15 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     ui->view->setScene(diagram_.Scene());
 }
 
+void F_Diagram::showEvent(QShowEvent* event) {
+    if (!placed_) {
+        placed_ = true;
+        resize(size().boundedTo(RoomOnScreen(this)));
+        MoveOntoScreen(this);
+    }
+    QWidget::showEvent(event);
+}
+
 void F_Diagram::SetSources(const std::vector<diagram::TracedRequest>* requests,
                            std::function<bool()> shown) {
     requests_ = requests;

@@ -70,6 +70,10 @@ public:
     void bb_PrintClick();
     void bb_CloseClick();
 
+protected:
+    // The first time: no larger than the screen's free area, and on it.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Draw(bool fit);
     // The requests to draw: none while the main window shows no choice.
@@ -87,4 +91,5 @@ private:
     int shownScale_ = -1;
     bool scaleChosenByUser_ = false;
     bool refreshing_ = false;
+    bool placed_ = false;
 };

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QSaveFile>
-#include <QScreen>
 
 #include "ListFile.h"
 #include "platform/Application.h"
@@ -141,8 +140,7 @@ void TFormPrint::showEvent(QShowEvent* event) {
     // Centred the first time; later it comes back where it was left.
     if (!placed_) {
         placed_ = true;
-        if (const QScreen* desktop = screen())
-            move(desktop->availableGeometry().center() - frameGeometry().center() + pos());
+        MoveOntoScreen(this);
     }
     QDialog::showEvent(event);
 }

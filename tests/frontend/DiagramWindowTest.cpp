@@ -598,7 +598,7 @@ void DiagramWindowTest::refusedRequestNamesThePointInRussian_data() {
     QTest::addColumn<bool>("b");
     QTest::addColumn<QString>("latA");
     QTest::addColumn<QString>("latB");
-    QTest::addColumn<QStringList>("lines");  // the Russian lines that follow the library's
+    QTest::addColumn<QStringList>("lines");  // the Russian lines before the library's
     QTest::newRow("A beyond the north pole")
         << true << false << u"090000000001"_s << u"0000000"_s
         << QStringList{u"Широта точки А 090°00'00.00001\" вне пределов ±90°"_s};
@@ -635,7 +635,7 @@ void DiagramWindowTest::refusedRequestNamesThePointInRussian() {
     QVERIFY(box.seen);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QStringList shown = box.text.split(u'\n');
-    QVERIFY2(shown.takeFirst().startsWith(u"latitude "_s), qPrintable(box.text));
+    QVERIFY2(shown.takeLast().startsWith(u"latitude "_s), qPrintable(box.text));
     QCOMPARE(shown, lines);
     // Nothing of the refused request is kept or drawn.
     QCOMPARE(form_->Requests().size(), size_t(1));
