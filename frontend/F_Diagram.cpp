@@ -205,7 +205,9 @@ void F_Diagram::Draw(bool fit) {
 }
 
 void F_Diagram::FitLabelsToView() {
-    diagram_.FitLabels(ui->view->viewportTransform());
+    const QTransform sceneToDevice = ui->view->viewportTransform();
+    diagram_.FitLabels(sceneToDevice, diagram::GraticuleLabelBoxes(
+                                          sceneToDevice, QRectF(ui->view->viewport()->rect())));
 }
 
 void F_Diagram::bb_FitClick() {
@@ -238,13 +240,21 @@ void F_Diagram::Render(QPainter& painter, const QRectF& page) {
     painter.setPen(Qt::black);
     painter.drawText(titleArea, Qt::AlignLeft | Qt::AlignVCenter, Title());
 
-    const QRectF source = SourceFor(diagram_.Extent(), map, diagram_.Aspect());
+    // The drawing fills the map clear of the graticule's labels; the scene
+    // shown reaches on under them.
+    const QMarginsF labels = diagram::GraticuleMargins();
+    const QRectF room = map.marginsRemoved(labels);
+    QRectF source = SourceFor(diagram_.Extent(), room, diagram_.Aspect());
+    const double sx = room.width() / source.width(), sy = room.height() / source.height();
+    source = source.marginsAdded(QMarginsF(labels.left() / sx, labels.top() / sy,
+                                           labels.right() / sx, labels.bottom() / sy));
     QTransform sceneToDevice;
     sceneToDevice.translate(map.left(), map.top());
-    sceneToDevice.scale(map.width() / source.width(), map.height() / source.height());
+    sceneToDevice.scale(sx, sy);
     sceneToDevice.translate(-source.left(), -source.top());
 
-    diagram_.FitLabels(sceneToDevice);
+    diagram_.FitLabels(sceneToDevice,
+                       diagram::GraticuleLabelBoxes(sceneToDevice, map, painter.device()));
     diagram::DrawGraticuleLines(painter, sceneToDevice, map);
     diagram_.Scene()->render(&painter, map, source, Qt::IgnoreAspectRatio);
     diagram::DrawGraticuleLabels(painter, sceneToDevice, map);
@@ -266,8 +276,9 @@ QSizeF F_Diagram::PictureMapSize() const {
     QSizeF size = across >= 1 ? QSizeF(PictureLongSide, PictureLongSide / across)
                               : QSizeF(PictureLongSide * across, PictureLongSide);
     size = size.expandedTo(PictureLeast);
-    const QRectF source = SourceFor(extent, QRectF(QPointF(0, 0), size), diagram_.Aspect());
-    const double sx = size.width() / source.width(), sy = size.height() / source.height();
+    const QRectF room = QRectF(QPointF(0, 0), size).marginsRemoved(diagram::GraticuleMargins());
+    const QRectF source = SourceFor(extent, room, diagram_.Aspect());
+    const double sx = room.width() / source.width(), sy = room.height() / source.height();
     const double grow = std::min(diagram_.LabelGrowth(sx, sy),
                                  PictureLimit / std::max(size.width(), size.height()));
     return size * grow;

@@ -6,6 +6,7 @@
 #include <QGraphicsPathItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "LineTracer.h"
 #include "SheetId.h"
 #include "diagram/DiagramStyle.h"
+#include "diagram/LabelPlacement.h"
 
 namespace diagram {
 
@@ -42,6 +44,25 @@ std::vector<SheetId> ChosenSheets(int scale, const std::vector<TracedRequest>& r
     return {sheets.begin(), sheets.end()};
 }
 
+constexpr double PatchAlpha = 200;  // of the patch under a sheet's name, of 255
+
+// A sheet's name on a patch of its sheet's colour, so that a path under it
+// leaves it readable.
+class SheetLabel : public QGraphicsSimpleTextItem {
+public:
+    SheetLabel(const QString& name, QColor patch) : QGraphicsSimpleTextItem(name), patch_(patch) {
+        patch_.setAlpha(PatchAlpha);
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+               QWidget* widget) override {
+        painter->fillRect(boundingRect(), patch_);
+        QGraphicsSimpleTextItem::paint(painter, option, widget);
+    }
+
+private:
+    QColor patch_;
+};
+
 QString WrittenName(const SheetId& sheet) {
     return QString::fromStdString(sheetpick::Utf8FromCp1251(sheet.MarkedName()));
 }
@@ -60,6 +81,8 @@ void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests) 
     const std::vector<SheetId> chosen = ChosenSheets(scale, requests);
     scene_.clear();
     sheets_.clear();
+    paths_.clear();
+    marks_.clear();
     extent_ = {};
     chosen_ = neighbours_ = 0;
 
@@ -106,8 +129,9 @@ void SheetDiagram::AddSheet(const QRectF& rect, const QString& name, bool chosen
     item->setZValue(chosen ? 1 : 0);
     item->setData(KindKey, int(chosen ? ItemKind::ChosenSheet : ItemKind::NeighbourSheet));
     item->setData(NameKey, name);
-    // Above the traced paths, so that a route along a column leaves the names readable.
-    auto* label = scene_.addSimpleText(name);
+    // Above the traced paths and the points, on a patch of the sheet's colour.
+    auto* label = new SheetLabel(name, chosen ? ChosenBrush().color() : QColor(Qt::white));
+    scene_.addItem(label);
     label->setZValue(5);
     label->setFont(LabelFont());
     label->setBrush(chosen ? ChosenLabelColour() : NeighbourLabelColour());
@@ -128,9 +152,12 @@ void SheetDiagram::AddRequest(const TracedRequest& request) {
     const double shift = first.x() - traced.front().x();
     const auto scenePoint = [&](const QPointF& p) { return QPointF(p.x() + shift, -p.y()); };
     if (traced.size() > 1) {
-        QPainterPath path(scenePoint(traced.front()));
-        for (size_t i = 1; i < traced.size(); ++i)
-            path.lineTo(scenePoint(traced[i]));
+        QPolygonF line;
+        for (const QPointF& p : traced)
+            line << scenePoint(p);
+        QPainterPath path;
+        path.addPolygon(line);
+        paths_.push_back(line);
         const bool sphere = request.Projection == sheetpick::SphereProjection;
         auto* item = scene_.addPath(path, sphere ? SpherePen() : PlanePen());
         item->setZValue(3);
@@ -143,6 +170,7 @@ void SheetDiagram::AddRequest(const TracedRequest& request) {
                                        PointPen(), PointBrush());
         mark->setFlag(QGraphicsItem::ItemIgnoresTransformations);
         mark->setPos(at);
+        marks_.push_back(at);
         mark->setZValue(4);
         mark->setData(KindKey, int(ItemKind::PointMark));
         // A second of arc each way: a rectangle of no size would not count.
@@ -162,15 +190,23 @@ double SheetDiagram::LabelGrowth(double sx, double sy) const {
     return grow;
 }
 
-void SheetDiagram::FitLabels(const QTransform& sceneToDevice) {
-    const double sx = std::hypot(sceneToDevice.m11(), sceneToDevice.m12());
-    const double sy = std::hypot(sceneToDevice.m21(), sceneToDevice.m22());
+void SheetDiagram::FitLabels(const QTransform& sceneToDevice, const std::vector<QRectF>& keepOut) {
+    Obstacles obstacles;
+    obstacles.KeepOut = keepOut;
+    for (const QPolygonF& path : paths_)
+        obstacles.Paths.push_back(sceneToDevice.map(path));
+    const QPointF radius(PointRadius + 1, PointRadius + 1);
+    for (const QPointF& mark : marks_) {
+        const QPointF at = sceneToDevice.map(mark);
+        obstacles.Marks.emplace_back(at - radius, at + radius);
+    }
+    const QTransform deviceToScene = sceneToDevice.inverted();
     for (auto& [rect, label, chosen] : sheets_) {
-        const QRectF r = rect->rect();
-        const QRectF text = label->boundingRect();
-        const bool fits = text.width() + 2 * LabelMargin <= r.width() * sx &&
-                          text.height() + LabelMargin <= r.height() * sy;
-        label->setVisible(fits);
+        const std::optional<QPointF> centre = LabelCentre(sceneToDevice.mapRect(rect->rect()),
+                                                          label->boundingRect().size(), obstacles);
+        label->setVisible(centre.has_value());
+        if (centre)
+            label->setPos(deviceToScene.map(*centre));
     }
 }
 

@@ -11,14 +11,16 @@
 // degree of latitude) is left to the view's transform: see Aspect().
 //
 // Items: one QGraphicsRectItem per sheet at its true edges, and its name label
-// over it, above the paths, keeping its size in pixels at any zoom. A label is shown
-// only where it fits inside its sheet at the current zoom (FitLabels); the
-// sheets of one scale do not overlap, so neither do their labels.
+// over it, above the paths, keeping its size in pixels at any zoom. A label is
+// shown only where it fits inside its sheet at the current zoom, moved off the
+// paths and points where its sheet has room (FitLabels); the sheets of one
+// scale do not overlap, so neither do their labels.
 // Every item carries its kind (ItemKind) under the key KindKey and, for a
 // sheet, its name as written (UTF-8 text, a southern sheet with the southern
 // mark) under NameKey.
 
 #include <QGraphicsScene>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
@@ -56,9 +58,11 @@ public:
     int ChosenCount() const { return chosen_; }
     int NeighbourCount() const { return neighbours_; }
 
-    // Shows the labels that fit inside their sheets under `sceneToDevice`
-    // (scene to pixels), hides the rest.
-    void FitLabels(const QTransform& sceneToDevice);
+    // Places each label inside its sheet under `sceneToDevice` (scene to
+    // pixels), clear of the paths, the points and the `keepOut` boxes (the
+    // graticule's labels, pixels) where it can be (LabelPlacement.h); hides
+    // the labels that do not fit.
+    void FitLabels(const QTransform& sceneToDevice, const std::vector<QRectF>& keepOut = {});
     // How many times larger the drawing must be, at sx by sy pixels to the
     // arc-second, for every chosen sheet to hold its label; at least 1.
     double LabelGrowth(double sx, double sy) const;
@@ -74,6 +78,8 @@ private:
         bool chosen;
     };
     std::vector<DrawnSheet> sheets_;
+    std::vector<QPolygonF> paths_;  // the traced paths, scene coordinates
+    std::vector<QPointF> marks_;    // the points' marks
     QRectF extent_;
     double aspect_ = 1;
     double centre_ = 0;

@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,7 +31,9 @@
 #include "FormDriver.h"
 #include "OrvikDll.h"
 #include "PointErrors.h"
+#include "diagram/DiagramStyle.h"
 #include "diagram/DiagramView.h"
+#include "diagram/Graticule.h"
 #include "diagram/SheetDiagram.h"
 #include "platform/TRadioGroup.h"
 
@@ -106,6 +109,8 @@ private slots:
     void spherePathBendsTowardThePole();
     void refreshesAfterTheCommandsWhileOpen();
     void labelsThatDoNotFitAreHiddenAndNeverOverlap();
+    void namesStandClearOfThePathAndThePoints();
+    void namesStandClearOfTheGraticuleLabels();
     void wheelZoomsAboutTheCursor();
     void svgExportHoldsEveryName();
     void pdfExportRenders();
@@ -434,6 +439,96 @@ void DiagramWindowTest::labelsThatDoNotFitAreHiddenAndNeverOverlap() {
     for (size_t i = 0; i < shown.size(); ++i)
         for (size_t j = i + 1; j < shown.size(); ++j)
             QVERIFY(!shown[i].intersects(shown[j]));
+}
+
+namespace {
+
+// The visible labels' boxes in the view's pixels.
+std::vector<QRectF> VisibleLabels(F_Diagram* window) {
+    std::vector<QRectF> shown;
+    const QTransform sceneToDevice = window->View()->viewportTransform();
+    for (QGraphicsItem* item : window->Diagram().Scene()->items())
+        if (ItemKind(item->data(diagram::KindKey).toInt()) == ItemKind::Label && item->isVisible())
+            shown.push_back(item->deviceTransform(sceneToDevice).mapRect(item->boundingRect()));
+    return shown;
+}
+
+// Whether the straight piece from a to b passes within `reach` pixels of the
+// box, by walking it a quarter pixel at a time.
+bool PassesNear(const QPointF& a, const QPointF& b, const QRectF& box, double reach) {
+    const QRectF grown = box.adjusted(-reach, -reach, reach, reach);
+    const int steps = std::max(1, int(QLineF(a, b).length() * 4));
+    for (int i = 0; i <= steps; ++i)
+        if (grown.contains(a + (b - a) * (double(i) / steps)))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// 54°N from 33°E to 45°E runs through the middle of N-36, N-37 and N-38, and
+// 54°N 39°E is the middle of N-37: each name moves off the line and the
+// points, as its sheet has room for.
+void DiagramWindowTest::namesStandClearOfThePathAndThePoints() {
+    Point("cb_A", "me_FA", u"0540000"_s, "me_LA", u"0330000"_s);
+    Point("cb_B", "me_FB", u"0540000"_s, "me_LB", u"0450000"_s);
+    Request();
+    Click(Find<QCheckBox>(form_, "cb_B"));
+    Point("cb_A", "me_FA", u"0540000"_s, "me_LA", u"0390000"_s);
+    Request();
+    F_Diagram* window = OpenDiagram();
+    window->resize(800, 600);
+    window->SetScale(0);
+    window->bb_FitClick();
+    DiagramView* view = window->View();
+    const auto labels = VisibleLabels(window);
+    QCOMPARE(labels.size(), size_t(3 + 12));  // every sheet's name fits
+    const auto line = Paths(window->Diagram(), ItemKind::PlanePath);
+    QCOMPARE(line.size(), size_t(1));
+    const QPolygonF drawn = view->viewportTransform().map(line[0]);
+    std::vector<QPointF> points;
+    for (QGraphicsItem* item : window->Diagram().Scene()->items())
+        if (ItemKind(item->data(diagram::KindKey).toInt()) == ItemKind::PointMark)
+            points.push_back(view->viewportTransform().map(item->pos()));
+    QCOMPARE(points.size(), size_t(4));
+    for (const QRectF& label : labels) {
+        for (int i = 1; i < drawn.size(); ++i)
+            QVERIFY(!PassesNear(drawn[i - 1], drawn[i], label, 1.0));  // half the pen's width
+        for (const QPointF& point : points)
+            QVERIFY(!PassesNear(point, point, label, diagram::PointRadius));
+    }
+}
+
+// The drawing fits right of the latitudes' labels and above the longitudes';
+// panned under them, a name moves off them within its sheet, or is hidden.
+void DiagramWindowTest::namesStandClearOfTheGraticuleLabels() {
+    Point("cb_A", "me_FA", u"0541000"_s, "me_LA", u"0310000"_s);
+    Point("cb_B", "me_FB", u"0541000"_s, "me_LB", u"0530000"_s);
+    Request();
+    F_Diagram* window = OpenDiagram();
+    window->resize(800, 600);
+    window->SetScale(0);
+    window->bb_FitClick();
+    DiagramView* view = window->View();
+    const QRectF area(view->viewport()->rect());
+    const QRectF extent = view->viewportTransform().mapRect(window->Diagram().Extent());
+    const QMarginsF room = diagram::GraticuleMargins();
+    QVERIFY(room.left() > 40 && room.bottom() > 10);
+    QVERIFY2(extent.left() >= area.left() + room.left() - 0.5,
+             qPrintable(QString::number(extent.left())));
+    QVERIFY(extent.bottom() <= area.bottom() - room.bottom() + 0.5);
+    int hidden = 0;
+    for (int step = 0; step < 30; ++step) {
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + 7);
+        const auto boxes = diagram::GraticuleLabelBoxes(view->viewportTransform(), area);
+        QVERIFY(!boxes.empty());
+        const auto labels = VisibleLabels(window);
+        hidden += int(Sheets(window->Diagram()).size() - labels.size());
+        for (const QRectF& label : labels)
+            for (const QRectF& box : boxes)
+                QVERIFY2(!label.intersects(box), qPrintable(QString::number(step)));
+    }
+    QVERIFY(hidden < 30 * 3);  // most names move rather than hide
 }
 
 void DiagramWindowTest::wheelZoomsAboutTheCursor() {
