@@ -19,6 +19,7 @@
 #include "diagram/DiagramStyle.h"
 #include "diagram/Graticule.h"
 #include "platform/Application.h"
+#include "platform/LastFolder.h"
 #include "ui_F_Diagram.h"
 
 using sheetpick::ScaleCount;
@@ -218,6 +219,12 @@ void F_Diagram::bb_CloseClick() {
     close();
 }
 
+QString F_Diagram::SuggestedFileName() const {
+    return QStringLiteral("Схема листов 1-%1 %2")
+        .arg(Scales[Scale()].Denominator)
+        .arg(DateForFileName());
+}
+
 QString F_Diagram::Title() const {
     return QStringLiteral("Схема листов %1, %2")
         .arg(QString::fromLatin1(Scales[Scale()].Title),
@@ -368,8 +375,10 @@ void F_Diagram::bb_ExportClick() {
     const QString svg = QStringLiteral("Рисунок SVG (*.svg)");
     const QString pdf = QStringLiteral("Документ PDF (*.pdf)");
     QString filter = png;
-    QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Экспорт схемы"), QString(), png + ";;" + svg + ";;" + pdf, &filter);
+    QString fileName =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт схемы"),
+                                     InLastFolder(SuggestedFileName() + QStringLiteral(".png")),
+                                     png + ";;" + svg + ";;" + pdf, &filter);
     if (fileName.isEmpty())
         return;
     const QString wanted = filter == svg   ? QStringLiteral("svg")
@@ -379,14 +388,20 @@ void F_Diagram::bb_ExportClick() {
     if (suffix != u"png" && suffix != u"svg" && suffix != u"pdf")
         fileName += QLatin1Char('.') + wanted;
     Export(fileName);
+    RememberFolderOf(fileName);
 }
 
 void F_Diagram::bb_PrintClick() {
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setDocName(Title());
+    // Printed to a file, the page goes to the last folder under a clean name.
+    printer.setDocName(SuggestedFileName());
+    printer.setOutputFileName(InLastFolder(SuggestedFileName() + QStringLiteral(".pdf")));
+    printer.setOutputFormat(QPrinter::NativeFormat);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     PrintOn(printer);
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        RememberFolderOf(printer.outputFileName());
 }

@@ -7,7 +7,9 @@
 // whenever Refresh() is called.
 //
 // Commands: choose the scale, fit everything into the view, export as PNG,
-// SVG or PDF (title with the scale and the date, and a legend), print.
+// SVG or PDF (title with the scale and the date, and a legend), print. The
+// export and print-to-file dialogs open in the last folder a file was saved
+// in, with SuggestedFileName().
 
 #include <QString>
 #include <QWidget>
@@ -63,6 +65,8 @@ public:
     void Render(QPainter& painter, const QRectF& page);
     // The title: "Схема листов 1 : 100 000, 15.12.2026".
     QString Title() const;
+    // The name suggested for a file of it: "Схема листов 1-100000 2026-12-15".
+    QString SuggestedFileName() const;
 
     void cb_ScaleChange();
     void bb_FitClick();

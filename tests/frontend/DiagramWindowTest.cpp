@@ -6,17 +6,22 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +40,7 @@
 #include "diagram/DiagramView.h"
 #include "diagram/Graticule.h"
 #include "diagram/SheetDiagram.h"
+#include "platform/LastFolder.h"
 #include "platform/TRadioGroup.h"
 
 using namespace Qt::StringLiterals;
@@ -98,6 +104,7 @@ bool SameLongitude(double a, double b) {
 class DiagramWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -114,6 +121,7 @@ private slots:
     void wheelZoomsAboutTheCursor();
     void svgExportHoldsEveryName();
     void pdfExportRenders();
+    void fileDialogsSuggestACleanNameInTheLastFolder();
     void contextMenuCopiesAndOpensTheDiagram();
     void refusedRequestNamesThePointInRussian_data();
     void refusedRequestNamesThePointInRussian();
@@ -126,7 +134,12 @@ private:
     F_Diagram* OpenDiagram();
 
     TForm1* form_ = nullptr;
+    QTemporaryDir settings_;  // the last folder is kept here, not in the user's settings
 };
+
+void DiagramWindowTest::initTestCase() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+}
 
 void DiagramWindowTest::init() {
     form_ = new TForm1;
@@ -639,6 +652,43 @@ void DiagramWindowTest::pdfExportRenders() {
         QVERIFY2(fill > 20, qPrintable(QString::number(fill)));
         QVERIFY(dark > 20);
     }
+}
+
+// The export and print-to-file dialogs open in the last folder a file was
+// saved in, with a clean name: the scale's denominator and the whole date.
+void DiagramWindowTest::fileDialogsSuggestACleanNameInTheLastFolder() {
+    QTemporaryDir first, second;
+    RememberFolderOf(first.filePath(u"earlier.txt"_s));
+    Point("cb_A", "me_FA", u"0554520"_s, "me_LA", u"0373703"_s);
+    Request();
+    F_Diagram* window = OpenDiagram();
+    const QString name =
+        u"Схема листов 1-10000 "_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    QCOMPARE(window->SuggestedFileName(), name);
+
+    const QString saved = second.filePath(u"схема.svg"_s);
+    ModalAnswer exportDialog([&](QWidget* modal) {
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(files);
+        QCOMPARE(files->directory().absolutePath(), QDir(first.path()).absolutePath());
+        QCOMPARE(QFileInfo(files->selectedFiles().value(0)).fileName(), name + u".png"_s);
+        files->selectFile(saved);
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    Click(Find<QWidget>(window, "bb_Export"));
+    QVERIFY(exportDialog.seen);
+    QVERIFY(QFileInfo(saved).size() > 0);
+
+    // Printed to a file: the name in the folder of that export.
+    QString suggested;
+    ModalAnswer printDialog([&](QWidget* modal) {
+        if (auto* field = modal->findChild<QLineEdit*>(u"filename"_s))
+            suggested = field->text();
+        QMetaObject::invokeMethod(modal, "reject");
+    });
+    Click(Find<QWidget>(window, "bb_Print"));
+    QVERIFY(printDialog.seen);
+    QCOMPARE(suggested, QDir(second.path()).filePath(name + u".pdf"_s));
 }
 
 void DiagramWindowTest::contextMenuCopiesAndOpensTheDiagram() {
