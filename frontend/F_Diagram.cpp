@@ -19,7 +19,7 @@
 #include "diagram/DiagramStyle.h"
 #include "diagram/Graticule.h"
 #include "platform/Application.h"
-#include "platform/TListBox.h"
+#include "platform/LastFolder.h"
 #include "ui_F_Diagram.h"
 
 using sheetpick::ScaleCount;
@@ -141,30 +141,39 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     ui->view->setScene(diagram_.Scene());
 }
 
-void F_Diagram::SetSources(const std::array<const TListBox*, 7>& lists,
-                           const std::vector<diagram::TracedRequest>* requests) {
-    lists_ = lists;
+void F_Diagram::showEvent(QShowEvent* event) {
+    if (!placed_) {
+        placed_ = true;
+        resize(size().boundedTo(RoomOnScreen(this)));
+        MoveOntoScreen(this);
+    }
+    QWidget::showEvent(event);
+}
+
+void F_Diagram::SetSources(const std::vector<diagram::TracedRequest>* requests,
+                           std::function<bool()> shown) {
     requests_ = requests;
+    shown_ = std::move(shown);
 }
 
 void F_Diagram::SetScale(int scale) {
     ui->cb_Scale->setCurrentIndex(std::clamp(scale, 0, ScaleCount - 1));
 }
 
+std::vector<diagram::TracedRequest> F_Diagram::Requests() const {
+    if (!requests_ || !shown_ || !shown_())
+        return {};
+    return *requests_;
+}
+
 void F_Diagram::Refresh() {
-    // Unless the user chose a scale that still has sheets, the finest that has them.
-    bool chosenHasSheets = false;
-    int finest = -1;
-    for (int scale = 0; scale < ScaleCount; ++scale)
-        if (lists_[scale] && lists_[scale]->Count() > 0)
-            finest = scale;
-    if (lists_[Scale()])
-        chosenHasSheets = lists_[Scale()]->Count() > 0;
-    if (finest < 0)
+    // Unless the user chose a scale, the finest: every request has sheets at
+    // every scale.
+    if (Requests().empty())
         scaleChosenByUser_ = false;
-    if ((!scaleChosenByUser_ || !chosenHasSheets) && finest >= 0 && finest != Scale()) {
+    else if (!scaleChosenByUser_ && Scale() != ScaleCount - 1) {
         refreshing_ = true;
-        SetScale(finest);
+        SetScale(ScaleCount - 1);
         refreshing_ = false;
     }
     Draw(false);
@@ -176,25 +185,13 @@ void F_Diagram::cb_ScaleChange() {
 }
 
 void F_Diagram::Draw(bool fit) {
-    std::vector<QByteArray> names;
-    if (const TListBox* list = lists_[Scale()])
-        for (int i = 0; i < list->Count(); ++i)
-            names.push_back(list->Bytes(i));
-    std::sort(names.begin(), names.end());  // the order of a list does not change the picture
-    // With all seven lists empty (after "Очистить", or a request that failed)
-    // the diagram is empty too, as the main window shows nothing either.
-    const bool listed = std::any_of(lists_.begin(), lists_.end(),
-                                    [](const TListBox* list) { return list && list->Count() > 0; });
-    const std::vector<diagram::TracedRequest> requests =
-        requests_ && listed ? *requests_ : std::vector<diagram::TracedRequest>{};
-    const bool changed =
-        names != shownNames_ || requests != shownRequests_ || Scale() != shownScale_;
+    std::vector<diagram::TracedRequest> requests = Requests();
+    const bool changed = requests != shownRequests_ || Scale() != shownScale_;
     if (!changed && !fit)
         return;
     if (changed) {
-        diagram_.Build(Scale(), names, requests);
-        shownNames_ = std::move(names);
-        shownRequests_ = requests;
+        diagram_.Build(Scale(), requests);
+        shownRequests_ = std::move(requests);
         shownScale_ = Scale();
     }
     ui->view->Fit(diagram_.Extent(), diagram_.Aspect());
@@ -205,15 +202,13 @@ void F_Diagram::Draw(bool fit) {
                          .arg(diagram_.NeighbourCount());
     if (diagram_.Southern())
         status += QStringLiteral("; южное полушарие");
-    if (diagram_.BothHemispheres())
-        status += QStringLiteral("; точки в обоих полушариях, показаны отражёнными в северное");
-    if (diagram_.Unreadable() > 0)
-        status += QStringLiteral("; не прочитано названий: %1").arg(diagram_.Unreadable());
     ui->lb_Status->setText(status);
 }
 
 void F_Diagram::FitLabelsToView() {
-    diagram_.FitLabels(ui->view->viewportTransform());
+    const QTransform sceneToDevice = ui->view->viewportTransform();
+    diagram_.FitLabels(sceneToDevice, diagram::GraticuleLabelBoxes(
+                                          sceneToDevice, QRectF(ui->view->viewport()->rect())));
 }
 
 void F_Diagram::bb_FitClick() {
@@ -222,6 +217,12 @@ void F_Diagram::bb_FitClick() {
 
 void F_Diagram::bb_CloseClick() {
     close();
+}
+
+QString F_Diagram::SuggestedFileName() const {
+    return QStringLiteral("Схема листов 1-%1 %2")
+        .arg(Scales[Scale()].Denominator)
+        .arg(DateForFileName());
 }
 
 QString F_Diagram::Title() const {
@@ -246,13 +247,21 @@ void F_Diagram::Render(QPainter& painter, const QRectF& page) {
     painter.setPen(Qt::black);
     painter.drawText(titleArea, Qt::AlignLeft | Qt::AlignVCenter, Title());
 
-    const QRectF source = SourceFor(diagram_.Extent(), map, diagram_.Aspect());
+    // The drawing fills the map clear of the graticule's labels; the scene
+    // shown reaches on under them.
+    const QMarginsF labels = diagram::GraticuleMargins();
+    const QRectF room = map.marginsRemoved(labels);
+    QRectF source = SourceFor(diagram_.Extent(), room, diagram_.Aspect());
+    const double sx = room.width() / source.width(), sy = room.height() / source.height();
+    source = source.marginsAdded(QMarginsF(labels.left() / sx, labels.top() / sy,
+                                           labels.right() / sx, labels.bottom() / sy));
     QTransform sceneToDevice;
     sceneToDevice.translate(map.left(), map.top());
-    sceneToDevice.scale(map.width() / source.width(), map.height() / source.height());
+    sceneToDevice.scale(sx, sy);
     sceneToDevice.translate(-source.left(), -source.top());
 
-    diagram_.FitLabels(sceneToDevice);
+    diagram_.FitLabels(sceneToDevice,
+                       diagram::GraticuleLabelBoxes(sceneToDevice, map, painter.device()));
     diagram::DrawGraticuleLines(painter, sceneToDevice, map);
     diagram_.Scene()->render(&painter, map, source, Qt::IgnoreAspectRatio);
     diagram::DrawGraticuleLabels(painter, sceneToDevice, map);
@@ -274,8 +283,9 @@ QSizeF F_Diagram::PictureMapSize() const {
     QSizeF size = across >= 1 ? QSizeF(PictureLongSide, PictureLongSide / across)
                               : QSizeF(PictureLongSide * across, PictureLongSide);
     size = size.expandedTo(PictureLeast);
-    const QRectF source = SourceFor(extent, QRectF(QPointF(0, 0), size), diagram_.Aspect());
-    const double sx = size.width() / source.width(), sy = size.height() / source.height();
+    const QRectF room = QRectF(QPointF(0, 0), size).marginsRemoved(diagram::GraticuleMargins());
+    const QRectF source = SourceFor(extent, room, diagram_.Aspect());
+    const double sx = room.width() / source.width(), sy = room.height() / source.height();
     const double grow = std::min(diagram_.LabelGrowth(sx, sy),
                                  PictureLimit / std::max(size.width(), size.height()));
     return size * grow;
@@ -365,8 +375,10 @@ void F_Diagram::bb_ExportClick() {
     const QString svg = QStringLiteral("Рисунок SVG (*.svg)");
     const QString pdf = QStringLiteral("Документ PDF (*.pdf)");
     QString filter = png;
-    QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Экспорт схемы"), QString(), png + ";;" + svg + ";;" + pdf, &filter);
+    QString fileName =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт схемы"),
+                                     InLastFolder(SuggestedFileName() + QStringLiteral(".png")),
+                                     png + ";;" + svg + ";;" + pdf, &filter);
     if (fileName.isEmpty())
         return;
     const QString wanted = filter == svg   ? QStringLiteral("svg")
@@ -376,14 +388,20 @@ void F_Diagram::bb_ExportClick() {
     if (suffix != u"png" && suffix != u"svg" && suffix != u"pdf")
         fileName += QLatin1Char('.') + wanted;
     Export(fileName);
+    RememberFolderOf(fileName);
 }
 
 void F_Diagram::bb_PrintClick() {
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setDocName(Title());
+    // Printed to a file, the page goes to the last folder under a clean name.
+    printer.setDocName(SuggestedFileName());
+    printer.setOutputFileName(InLastFolder(SuggestedFileName() + QStringLiteral(".pdf")));
+    printer.setOutputFormat(QPrinter::NativeFormat);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     PrintOn(printer);
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        RememberFolderOf(printer.outputFileName());
 }

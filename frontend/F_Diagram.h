@@ -1,16 +1,19 @@
 #pragma once
-// The sheet diagram: the chosen sheets of one scale as the classic index of
-// adjacent sheets, with the ring of sheets around them, the requested points
-// and segments as the sheet index traced them, and a graticule. A window of
-// its own beside the main window (not modal); it reads the main window's
-// lists and requests afresh whenever Refresh() is called.
+// The sheet diagram: the sheets that the core's choice takes for the main
+// window's requests at one scale, as the classic index of adjacent sheets,
+// with the ring of sheets around them, the requested points and segments as
+// the choice traced them, and a graticule. A window of its own beside the
+// main window (not modal); it reads the main window's requests afresh
+// whenever Refresh() is called.
 //
 // Commands: choose the scale, fit everything into the view, export as PNG,
-// SVG or PDF (title with the scale and the date, and a legend), print.
+// SVG or PDF (title with the scale and the date, and a legend), print. The
+// export and print-to-file dialogs open in the last folder a file was saved
+// in, with SuggestedFileName().
 
 #include <QString>
 #include <QWidget>
-#include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,7 +27,6 @@ class F_Diagram;
 class DiagramView;
 class QPainter;
 class QPrinter;
-class TListBox;
 
 class F_Diagram : public QWidget {
     Q_OBJECT
@@ -33,12 +35,13 @@ public:
     explicit F_Diagram(QWidget* parent = nullptr);
     ~F_Diagram() override;
 
-    // The main window's seven lists, 1:1 000 000 first, and its accepted
-    // requests since the last clearing; not owned.
-    void SetSources(const std::array<const TListBox*, 7>& lists,
-                    const std::vector<diagram::TracedRequest>* requests);
-    // Reads the lists and requests afresh and draws them; fits the view when
-    // what is drawn has changed.
+    // The main window's accepted requests since the last clearing (not
+    // owned), and whether it shows a choice now: after a refused request its
+    // lists are empty, and so is the diagram.
+    void SetSources(const std::vector<diagram::TracedRequest>* requests,
+                    std::function<bool()> shown);
+    // Reads the requests afresh and draws them; fits the view when what is
+    // drawn has changed.
     void Refresh();
 
     // 0 = 1:1 000 000 ... 6 = 1:10 000.
@@ -62,6 +65,8 @@ public:
     void Render(QPainter& painter, const QRectF& page);
     // The title: "Схема листов 1 : 100 000, 15.12.2026".
     QString Title() const;
+    // The name suggested for a file of it: "Схема листов 1-100000 2026-12-15".
+    QString SuggestedFileName() const;
 
     void cb_ScaleChange();
     void bb_FitClick();
@@ -69,8 +74,14 @@ public:
     void bb_PrintClick();
     void bb_CloseClick();
 
+protected:
+    // The first time: no larger than the screen's free area, and on it.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Draw(bool fit);
+    // The requests to draw: none while the main window shows no choice.
+    std::vector<diagram::TracedRequest> Requests() const;
     void FitLabelsToView();
     // Pixels of a picture that shows every chosen sheet's label, if it can.
     QSizeF PictureMapSize() const;
@@ -78,11 +89,11 @@ private:
 
     std::unique_ptr<Ui::F_Diagram> ui;
     diagram::SheetDiagram diagram_;
-    std::array<const TListBox*, 7> lists_{};
     const std::vector<diagram::TracedRequest>* requests_ = nullptr;
-    std::vector<QByteArray> shownNames_;
+    std::function<bool()> shown_;
     std::vector<diagram::TracedRequest> shownRequests_;
     int shownScale_ = -1;
     bool scaleChosenByUser_ = false;
     bool refreshing_ = false;
+    bool placed_ = false;
 };

@@ -2,8 +2,8 @@
 
 #include <QAction>
 #include <QMessageBox>
-#include <QScreen>
-#include <cstdint>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 #include "F_Diagram.h"
@@ -11,7 +11,6 @@
 #include "OrvikDll.h"
 #include "PointErrors.h"
 #include "platform/Application.h"
-#include "platform/Errors.h"
 #include "ui_F_Main.h"
 
 TForm1* Form1 = nullptr;
@@ -30,65 +29,35 @@ const QString HelpText = QStringLiteral(
     "\n"
     "При каждом подборе в списки добавляются новые номенклатуры.\n");
 
-namespace {
-
-constexpr int64_t SecondsPerMinute = 60;
-constexpr int64_t SecondsPerDegree = 3600;
-constexpr int64_t FractionUnits = 100000;  // five decimals of a second
-
-// A slice of the field text as a whole number; only the degrees may be signed.
-int64_t WholeNumber(const QString& slice, bool signAllowed, bool& negative) {
-    int i = 0;
-    negative = false;
-    if (signAllowed && !slice.isEmpty() && (slice[0] == u'+' || slice[0] == u'-')) {
-        negative = slice[0] == u'-';
-        i = 1;
-    }
-    int64_t value = 0;
-    if (i == slice.size())
-        throw EConvertError(
-            QStringLiteral("'%1' is not a valid floating point value").arg(slice).toStdString());
-    for (; i < slice.size(); ++i) {
-        const char16_t c = slice[i].unicode();
-        if (c < u'0' || c > u'9')
-            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value")
-                                    .arg(slice)
-                                    .toStdString());
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
-}  // namespace
-
-double DmsToSeconds(const QString& text) {
-    QString dms = text;
-    dms.replace(u' ', u'0');
-    bool negative = false;
-    bool unused = false;
-    const int64_t degrees = WholeNumber(dms.mid(0, 3), true, negative);
-    const int64_t minutes = WholeNumber(dms.mid(4, 2), false, unused);
-    const int64_t seconds = WholeNumber(dms.mid(7, 2), false, unused);
-    const int64_t fraction = WholeNumber(dms.mid(10, 5), false, unused);
-    // Counted exactly in hundred-thousandths, so the one rounding is the division.
-    const int64_t units =
-        (degrees * SecondsPerDegree + minutes * SecondsPerMinute + seconds) * FractionUnits +
-        fraction;
-    const double value = static_cast<double>(units) / static_cast<double>(FractionUnits);
-    return negative && units != 0 ? -value : value;
-}
-
 TForm1::~TForm1() = default;
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), page_(new QWidget) {
     LoadResources();
-    ui->setupUi(this);
+    ui->setupUi(page_);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(page_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    setWindowTitle(page_->windowTitle());
     setFont(FormFont());
     FitCaptions(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(585, 404);
+    setFixedSize(page_->size());
+
+    // Pasted coordinates are read by the core's reader into the fields.
+    const auto readInto = [](CoordinateKind kind) {
+        return [kind](const QString& pasted) { return PastedCoordinate(kind, pasted); };
+    };
+    ui->me_FA->SetPasteReader(readInto(CoordinateKind::Latitude));
+    ui->me_FB->SetPasteReader(readInto(CoordinateKind::Latitude));
+    ui->me_LA->SetPasteReader(readInto(CoordinateKind::Longitude));
+    ui->me_LB->SetPasteReader(readInto(CoordinateKind::Longitude));
 
     // The projection's buttons are made by the group, after the form's tab order.
     setTabOrder(ui->bb_Sort, ui->rg->Button(0));
@@ -125,9 +94,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 void TForm1::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
-        // move() places the frame; its size is known once the window exists.
-        if (const QScreen* desktop = screen())
-            move(desktop->availableGeometry().center() - frameGeometry().center() + pos());
+        setFixedSize(page_->size().boundedTo(RoomOnScreen(this)));
+        MoveOntoScreen(this);
     }
     QWidget::showEvent(event);
 }
@@ -148,21 +116,40 @@ void TForm1::ClearLists() {
 
 // Every field of a ticked point is converted before the library hears of the
 // request, so a field that does not convert leaves the choice untouched.
+double TForm1::FieldSeconds(const TMaskEdit* field, const QString& name,
+                            QStringList& refused) const {
+    const QString text = field->Text();
+    const double seconds = DmsToSeconds(text);
+    const QString sixty = SixtyOrMore(text, name);
+    if (!sixty.isEmpty())
+        refused << sixty;
+    return seconds;
+}
+
 void TForm1::bb_CallClick() {
     ClearLists();
+    ui->lb_Status->clear();
     const bool a = ui->cb_A->isChecked();
     const bool b = ui->cb_B->isChecked();
+    const QString nameA = QStringLiteral("А"), nameB = QStringLiteral("В");
     double latA = 0, lonA = 0, latB = 0, lonB = 0;
+    QStringList refused;
     if (a) {
-        latA = DmsToSeconds(ui->me_FA->Text());
-        lonA = DmsToSeconds(ui->me_LA->Text());
+        latA = FieldSeconds(ui->me_FA, QStringLiteral("Широта точки ") + nameA, refused);
+        lonA = FieldSeconds(ui->me_LA, QStringLiteral("Долгота точки ") + nameA, refused);
     }
     if (b) {
-        latB = DmsToSeconds(ui->me_FB->Text());
-        lonB = DmsToSeconds(ui->me_LB->Text());
+        latB = FieldSeconds(ui->me_FB, QStringLiteral("Широта точки ") + nameB, refused);
+        lonB = FieldSeconds(ui->me_LB, QStringLiteral("Долгота точки ") + nameB, refused);
     }
-    // The library's refusal keeps its own words and gains the window's: which
-    // point and which coordinate, in Russian.
+    if (!refused.isEmpty())
+        throw std::invalid_argument(refused.join(u'\n').toStdString());
+    if (!a && !b)
+        ui->lb_Status->setText(
+            QStringLiteral("Ни одна точка не отмечена: отметьте «%1» или «%2» и задайте координаты")
+                .arg(ui->cb_A->text(), ui->cb_B->text()));
+    // The library's refusal gains the window's words first: which point and
+    // which coordinate, in Russian; its own words follow.
     const auto addLine = [&](double lon1, double lat1, double lon2, double lat2,
                              std::vector<RequestedPoint> points) {
         try {
@@ -171,12 +158,10 @@ void TForm1::bb_CallClick() {
             const QStringList where = OutOfRange(points);
             if (where.isEmpty())
                 throw;
-            throw std::invalid_argument(std::string(refusal.what()) + "\n" +
-                                        where.join(u'\n').toStdString());
+            throw std::invalid_argument(where.join(u'\n').toStdString() + "\n" + refusal.what());
         }
         requests_.push_back({lon1, lat1, lon2, lat2, ui->rg->ItemIndex()});
     };
-    const QString nameA = QStringLiteral("А"), nameB = QStringLiteral("В");
     if (a && b)
         addLine(lonA, latA, lonB, latB, {{nameA, latA, lonA}, {nameB, latB, lonB}});
     else if (a)
@@ -195,6 +180,7 @@ void TForm1::bb_PrintClick() {
 
 void TForm1::bb_ClearClick() {
     ClearLists();
+    ui->lb_Status->clear();
     requests_.clear();
     OrvikClear();
 }
@@ -222,9 +208,8 @@ void TForm1::bb_HelpClick() {
 F_Diagram* TForm1::DiagramWindow() {
     if (!diagram_) {
         diagram_ = new F_Diagram(this);
-        diagram_->SetSources(
-            {ui->lb_1000, ui->lb_500, ui->lb_200, ui->lb_100, ui->lb_50, ui->lb_25, ui->lb_10},
-            &requests_);
+        // The lists are empty after a refused request: the diagram too.
+        diagram_->SetSources(&requests_, [this] { return ui->lb_1000->Count() > 0; });
     }
     return diagram_;
 }

@@ -1,12 +1,17 @@
 #pragma once
 // The main window: points A and B, the projection, and the chosen sheets of
 // the seven scales as the sheet index reports them.
+//
+// The form's controls stand on a page of their own inside a scroll area: the
+// window shows the page whole where the screen has room, and no larger than
+// the screen's free area where it has not, the page scrolling then.
 
 #include <QString>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
+#include "CoordinateFields.h"
 #include "diagram/TracedPath.h"
 
 namespace Ui {
@@ -15,6 +20,7 @@ class TForm1;
 
 class F_Diagram;
 class QAction;
+class TMaskEdit;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -45,10 +51,14 @@ protected:
 
 private:
     void ClearLists();
+    // Arc-seconds of a coordinate field; a field whose minutes or seconds
+    // are 60 or more adds its Russian line to `refused` instead.
+    double FieldSeconds(const TMaskEdit* field, const QString& name, QStringList& refused) const;
     // Has the diagram, when open, read the lists afresh.
     void RefreshDiagram();
 
     std::unique_ptr<Ui::TForm1> ui;
+    QWidget* page_;  // the form's controls, in the scroll area
     bool placed_ = false;
     std::vector<diagram::TracedRequest> requests_;
     QAction* diagramAction_ = nullptr;
@@ -60,10 +70,3 @@ extern TForm1* Form1;
 
 // The help text: twelve lines, each ended by a line feed.
 extern const QString HelpText;
-
-// Arc-seconds of a coordinate field's read-out text "DDD°MM'SS.FFFFF\"":
-// spaces count as zeros, positions 4, 7, 10 and 16 are not read, the degrees
-// may carry a sign. A "-" negates the whole value: -12°30' is -45 000.
-// Throws EConvertError "'<slice>' is not a valid floating point value" for a
-// slice that is not a whole number.
-double DmsToSeconds(const QString& text);

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QSaveFile>
-#include <QScreen>
 
 #include "ListFile.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
+#include "platform/LastFolder.h"
 #include "platform/TListBox.h"
 #include "ui_F_Print.h"
 
@@ -101,6 +101,8 @@ void TFormPrint::cb_TitleClick() {
 }
 
 void TFormPrint::bb_FileClick() {
+    SaveDialog1.InitialDir = LastFolder();
+    SaveDialog1.FileName = QStringLiteral("Подборка номенклатур %1.txt").arg(DateForFileName());
     if (!SaveDialog1.Execute())
         return;
     const QString& name = SaveDialog1.FileName;
@@ -122,6 +124,7 @@ void TFormPrint::bb_FileClick() {
     if (file.write(text) != text.size() || !file.flush() || file.error() != QFileDevice::NoError ||
         !file.commit())
         throw EWriteError("Stream write error");
+    RememberFolderOf(name);
 }
 
 void TFormPrint::bb_CloseClick() {
@@ -141,8 +144,7 @@ void TFormPrint::showEvent(QShowEvent* event) {
     // Centred the first time; later it comes back where it was left.
     if (!placed_) {
         placed_ = true;
-        if (const QScreen* desktop = screen())
-            move(desktop->availableGeometry().center() - frameGeometry().center() + pos());
+        MoveOntoScreen(this);
     }
     QDialog::showEvent(event);
 }

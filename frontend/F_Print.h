@@ -36,10 +36,11 @@ public:
     void cb_25Click();
     void cb_10Click();
     void cb_TitleClick();
-    // Writes the composed list to a file the user names: code page 1251, every
-    // line ended by CR LF. The file is replaced only once the whole text is
-    // written, so a write that fails leaves an earlier file of that name as it
-    // was. Throws EFCreateError or EWriteError.
+    // Writes the composed list to a file the user names (the dialog opens in
+    // the last folder a file was saved in, "Подборка номенклатур 2026-12-15.txt"
+    // suggested): code page 1251, every line ended by CR LF. The file is replaced only once the
+    // whole text is written, so a write that fails leaves an earlier file of that name as it was.
+    // Throws EFCreateError or EWriteError.
     void bb_FileClick();
     void bb_CloseClick();
 

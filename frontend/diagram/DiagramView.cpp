@@ -41,11 +41,16 @@ void DiagramView::Fit(const QRectF& extent, double aspect) {
     // Room to pan well past the drawing.
     setSceneRect(shown.marginsAdded(
         QMarginsF(shown.width() * 4, shown.height() * 4, shown.width() * 4, shown.height() * 4)));
-    const QSizeF room = viewport()->size();
+    // Inside the room the graticule's labels leave along the left and bottom edges.
+    const QMarginsF labels = diagram::GraticuleMargins();
+    const QSizeF room = QSizeF(viewport()->size()).shrunkBy(labels).expandedTo(QSizeF(1, 1));
     const double scale =
         std::min(room.width() / (shown.width() * aspect_), room.height() / shown.height());
     setTransform(QTransform::fromScale(scale * aspect_, scale));
-    centerOn(shown.center());
+    // The middle of the room, not of the viewport, shows the middle of the drawing.
+    const QPointF offset((labels.right() - labels.left()) / 2,
+                         (labels.bottom() - labels.top()) / 2);
+    centerOn(shown.center() + QPointF(offset.x() / (scale * aspect_), offset.y() / scale));
     emit ViewChanged();
 }
 
@@ -87,6 +92,11 @@ void DiagramView::resizeEvent(QResizeEvent* event) {
         Fit(extent_, aspect_);
     else
         emit ViewChanged();
+}
+
+void DiagramView::scrollContentsBy(int dx, int dy) {
+    QGraphicsView::scrollContentsBy(dx, dy);
+    emit ViewChanged();
 }
 
 void DiagramView::drawBackground(QPainter* painter, const QRectF& rect) {

@@ -1,7 +1,7 @@
 #pragma once
 // The view of the sheet diagram: the wheel zooms about the point under the
 // cursor (the + and - keys about the middle), dragging pans, Fit() shows
-// everything. The map's aspect (see
+// everything clear of the graticule's labels. The map's aspect (see
 // SheetDiagram::Aspect) is part of the view's transform, and the graticule is
 // drawn by the view itself, behind and over the scene.
 
@@ -27,6 +27,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;  // + and - zoom about the middle
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;  // panning moves the labels' neighbours
     void drawBackground(QPainter* painter, const QRectF& rect) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
 

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -16,6 +17,7 @@ namespace {
 constexpr double SecondsPerMinute = 60;
 constexpr double MinLongitudeGap = 120;  // pixels between meridians' labels
 constexpr double MinLatitudeGap = 36;    // pixels between parallels' labels
+constexpr double LabelPad = 2;           // pixels round a label's text
 
 // Steps in arc-seconds: minutes, then degrees.
 constexpr std::array<double, 17> Steps{60,    120,   300,   600,    900,   1200,
@@ -86,24 +88,20 @@ void DrawGraticuleLines(QPainter& painter, const QTransform& sceneToDevice, cons
     painter.restore();
 }
 
-void DrawGraticuleLabels(QPainter& painter, const QTransform& sceneToDevice, const QRectF& area) {
+std::vector<GraticuleLabel> GraticuleLabels(const QTransform& sceneToDevice, const QRectF& area,
+                                            const QPaintDevice* device) {
     const Grid grid = GridFor(sceneToDevice, area);
-    painter.save();
-    painter.setClipRect(area);
-    painter.setFont(LabelFont());
-    const QFontMetricsF metrics(painter.font(), painter.device());
-    const double pad = 2;
+    const QFontMetricsF metrics =
+        device ? QFontMetricsF(LabelFont(), device) : QFontMetricsF(LabelFont());
+    std::vector<GraticuleLabel> labels;
     const auto label = [&](const QPointF& at, const QString& text, bool centred) {
         QRectF box(QPointF(0, 0),
-                   QSizeF(metrics.horizontalAdvance(text) + 2 * pad, metrics.height()));
+                   QSizeF(metrics.horizontalAdvance(text) + 2 * LabelPad, metrics.height()));
         box.moveTopLeft(centred ? at - QPointF(box.width() / 2, 0) : at);
-        if (!area.contains(box))
-            return;  // a label cut by the edge reads wrong
-        painter.fillRect(box, QColor(255, 255, 255, 210));
-        painter.setPen(GraticuleLabelColour());
-        painter.drawText(box, Qt::AlignCenter, text);
+        if (area.contains(box))  // a label cut by the edge reads wrong
+            labels.push_back({box, text});
     };
-    const double bottom = area.bottom() - metrics.height() - pad;
+    const double bottom = area.bottom() - metrics.height() - LabelPad;
     for (double x = grid.meridians.first; x <= grid.meridians.last; x += grid.meridians.step) {
         const double dx = sceneToDevice.map(QPointF(x, 0)).x();
         label(QPointF(dx, bottom), LongitudeLabel(x), true);
@@ -112,9 +110,39 @@ void DrawGraticuleLabels(QPainter& painter, const QTransform& sceneToDevice, con
         const double dy = sceneToDevice.map(QPointF(0, y)).y();
         if (dy > bottom - metrics.height())
             continue;  // the corner belongs to the meridians' labels
-        label(QPointF(area.left() + pad, dy - metrics.height() / 2), LatitudeLabel(y), false);
+        label(QPointF(area.left() + LabelPad, dy - metrics.height() / 2), LatitudeLabel(y), false);
+    }
+    return labels;
+}
+
+std::vector<QRectF> GraticuleLabelBoxes(const QTransform& sceneToDevice, const QRectF& area,
+                                        const QPaintDevice* device) {
+    std::vector<QRectF> boxes;
+    for (const GraticuleLabel& label : GraticuleLabels(sceneToDevice, area, device))
+        boxes.push_back(label.Box);
+    return boxes;
+}
+
+void DrawGraticuleLabels(QPainter& painter, const QTransform& sceneToDevice, const QRectF& area) {
+    painter.save();
+    painter.setClipRect(area);
+    painter.setFont(LabelFont());
+    for (const GraticuleLabel& label : GraticuleLabels(sceneToDevice, area, painter.device())) {
+        painter.fillRect(label.Box, QColor(255, 255, 255, 210));
+        painter.setPen(GraticuleLabelColour());
+        painter.drawText(label.Box, Qt::AlignCenter, label.Text);
     }
     painter.restore();
+}
+
+QMarginsF GraticuleMargins() {
+    const QFontMetricsF metrics(LabelFont());
+    // The widest latitude labels, and one line of longitude labels.
+    const double widest =
+        std::max(metrics.horizontalAdvance(LatitudeLabel(sheetpick::QuarterTurn - 60)),
+                 metrics.horizontalAdvance(LatitudeLabel(60 - sheetpick::QuarterTurn)));
+    const double left = widest + 3 * LabelPad;
+    return {left, 0, 0, metrics.height() + 2 * LabelPad};
 }
 
 }  // namespace diagram

@@ -6,104 +6,114 @@
 #include <QGraphicsPathItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <stdexcept>
 
+#include "Choice.h"
 #include "CodePage.h"
+#include "LineTracer.h"
 #include "SheetId.h"
 #include "diagram/DiagramStyle.h"
+#include "diagram/LabelPlacement.h"
 
 namespace diagram {
 
 namespace {
 
 using sheetpick::SheetEdges;
-using Sheet = sheetpick::SheetId;
-
-// The same sheet in the other hemisphere.
-Sheet Mirrored(const Sheet& sheet) {
-    return Sheet::At(sheet.Scale(), sheet.Column(), sheet.Row(), !sheet.Southern());
-}
+using sheetpick::SheetId;
 
 constexpr double MinimumAspect = 0.05;  // keeps sheets near the pole drawable
 
-QString FromCp1251(const QByteArray& bytes) {
-    return QString::fromStdString(sheetpick::Utf8FromCp1251(bytes.toStdString()));
+// The sheets the choice takes for the requests at `scale`, in listing order:
+// the plane's and the sphere's requests each in a choice of their own, then
+// joined.
+std::vector<SheetId> ChosenSheets(int scale, const std::vector<TracedRequest>& requests) {
+    const sheetpick::ScaleSet scales{static_cast<uint16_t>(1u << scale)};
+    sheetpick::Choice plane({.Scales = scales, .Sphere = false, .Tolerance = 0});
+    sheetpick::Choice sphere({.Scales = scales, .Sphere = true, .Tolerance = 0});
+    for (const TracedRequest& r : requests)
+        (r.Projection == sheetpick::SphereProjection ? sphere : plane)
+            .AddSegment({r.LatA, r.LonA}, {r.LatB, r.LonB});
+    plane.Add(sphere);
+    const auto sheets = plane.Sheets(scale);
+    return {sheets.begin(), sheets.end()};
+}
+
+constexpr double PatchAlpha = 200;  // of the patch under a sheet's name, of 255
+
+// A sheet's name on a patch of its sheet's colour, so that a path under it
+// leaves it readable.
+class SheetLabel : public QGraphicsSimpleTextItem {
+public:
+    SheetLabel(const QString& name, QColor patch) : QGraphicsSimpleTextItem(name), patch_(patch) {
+        patch_.setAlpha(PatchAlpha);
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+               QWidget* widget) override {
+        painter->fillRect(boundingRect(), patch_);
+        QGraphicsSimpleTextItem::paint(painter, option, widget);
+    }
+
+private:
+    QColor patch_;
+};
+
+QString WrittenName(const SheetId& sheet) {
+    return QString::fromStdString(sheetpick::Utf8FromCp1251(sheet.MarkedName()));
 }
 
 }  // namespace
 
-QPointF ScenePoint(double lon, double foldedLat, bool southern, double centre) {
-    return {Unwrapped(lon, centre), southern ? foldedLat : -foldedLat};
+QPointF ScenePoint(double lon, double lat, double centre) {
+    return {Unwrapped(lon, centre), -lat};
 }
 
 SheetDiagram::SheetDiagram() {
     scene_.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
 }
 
-void SheetDiagram::Build(int scale, const std::vector<QByteArray>& names,
-                         const std::vector<TracedRequest>& requests) {
+void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests) {
+    const std::vector<SheetId> chosen = ChosenSheets(scale, requests);
     scene_.clear();
     sheets_.clear();
+    paths_.clear();
+    marks_.clear();
     extent_ = {};
-    chosen_ = neighbours_ = unreadable_ = 0;
+    chosen_ = neighbours_ = 0;
 
-    // The hemisphere and the middle longitude come from the user's points.
-    bool north = false, south = false;
+    // The middle longitude comes from the user's points.
     std::vector<double> longitudes;
     for (const auto& r : requests) {
-        for (double lat : {r.LatA, r.LatB}) {
-            north = north || lat > 0;
-            south = south || lat < 0;
-        }
         longitudes.push_back(r.LonA);
         longitudes.push_back(r.LonB);
     }
-    southern_ = south && !north;
-    bothHemispheres_ = south && north;
-
-    std::set<Sheet> chosen;
-    for (const QByteArray& name : names) {
-        try {
-            Sheet sheet = Sheet::Parse(std::string_view(name.constData(), name.size()));
-            if (sheet.Scale() != scale)
-                throw std::invalid_argument("another scale");
-            chosen.insert(southern_ ? Mirrored(sheet) : sheet);
-        } catch (const std::exception&) {
-            ++unreadable_;
-        }
-    }
-    if (requests.empty()) {
-        for (const Sheet& sheet : chosen) {
-            const SheetEdges e = sheet.Bounds();
-            longitudes.push_back((e.West + e.East) / 2);
-        }
-    }
     centre_ = MeanLongitude(longitudes);
+    southern_ = !chosen.empty() && std::all_of(chosen.begin(), chosen.end(),
+                                               [](const SheetId& s) { return s.Southern(); });
 
-    std::set<Sheet> ring;
-    for (const Sheet& sheet : chosen)
-        for (const Sheet& next : sheet.Neighbours())
-            if (!chosen.count(next))
+    const std::set<SheetId> taken(chosen.begin(), chosen.end());
+    std::set<SheetId> ring;
+    for (const SheetId& sheet : chosen)
+        for (const SheetId& next : sheet.Neighbours())
+            if (!taken.count(next))
                 ring.insert(next);
 
-    const auto rectOf = [&](const Sheet& sheet) {
+    const auto rectOf = [&](const SheetId& sheet) {
         const SheetEdges e = sheet.Bounds();
         const double west = Unwrapped(e.West, centre_ - (e.East - e.West) / 2);
         return QRectF(QPointF(west, -e.North), QPointF(west + (e.East - e.West), -e.South));
     };
-    for (const Sheet& sheet : ring) {
-        const std::string name = sheet.Name();
-        AddSheet(rectOf(sheet), FromCp1251(QByteArray(name.data(), qsizetype(name.size()))), false);
+    for (const SheetId& sheet : ring) {
+        AddSheet(rectOf(sheet), WrittenName(sheet), false);
         ++neighbours_;
     }
-    for (const Sheet& sheet : chosen) {
-        const std::string name = sheet.Name();
-        AddSheet(rectOf(sheet), FromCp1251(QByteArray(name.data(), qsizetype(name.size()))), true);
+    for (const SheetId& sheet : chosen) {
+        AddSheet(rectOf(sheet), WrittenName(sheet), true);
         ++chosen_;
     }
     for (const auto& request : requests)
@@ -119,8 +129,9 @@ void SheetDiagram::AddSheet(const QRectF& rect, const QString& name, bool chosen
     item->setZValue(chosen ? 1 : 0);
     item->setData(KindKey, int(chosen ? ItemKind::ChosenSheet : ItemKind::NeighbourSheet));
     item->setData(NameKey, name);
-    // Above the traced paths, so that a route along a column leaves the names readable.
-    auto* label = scene_.addSimpleText(name);
+    // Above the traced paths and the points, on a patch of the sheet's colour.
+    auto* label = new SheetLabel(name, chosen ? ChosenBrush().color() : QColor(Qt::white));
+    scene_.addItem(label);
     label->setZValue(5);
     label->setFont(LabelFont());
     label->setBrush(chosen ? ChosenLabelColour() : NeighbourLabelColour());
@@ -135,29 +146,31 @@ void SheetDiagram::AddSheet(const QRectF& rect, const QString& name, bool chosen
 }
 
 void SheetDiagram::AddRequest(const TracedRequest& request) {
-    const std::vector<QPointF> folded = TracedPath(request);
+    const std::vector<QPointF> traced = TracedPath(request);
     // The whole path moves by one whole turn, so that it stays in one piece.
-    const QPointF first = ScenePoint(folded.front().x(), folded.front().y(), southern_, centre_);
-    const double shift = first.x() - folded.front().x();
-    const auto scenePoint = [&](const QPointF& p) {
-        return QPointF(p.x() + shift, southern_ ? p.y() : -p.y());
-    };
-    if (folded.size() > 1) {
-        QPainterPath path(scenePoint(folded.front()));
-        for (size_t i = 1; i < folded.size(); ++i)
-            path.lineTo(scenePoint(folded[i]));
-        const bool sphere = request.Projection == 1;
+    const QPointF first = ScenePoint(traced.front().x(), traced.front().y(), centre_);
+    const double shift = first.x() - traced.front().x();
+    const auto scenePoint = [&](const QPointF& p) { return QPointF(p.x() + shift, -p.y()); };
+    if (traced.size() > 1) {
+        QPolygonF line;
+        for (const QPointF& p : traced)
+            line << scenePoint(p);
+        QPainterPath path;
+        path.addPolygon(line);
+        paths_.push_back(line);
+        const bool sphere = request.Projection == sheetpick::SphereProjection;
         auto* item = scene_.addPath(path, sphere ? SpherePen() : PlanePen());
         item->setZValue(3);
         item->setData(KindKey, int(sphere ? ItemKind::SpherePath : ItemKind::PlanePath));
         extent_ = extent_.united(path.boundingRect());
     }
-    for (const QPointF& end : {folded.front(), folded.back()}) {
+    for (const QPointF& end : {traced.front(), traced.back()}) {
         const QPointF at = scenePoint(end);
         auto* mark = scene_.addEllipse(-PointRadius, -PointRadius, 2 * PointRadius, 2 * PointRadius,
                                        PointPen(), PointBrush());
         mark->setFlag(QGraphicsItem::ItemIgnoresTransformations);
         mark->setPos(at);
+        marks_.push_back(at);
         mark->setZValue(4);
         mark->setData(KindKey, int(ItemKind::PointMark));
         // A second of arc each way: a rectangle of no size would not count.
@@ -177,15 +190,23 @@ double SheetDiagram::LabelGrowth(double sx, double sy) const {
     return grow;
 }
 
-void SheetDiagram::FitLabels(const QTransform& sceneToDevice) {
-    const double sx = std::hypot(sceneToDevice.m11(), sceneToDevice.m12());
-    const double sy = std::hypot(sceneToDevice.m21(), sceneToDevice.m22());
+void SheetDiagram::FitLabels(const QTransform& sceneToDevice, const std::vector<QRectF>& keepOut) {
+    Obstacles obstacles;
+    obstacles.KeepOut = keepOut;
+    for (const QPolygonF& path : paths_)
+        obstacles.Paths.push_back(sceneToDevice.map(path));
+    const QPointF radius(PointRadius + 1, PointRadius + 1);
+    for (const QPointF& mark : marks_) {
+        const QPointF at = sceneToDevice.map(mark);
+        obstacles.Marks.emplace_back(at - radius, at + radius);
+    }
+    const QTransform deviceToScene = sceneToDevice.inverted();
     for (auto& [rect, label, chosen] : sheets_) {
-        const QRectF r = rect->rect();
-        const QRectF text = label->boundingRect();
-        const bool fits = text.width() + 2 * LabelMargin <= r.width() * sx &&
-                          text.height() + LabelMargin <= r.height() * sy;
-        label->setVisible(fits);
+        const std::optional<QPointF> centre = LabelCentre(sceneToDevice.mapRect(rect->rect()),
+                                                          label->boundingRect().size(), obstacles);
+        label->setVisible(centre.has_value());
+        if (centre)
+            label->setPos(deviceToScene.map(*centre));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "LineTracer.h"
 #include "SheetGrid.h"
 
 namespace diagram {
@@ -11,11 +12,6 @@ using sheetpick::FullTurn;
 using sheetpick::HalfTurn;
 
 namespace {
-
-double Reduced(double lon) {
-    const double r = std::fmod(lon, double(FullTurn));
-    return r < 0 ? r + FullTurn : r;
-}
 
 struct Vector3 {
     double x, y, z;
@@ -29,24 +25,16 @@ Vector3 UnitVector(double lon, double lat) {
 }  // namespace
 
 std::vector<QPointF> TracedPath(const TracedRequest& request) {
-    double lon1 = Reduced(request.LonA), lon2 = Reduced(request.LonB);
-    const double lat1 = std::fabs(request.LatA), lat2 = std::fabs(request.LatB);
-    // The western end first, the eastern end at most half a turn east of it.
-    double lonO, latO, lonE, latE;
-    if (lon1 >= lon2) {
-        if (lon1 - lon2 <= HalfTurn)
-            lonO = lon2, latO = lat2, lonE = lon1, latE = lat1;
-        else
-            lonO = lon1, latO = lat1, lonE = lon2 + FullTurn, latE = lat2;
-    } else {
-        if (lon2 - lon1 <= HalfTurn)
-            lonO = lon1, latO = lat1, lonE = lon2, latE = lat2;
-        else
-            lonO = lon2, latO = lat2, lonE = lon1 + FullTurn, latE = lat1;
-    }
+    // The core's way round; the stand-in latitudes 0 and 1 tell which end it
+    // starts from.
+    const sheetpick::TracedSegment way = sheetpick::OrientSegment(request.LonA, 0, request.LonB, 1);
+    const bool fromA = way.LatO == 0;
+    const double lonO = way.LonO, lonE = way.LonE;
+    const double latO = fromA ? request.LatA : request.LatB;
+    const double latE = fromA ? request.LatB : request.LatA;
     if (lonO == lonE && latO == latE)
         return {QPointF(lonO, latO)};
-    if (request.Projection != 1)
+    if (request.Projection != sheetpick::SphereProjection)
         return {QPointF(lonO, latO), QPointF(lonE, latE)};
 
     // The great circle by spherical interpolation between the two ends.
@@ -54,7 +42,7 @@ std::vector<QPointF> TracedPath(const TracedRequest& request) {
     const double dot = std::clamp(a.x * b.x + a.y * b.y + a.z * b.z, -1.0, 1.0);
     const double angle = std::acos(dot);
     const double sinAngle = std::sin(angle);
-    if (sinAngle < 1e-12)  // ends opposite on the equator: no one great circle
+    if (sinAngle < 1e-12)  // opposite ends: no one great circle
         return {QPointF(lonO, latO), QPointF(lonE, latE)};
     const int steps =
         std::max(1, static_cast<int>(std::ceil(angle * SecondsPerRadian / MaxStepSeconds)));

@@ -1,10 +1,12 @@
 #pragma once
-// The requests of the main window as the sheet index traced them, for drawing.
+// The requests of the main window, for drawing where the core's choice
+// (sheetpick::Choice) traces them.
 //
-// The index folds latitudes into the northern frame (|latitude|), reduces
-// longitudes by whole turns, and runs a segment eastward from its western end
-// to an end at most 180 degrees east of it. The drawn path follows the same
-// rules, so that it runs through exactly the sheets it chose:
+// A segment runs from its western end eastward to an end at most 180 degrees
+// east of it (the core's OrientSegment), with latitudes signed, so that a
+// segment across the equator is drawn through both hemispheres. The drawn
+// path follows the choice's rules, so that it runs through exactly the
+// sheets chosen for it:
 //   plane  (projection 0): the straight line in longitude and latitude;
 //   sphere (projection 1): the great circle, as a polyline of points no more
 //                          than MaxStepSeconds of arc apart.
@@ -18,8 +20,8 @@ namespace diagram {
 
 inline constexpr double SecondsPerRadian = sheetpick::HalfTurn / 3.14159265358979323846;
 
-// One accepted "Подбор": arc-seconds as the library received them (east and
-// north positive), and the projection it traced in. A point has A == B.
+// One accepted "Подбор": arc-seconds as the main window read them (east and
+// north positive), and the projection it was traced in. A point has A == B.
 struct TracedRequest {
     double LonA, LatA, LonB, LatB;
     int Projection;
@@ -28,9 +30,9 @@ struct TracedRequest {
 
 inline constexpr double MaxStepSeconds = 180;  // 3' of arc between polyline points
 
-// The path in the northern frame: x = east longitude from the western end on,
-// continuous (it may pass 1 296 000), y = latitude >= 0; arc-seconds. One
-// point for a point request.
+// The path: x = east longitude from the western end on, continuous (it may
+// pass 1 296 000), y = latitude, south negative; arc-seconds. One point for
+// a point request.
 std::vector<QPointF> TracedPath(const TracedRequest& request);
 
 // Circular mean of longitudes in arc-seconds, -648 000 <= result < 648 000;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStyleOptionButton>
 #include <QTranslator>
 
@@ -91,4 +92,45 @@ void LoadResources() {
         return true;
     }();
     Q_UNUSED(loaded);
+}
+
+namespace {
+
+// The frame round a window; before the window manager has framed it, a
+// title bar's height above it.
+QMargins FrameMargins(const QWidget* window) {
+    const QRect outer = window->frameGeometry(), inner = window->geometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame.isNull() && window->isWindow())
+        frame.setTop(window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window));
+    return frame;
+}
+
+QRect FreeArea(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+}  // namespace
+
+QSize RoomOnScreen(const QWidget* window) {
+    const QRect area = FreeArea(window);
+    if (area.isEmpty())
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return area.size().shrunkBy(FrameMargins(window)).expandedTo(QSize(1, 1));
+}
+
+void MoveOntoScreen(QWidget* window) {
+    const QRect area = FreeArea(window);
+    if (area.isEmpty())
+        return;
+    const QMargins frame = FrameMargins(window);
+    const QSize outer = window->size().grownBy(frame);
+    const auto start = [](int areaStart, int areaLength, int length) {
+        return areaStart + std::max(0, (areaLength - length) / 2);
+    };
+    // move() places the frame's top-left corner.
+    window->move(start(area.left(), area.width(), outer.width()),
+                 start(area.top(), area.height(), outer.height()));
 }

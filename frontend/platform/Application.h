@@ -56,3 +56,11 @@ void FitCaptions(QWidget* form);
 
 // The program's pictures live in a static library; this makes them reachable.
 void LoadResources();
+
+// The largest size a window can have, its frame included, on the free area
+// of its screen (QScreen::availableGeometry).
+QSize RoomOnScreen(const QWidget* window);
+
+// Moves a window so that its frame lies on the free area of its screen:
+// centred where it fits, from the area's top or left edge where it does not.
+void MoveOntoScreen(QWidget* window);

@@ -37,6 +37,9 @@ MaskEngine::MaskEngine(std::u16string_view mask) {
             case u'9':
                 places_.push_back({Kind::Digit, 0});
                 break;
+            case u'+':
+                places_.push_back({Kind::Sign, 0});
+                break;
             case u'\\':
                 if (++i == layout.size())
                     throw std::invalid_argument("edit mask: \"\\\" at the end");
@@ -61,9 +64,13 @@ MaskEngine::MaskEngine(std::u16string_view mask) {
 
 std::u16string MaskEngine::EmptyDisplay() const {
     std::u16string text;
-    for (const auto& place : places_)
-        text += place.kind == Kind::Fixed ? place.fixed : blank_;
+    for (int i = 0; i < Length(); ++i)
+        text += IsFixed(i) ? places_[i].fixed : Empty(i);
     return text;
+}
+
+char16_t MaskEngine::Empty(int position) const {
+    return places_[position].kind == Kind::Sign ? u' ' : blank_;
 }
 
 bool MaskEngine::Takes(int position, char16_t c) const {
@@ -72,6 +79,8 @@ bool MaskEngine::Takes(int position, char16_t c) const {
             return IsDigit(c) || c == u'+' || c == u'-' || c == u' ';
         case Kind::Digit:
             return IsDigit(c);
+        case Kind::Sign:
+            return c == u'+' || c == u'-' || c == u' ';
         case Kind::Fixed:
             break;
     }
@@ -83,6 +92,13 @@ int MaskEngine::NextFillable(int from) const {
         if (!IsFixed(i))
             return i;
     return -1;
+}
+
+int MaskEngine::PlaceFor(int from, char16_t c) const {
+    const int place = NextFillable(from);
+    if (place >= 0 && places_[place].kind == Kind::Sign && !Takes(place, c))
+        return NextFillable(place + 1);
+    return place;
 }
 
 int MaskEngine::PrevFillable(int before) const {
@@ -108,11 +124,11 @@ int MaskEngine::SkipFixed(int from) const {
 void MaskEngine::Blank(int from, int to) {
     for (int i = from; i < to; ++i)
         if (!IsFixed(i))
-            display_[i] = blank_;
+            display_[i] = Empty(i);
 }
 
 void MaskEngine::Put(int position, char16_t c) {
-    display_[position] = c == u' ' ? blank_ : c;
+    display_[position] = c == u' ' ? Empty(position) : c;
 }
 
 std::u16string MaskEngine::Text() const {
@@ -122,7 +138,7 @@ std::u16string MaskEngine::Text() const {
             if (keepFixed_)
                 text += places_[i].fixed;
         } else {
-            text += display_[i] == blank_ ? u' ' : display_[i];
+            text += display_[i] == Empty(i) ? u' ' : display_[i];
         }
     }
     return text;
@@ -147,7 +163,7 @@ std::u16string MaskEngine::SelectedDisplay() const {
 
 bool MaskEngine::Type(char16_t c) {
     const int start = SelStart();
-    const int place = NextFillable(start);
+    const int place = PlaceFor(start, c);
     if (place >= 0 && Takes(place, c)) {
         Blank(start, SelEnd());
         Put(place, c);
@@ -171,7 +187,7 @@ void MaskEngine::Backspace() {
     const int place = PrevFillable(caret_);
     if (place < 0)
         return;
-    display_[place] = blank_;
+    display_[place] = Empty(place);
     PlaceCaret(place);
 }
 
@@ -183,7 +199,7 @@ void MaskEngine::Delete() {
     }
     const int place = NextFillable(caret_);
     if (place >= 0)
-        display_[place] = blank_;
+        display_[place] = Empty(place);
 }
 
 void MaskEngine::Paste(std::u16string_view text) {
@@ -193,7 +209,7 @@ void MaskEngine::Paste(std::u16string_view text) {
     // next character needs it, so that a pasted field text, fixed characters
     // and all, lands place for place.
     for (const char16_t c : text) {
-        const int place = NextFillable(at);
+        const int place = PlaceFor(at, c);
         if (place >= 0 && Takes(place, c)) {
             Put(place, c);
             at = place + 1;
@@ -206,10 +222,30 @@ void MaskEngine::Paste(std::u16string_view text) {
         }
         if (place < 0)
             break;
-        display_[place] = blank_;
+        display_[place] = Empty(place);
         at = place + 1;
     }
     PlaceCaret(SkipFixed(at));
+}
+
+bool MaskEngine::Lands(std::u16string_view text) const {
+    const int start = SelStart();
+    const auto fits = [&](int position, char16_t c) {
+        return IsFixed(position) ? places_[position].fixed == c : c == u' ' || Takes(position, c);
+    };
+    bool inPlace = start + static_cast<int>(text.size()) <= Length();
+    for (size_t i = 0; inPlace && i < text.size(); ++i)
+        inPlace = fits(start + static_cast<int>(i), text[i]);
+    if (inPlace)
+        return true;
+    int at = start;
+    for (const char16_t c : text) {
+        const int place = PlaceFor(at, c);
+        if (place < 0 || c == u' ' || !Takes(place, c))
+            return false;
+        at = place + 1;
+    }
+    return true;
 }
 
 void MaskEngine::Enter() {

@@ -3,13 +3,16 @@
 //
 // A mask lays out a fixed number of positions, each either a fixed character
 // or a place the user fills, and ends in two fields separated by ";". The
-// coordinate mask, taken apart:
+// latitude mask, taken apart:
 //
 //     !  #  99  °  99  '  99  .  99999  "  ;1  ;0
 //
 //   "!"    directive, no position: empty places read out as leading blanks
 //   "#"    a digit, "+", "-" or a space (a space leaves the place empty)
 //   "9"    a digit; may stay empty
+//   "+"    a sign place: "+", "-" or a space, shown as a space while empty;
+//          a character it does not take goes on to the next place, so the
+//          longitude mask "!+999°..." takes a sign and three degree digits
 //   "\"    the next character is fixed, whatever it is
 //   others ("°", "'", ".", the double quote) are fixed in place
 //   ";1"   the fixed characters are part of the read-out text (";0": dropped)
@@ -76,6 +79,13 @@ public:
     // Characters beyond the last place are dropped.
     void Paste(std::u16string_view text);
 
+    // Whether Paste would lay `text` in as it stands: either character for
+    // character on the positions from the caret (each fixed character on
+    // its own fixed place, a space or a character its place takes on every
+    // other), or, with no fixed character in it, every character taken by
+    // the place typing would put it in. Nothing may fall past the last place.
+    bool Lands(std::u16string_view text) const;
+
     // The field gets the focus: remember its text for Escape.
     void Enter();
     // Puts back the text the field had when it got the focus; false if the
@@ -83,7 +93,7 @@ public:
     bool Escape();
 
 private:
-    enum class Kind { Fixed, DigitOrSign, Digit };
+    enum class Kind { Fixed, DigitOrSign, Digit, Sign };
     struct Place {
         Kind kind;
         char16_t fixed;  // the character of a fixed place
@@ -91,7 +101,11 @@ private:
 
     bool Takes(int position, char16_t c) const;
     bool IsFixed(int position) const { return places_[position].kind == Kind::Fixed; }
-    int NextFillable(int from) const;    // first fillable place >= from, or -1
+    int NextFillable(int from) const;  // first fillable place >= from, or -1
+    // The place that typing `c` fills, from `from` on: the first fillable
+    // one, past a sign place that does not take it; -1 if none.
+    int PlaceFor(int from, char16_t c) const;
+    char16_t Empty(int position) const;  // what the place shows while empty
     int PrevFillable(int before) const;  // last fillable place < before, or -1
     int NextFixed(int from) const;       // first fixed place >= from, or -1
     int SkipFixed(int from) const;

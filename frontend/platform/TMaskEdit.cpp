@@ -139,7 +139,14 @@ void TMaskEdit::PasteFromClipboard() {
     if (!engine_)
         return;
     const QString pasted = QGuiApplication::clipboard()->text();
-    Apply([&](MaskEngine& e) { e.Paste(pasted.toStdU16String()); });
+    RunCommand([&] {
+        Pull();
+        if (reader_ && !engine_->Lands(pasted.toStdU16String()))
+            engine_->SetText(reader_(pasted).toStdU16String());
+        else
+            engine_->Paste(pasted.toStdU16String());
+        Push();
+    });
 }
 
 void TMaskEdit::ClearSelection() {

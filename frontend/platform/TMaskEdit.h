@@ -4,9 +4,13 @@
 // The line edit shows the mask's display; every key, paste, cut and delete
 // goes through the engine, so the shown text never leaves the mask's layout.
 // text() is what the field shows; Text() is what it yields to the program.
+//
+// A paste that would not land as it stands (MaskEngine::Lands) goes to the
+// field's paste reader, if it has one, which gives the whole text to show.
 
 #include <QLineEdit>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/MaskEngine.h"
@@ -28,7 +32,13 @@ public:
     QString Text() const;
     void SetText(const QString& text);
 
-    // The field's own clipboard commands, also on its context menu.
+    // Reads a pasted text into the field's read-out text; throws
+    // std::invalid_argument, in Russian, for a text it cannot read.
+    using PasteReader = std::function<QString(const QString& pasted)>;
+    void SetPasteReader(PasteReader reader) { reader_ = std::move(reader); }
+
+    // The field's own clipboard commands, also on its context menu. A paste
+    // the reader refuses shows the error box and leaves the field as it was.
     void CutToClipboard();
     void PasteFromClipboard();
     void ClearSelection();
@@ -52,5 +62,6 @@ private:
 
     QString mask_;
     std::unique_ptr<MaskEngine> engine_;
+    PasteReader reader_;
     bool fitting_ = false;
 };

@@ -9,11 +9,15 @@ TSaveDialog::Runner& CurrentRunner() {
     return runner;
 }
 
-bool RunFileDialog(QWidget* parent, QString& fileName) {
+bool RunFileDialog(QWidget* parent, const QString& folder, QString& fileName) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     fileName = dialog.selectedFiles().constFirst();
@@ -24,7 +28,7 @@ bool RunFileDialog(QWidget* parent, QString& fileName) {
 
 bool TSaveDialog::Execute() {
     const auto& runner = CurrentRunner();
-    return runner ? runner(parent_, FileName) : RunFileDialog(parent_, FileName);
+    return runner ? runner(parent_, FileName) : RunFileDialog(parent_, InitialDir, FileName);
 }
 
 void TSaveDialog::SetRunner(Runner runner) {

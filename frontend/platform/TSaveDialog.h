@@ -1,7 +1,7 @@
 #pragma once
-// The standard save-file dialog, untouched: no filter, no default suffix,
-// no initial folder or name, the system's title, and no question before an
-// existing file is replaced. Tests put their own runner in its place.
+// The standard save-file dialog: no filter, no default suffix, the system's
+// title, and no question before an existing file is replaced; it opens in
+// InitialDir with FileName suggested. Tests put their own runner in its place.
 
 #include <QString>
 #include <functional>
@@ -10,13 +10,14 @@ class QWidget;
 
 class TSaveDialog {
 public:
-    // Asks for a file name; false when the user cancels.
+    // Asks for a file name, given the name suggested; false when the user cancels.
     using Runner = std::function<bool(QWidget* parent, QString& fileName)>;
 
     explicit TSaveDialog(QWidget* parent) : parent_(parent) {}
 
     bool Execute();
-    QString FileName;
+    QString InitialDir;  // where the dialog opens; the current folder when empty
+    QString FileName;    // in: the name suggested; out: the file chosen
 
     // Replaces the dialog for every TSaveDialog; an empty runner restores it.
     static void SetRunner(Runner runner);

@@ -76,6 +76,12 @@ private slots:
     void settingsOfTheFourFields();
     void typing_data();
     void typing();
+    void longitudeTyping_data();
+    void longitudeTyping();
+    void pasteReadsCoordinates_data();
+    void pasteReadsCoordinates();
+    void pasteRefused_data();
+    void pasteRefused();
     void refusedKeyChangesNothing();
     void escapeAfterComingBackToTheWindow();
     void contextMenuPasteGoesThroughTheMask();
@@ -102,13 +108,21 @@ void CoordinateFieldTest::cleanup() {
 }
 
 void CoordinateFieldTest::settingsOfTheFourFields() {
-    for (const char* name : {"me_FA", "me_LA", "me_FB", "me_LB"}) {
+    for (const char* name : {"me_FA", "me_FB"}) {
         auto* field = Find<TMaskEdit>(form_, name);
         QCOMPARE(field->EditMask(), u"!#99°99'99.99999\";1;0"_s);
-        QCOMPARE(field->EditMask().size(), 21);
         QCOMPARE(field->maxLength(), 16);
         QCOMPARE(field->text(), u"000°00'00.00000\""_s);
         QCOMPARE(field->Text(), u"   °  '  .     \""_s);
+        QCOMPARE(field->layoutDirection(), Qt::LeftToRight);
+    }
+    // Longitudes: a sign place before three degree digits.
+    for (const char* name : {"me_LA", "me_LB"}) {
+        auto* field = Find<TMaskEdit>(form_, name);
+        QCOMPARE(field->EditMask(), u"!+999°99'99.99999\";1;0"_s);
+        QCOMPARE(field->maxLength(), 17);
+        QCOMPARE(field->text(), u" 000°00'00.00000\""_s);
+        QCOMPARE(field->Text(), u"    °  '  .     \""_s);
         QCOMPARE(field->layoutDirection(), Qt::LeftToRight);
     }
 }
@@ -149,8 +163,113 @@ void CoordinateFieldTest::typing_data() {
     QTest::newRow("paste a field's text")
         << "{tab}{paste  55°45'3 .25   \"}" << u"055°45'30.25000\""_s << u" 55°45'3 .25   \""_s
         << 200730.25;
-    QTest::newRow("paste with misfits")
-        << "{at 0}{paste 1a2b3}" << u"102°03'00.00000\""_s << u"1 2° 3'  .     \""_s << 367380.0;
+    QTest::newRow("paste digits as typed")
+        << "{tab}{paste 0554520}" << u"055°45'20.00000\""_s << u" 55°45'2 .     \""_s << 200720.0;
+}
+
+// Every longitude from 180° west to 360° east, typed after Tab.
+void CoordinateFieldTest::longitudeTyping_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("169°48' west") << "{tab}-1694800" << u"-169°48'00.00000\""_s << -611280.0;
+    QTest::newRow("180° west") << "{tab}-1800000" << u"-180°00'00.00000\""_s << -648000.0;
+    QTest::newRow("360° east") << "{tab}3600000" << u" 360°00'00.00000\""_s << 1296000.0;
+    QTest::newRow("three digits as before")
+        << "{tab}0373703" << u" 037°37'03.00000\""_s << 135423.0;
+    QTest::newRow("plus sign") << "{tab}+0373703" << u"+037°37'03.00000\""_s << 135423.0;
+    QTest::newRow("minus before small degrees")
+        << "{tab}-0053010" << u"-005°30'10.00000\""_s << -19810.0;
+    QTest::newRow("sign refused past its place")
+        << "{tab}12-3" << u" 123°00'00.00000\""_s << 442800.0;
+    QTest::newRow("backspace to the sign")
+        << "{tab}-12{bs}{bs}{bs}+" << u"+000°00'00.00000\""_s << 0.0;
+}
+
+void CoordinateFieldTest::longitudeTyping() {
+    QFETCH(QString, script);
+    auto* field = Find<TMaskEdit>(form_, "me_LA");
+    Play(field, Find<QWidget>(form_, "me_FA"), script);
+    QTEST(field->text(), "display");
+    QFETCH(double, seconds);
+    QCOMPARE(Exact(DmsToSeconds(field->Text())), Exact(seconds));
+}
+
+// A paste in any form the core's reader takes fills the whole field; digits
+// alone, or a field's own text, land place for place as typed.
+void CoordinateFieldTest::pasteReadsCoordinates_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<double>("seconds");
+    const auto lat = [](const char* name, const QString& pasted, const QString& display,
+                        double seconds) {
+        QTest::newRow(name) << u"me_FA"_s << pasted << display << seconds;
+    };
+    const auto lon = [](const char* name, const QString& pasted, const QString& display,
+                        double seconds) {
+        QTest::newRow(name) << u"me_LA"_s << pasted << display << seconds;
+    };
+    lat("decimal degrees", u"55.7556"_s, u"055°45'20.16000\""_s, 200720.16);
+    lat("primes", u"55°45′20″"_s, u"055°45'20.00000\""_s, 200720.0);
+    lat("ascii marks", u"55°45'20\""_s, u"055°45'20.00000\""_s, 200720.0);
+    lat("blanks around, letter after", u"  55°45'20\" N \n"_s, u"055°45'20.00000\""_s, 200720.0);
+    lat("colons", u"55:45:20.5"_s, u"055°45'20.50000\""_s, 200720.5);
+    lat("south by a letter", u"33°30' ю.ш."_s, u"-33°30'00.00000\""_s, -120600.0);
+    lat("south by a sign", u"-33.5"_s, u"-33°30'00.00000\""_s, -120600.0);
+    lat("rounded to the field", u"55.123456789"_s, u"055°07'24.44444\""_s, 198444.44444);
+    lat("the field's display", u"055°45'30.25000\""_s, u"055°45'30.25000\""_s, 200730.25);
+    lon("west by letters", u"169°48' з.д."_s, u"-169°48'00.00000\""_s, -611280.0);
+    lon("west by a sign", u"-169.8"_s, u"-169°48'00.00000\""_s, -611280.0);
+    lon("letter after", u"169d48'W"_s, u"-169°48'00.00000\""_s, -611280.0);
+    lon("east, decimal", u"37.62"_s, u" 037°37'12.00000\""_s, 135432.0);
+    lon("digits as typed", u"-1694800"_s, u"-169°48'00.00000\""_s, -611280.0);
+}
+
+void CoordinateFieldTest::pasteReadsCoordinates() {
+    QFETCH(QString, field);
+    QFETCH(QString, pasted);
+    auto* edit = Find<TMaskEdit>(form_, qPrintable(field));
+    Play(edit, Find<QWidget>(form_, "me_LB"), u"{tab}{paste "_s + pasted + u'}');
+    QTEST(edit->text(), "display");
+    QFETCH(double, seconds);
+    QCOMPARE(Exact(DmsToSeconds(edit->Text())), Exact(seconds));
+}
+
+// A paste the reader refuses leaves the field as it was and says why.
+void CoordinateFieldTest::pasteRefused_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("message");  // the error box's first line
+    QTest::newRow("longitude into a latitude")
+        << u"me_FA"_s << u"37°37' в.д."_s
+        << u"Вставлена долгота «37°37' в.д.», а это поле широты"_s;
+    QTest::newRow("latitude into a longitude")
+        << u"me_LB"_s << u"N55.75"_s << u"Вставлена широта «N55.75», а это поле долготы"_s;
+    QTest::newRow("parts without marks")
+        << u"me_FA"_s << u"55 45 20"_s
+        << u"Вставленный текст «55 45 20» не читается как координата"_s;
+    QTest::newRow("letters") << u"me_FA"_s << u"1a2b3"_s
+                             << u"Вставленный текст «1a2b3» не читается как координата"_s;
+    QTest::newRow("minutes of 60")
+        << u"me_LA"_s << u"37°60'"_s << u"Вставленный текст «37°60'» не читается как координата"_s;
+    QTest::newRow("too many degrees for the field")
+        << u"me_FA"_s << u"-120.5"_s
+        << u"Значение -120°30'00.00000\" не помещается в поле широты"_s;
+}
+
+void CoordinateFieldTest::pasteRefused() {
+    QFETCH(QString, field);
+    QFETCH(QString, pasted);
+    auto* edit = Find<TMaskEdit>(form_, qPrintable(field));
+    Play(edit, Find<QWidget>(form_, "me_FB"), u"{tab}0102"_s);
+    const QString before = edit->text();
+    ModalAnswer box;
+    Play(edit, Find<QWidget>(form_, "me_FB"), u"{paste "_s + pasted + u'}');
+    QVERIFY(box.seen);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QTEST(box.text.section(u'\n', 0, 0), "message");
+    QCOMPARE(edit->text(), before);
 }
 
 void CoordinateFieldTest::typing() {
@@ -195,11 +314,11 @@ void CoordinateFieldTest::contextMenuPasteGoesThroughTheMask() {
     Play(field, Find<QWidget>(form_, "me_FB"), "{at 0}");
     QGuiApplication::clipboard()->setText(u"12°34'56.78901\""_s);
     field->PasteFromClipboard();
-    QCOMPARE(field->text(), u"120°34'56.78901\""_s);
+    QCOMPARE(field->text(), u" 012°34'56.78901\""_s);
     field->selectAll();
     field->CutToClipboard();
-    QCOMPARE(QGuiApplication::clipboard()->text(), u"120°34'56.78901\""_s);
-    QCOMPARE(field->text(), u"000°00'00.00000\""_s);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u" 012°34'56.78901\""_s);
+    QCOMPARE(field->text(), u" 000°00'00.00000\""_s);
 }
 
 void CoordinateFieldTest::qtSpeaksRussian() {
@@ -226,6 +345,10 @@ void CoordinateFieldTest::dmsToSeconds_data() {
     QTest::newRow("minutes 99") << u"   °99'  .     \""_s << 5940.0;
     QTest::newRow("largest") << u"999°99'99.99999\""_s << 3602439.99999;
     QTest::newRow("fixed places are not read") << u"001x02y03z00004?"_s << 3723.00004;
+    // A longitude field's text: a sign place and three degree digits.
+    QTest::newRow("longitude west") << u"-169°48'  .     \""_s << -611280.0;
+    QTest::newRow("longitude without a sign") << u"  37°37' 3.     \""_s << 135423.0;
+    QTest::newRow("longitude plus") << u"+360°  '  .     \""_s << 1296000.0;
 }
 
 void CoordinateFieldTest::dmsToSeconds() {

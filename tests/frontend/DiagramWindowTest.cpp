@@ -6,22 +6,29 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "F_Diagram.h"
 #include "F_Main.h"
@@ -29,8 +36,11 @@
 #include "FormDriver.h"
 #include "OrvikDll.h"
 #include "PointErrors.h"
+#include "diagram/DiagramStyle.h"
 #include "diagram/DiagramView.h"
+#include "diagram/Graticule.h"
 #include "diagram/SheetDiagram.h"
+#include "platform/LastFolder.h"
 #include "platform/TRadioGroup.h"
 
 using namespace Qt::StringLiterals;
@@ -94,18 +104,24 @@ bool SameLongitude(double a, double b) {
 class DiagramWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
     void sheetsAndTheirRingAtAZoneEdge();
     void ringAcrossThe180thMeridian();
     void southernPointsDrawTheSouthernSheets();
+    void segmentAcrossTheEquatorDrawsTheSouthernSheetsSouthOfIt();
+    void segmentOnAMeridianEdgeShowsBothColumns();
     void spherePathBendsTowardThePole();
     void refreshesAfterTheCommandsWhileOpen();
     void labelsThatDoNotFitAreHiddenAndNeverOverlap();
+    void namesStandClearOfThePathAndThePoints();
+    void namesStandClearOfTheGraticuleLabels();
     void wheelZoomsAboutTheCursor();
     void svgExportHoldsEveryName();
     void pdfExportRenders();
+    void fileDialogsSuggestACleanNameInTheLastFolder();
     void contextMenuCopiesAndOpensTheDiagram();
     void refusedRequestNamesThePointInRussian_data();
     void refusedRequestNamesThePointInRussian();
@@ -118,7 +134,12 @@ private:
     F_Diagram* OpenDiagram();
 
     TForm1* form_ = nullptr;
+    QTemporaryDir settings_;  // the last folder is kept here, not in the user's settings
 };
+
+void DiagramWindowTest::initTestCase() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+}
 
 void DiagramWindowTest::init() {
     form_ = new TForm1;
@@ -241,17 +262,107 @@ void DiagramWindowTest::ringAcrossThe180thMeridian() {
     QVERIFY(-arc.top() >= Dms(55) && -arc.top() < Dms(55, 0, 1));
 }
 
+// Southern sheets are their own: written with the southern mark, drawn where
+// they lie.
 void DiagramWindowTest::southernPointsDrawTheSouthernSheets() {
     Point("cb_A", "me_FA", u"-554600"_s, "me_LA", u"0415959"_s);
     Request();
     F_Diagram* window = OpenDiagram();
     QVERIFY(window->Diagram().Southern());
     const auto drawn = Sheets(window->Diagram());
-    const QRectF sheet = drawn.at(u"N-37-12-Г-б-4"_s).rect;
+    const QRectF sheet = drawn.at(u"N-37-12-Г-б-4 (Ю.П.)"_s).rect;
     QCOMPARE(-sheet.top(), -Dms(55, 45));  // north edge at 55°45'S
     QCOMPARE(-sheet.bottom(), -Dms(55, 47, 30));
     // Toward the equator lies what the north sheet has to the south of it.
-    QCOMPARE(-drawn.at(u"N-37-12-Г-г-2"_s).rect.bottom(), -Dms(55, 45));
+    QCOMPARE(-drawn.at(u"N-37-12-Г-г-2 (Ю.П.)"_s).rect.bottom(), -Dms(55, 45));
+    for (const auto& [name, d] : drawn)
+        QVERIFY2(name.endsWith(u" (Ю.П.)"_s), qPrintable(name));
+}
+
+// 0°41'07"N 37°12'13"E to 0°33'29"S 37°31'41"E in the plane. At 1:10 000
+// (sheets of 2'30" by 3'45" from the equator and Greenwich) the chosen
+// sheets are those the straight line passes through, found here by walking
+// it in steps of a hundredth of a second; those south of the equator are
+// drawn there and carry the southern mark. At 1:1 000 000 the line takes
+// A-37 and the southern A-37, one above the other.
+void DiagramWindowTest::segmentAcrossTheEquatorDrawsTheSouthernSheetsSouthOfIt() {
+    const double lat1 = Dms(0, 41, 7), lon1 = Dms(37, 12, 13);
+    const double lat2 = -Dms(0, 33, 29), lon2 = Dms(37, 31, 41);
+    Point("cb_A", "me_FA", u"0004107"_s, "me_LA", u"0371213"_s);
+    Point("cb_B", "me_FB", u"-003329"_s, "me_LB", u"0373141"_s);
+    Request();
+    F_Diagram* window = OpenDiagram();
+    QCOMPARE(window->Scale(), 6);
+
+    std::set<std::pair<double, double>> expected;  // south-west corners
+    const double high = Dms(0, 2, 30), wide = Dms(0, 3, 45);
+    const int steps = int(std::hypot(lat2 - lat1, lon2 - lon1) * 100);
+    for (int i = 0; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        const double lat = lat1 + t * (lat2 - lat1), lon = lon1 + t * (lon2 - lon1);
+        expected.insert({std::floor(lat / high) * high, std::floor(lon / wide) * wide});
+    }
+    std::set<std::pair<double, double>> chosen;
+    int southern = 0;
+    for (const auto& [name, d] : Sheets(window->Diagram())) {
+        if (!d.chosen)
+            continue;
+        QCOMPARE(d.rect.height(), high);
+        QCOMPARE(d.rect.width(), wide);
+        chosen.insert({-d.rect.bottom(), d.rect.left()});
+        const bool south = d.rect.top() >= 0;
+        QCOMPARE(name.endsWith(u" (Ю.П.)"_s), south);
+        southern += south;
+    }
+    QCOMPARE(chosen, expected);
+    QVERIFY(southern > 5 && southern < int(chosen.size()) - 5);
+    QVERIFY(!window->Diagram().Southern());
+    const auto plane = Paths(window->Diagram(), ItemKind::PlanePath);
+    QCOMPARE(plane.size(), size_t(1));
+    QCOMPARE(plane[0].boundingRect(), QRectF(QPointF(lon1, -lat1), QPointF(lon2, -lat2)));
+
+    window->SetScale(0);
+    const auto drawn = Sheets(window->Diagram());
+    QCOMPARE(drawn.at(u"A-37"_s).rect, QRectF(Dms(36), -Dms(4), Dms(6), Dms(4)));
+    QCOMPARE(drawn.at(u"A-37 (Ю.П.)"_s).rect, QRectF(Dms(36), 0, Dms(6), Dms(4)));
+    QVERIFY(drawn.at(u"A-37"_s).chosen && drawn.at(u"A-37 (Ю.П.)"_s).chosen);
+    QStringList ring;
+    for (const auto& [name, d] : drawn)
+        if (!d.chosen)
+            ring << name;
+    ring.sort();
+    QCOMPARE(ring, (QStringList{u"A-36"_s, u"A-36 (Ю.П.)"_s, u"A-38"_s, u"A-38 (Ю.П.)"_s, u"B-36"_s,
+                                u"B-36 (Ю.П.)"_s, u"B-37"_s, u"B-37 (Ю.П.)"_s, u"B-38"_s,
+                                u"B-38 (Ю.П.)"_s}));
+}
+
+// A segment along the meridian 42°E, the edge of zones 37 and 38, from
+// 54°10'N to 55°50'N meets the sheets on both sides of it: at 1:100 000
+// (20' by 30') the columns 41°30'..42° and 42°..42°30' of every row from
+// 54°00' to 56°00', and at 1:1 000 000 N-37 and N-38.
+void DiagramWindowTest::segmentOnAMeridianEdgeShowsBothColumns() {
+    Point("cb_A", "me_FA", u"0541000"_s, "me_LA", u"0420000"_s);
+    Point("cb_B", "me_FB", u"0555000"_s, "me_LB", u"0420000"_s);
+    Request();
+    F_Diagram* window = OpenDiagram();
+    window->SetScale(3);
+    std::set<std::pair<double, double>> expected, chosen;
+    for (double south = Dms(54); south < Dms(56); south += Dms(0, 20))
+        for (double west : {Dms(41, 30), Dms(42)})
+            expected.insert({south, west});
+    for (const auto& [name, d] : Sheets(window->Diagram()))
+        if (d.chosen) {
+            QCOMPARE(d.rect.size(), QSizeF(Dms(0, 30), Dms(0, 20)));
+            chosen.insert({-d.rect.bottom(), d.rect.left()});
+        }
+    QCOMPARE(chosen, expected);
+
+    window->SetScale(0);
+    QStringList millions;
+    for (const auto& [name, d] : Sheets(window->Diagram()))
+        if (d.chosen)
+            millions << name;
+    QCOMPARE(millions, (QStringList{u"N-37"_s, u"N-38"_s}));
 }
 
 // 60°N 10°E to 60°N 50°E: on the sphere the great circle rises to the
@@ -341,6 +452,96 @@ void DiagramWindowTest::labelsThatDoNotFitAreHiddenAndNeverOverlap() {
     for (size_t i = 0; i < shown.size(); ++i)
         for (size_t j = i + 1; j < shown.size(); ++j)
             QVERIFY(!shown[i].intersects(shown[j]));
+}
+
+namespace {
+
+// The visible labels' boxes in the view's pixels.
+std::vector<QRectF> VisibleLabels(F_Diagram* window) {
+    std::vector<QRectF> shown;
+    const QTransform sceneToDevice = window->View()->viewportTransform();
+    for (QGraphicsItem* item : window->Diagram().Scene()->items())
+        if (ItemKind(item->data(diagram::KindKey).toInt()) == ItemKind::Label && item->isVisible())
+            shown.push_back(item->deviceTransform(sceneToDevice).mapRect(item->boundingRect()));
+    return shown;
+}
+
+// Whether the straight piece from a to b passes within `reach` pixels of the
+// box, by walking it a quarter pixel at a time.
+bool PassesNear(const QPointF& a, const QPointF& b, const QRectF& box, double reach) {
+    const QRectF grown = box.adjusted(-reach, -reach, reach, reach);
+    const int steps = std::max(1, int(QLineF(a, b).length() * 4));
+    for (int i = 0; i <= steps; ++i)
+        if (grown.contains(a + (b - a) * (double(i) / steps)))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// 54°N from 33°E to 45°E runs through the middle of N-36, N-37 and N-38, and
+// 54°N 39°E is the middle of N-37: each name moves off the line and the
+// points, as its sheet has room for.
+void DiagramWindowTest::namesStandClearOfThePathAndThePoints() {
+    Point("cb_A", "me_FA", u"0540000"_s, "me_LA", u"0330000"_s);
+    Point("cb_B", "me_FB", u"0540000"_s, "me_LB", u"0450000"_s);
+    Request();
+    Click(Find<QCheckBox>(form_, "cb_B"));
+    Point("cb_A", "me_FA", u"0540000"_s, "me_LA", u"0390000"_s);
+    Request();
+    F_Diagram* window = OpenDiagram();
+    window->resize(800, 600);
+    window->SetScale(0);
+    window->bb_FitClick();
+    DiagramView* view = window->View();
+    const auto labels = VisibleLabels(window);
+    QCOMPARE(labels.size(), size_t(3 + 12));  // every sheet's name fits
+    const auto line = Paths(window->Diagram(), ItemKind::PlanePath);
+    QCOMPARE(line.size(), size_t(1));
+    const QPolygonF drawn = view->viewportTransform().map(line[0]);
+    std::vector<QPointF> points;
+    for (QGraphicsItem* item : window->Diagram().Scene()->items())
+        if (ItemKind(item->data(diagram::KindKey).toInt()) == ItemKind::PointMark)
+            points.push_back(view->viewportTransform().map(item->pos()));
+    QCOMPARE(points.size(), size_t(4));
+    for (const QRectF& label : labels) {
+        for (int i = 1; i < drawn.size(); ++i)
+            QVERIFY(!PassesNear(drawn[i - 1], drawn[i], label, 1.0));  // half the pen's width
+        for (const QPointF& point : points)
+            QVERIFY(!PassesNear(point, point, label, diagram::PointRadius));
+    }
+}
+
+// The drawing fits right of the latitudes' labels and above the longitudes';
+// panned under them, a name moves off them within its sheet, or is hidden.
+void DiagramWindowTest::namesStandClearOfTheGraticuleLabels() {
+    Point("cb_A", "me_FA", u"0541000"_s, "me_LA", u"0310000"_s);
+    Point("cb_B", "me_FB", u"0541000"_s, "me_LB", u"0530000"_s);
+    Request();
+    F_Diagram* window = OpenDiagram();
+    window->resize(800, 600);
+    window->SetScale(0);
+    window->bb_FitClick();
+    DiagramView* view = window->View();
+    const QRectF area(view->viewport()->rect());
+    const QRectF extent = view->viewportTransform().mapRect(window->Diagram().Extent());
+    const QMarginsF room = diagram::GraticuleMargins();
+    QVERIFY(room.left() > 40 && room.bottom() > 10);
+    QVERIFY2(extent.left() >= area.left() + room.left() - 0.5,
+             qPrintable(QString::number(extent.left())));
+    QVERIFY(extent.bottom() <= area.bottom() - room.bottom() + 0.5);
+    int hidden = 0;
+    for (int step = 0; step < 30; ++step) {
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + 7);
+        const auto boxes = diagram::GraticuleLabelBoxes(view->viewportTransform(), area);
+        QVERIFY(!boxes.empty());
+        const auto labels = VisibleLabels(window);
+        hidden += int(Sheets(window->Diagram()).size() - labels.size());
+        for (const QRectF& label : labels)
+            for (const QRectF& box : boxes)
+                QVERIFY2(!label.intersects(box), qPrintable(QString::number(step)));
+    }
+    QVERIFY(hidden < 30 * 3);  // most names move rather than hide
 }
 
 void DiagramWindowTest::wheelZoomsAboutTheCursor() {
@@ -453,6 +654,43 @@ void DiagramWindowTest::pdfExportRenders() {
     }
 }
 
+// The export and print-to-file dialogs open in the last folder a file was
+// saved in, with a clean name: the scale's denominator and the whole date.
+void DiagramWindowTest::fileDialogsSuggestACleanNameInTheLastFolder() {
+    QTemporaryDir first, second;
+    RememberFolderOf(first.filePath(u"earlier.txt"_s));
+    Point("cb_A", "me_FA", u"0554520"_s, "me_LA", u"0373703"_s);
+    Request();
+    F_Diagram* window = OpenDiagram();
+    const QString name =
+        u"Схема листов 1-10000 "_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    QCOMPARE(window->SuggestedFileName(), name);
+
+    const QString saved = second.filePath(u"схема.svg"_s);
+    ModalAnswer exportDialog([&](QWidget* modal) {
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(files);
+        QCOMPARE(files->directory().absolutePath(), QDir(first.path()).absolutePath());
+        QCOMPARE(QFileInfo(files->selectedFiles().value(0)).fileName(), name + u".png"_s);
+        files->selectFile(saved);
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    Click(Find<QWidget>(window, "bb_Export"));
+    QVERIFY(exportDialog.seen);
+    QVERIFY(QFileInfo(saved).size() > 0);
+
+    // Printed to a file: the name in the folder of that export.
+    QString suggested;
+    ModalAnswer printDialog([&](QWidget* modal) {
+        if (auto* field = modal->findChild<QLineEdit*>(u"filename"_s))
+            suggested = field->text();
+        QMetaObject::invokeMethod(modal, "reject");
+    });
+    Click(Find<QWidget>(window, "bb_Print"));
+    QVERIFY(printDialog.seen);
+    QCOMPARE(suggested, QDir(second.path()).filePath(name + u".pdf"_s));
+}
+
 void DiagramWindowTest::contextMenuCopiesAndOpensTheDiagram() {
     Point("cb_A", "me_FA", u"0554520"_s, "me_LA", u"0373703"_s);
     Point("cb_B", "me_FB", u"0541134"_s, "me_LB", u"0373704"_s);
@@ -505,7 +743,7 @@ void DiagramWindowTest::refusedRequestNamesThePointInRussian_data() {
     QTest::addColumn<bool>("b");
     QTest::addColumn<QString>("latA");
     QTest::addColumn<QString>("latB");
-    QTest::addColumn<QStringList>("lines");  // the Russian lines that follow the library's
+    QTest::addColumn<QStringList>("lines");  // the Russian lines before the library's
     QTest::newRow("A beyond the north pole")
         << true << false << u"090000000001"_s << u"0000000"_s
         << QStringList{u"Широта точки А 090°00'00.00001\" вне пределов ±90°"_s};
@@ -542,7 +780,7 @@ void DiagramWindowTest::refusedRequestNamesThePointInRussian() {
     QVERIFY(box.seen);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QStringList shown = box.text.split(u'\n');
-    QVERIFY2(shown.takeFirst().startsWith(u"latitude "_s), qPrintable(box.text));
+    QVERIFY2(shown.takeLast().startsWith(u"latitude "_s), qPrintable(box.text));
     QCOMPARE(shown, lines);
     // Nothing of the refused request is kept or drawn.
     QCOMPARE(form_->Requests().size(), size_t(1));

@@ -4,6 +4,7 @@
 #include <QCollator>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 #include <algorithm>
@@ -69,6 +70,9 @@ private slots:
     void buttonPictures();
 
     void neitherPointTicked();
+    void westLongitudeOfThreeDigits();
+    void minutesOrSecondsOfSixtyAreRefused_data();
+    void minutesOrSecondsOfSixtyAreRefused();
     void onlyA();
     void onlyB();
     void bothPoints();
@@ -141,7 +145,7 @@ void MainWindowTest::Point(const char* tick, const char* latField, const char* l
 
 void MainWindowTest::windowFrame() {
     QCOMPARE(form_->windowTitle(), u"Подборка номенклатур карт"_s);
-    QCOMPARE(form_->size(), QSize(585, 404));
+    QCOMPARE(form_->size(), QSize(585, 424));  // the form and its status line
     QCOMPARE(form_->minimumSize(), form_->maximumSize());
     const auto flags = form_->windowFlags();
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
@@ -200,6 +204,7 @@ void MainWindowTest::layout_data() {
     row("bb_Sort", "TBitBtn", u"&Сортир."_s, "TForm1", 390, 340, 95, 25);
     row("rg", "TRadioGroup", u" Проекция "_s, "TForm1", 495, 280, 85, 55);
     row("bb_Help", "TBitBtn", u"Помощь"_s, "TForm1", 495, 340, 85, 25);
+    row("lb_Status", "QLabel", {}, "TForm1", 5, 402, 575, 19);
 }
 
 void MainWindowTest::layout() {
@@ -261,12 +266,59 @@ void MainWindowTest::buttonPictures() {
 }
 
 void MainWindowTest::neitherPointTicked() {
-    // B's fields hold a point, but its box is not ticked.
+    // B's fields hold a point, but its box is not ticked: the status line says why
+    // nothing was added.
     TypeInto(Find<TMaskEdit>(form_, "me_FB"), MoscowLat);
     Request();
     QCOMPARE(LibraryCalls(), Calls{"Fill"});
     for (const auto& list : Shown())
         QVERIFY(list.isEmpty());
+    auto* status = Find<QLabel>(form_, "lb_Status");
+    QCOMPARE(status->text(),
+             u"Ни одна точка не отмечена: отметьте «Точка А» или «Точка B» и "
+             u"задайте координаты"_s);
+    // A request that adds something clears it.
+    Point("cb_A", "me_FA", MoscowLat, "me_LA", MoscowLon);
+    Request();
+    QCOMPARE(status->text(), QString());
+}
+
+// West longitudes of 100 degrees and more are typed with a minus before three
+// degree digits: 65°N 169°48'W lies in Q-2 (168..174 degrees west).
+void MainWindowTest::westLongitudeOfThreeDigits() {
+    Point("cb_A", "me_FA", "0650000", "me_LA", "-1694800");
+    Request();
+    QCOMPARE(LibraryCalls(), (Calls{"AddLine -611280 234000 -611280 234000", "Fill"}));
+    QCOMPARE(Shown(), LibraryChoice());
+    QCOMPARE(ShownTexts()[0], QStringList{u"Q-2"_s});
+}
+
+// "37 37 10" typed as one would write it leaves 71 minutes in the field: the
+// request is refused before the library hears of it, naming the field.
+void MainWindowTest::minutesOrSecondsOfSixtyAreRefused_data() {
+    QTest::addColumn<QString>("lat");
+    QTest::addColumn<QString>("lon");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("37 37 10 in the longitude")
+        << u"0554520"_s << u"37 37 10"_s << u"Долгота точки А: минуты (71) должны быть меньше 60"_s;
+    QTest::newRow("seconds 60 in the latitude")
+        << u"0554560"_s << u"0373703"_s << u"Широта точки А: секунды (60) должны быть меньше 60"_s;
+    QTest::newRow("both fields") << u"0556000"_s << u"0373799"_s
+                                 << u"Широта точки А: минуты (60) должны быть меньше 60\n"
+                                    u"Долгота точки А: секунды (99) должны быть меньше 60"_s;
+}
+
+void MainWindowTest::minutesOrSecondsOfSixtyAreRefused() {
+    QFETCH(QString, lat);
+    QFETCH(QString, lon);
+    Point("cb_A", "me_FA", qPrintable(lat), "me_LA", qPrintable(lon));
+    ModalAnswer box;
+    Request();
+    QVERIFY(box.seen);
+    QTEST(box.text, "message");
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(LibraryCalls(), Calls{});
+    QVERIFY(form_->Requests().empty());
 }
 
 void MainWindowTest::onlyA() {
@@ -353,7 +405,11 @@ void MainWindowTest::libraryErrorLosesNothing() {
     ModalAnswer box;
     Request();
     QVERIFY(box.seen);
-    QVERIFY2(box.text.startsWith(u"latitude 342000"_s), qPrintable(box.text));
+    // The Russian line naming the point and the field first, the library's words after it.
+    const QStringList lines = box.text.split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], u"Широта точки В 095°00'00.00000\" вне пределов ±90°"_s);
+    QVERIFY2(lines[1].startsWith(u"latitude 342000"_s), qPrintable(box.text));
     QCOMPARE(LibraryCalls(), (Calls{"AddLine " + Moscow + " 135424 342000"}));
     for (const auto& list : Shown())
         QVERIFY(list.isEmpty());

@@ -12,6 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const std::u16string CoordinateMask = u"!#99°99'99.99999\";1;0";
+const std::u16string LongitudeMask = u"!+999°99'99.99999\";1;0";
 const QString Untouched = u"000°00'00.00000\""_s;
 const QString Blank = u"   °  '  .     \""_s;
 
@@ -74,6 +75,10 @@ private slots:
     void escapeWithoutChangeDoesNothing();
     void setTextTakesTheStoredForm();
     void unsupportedMasksAreRejected();
+    void signPlace_data();
+    void signPlace();
+    void lands_data();
+    void lands();
 };
 
 void MaskEngineTest::startsBlank() {
@@ -229,6 +234,71 @@ void MaskEngineTest::unsupportedMasksAreRejected() {
     field.Paste(u"1234");
     QCOMPARE(Q(field.Display()), u"12:34"_s);
     QCOMPARE(Q(field.Text()), u"1234"_s);
+}
+
+// "+": a place for a sign alone, shown as a space while empty; a digit typed
+// on it goes on to the next place.
+void MaskEngineTest::signPlace_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("refused");
+    QTest::newRow("empty") << "" << u" 000°00'00.00000\""_s << u"    °  '  .     \""_s << 0;
+    QTest::newRow("minus and three digits")
+        << "{tab}-1694800" << u"-169°48'00.00000\""_s << u"-169°48'  .     \""_s << 0;
+    QTest::newRow("digits pass the sign place")
+        << "{tab}037" << u" 037°00'00.00000\""_s << u"  37°  '  .     \""_s << 0;
+    QTest::newRow("plus") << "{at 0}+" << u"+000°00'00.00000\""_s << u"+   °  '  .     \""_s << 0;
+    QTest::newRow("space empties it")
+        << "{at 0}-{at 0} " << u" 000°00'00.00000\""_s << u"    °  '  .     \""_s << 0;
+    QTest::newRow("sign refused past it")
+        << "{at 1}-" << u" 000°00'00.00000\""_s << u"    °  '  .     \""_s << 1;
+    QTest::newRow("backspace empties it to a space")
+        << "{tab}-1{bs}{bs}" << u" 000°00'00.00000\""_s << u"    °  '  .     \""_s << 0;
+    QTest::newRow("paste digits") << "{at 0}{paste 5}" << u" 500°00'00.00000\""_s
+                                  << u" 5  °  '  .     \""_s << 0;
+}
+
+void MaskEngineTest::signPlace() {
+    QFETCH(QString, script);
+    MaskEngine field(LongitudeMask);
+    QCOMPARE(field.Length(), 17);
+    const int refused = Play(field, script);
+    QTEST(Q(field.Display()), "display");
+    QTEST(Q(field.Text()), "text");
+    QTEST(refused, "refused");
+}
+
+// Whether a paste lands as it stands: place for place where it is a field's
+// text, or as typed where it holds no fixed character.
+void MaskEngineTest::lands_data() {
+    QTest::addColumn<bool>("longitude");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("lands");
+    QTest::newRow("digits") << false << 0 << u"0554520"_s << true;
+    QTest::newRow("a display") << false << 0 << u"055°45'30.25000\""_s << true;
+    QTest::newRow("a read-out text") << false << 0 << u" 55°45'3 .25   \""_s << true;
+    QTest::newRow("minutes into the minutes") << false << 4 << u"45"_s << true;
+    QTest::newRow("nothing") << false << 0 << QString() << true;
+    QTest::newRow("marks out of place") << false << 0 << u"55°45'20\""_s << false;
+    QTest::newRow("a decimal point") << false << 0 << u"55.7556"_s << false;
+    QTest::newRow("letters") << false << 0 << u"1a2b3"_s << false;
+    QTest::newRow("blanks between digits") << false << 0 << u"55 45"_s << false;
+    QTest::newRow("past the last place") << false << 0 << u"1234567890123"_s << false;
+    QTest::newRow("display past the end") << false << 1 << u"055°45'30.25000\""_s << false;
+    QTest::newRow("west longitude") << true << 0 << u"-1694800"_s << true;
+    QTest::newRow("longitude display") << true << 0 << u" 037°37'03.00000\""_s << true;
+    QTest::newRow("sign inside") << true << 0 << u"12-3"_s << false;
+}
+
+void MaskEngineTest::lands() {
+    QFETCH(bool, longitude);
+    QFETCH(int, caret);
+    QFETCH(QString, pasted);
+    MaskEngine field(longitude ? LongitudeMask : CoordinateMask);
+    field.SetSelection(caret, caret);
+    QTEST(field.Lands(pasted.toStdU16String()), "lands");
 }
 
 QTEST_APPLESS_MAIN(MaskEngineTest)

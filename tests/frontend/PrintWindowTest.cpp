@@ -2,10 +2,12 @@
 // last, and the bytes of the file it writes.
 #include <sys/resource.h>
 #include <QCheckBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -15,6 +17,7 @@
 #include "FormDriver.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
+#include "platform/LastFolder.h"
 #include "platform/TBitBtn.h"
 
 using namespace Qt::StringLiterals;
@@ -34,6 +37,7 @@ std::string Cp1251(const QString& text) {
 class PrintWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -48,6 +52,7 @@ private slots:
     void printFromTheMainWindowTakesTheSortedList();
     void fileBytes();
     void fileThroughTheStandardDialog();
+    void fileDialogOpensInTheLastFolderWithADatedName();
     void cancelledDialogWritesNothing();
     void fileThatCannotBeCreated();
     void failedWriteKeepsTheEarlierFile();
@@ -62,7 +67,12 @@ private:
     TFormPrint* window_ = nullptr;
     TListBox* lists_[7] = {};
     std::unique_ptr<QTemporaryDir> dir_;
+    QTemporaryDir settings_;  // the last folder is kept here, not in the user's settings
 };
+
+void PrintWindowTest::initTestCase() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+}
 
 void PrintWindowTest::init() {
     window_ = new TFormPrint;
@@ -378,6 +388,30 @@ void PrintWindowTest::fileThroughTheStandardDialog() {
     QFile file(name);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("\r\nend\r\n"));
+}
+
+// The dialog opens in the folder a file was last saved in, with the date in
+// the suggested name; the folder of the file written is kept for the next time.
+void PrintWindowTest::fileDialogOpensInTheLastFolderWithADatedName() {
+    QTemporaryDir earlier;
+    RememberFolderOf(earlier.filePath(u"diagram.png"_s));
+    const QString name = dir_->filePath(u"list.txt"_s);
+    Open([&] {
+        ModalAnswer dialog([&](QWidget* modal) {
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(files);
+            QCOMPARE(files->directory().absolutePath(), QDir(earlier.path()).absolutePath());
+            QCOMPARE(QFileInfo(files->selectedFiles().value(0)).fileName(),
+                     u"Подборка номенклатур "_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s) +
+                         u".txt"_s);
+            files->selectFile(name);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        window_->bb_FileClick();
+        QVERIFY(dialog.seen);
+    });
+    QVERIFY(QFileInfo::exists(name));
+    QCOMPARE(LastFolder(), dir_->path());
 }
 
 void PrintWindowTest::cancelledDialogWritesNothing() {
