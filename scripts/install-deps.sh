@@ -17,7 +17,7 @@ packages=(
   # The Python package (python/), its tests and its Dask example; pip builds
   # it offline with setuptools in a venv that sees these.
   pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas
-  python3-dask python3-distributed python3-shapely python3-geopandas
+  python3-dask python3-distributed python3-shapely python3-geopandas python3-mypy
   python3-setuptools python3-wheel python3-pip python3-venv
   # The PostgreSQL extension (postgres/): PGXS and the server headers, the
   # server and PostGIS its tests start, psql and pg_regress.

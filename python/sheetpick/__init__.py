@@ -52,6 +52,7 @@ import numpy as np
 
 from . import _core
 from . import _geometry as geometry_input
+from . import _frames, _tabular
 
 __all__ = [
     "SCALES",
@@ -68,6 +69,9 @@ __all__ = [
     "sheet_of",
     "sheets",
     "sheets_for_box",
+    "sheets_for_geometries",
+    "sheets_frame",
+    "frame",
     "sheets_for_geometry",
     "sheets_for_polygon",
     "sheets_for_route",
@@ -163,6 +167,13 @@ def _errors(errors: str) -> bool:
     return errors == "raise"
 
 
+def _sheet_of_errors(errors: str) -> str:
+    if errors not in ("none", "raise", "coerce"):
+        raise ValueError('errors is "none" (a missing value gives None), "raise" or "coerce" '
+                         '(a bad value gives None too), not %r' % (errors,))
+    return errors
+
+
 def _is_scalar(value: Any) -> bool:
     return np.ndim(value) == 0 and not isinstance(value, np.ndarray)
 
@@ -171,9 +182,20 @@ def _crs(crs: CrsLike) -> Optional[str]:
     return geometry_input.crs_text(crs)
 
 
+def _fixed(dtype: Any) -> bool:
+    """True for fixed-width NumPy strings, False for str objects."""
+    if dtype is object or dtype == "O" or dtype == "object":
+        return False
+    if dtype in ("U", str, np.str_):
+        return True
+    raise ValueError('dtype is object (str objects, None for NaN) or "U" (fixed-width NumPy '
+                     'strings, "" for NaN), not %r' % (dtype,))
+
+
 def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, crs: CrsLike = None,
              sheets_crs: CrsLike = None, arcsec: bool = False, errors: str = "none",
-             dtype: Any = object, south_mark: bool = True) -> Any:
+             dtype: Any = object, south_mark: bool = True, categorical: bool = False,
+             name: Optional[str] = None, reasons: bool = False) -> Any:
     """The one sheet of ``scale`` that holds each point.
 
     The grid's own rule decides: a sheet covers its south and west edges,
@@ -187,23 +209,32 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, crs: CrsLike = None,
     ``lat`` and ``lon`` are decimal degrees of SK-42 (arc-seconds with
     ``arcsec=True``), or of ``crs`` (``crs="EPSG:4326"`` for WGS 84; for a
     projected CRS the northing as ``lat`` and the easting as ``lon``): two
-    numbers give a ``str``; arrays (NumPy, pandas, lists; broadcast against
-    each other) give a NumPy array of ``str`` (dtype object) of their shape.
-    ``scale`` is any of the nine scales, 1:1 000 000 to 1:2 000, written as
-    ``"10k"``, ``"1:10000"``, ``10000`` or ``"2k"``. ``sheets_crs`` names
-    another geographic datum for the sheets (default SK-42).
+    numbers give a ``str``; arrays (NumPy, lists; broadcast against each
+    other) give a NumPy array of ``str`` (dtype object) of their shape (a
+    0-d array gives a 0-d array); pandas Series give a Series with the
+    input's index, named ``name`` (default the input's name); a masked array
+    gives a masked array, its masked points missing. ``categorical=True``
+    gives a pandas Categorical instead (a Series of dtype ``category`` for a
+    Series). ``scale`` is any of the nine scales, 1:1 000 000 to 1:2 000,
+    written as ``"10k"``, ``"1:10000"``, ``10000`` or ``"2k"``.
+    ``sheets_crs`` names another geographic datum for the sheets (default
+    SK-42).
 
-    A point with a NaN coordinate gets None, or raises ValueError with
-    ``errors="raise"``. A latitude outside -90..90 or a longitude outside
-    -360..360 degrees (or infinite), or a position that the transformation
-    refuses (outside its area of use), raises ValueError naming its index
-    and value. Array work runs in C++ with the GIL released.
+    A missing coordinate (NaN, None, ``pd.NA``, a masked value) gets None,
+    or raises ValueError with ``errors="raise"``. A latitude outside -90..90
+    or a longitude outside -360..360 degrees (or infinite), or a position
+    that the transformation refuses (outside its area of use), raises
+    ValueError naming its index and value; with ``errors="coerce"`` it gets
+    None instead, and ``reasons=True`` then returns ``(sheets, reasons)``:
+    the reasons are of the sheets' shape and container, None for a point
+    that got its sheet or had a missing coordinate, else what is wrong with
+    it. Array work runs in C++ with the GIL released.
 
     ``dtype="U"`` gives arrays as fixed-width NumPy strings (``<U16``, or
     ``<U23`` once a marked southern name is among them) instead of Python
     ``str`` objects: about one and a half times as fast and half the memory
-    for large arrays, the whole call without the GIL, but a NaN point gets
-    ``""`` there, as such an array cannot hold None.
+    for large arrays, the whole call without the GIL, but a missing point
+    gets ``""`` there, as such an array cannot hold None.
 
     >>> sheet_of(55.75, 37.62, "10k")
     'N-37-4-В-а-4'
@@ -211,22 +242,39 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, crs: CrsLike = None,
     ('I-56-75 (Ю.П.)', 'I-56-75')
     """
     index = scale_index(scale)
-    raise_nan = _errors(errors)
-    frame = (_crs(crs), _crs(sheets_crs), bool(arcsec), raise_nan, bool(south_mark))
-    if _is_scalar(lat) and _is_scalar(lon):
-        geometry_input.refuse_text(lat, lon)
+    errors = _sheet_of_errors(errors)
+    fixed = _fixed(dtype)
+    if reasons and errors != "coerce":
+        raise ValueError('reasons=True goes with errors="coerce"')
+    frame = (_crs(crs), _crs(sheets_crs), bool(arcsec))
+    source = _tabular.Source([lat, lon])
+    la, lo = source.values
+    if _is_scalar(la) and _is_scalar(lo) and not categorical:
+        geometry_input.refuse_text(la, lo)
         try:
-            la, lo = float(lat), float(lon)
+            la, lo = float(la), float(lo)
         except (TypeError, ValueError):
             raise TypeError("coordinates must be numbers, not %r and %r" % (lat, lon)) from None
-        return _core.sheet_of_scalar(la, lo, index, *frame)
-    la, lo = geometry_input.arrays(lat, lon)
-    if dtype is object or dtype == "O" or dtype == "object":
-        return _core.sheet_of_array(la, lo, index, *frame)
-    if dtype in ("U", str, np.str_):
-        return _core.sheet_of_fixed(la, lo, index, *frame)
-    raise ValueError('dtype is object (str objects, None for NaN) or "U" (fixed-width NumPy '
-                     'strings, "" for NaN), not %r' % (dtype,))
+        if errors != "coerce":
+            return _core.sheet_of_scalar(la, lo, index, *frame, errors == "raise",
+                                         bool(south_mark))
+    la, lo = geometry_input.arrays(la, lo)
+    if errors == "coerce":
+        names, refused = _core.sheet_of_coerced(la, lo, index, *frame, bool(south_mark), fixed)
+    else:
+        maker = _core.sheet_of_fixed if fixed else _core.sheet_of_array
+        names, refused = maker(la, lo, index, *frame, errors == "raise", bool(south_mark)), []
+    if source.scalar:
+        answer = names.reshape(()).item() or None
+        why = refused[0][1] if refused else None
+        return (answer, why) if reasons else answer
+    answer = source.give_back(names, name, bool(categorical))
+    if not reasons:
+        return answer
+    why = np.full(names.size, None, dtype=object)
+    for flat, text in refused:
+        why[flat] = text
+    return answer, source.give_back_reasons(why)
 
 
 def _projection(projection: Projection) -> bool:
@@ -443,6 +491,37 @@ class Choice:
     def __repr__(self) -> str:
         return "Choice(projection=%r, scales=%r)" % (self.projection, self.scales)
 
+    # Pickling and copying (a Choice sent to or from a Dask task): the
+    # settings, and per scale a point inside each chosen sheet, which chooses
+    # that sheet alone when the copy is made.
+    def __getstate__(self) -> Dict[str, Any]:
+        mask = self._choice.scales
+        inside = {}
+        for denominator, rows in self._choice.rows(mask, False).items():
+            lat = np.array([(r[3] + r[5]) / 2 for r in rows], dtype=np.float64)
+            lon = np.array([(r[4] + r[6] + (360 if r[6] < r[4] else 0)) / 2 for r in rows],
+                           dtype=np.float64)
+            inside[denominator] = (lat, lon)
+        return {"projection": self.projection, "scales": self.scales,
+                "sheets_crs": self._sheets_crs, "inside": inside}
+
+    def __setstate__(self, state: Dict[str, Any]) -> None:
+        self.__init__(state["projection"], state["scales"], sheets_crs=state["sheets_crs"])
+        for denominator, (lat, lon) in state["inside"].items():
+            one_scale = _core.Choice(1 << scale_index(denominator), False)
+            one_scale.add_points(np.ascontiguousarray(lat, dtype=np.float64),
+                                 np.ascontiguousarray(lon, dtype=np.float64),
+                                 None, None, False, True)
+            self._choice.add(one_scale)
+
+
+def _sphere(sphere: Any) -> str:
+    """The projection for ``sphere=``, which is True or False."""
+    if not isinstance(sphere, (bool, np.bool_)):
+        raise TypeError("sphere is True (great circles) or False (straight in longitude and "
+                        "latitude), not %r" % (sphere,))
+    return "sphere" if sphere else "plane"
+
 
 def _answer(choice: Choice, issued: bool, south_mark: bool) -> Dict[int, List[str]]:
     return choice.lists(issued=issued, south_mark=south_mark)
@@ -468,8 +547,8 @@ def sheets(lat: Any, lon: Any, scales: Scales = None, *, crs: CrsLike = None,
     return _answer(choice, issued, south_mark)
 
 
-def sheets_for_segment(lat1: Any, lon1: Any, lat2: Any, lon2: Any, sphere: bool = False,
-                       scales: Scales = None, *, crs: CrsLike = None,
+def sheets_for_segment(lat1: Any, lon1: Any, lat2: Any, lon2: Any, *, sphere: bool = False,
+                       scales: Scales = None, crs: CrsLike = None,
                        sheets_crs: CrsLike = None, arcsec: bool = False, errors: str = "none",
                        issued: bool = False, south_mark: bool = True) -> Dict[int, List[str]]:
     """Every sheet the segment from (lat1, lon1) to (lat2, lon2) meets,
@@ -481,12 +560,12 @@ def sheets_for_segment(lat1: Any, lon1: Any, lat2: Any, lon2: Any, sphere: bool 
     >>> sheets_for_segment(-0.5, 37.1, 0.5, 37.9, scales="100k")[100000]
     ['A-37-135', 'A-37-135 (Ю.П.)', 'A-37-123 (Ю.П.)', 'A-37-136', 'A-37-136 (Ю.П.)', 'A-37-124']
     """
-    choice = Choice("sphere" if sphere else "plane", scales, sheets_crs=sheets_crs)
+    choice = Choice(_sphere(sphere), scales, sheets_crs=sheets_crs)
     choice.add_segment(lat1, lon1, lat2, lon2, crs=crs, arcsec=arcsec, errors=errors)
     return _answer(choice, issued, south_mark)
 
 
-def sheets_for_route(coords: Any, sphere: bool = False, scales: Scales = None, *,
+def sheets_for_route(coords: Any, *, sphere: bool = False, scales: Scales = None,
                      crs: CrsLike = None, sheets_crs: CrsLike = None, arcsec: bool = False,
                      errors: str = "none", issued: bool = False,
                      south_mark: bool = True) -> Dict[int, List[str]]:
@@ -495,7 +574,7 @@ def sheets_for_route(coords: Any, sphere: bool = False, scales: Scales = None, *
     or GeoJSON LineString or MultiLineString, longitude first), joined leg by
     leg, each part on its own. Returns ``{denominator: [name, ...]}`` as
     :func:`sheets` does."""
-    choice = Choice("sphere" if sphere else "plane", scales, sheets_crs=sheets_crs)
+    choice = Choice(_sphere(sphere), scales, sheets_crs=sheets_crs)
     choice.add_route(coords, crs=crs, arcsec=arcsec, errors=errors)
     return _answer(choice, issued, south_mark)
 
@@ -526,7 +605,7 @@ def sheets_for_box(south: float, west: float, north: float, east: float, scales:
     return _answer(choice, issued, south_mark)
 
 
-def sheets_for_geometry(geometry: Any, scales: Scales = None, sphere: bool = False, *,
+def sheets_for_geometry(geometry: Any, scales: Scales = None, *, sphere: bool = False,
                         crs: CrsLike = None, sheets_crs: CrsLike = None, arcsec: bool = False,
                         errors: str = "none", issued: bool = False,
                         south_mark: bool = True) -> Dict[int, List[str]]:
@@ -534,7 +613,7 @@ def sheets_for_geometry(geometry: Any, scales: Scales = None, sphere: bool = Fal
     as :meth:`Choice.add_geometry` takes it: for a GeoDataFrame of points,
     lines and polygons together, in its own CRS. Returns
     ``{denominator: [name, ...]}`` as :func:`sheets` does."""
-    choice = Choice("sphere" if sphere else "plane", scales, sheets_crs=sheets_crs)
+    choice = Choice(_sphere(sphere), scales, sheets_crs=sheets_crs)
     choice.add_geometry(geometry, crs=crs, arcsec=arcsec, errors=errors)
     return _answer(choice, issued, south_mark)
 
@@ -646,3 +725,37 @@ def children(name: Union[str, bytes], scale: ScaleLike) -> List[str]:
     equator, depth first through the scales between; southern, and named
     with the southern mark, if ``name`` has it."""
     return _core.children(name, scale_index(scale))
+
+
+def sheets_frame(names: Any, *, densify: Optional[float] = None,
+                 south_mark: bool = True) -> Any:
+    """The outlines of the sheets ``names`` (names as :func:`sheet` reads
+    them, or a :class:`Choice`'s lists) as a GeoPandas GeoDataFrame with the
+    columns ``name`` (with the southern mark unless ``south_mark=False``),
+    ``scale`` (denominator), ``southern`` and ``geometry``: polygons of
+    (lon, lat) in SK-42 (EPSG:4284), the sheets' edges, stopped at the
+    poles. ``densify`` (degrees) puts a vertex at least that often along
+    every edge, so that the outline stays true once moved into another
+    CRS. Needs GeoPandas.
+
+    >>> sheets_frame(["N-37-4"]).geometry[0].bounds
+    (37.5, 55.666666666666664, 38.0, 56.0)
+    """
+    return _frames.sheets_frame(names, densify, bool(south_mark))
+
+
+frame = sheets_frame
+
+
+def sheets_for_geometries(geometries: Any, scale: ScaleLike, *, crs: CrsLike = None,
+                          sphere: bool = False, issued: bool = False,
+                          south_mark: bool = True) -> Any:
+    """The sheets of ``scale`` that each row of a GeoSeries (or
+    GeoDataFrame) chooses, as :meth:`Choice.add_geometry` chooses them: a
+    pandas DataFrame with the columns ``row`` (the row's index label) and
+    ``name``, one line per sheet of each row, the rows in their order and
+    the sheets of a row in the listing order. Rows without a geometry give
+    none; a bad geometry raises ValueError naming its row. The series' own
+    ``.crs`` is honoured (``crs=`` for a series without one)."""
+    return _frames.sheets_for_geometries(geometries, scale, crs, _sphere(sphere) == "sphere",
+                                         bool(south_mark), bool(issued))

@@ -1,5 +1,5 @@
 # Type stubs of the package sheetpick (see __init__.py for the documentation).
-from typing import Any, Dict, Iterable, List, Literal, NamedTuple, Optional, Tuple, Union, overload
+from typing import Any, Dict, Mapping, Iterable, List, Literal, NamedTuple, Optional, Tuple, Union, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -12,6 +12,11 @@ ScaleLike = Union[int, str]
 Scales = Union[None, ScaleLike, Iterable[ScaleLike]]
 Projection = Union[Literal["plane", "sphere"], int]
 Errors = Literal["none", "raise"]
+SheetOfErrors = Literal["none", "raise", "coerce"]
+# A number as NumPy and pandas hand them out one at a time.
+Number = Union[float, int, np.floating[Any], np.integer[Any]]
+# A GeoJSON mapping, or anything with __geo_interface__ (Shapely, GeoPandas).
+Geometry = Union[Mapping[str, Any], Any]
 Name = Union[str, bytes]
 # Text ("EPSG:4326", WKT), an EPSG code, a pyproj.CRS or a QgsCoordinateReferenceSystem.
 CrsLike = Any
@@ -31,17 +36,27 @@ class Sheet(NamedTuple):
 
 def scale_index(scale: ScaleLike) -> int: ...
 @overload
-def sheet_of(lat: float, lon: float, scale: ScaleLike, *, crs: CrsLike = ...,
-             sheets_crs: CrsLike = ..., arcsec: bool = ..., errors: Errors = ...,
-             dtype: Any = ..., south_mark: bool = ...) -> Optional[str]: ...
+def sheet_of(lat: Number, lon: Number, scale: ScaleLike, *, crs: CrsLike = ...,
+             sheets_crs: CrsLike = ..., arcsec: bool = ..., errors: Literal["coerce"],
+             dtype: Any = ..., south_mark: bool = ..., categorical: bool = ...,
+             name: Optional[str] = ..., reasons: Literal[True]
+             ) -> Tuple[Optional[str], Optional[str]]: ...
+@overload
+def sheet_of(lat: Number, lon: Number, scale: ScaleLike, *, crs: CrsLike = ...,
+             sheets_crs: CrsLike = ..., arcsec: bool = ..., errors: SheetOfErrors = ...,
+             dtype: Any = ..., south_mark: bool = ..., categorical: bool = ...,
+             name: Optional[str] = ..., reasons: Literal[False] = ...) -> Optional[str]: ...
 @overload
 def sheet_of(lat: npt.ArrayLike, lon: npt.ArrayLike, scale: ScaleLike, *, crs: CrsLike = ...,
-             sheets_crs: CrsLike = ..., arcsec: bool = ..., errors: Errors = ...,
-             dtype: Literal["U"], south_mark: bool = ...) -> npt.NDArray[np.str_]: ...
+             sheets_crs: CrsLike = ..., arcsec: bool = ..., errors: SheetOfErrors = ...,
+             dtype: Literal["U"], south_mark: bool = ..., categorical: Literal[False] = ...,
+             name: Optional[str] = ..., reasons: Literal[False] = ...
+             ) -> npt.NDArray[np.str_]: ...
 @overload
-def sheet_of(lat: npt.ArrayLike, lon: npt.ArrayLike, scale: ScaleLike, *, crs: CrsLike = ...,
-             sheets_crs: CrsLike = ..., arcsec: bool = ..., errors: Errors = ...,
-             dtype: Any = ..., south_mark: bool = ...) -> npt.NDArray[np.object_]: ...
+def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, crs: CrsLike = ...,
+             sheets_crs: CrsLike = ..., arcsec: bool = ..., errors: SheetOfErrors = ...,
+             dtype: Any = ..., south_mark: bool = ..., categorical: bool = ...,
+             name: Optional[str] = ..., reasons: bool = ...) -> Any: ...
 
 class Choice:
     def __init__(self, projection: Projection = ..., scales: Scales = ..., *,
@@ -64,36 +79,38 @@ class Choice:
     def add_segments(self, lat1: npt.ArrayLike, lon1: npt.ArrayLike, lat2: npt.ArrayLike,
                      lon2: npt.ArrayLike, *, crs: CrsLike = ..., arcsec: bool = ...,
                      errors: Errors = ...) -> None: ...
-    def add_route(self, coords: Any, *, crs: CrsLike = ..., arcsec: bool = ...,
+    def add_route(self, coords: Geometry, *, crs: CrsLike = ..., arcsec: bool = ...,
                   errors: Errors = ...) -> None: ...
-    def add_polygon(self, geometry: Any, *, crs: CrsLike = ..., arcsec: bool = ...) -> None: ...
+    def add_polygon(self, geometry: Geometry, *, crs: CrsLike = ..., arcsec: bool = ...) -> None: ...
     def add_box(self, south: float, west: float, north: float, east: float, *,
                 crs: CrsLike = ..., arcsec: bool = ...) -> None: ...
-    def add_geometry(self, geometry: Any, *, crs: CrsLike = ..., arcsec: bool = ...,
+    def add_geometry(self, geometry: Geometry, *, crs: CrsLike = ..., arcsec: bool = ...,
                      errors: Errors = ...) -> None: ...
     def lists(self, scales: Scales = ..., *, issued: bool = ...,
               south_mark: bool = ...) -> Lists: ...
     def sheets(self, scales: Scales = ..., *, issued: bool = ...) -> Dict[int, List[Sheet]]: ...
     def clear(self) -> None: ...
+    def __getstate__(self) -> Dict[str, Any]: ...
+    def __setstate__(self, state: Dict[str, Any]) -> None: ...
 
 def sheets(lat: npt.ArrayLike, lon: npt.ArrayLike, scales: Scales = ..., *, crs: CrsLike = ...,
            sheets_crs: CrsLike = ..., arcsec: bool = ..., errors: Errors = ...,
            issued: bool = ..., south_mark: bool = ...) -> Lists: ...
 def sheets_for_segment(lat1: npt.ArrayLike, lon1: npt.ArrayLike, lat2: npt.ArrayLike,
-                       lon2: npt.ArrayLike, sphere: bool = ..., scales: Scales = ..., *,
+                       lon2: npt.ArrayLike, *, sphere: bool = ..., scales: Scales = ...,
                        crs: CrsLike = ..., sheets_crs: CrsLike = ..., arcsec: bool = ...,
                        errors: Errors = ..., issued: bool = ...,
                        south_mark: bool = ...) -> Lists: ...
-def sheets_for_route(coords: Any, sphere: bool = ..., scales: Scales = ..., *,
+def sheets_for_route(coords: Geometry, *, sphere: bool = ..., scales: Scales = ...,
                      crs: CrsLike = ..., sheets_crs: CrsLike = ..., arcsec: bool = ...,
                      errors: Errors = ..., issued: bool = ..., south_mark: bool = ...) -> Lists: ...
-def sheets_for_polygon(geometry: Any, scales: Scales = ..., *, crs: CrsLike = ...,
+def sheets_for_polygon(geometry: Geometry, scales: Scales = ..., *, crs: CrsLike = ...,
                        sheets_crs: CrsLike = ..., arcsec: bool = ..., issued: bool = ...,
                        south_mark: bool = ...) -> Lists: ...
 def sheets_for_box(south: float, west: float, north: float, east: float, scales: Scales = ...,
                    *, crs: CrsLike = ..., sheets_crs: CrsLike = ..., arcsec: bool = ...,
                    issued: bool = ..., south_mark: bool = ...) -> Lists: ...
-def sheets_for_geometry(geometry: Any, scales: Scales = ..., sphere: bool = ..., *,
+def sheets_for_geometry(geometry: Geometry, scales: Scales = ..., *, sphere: bool = ...,
                         crs: CrsLike = ..., sheets_crs: CrsLike = ..., arcsec: bool = ...,
                         errors: Errors = ..., issued: bool = ...,
                         south_mark: bool = ...) -> Lists: ...
@@ -112,3 +129,10 @@ def names_on_line(line: str) -> List[str]: ...
 def neighbours(name: Name) -> List[str]: ...
 def parent(name: Name, scale: Optional[ScaleLike] = ...) -> str: ...
 def children(name: Name, scale: ScaleLike) -> List[str]: ...
+def sheets_frame(names: Union[Name, Iterable[Name]], *, densify: Optional[float] = ...,
+                 south_mark: bool = ...) -> Any: ...
+def frame(names: Union[Name, Iterable[Name]], *, densify: Optional[float] = ...,
+          south_mark: bool = ...) -> Any: ...
+def sheets_for_geometries(geometries: Any, scale: ScaleLike, *, crs: CrsLike = ...,
+                          sphere: bool = ..., issued: bool = ...,
+                          south_mark: bool = ...) -> Any: ...

@@ -79,8 +79,8 @@ void CheckSameShape(const py::array& a, const py::array& b) {
         throw py::value_error("the coordinate arrays differ in shape");
 }
 
-void Raise(const Fault& fault, const std::vector<py::ssize_t>& shape, bool arcsec,
-           const std::string& what, const std::string& where, bool indexed) {
+std::string FaultText(const Fault& fault, const std::vector<py::ssize_t>& shape, bool arcsec,
+                      const std::string& what, const std::string& where, bool indexed) {
     const std::string value = Repr(fault.Value);
     const std::string at = !indexed        ? ""
                            : where.empty() ? " at index " + IndexText(fault.Index, shape)
@@ -91,22 +91,24 @@ void Raise(const Fault& fault, const std::vector<py::ssize_t>& shape, bool arcse
     const std::string prefix = what.empty() ? "" : what + " ";
     switch (fault.What) {
         case Fault::NotANumber:
-            throw py::value_error(prefix + "coordinate " + value + at +
-                                  " is not a number (errors=\"raise\")");
+            return prefix + "coordinate " + value + at + " is not a number (errors=\"raise\")";
         case Fault::Latitude:
-            throw py::value_error(prefix + "latitude " + value + at + " is outside -" +
-                                  limit(MaxLatitudeDegrees) + ".." + limit(MaxLatitudeDegrees) +
-                                  unit);
+            return prefix + "latitude " + value + at + " is outside -" +
+                   limit(MaxLatitudeDegrees) + ".." + limit(MaxLatitudeDegrees) + unit;
         case Fault::Longitude:
-            throw py::value_error(prefix + "longitude " + value + at + " is outside -" +
-                                  limit(MaxLongitudeDegrees) + ".." +
-                                  limit(MaxLongitudeDegrees) + unit);
+            return prefix + "longitude " + value + at + " is outside -" +
+                   limit(MaxLongitudeDegrees) + ".." + limit(MaxLongitudeDegrees) + unit;
         case Fault::Transform:
-            throw py::value_error(prefix + fault.Message + (at.empty() ? "" : "," + at));
+            return prefix + fault.Message + (at.empty() ? "" : "," + at);
         case Fault::None:
             break;
     }
-    throw std::logic_error("no fault to raise");
+    throw std::logic_error("no fault to describe");
+}
+
+void Raise(const Fault& fault, const std::vector<py::ssize_t>& shape, bool arcsec,
+           const std::string& what, const std::string& where, bool indexed) {
+    throw py::value_error(FaultText(fault, shape, arcsec, what, where, indexed));
 }
 
 py::tuple EdgesTuple(const sheetpick::SheetEdges& edges, bool arcsec) {

@@ -36,6 +36,11 @@ struct Fault {
     std::string Message;  // what geo/ said, for Transform
 };
 
+// What is wrong with a position, as Raise says it (the same arguments).
+std::string FaultText(const Fault& fault, const std::vector<py::ssize_t>& shape, bool arcsec,
+                      const std::string& what = "", const std::string& where = "",
+                      bool indexed = true);
+
 // Raises the fault as ValueError: "<what> latitude 95.0 at index 3 is outside
 // -90.0..90.0 degrees". `shape` turns a flat index into Python's (i, j);
 // `where`, if not empty, replaces the index ("at index 2 of part 1").

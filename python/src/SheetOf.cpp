@@ -118,8 +118,12 @@ py::array SheetOfArrayAt(const Doubles& lat, const Doubles& lon, Frame& frame,
                 const size_t slot = static_cast<size_t>(i - start);
                 sheetpick::LatLon p;
                 if (!frame.ToSheets(la[i], lo[i], options.RaiseNan, i, p, fault)) {
-                    if (fault.What != Fault::None)
+                    if (fault.What != Fault::None && !options.Refused)
                         break;
+                    if (fault.What != Fault::None) {
+                        options.Refused->push_back(fault);
+                        fault = {};
+                    }
                     lengths[slot] = NoSheet;
                     continue;
                 }
@@ -204,7 +208,10 @@ py::array SheetOfFixedAt(const Doubles& lat, const Doubles& lon, Frame& frame,
                     for (size_t c = 0; c < length; ++c)
                         to[c] = units[c];
                 } else if (fault.What != Fault::None) {
-                    break;
+                    if (!options.Refused)
+                        break;
+                    options.Refused->push_back(fault);
+                    fault = {};
                 }
                 std::fill(to + length, to + width, U'\0');
             }

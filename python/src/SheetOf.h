@@ -6,6 +6,8 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <vector>
+
 #include "Coordinates.h"
 
 namespace sheetpick_python {
@@ -15,6 +17,9 @@ struct SheetOfOptions {
     int Scale;
     bool RaiseNan;   // a NaN raises instead of giving None / ""
     bool SouthMark;  // " (Ю.П.)" after a southern sheet's name
+    // If set, a refused position gives no sheet (None / "") and its fault is
+    // kept here, in the order of the points, instead of being raised.
+    std::vector<Fault>* Refused = nullptr;
 };
 
 // An object array of str of the arrays' shape, None where a point has a NaN.

@@ -142,6 +142,21 @@ PYBIND11_MODULE(_core, m) {
         Frame f = frame(crs, sheetsCrs, arcsec);
         return SheetOfFixed(lat, lon, f, {scale, raiseNan, southMark});
     });
+    // As sheet_of_array or sheet_of_fixed, but a refused position gives no
+    // sheet: (names, [(flat index, what is wrong), ...]).
+    m.def("sheet_of_coerced", [frame](const Doubles& lat, const Doubles& lon, int scale,
+                                      py::object crs, py::object sheetsCrs, bool arcsec,
+                                      bool southMark, bool fixed) {
+        Frame f = frame(crs, sheetsCrs, arcsec);
+        std::vector<Fault> refused;
+        const SheetOfOptions options{scale, false, southMark, &refused};
+        py::array names = fixed ? SheetOfFixed(lat, lon, f, options)
+                                : SheetOfArray(lat, lon, f, options);
+        py::list reasons;
+        for (const Fault& fault : refused)
+            reasons.append(py::make_tuple(fault.Index, FaultText(fault, ShapeOf(lat), arcsec)));
+        return py::make_tuple(names, reasons);
+    });
     m.def("sheet_of_scalar", [frame](double lat, double lon, int scale, py::object crs,
                                      py::object sheetsCrs, bool arcsec, bool raiseNan,
                                      bool southMark) {

@@ -1,0 +1,89 @@
+"""Sheets as GeoPandas tables: the outlines of named sheets as a GeoDataFrame
+(sheets_frame), and the sheets each row of a GeoSeries chooses
+(sheets_for_geometries). The edges come from the core's grid (sheetpick.sheet)
+and the sheets from the core's choice (sheetpick.Choice); nothing here
+re-decides either.
+"""
+
+from typing import Any, Iterable, List, Optional
+
+import numpy as np
+
+SHEETS_CRS = "EPSG:4284"
+
+
+def _geopandas() -> Any:
+    try:
+        import geopandas
+    except ImportError:
+        raise ImportError("sheet outlines as a GeoDataFrame need GeoPandas "
+                          "(python3-geopandas)") from None
+    return geopandas
+
+
+def _edge(start: float, end: float, step: Optional[float]) -> np.ndarray:
+    """Points from ``start`` towards ``end`` (``end`` left out), none further
+    apart than ``step``."""
+    count = 1 if not step else max(1, int(np.ceil(abs(end - start) / step - 1e-9)))
+    return start + (end - start) * np.arange(count) / count
+
+
+def outline(south: float, west: float, north: float, east: float,
+            densify: Optional[float]) -> Any:
+    """The rectangle as a Shapely polygon of (lon, lat), counter-clockwise,
+    its edges with a vertex at least every ``densify`` degrees."""
+    from shapely.geometry import Polygon
+
+    xs = np.concatenate([_edge(west, east, densify), np.full(len(_edge(south, north, densify)), east),
+                         _edge(east, west, densify), np.full(len(_edge(north, south, densify)), west)])
+    ys = np.concatenate([np.full(len(_edge(west, east, densify)), south), _edge(south, north, densify),
+                         np.full(len(_edge(east, west, densify)), north), _edge(north, south, densify)])
+    return Polygon(np.column_stack([xs, ys]))
+
+
+def sheets_frame(names: Iterable[Any], densify: Optional[float], south_mark: bool) -> Any:
+    import sheetpick
+
+    if isinstance(names, (str, bytes)):
+        names = [names]
+    if densify is not None and not (float(densify) > 0):
+        raise ValueError("densify is a step in degrees above 0, not %r" % (densify,))
+    sheets = [sheetpick.sheet(name) for name in names]
+    east = [s.east + (360 if s.east < s.west else 0) for s in sheets]  # across 180
+    return _geopandas().GeoDataFrame(
+        {"name": [s.marked_name if south_mark else s.name for s in sheets],
+         "scale": np.array([s.scale for s in sheets], dtype=np.int64),
+         "southern": np.array([s.southern for s in sheets], dtype=bool)},
+        geometry=[outline(s.south, s.west, s.north, e, densify) for s, e in zip(sheets, east)],
+        crs=SHEETS_CRS)
+
+
+def sheets_for_geometries(geometries: Any, scale: Any, crs: Any, sphere: bool,
+                          south_mark: bool, issued: bool) -> Any:
+    import pandas as pd
+
+    import sheetpick
+
+    from . import _geometry
+
+    denominator = sheetpick.SCALES[sheetpick.scale_index(scale)]
+    if not hasattr(geometries, "index"):
+        raise TypeError("sheets_for_geometries takes a GeoSeries (or a GeoDataFrame), not %s"
+                        % type(geometries).__name__)
+    source_crs = _geometry.crs_of(geometries, crs)
+    series = geometries.geometry if hasattr(geometries, "geometry") else geometries
+    rows: List[Any] = []
+    names: List[str] = []
+    for row, geometry in zip(series.index, series):
+        if geometry is None or getattr(geometry, "is_empty", False):
+            continue
+        choice = sheetpick.Choice("sphere" if sphere else "plane", [denominator])
+        try:
+            choice.add_geometry(geometry, crs=source_crs)
+        except (TypeError, ValueError) as e:
+            raise type(e)("row %r: %s" % (row, e)) from None
+        found = choice.lists(issued=issued, south_mark=south_mark)[denominator]
+        rows.extend([row] * len(found))
+        names.extend(found)
+    return pd.DataFrame({"row": pd.Series(rows, dtype=series.index.dtype if rows else object),
+                         "name": pd.Series(names, dtype=object)})

@@ -1,0 +1,94 @@
+"""Coordinates as data tools hold them, for sheet_of: pandas Series (nullable
+``Float64`` with ``pd.NA`` included), NumPy masked arrays, 0-d arrays and
+missing scalars (None, ``pd.NA``, ``np.ma.masked``) are read as float arrays
+with NaN where a value is missing, and the names are given back in the same
+kind of container: a Series with the input's index, a masked array with the
+missing points masked, an array of the input's shape.
+
+Nothing here decides a sheet: the names come from the core unchanged.
+"""
+
+from typing import Any, List, Optional, Tuple
+
+import numpy as np
+
+
+def _pandas() -> Any:
+    try:
+        import pandas
+    except ImportError:
+        return None
+    return pandas
+
+
+def is_series(value: Any) -> bool:
+    pd = _pandas()
+    return pd is not None and isinstance(value, pd.Series)
+
+
+def is_missing_scalar(value: Any) -> bool:
+    """None, pd.NA, pd.NaT or np.ma.masked: a value that is not there."""
+    if value is None or value is np.ma.masked:
+        return True
+    pd = _pandas()
+    return pd is not None and (value is pd.NA or value is pd.NaT)
+
+
+class Source:
+    """The coordinates of one sheet_of call, read into float arrays, with
+    what is needed to give the answer back in their kind of container."""
+
+    def __init__(self, values: List[Any]) -> None:
+        self.series = next((v for v in values if is_series(v)), None)
+        self.masked = any(isinstance(v, np.ma.MaskedArray) and v is not np.ma.masked
+                          for v in values)
+        # Plain numbers in (not 0-d arrays): a plain answer out.
+        self.scalar = all(v is np.ma.masked or
+                          (np.ndim(v) == 0 and not isinstance(v, np.ndarray)) for v in values)
+        self.values = [self._floats(v) for v in values]
+
+    def _floats(self, value: Any) -> Any:
+        if is_series(value):
+            if self.series is not None and not value.index.equals(self.series.index):
+                raise ValueError("the coordinate Series have different indexes; align them "
+                                 "first (lat, lon = lat.align(lon))")
+            try:
+                return value.to_numpy(dtype=np.float64, na_value=np.nan)
+            except (TypeError, ValueError) as e:
+                raise TypeError("coordinates must be numbers: %s" % e) from None
+        if is_missing_scalar(value):
+            return np.nan
+        if isinstance(value, np.ma.MaskedArray):
+            return np.ma.filled(value.astype(np.float64), np.nan)
+        if isinstance(value, (list, tuple)) and any(is_missing_scalar(v) for v in value):
+            return [np.nan if is_missing_scalar(v) else v for v in value]
+        return value
+
+    def shape(self) -> Tuple[int, ...]:
+        return np.broadcast_shapes(*(np.shape(v) for v in self.values))
+
+    def give_back(self, names: np.ndarray, name: Optional[str], categorical: bool) -> Any:
+        """The names in the container the coordinates came in."""
+        names = names.reshape(self.shape())
+        if self.series is not None:
+            pd = _pandas()
+            values = pd.Categorical(names) if categorical else names
+            if names.ndim != 1:
+                raise ValueError("a Series of coordinates gives one sheet per row")
+            return pd.Series(values, index=self.series.index,
+                             name=self.series.name if name is None else name)
+        if categorical:
+            pd = _pandas()
+            if pd is None:
+                raise ImportError("categorical=True needs pandas (python3-pandas)")
+            return pd.Categorical(names.ravel())
+        if self.masked:
+            missing = np.array([v is None or v == "" for v in names.ravel()], dtype=bool)
+            return np.ma.MaskedArray(names, mask=missing.reshape(names.shape))
+        return names
+
+    def give_back_reasons(self, reasons: np.ndarray) -> Any:
+        reasons = reasons.reshape(self.shape())
+        if self.series is not None:
+            return _pandas().Series(reasons, index=self.series.index, name="reason")
+        return reasons

@@ -1,0 +1,93 @@
+"""Sheets as GeoPandas tables: outlines of named sheets (sheets_frame) and the
+sheets of each row of a GeoSeries (sheets_for_geometries), checked against
+the grid laid out from the sheets' sizes and tried by GEOS."""
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import sheetpick
+from grid_reference import SIZES, met, overlapped
+
+gpd = pytest.importorskip("geopandas")
+from shapely.geometry import LineString, Point, Polygon, box  # noqa: E402
+
+# Sheets with their south-west corner, worked by hand from the grid.
+OUTLINES = [("N-37", 52, 36), ("N-37-4", 55 + 2 / 3, 37.5), ("N-37-4-В-а-4", 55.75, 37.5625),
+            ("I-56-75 (Ю.П.)", -34.0, 151.0), ("N-37-4-(180-и)", 55.75, 37.59375 + 2 * 0.03125 / 3)]
+
+
+def test_outlines_are_the_grids_rectangles():
+    frame = sheetpick.sheets_frame([name for name, _, _ in OUTLINES])
+    assert isinstance(frame, gpd.GeoDataFrame) and frame.crs.to_epsg() == 4284
+    assert frame["name"].tolist() == [name for name, _, _ in OUTLINES]
+    assert frame["southern"].tolist() == [False, False, False, True, False]
+    for (name, south, west), scale, outline in zip(OUTLINES, frame["scale"], frame.geometry):
+        high, wide = SIZES[scale]
+        assert len(outline.exterior.coords) == 5, name
+        assert outline.symmetric_difference(box(west, south, west + wide, south + high)).area \
+            < 1e-12, name
+        assert outline.exterior.is_ccw
+    # Without the mark, and a single name.
+    assert sheetpick.sheets_frame(["I-56-75 (ЮП)"], south_mark=False)["name"][0] == "I-56-75"
+    assert sheetpick.frame("N-37")["scale"].tolist() == [1_000_000]
+    with pytest.raises(ValueError):
+        sheetpick.sheets_frame(["X-1"])
+
+
+def test_densified_edges_keep_the_rectangle():
+    plain = sheetpick.sheets_frame(["N-37"]).geometry[0]
+    dense = sheetpick.sheets_frame(["N-37"], densify=0.5).geometry[0]
+    assert len(plain.exterior.coords) == 5
+    # 6 degrees wide and 4 high in steps of 0.5: 12 + 8 + 12 + 8 vertices.
+    assert len(dense.exterior.coords) == 41
+    assert dense.symmetric_difference(plain).area < 1e-12
+    steps = np.hypot(*np.diff(np.asarray(dense.exterior.coords), axis=0).T)
+    assert steps.max() <= 0.5 + 1e-12
+    with pytest.raises(ValueError, match="densify"):
+        sheetpick.sheets_frame(["N-37"], densify=0)
+
+
+def test_a_choices_lists_as_a_frame():
+    choice = sheetpick.Choice(scales="10k")
+    area = box(37.55, 55.72, 37.7, 55.8)
+    choice.add_polygon(area)
+    frame = sheetpick.sheets_frame(choice.lists()[10_000])
+    assert frame.unary_union.contains(area)
+    assert set(frame["name"]) == overlapped(area, 10_000)
+
+
+ROWS = gpd.GeoSeries(
+    [Polygon([(37.55, 55.72), (37.7, 55.72), (37.7, 55.8)]),
+     LineString([(151.1, -33.9), (151.3, -33.71)]),
+     None,
+     Point(0.0, 0.0)],
+    index=pd.Index([7, 3, 5, 9], name="fid"), crs="EPSG:4284")
+
+
+def test_sheets_of_each_row_as_geos_finds_them():
+    got = sheetpick.sheets_for_geometries(ROWS, "25k")
+    assert list(got.columns) == ["row", "name"]
+    assert got["row"].drop_duplicates().tolist() == [7, 3, 9]  # none for the empty row
+    for row, geometry in ROWS.items():
+        names = set(got.loc[got["row"] == row, "name"])
+        if geometry is None:
+            assert not names
+        elif geometry.geom_type == "Polygon":
+            assert names == overlapped(geometry, 25_000)
+        else:
+            assert names == met(geometry, 25_000)
+    # In another CRS: the series brings its own.
+    wgs = ROWS.iloc[:1].to_crs("EPSG:4326")
+    moved = sheetpick.sheets_for_geometries(wgs, "25k")
+    assert moved["name"].tolist() == \
+        sheetpick.sheets_for_polygon(wgs[7], scales="25k", crs="EPSG:4326")[25_000]
+    assert sheetpick.sheets_for_geometries(gpd.GeoSeries(list(wgs), index=wgs.index), "25k",
+                                           crs="EPSG:4326").equals(moved)
+
+
+def test_a_bad_row_is_named():
+    bad = gpd.GeoSeries([Point(0, 0), Polygon([(0, 0), (1, 1), (1, 0), (0, 1)])],
+                        index=["a", "b"])
+    with pytest.raises(ValueError, match="row 'b'"):
+        sheetpick.sheets_for_geometries(bad, "1M")
