@@ -10,7 +10,9 @@ from .core import tr
 ICONS = os.path.join(os.path.dirname(__file__), 'icons')
 
 
-class SheetAlgorithm(QgsProcessingAlgorithm):
+class Texts:
+    """Name, icon and translated texts of an algorithm of the provider (a
+    mix-in, so that algorithms of other QGIS bases share it)."""
     ID = ''
     ICON = ''
 
@@ -28,3 +30,7 @@ class SheetAlgorithm(QgsProcessingAlgorithm):
 
     def svgIconPath(self):
         return os.path.join(ICONS, self.ICON)
+
+
+class SheetAlgorithm(Texts, QgsProcessingAlgorithm):
+    pass

@@ -1,4 +1,4 @@
-"""What the three algorithms share: the sheetpick module, the seven scales,
+"""What the algorithms share: the sheetpick module, the nine scales,
 the sheets' CRS, sheet outlines and rows.
 
 Which sheets a geometry chooses is the module's answer, the core's one
@@ -33,12 +33,15 @@ except ImportError as error:  # the provider still loads and says what is missin
     module = None
     MODULE_ERROR = str(error)
 
-# The seven scales the algorithms offer, coarse to fine: the first seven of
-# the module's scales (the same seven when the module is missing, so that the
-# algorithms still show their choices and then say what is wrong).
-CHOICE_SCALES = 7
+# The scales the algorithms offer, coarse to fine: all nine of the module's,
+# 1:1 000 000 to 1:2 000 (the same nine when the module is missing, so that
+# the algorithms still show their choices and then say what is wrong).
+CHOICE_SCALES = 9
 DENOMINATORS = tuple(getattr(module, 'SCALES', ()))[:CHOICE_SCALES] or (
-    1_000_000, 500_000, 200_000, 100_000, 50_000, 25_000, 10_000)
+    1_000_000, 500_000, 200_000, 100_000, 50_000, 25_000, 10_000, 5_000, 2_000)
+# Chosen unless the user says otherwise: 1:1 000 000 to 1:10 000 (the finer
+# two multiply the rows by 4 and 36).
+DEFAULT_SCALES = 7
 
 # No piece of a sheet's edge is longer than this, so that the outline bends
 # as it should when the map shows it in another CRS.
@@ -61,6 +64,14 @@ DEFAULT_SHEETS_CRS = 'EPSG:4284'  # Pulkovo 1942 (SK-42), the datum of the sheet
 
 def tr(text):
     return QCoreApplication.translate('SheetPick', text)
+
+
+def reason(error):
+    """The module's message for a refused name or position, which is
+    English: given as it is when the plugin's texts are English, else left
+    out (None), so that each message stays in one language."""
+    english = tr('Sheets\' CRS') == 'Sheets\' CRS'
+    return str(error) if english else None
 
 
 def require_module():
@@ -150,6 +161,32 @@ def add_sheet(sink, fields, sheet, extra=()):
     if not sink.addFeature(feature, QgsFeatureSink.FastInsert):
         raise QgsProcessingException(
             tr('Could not write sheet {} to the output.').format(sheet.marked_name))
+
+
+def copied_fields(input_fields, taken):
+    """The input's fields for an output that already has the fields
+    ``taken``: a name already there, or "fid", gets the prefix "input_"
+    (then a number), so that no field is lost."""
+    fields = QgsFields()
+    # "fid" too: a GeoPackage keeps its own there, and the input's would clash.
+    names = {f.name().lower() for f in taken} | {'fid'}
+    for field in input_fields:
+        copy = QgsField(field)
+        name, n = field.name(), 1
+        while name.lower() in names:
+            name = 'input_' + field.name() + ('' if n == 1 else '_%d' % n)
+            n += 1
+        copy.setName(name)
+        names.add(name.lower())
+        fields.append(copy)
+    return fields
+
+
+def joined_fields(first, second):
+    fields = QgsFields(first)
+    for field in second:
+        fields.append(field)
+    return fields
 
 
 class Frame:
@@ -244,3 +281,31 @@ def sheets_of_geometry(geometry, frame, denominators, sphere):
                 _check_size(rings, frame, finest)
                 choice.add_polygon(rings, crs=frame.source)
     return choice.sheets()
+
+
+# Between the names of the sheets a line or a polygon takes, in one field (a
+# joined name of a sheet as issued holds a comma).
+NAME_SEPARATOR = '; '
+
+
+def sheet_names_of_geometry(geometry, frame, denominator):
+    """The names (southern ones with the southern mark) of the sheets of one
+    scale for a geometry in the frame's source CRS, as one text: for points
+    the one sheet that holds each point (the module's sheet_of: a point on an
+    edge belongs to one sheet), for lines and polygons every sheet they take
+    (sheets_of_geometry), joined by NAME_SEPARATOR in the listing order.
+    None for an empty geometry. Raises ValueError with the module's message
+    for a position it refuses."""
+    sp = require_module()
+    if geometry is None or geometry.isNull() or geometry.isEmpty():
+        return None
+    if QgsWkbTypes.geometryType(geometry.wkbType()) == QgsWkbTypes.PointGeometry:
+        parts = geometry.constParts() if geometry.isMultipart() else [geometry.constGet()]
+        points = [p for p in parts if not p.isEmpty()]
+        found = sp.sheet_of([p.y() for p in points], [p.x() for p in points], denominator,
+                            crs=frame.source, sheets_crs=frame.sheets, errors='raise')
+        names = list(dict.fromkeys(found))
+    else:
+        sheets = sheets_of_geometry(geometry, frame, [denominator], False)[denominator]
+        names = [sheet.marked_name for sheet in sheets]
+    return NAME_SEPARATOR.join(names) if names else None

@@ -7,6 +7,7 @@ from qgis.core import (
     QgsProcessingException,
     QgsProcessingFeatureSource,
     QgsProcessingFeatureSourceDefinition,
+    QgsProcessingParameterBoolean,
     QgsProcessingParameterEnum,
     QgsProcessingParameterFeatureSink,
     QgsProcessingParameterFeatureSource,
@@ -26,6 +27,7 @@ class MapSheetsForFeatures(SheetAlgorithm):
     PROJECTION = 'PROJECTION'
     SHEETS_CRS = 'SHEETS_CRS'
     ROWS = 'ROWS'
+    COPY_ATTRIBUTES = 'COPY_ATTRIBUTES'
     OUTPUT = 'OUTPUT'
 
     PLANE, SPHERE = 0, 1
@@ -54,7 +56,9 @@ class MapSheetsForFeatures(SheetAlgorithm):
             '(N or S: south of the equator the names repeat those of the north), and '
             'either one row per sheet and feature with the feature\'s id (feature_id), '
             'or one row per sheet with the ids of all features that chose it '
-            '(feature_ids, separated by commas).\n\n'
+            '(feature_ids, separated by commas). With "Copy the input\'s attributes" each '
+            'row of a sheet and a feature also carries the feature\'s attributes (a field '
+            'whose name is taken gets the prefix input_).\n\n'
             'Example: a GPS track from 55°45\'N 37°37\'E to 55°47\'N 37°20\'E at 1:100 000 '
             'gives N-37-4 and N-37-3.')
 
@@ -63,7 +67,7 @@ class MapSheetsForFeatures(SheetAlgorithm):
             self.INPUT, self.tr('Input layer'), [QgsProcessing.TypeVectorAnyGeometry]))
         self.addParameter(QgsProcessingParameterEnum(
             self.SCALES, self.tr('Scales'), options=core.scale_options(),
-            allowMultiple=True, defaultValue=list(range(len(core.DENOMINATORS)))))
+            allowMultiple=True, defaultValue=list(range(core.DEFAULT_SCALES))))
         self.addParameter(QgsProcessingParameterEnum(
             self.PROJECTION, self.tr('Lines between vertices'),
             options=[self.tr('Plane: straight in latitude and longitude'),
@@ -75,6 +79,9 @@ class MapSheetsForFeatures(SheetAlgorithm):
             options=[self.tr('One row per sheet and feature'),
                      self.tr('One row per sheet, with the list of feature ids')],
             defaultValue=self.PER_FEATURE))
+        self.addParameter(QgsProcessingParameterBoolean(
+            self.COPY_ATTRIBUTES, self.tr('Copy the input\'s attributes (one row per sheet '
+                                          'and feature)'), defaultValue=False))
         self.addParameter(QgsProcessingParameterFeatureSink(
             self.OUTPUT, self.tr('Sheets'), QgsProcessing.TypeVectorPolygon))
 
@@ -90,18 +97,27 @@ class MapSheetsForFeatures(SheetAlgorithm):
         sphere = self.parameterAsEnum(parameters, self.PROJECTION, context) == self.SPHERE
         sheets_crs = core.sheets_crs(self.parameterAsCrs(parameters, self.SHEETS_CRS, context))
         per_sheet = self.parameterAsEnum(parameters, self.ROWS, context) == self.PER_SHEET
+        copy = self.parameterAsBoolean(parameters, self.COPY_ATTRIBUTES, context)
+        if copy and per_sheet:
+            raise QgsProcessingException(self.tr(
+                'The input\'s attributes are copied to rows of one sheet and one feature; '
+                'choose those rows, or leave the attributes out.'))
 
         if per_sheet:
             fields = core.sheet_fields([QgsField('feature_ids', QVariant.String)])
         else:
             fields = core.sheet_fields([QgsField('feature_id', QVariant.LongLong)])
+        if copy:
+            fields = core.joined_fields(fields, core.copied_fields(source.fields(), fields))
         sink, dest_id = self.parameterAsSink(
             parameters, self.OUTPUT, context, fields, QgsWkbTypes.Polygon, sheets_crs)
         if sink is None:
             raise QgsProcessingException(self.invalidSinkError(parameters, self.OUTPUT))
 
         frame = core.Frame(source.sourceCrs(), sheets_crs)
-        request = QgsFeatureRequest().setSubsetOfAttributes([])
+        request = QgsFeatureRequest()
+        if not copy:
+            request.setSubsetOfAttributes([])
         # Invalid geometries are checked here rather than by the source: an
         # exception thrown from inside QGIS's iterator into this Python loop
         # leaves QGIS to crash on a later run.
@@ -109,7 +125,7 @@ class MapSheetsForFeatures(SheetAlgorithm):
             request, QgsProcessingFeatureSource.FlagSkipGeometryValidityChecks)
         chosen_by, skipped = self._choose(
             features, source.featureCount(), self._geometry_check(parameters, context),
-            frame, denominators, sphere, per_sheet, sink, fields, feedback)
+            frame, denominators, sphere, per_sheet, copy, sink, fields, feedback)
         if per_sheet:
             for denominator in denominators:
                 for sheet, ids in chosen_by.items():
@@ -128,7 +144,7 @@ class MapSheetsForFeatures(SheetAlgorithm):
             return value.geometryCheck
         return context.invalidGeometryCheck()
 
-    def _choose(self, features, total, check, frame, denominators, sphere, per_sheet,
+    def _choose(self, features, total, check, frame, denominators, sphere, per_sheet, copy,
                 sink, fields, feedback):
         """Writes a row per sheet and feature, or gathers the features of each
         sheet: {Sheet: [feature ids]}, in the order first chosen. Returns that
@@ -155,8 +171,11 @@ class MapSheetsForFeatures(SheetAlgorithm):
             try:
                 sheets = core.sheets_of_geometry(geometry, frame, denominators, sphere)
             except ValueError as error:
-                feedback.reportError(self.tr('Feature {} skipped: {}').format(
-                    feature.id(), error))
+                why = core.reason(error)
+                feedback.reportError(
+                    self.tr('Feature {} skipped: {}').format(feature.id(), why) if why else
+                    self.tr('Feature {} skipped: a position outside the coordinate system\'s '
+                            'bounds or the transformation\'s reach.').format(feature.id()))
                 skipped += 1
                 continue
             for found in sheets.values():
@@ -164,5 +183,6 @@ class MapSheetsForFeatures(SheetAlgorithm):
                     if per_sheet:
                         chosen_by.setdefault(sheet, []).append(feature.id())
                     else:
-                        core.add_sheet(sink, fields, sheet, [feature.id()])
+                        core.add_sheet(sink, fields, sheet, [feature.id()] + (
+                            feature.attributes() if copy else []))
         return chosen_by, skipped

@@ -34,14 +34,18 @@ class SheetPickPlugin:
         # and the desktop calls initGui as well: register the provider once.
         if self.provider is not None:
             return
+        from . import expressions
         from .provider import SheetPickProvider
         self.provider = SheetPickProvider()
         QgsApplication.processingRegistry().addProvider(self.provider)
+        expressions.register()
 
     def initGui(self):
         self.initProcessing()
 
     def unload(self):
         if self.provider is not None:
+            from . import expressions
             QgsApplication.processingRegistry().removeProvider(self.provider)
+            expressions.unregister()
             self.provider = None

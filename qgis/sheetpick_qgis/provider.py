@@ -10,6 +10,7 @@ from .core import tr
 from .features import MapSheetsForFeatures
 from .grid import SheetGridForExtent
 from .names import SheetOutlineFromNames
+from .sheetfield import AddSheetNameField
 
 
 class SheetPickProvider(QgsProcessingProvider):
@@ -29,5 +30,6 @@ class SheetPickProvider(QgsProcessingProvider):
         return os.path.join(ICONS, 'sheetpick.svg')
 
     def loadAlgorithms(self):
-        for algorithm in (MapSheetsForFeatures(), SheetOutlineFromNames(), SheetGridForExtent()):
+        for algorithm in (MapSheetsForFeatures(), SheetOutlineFromNames(), SheetGridForExtent(),
+                          AddSheetNameField()):
             self.addAlgorithm(algorithm)

@@ -4,6 +4,7 @@ GeoJSON file, in its own CRS, must give the sheets the table's other
 answers give (tests/agreement/test_agreement.py), at the scales the
 algorithm offers."""
 
+import importlib.util
 import os
 import sys
 
@@ -12,10 +13,16 @@ import pytest
 from test_qgis_process import qgis, run_algorithm  # noqa: F401 (a fixture)
 from reference import marked, read_layer
 
-sys.path.insert(0, os.path.join(os.environ['SHEETPICK_QGIS_SOURCE'], '..', 'tests', 'agreement'))
-import test_agreement as table  # noqa: E402
+# The table's own module shares this file's name: loaded by its path, under
+# another name, so that this module does not import itself.
+TABLE_DIR = os.path.join(os.environ['SHEETPICK_QGIS_SOURCE'], '..', 'tests', 'agreement')
+sys.path.insert(0, TABLE_DIR)
+_spec = importlib.util.spec_from_file_location(
+    'agreement_table', os.path.join(TABLE_DIR, 'test_agreement.py'))
+table = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(table)
 
-OFFERED = (1_000_000, 500_000, 200_000, 100_000, 50_000, 25_000, 10_000)
+OFFERED = (1_000_000, 500_000, 200_000, 100_000, 50_000, 25_000, 10_000, 5_000, 2_000)
 
 
 @pytest.mark.parametrize('case', [c for c in table.CASES if table.geojson(c) is not None],

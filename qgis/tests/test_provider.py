@@ -64,13 +64,13 @@ def rows_of(layer):
             for f in layer.getFeatures()]
 
 
-def test_provider_lists_three_algorithms_with_icons_and_help(qgis):
+def test_provider_lists_four_algorithms_with_icons_and_help(qgis):
     provider = QgsApplication.processingRegistry().providerById('sheetpick')
     assert provider is not None
     assert provider.icon().pixmap(16, 16).size().width() == 16
     ids = sorted(a.id() for a in provider.algorithms())
-    assert ids == ['sheetpick:mapsheetsforfeatures', 'sheetpick:sheetgridforextent',
-                   'sheetpick:sheetoutlinefromnames']
+    assert ids == ['sheetpick:addsheetnamefield', 'sheetpick:mapsheetsforfeatures',
+                   'sheetpick:sheetgridforextent', 'sheetpick:sheetoutlinefromnames']
     for algorithm in provider.algorithms():
         assert algorithm.icon().pixmap(16, 16).size().width() == 16
         assert 'Example' in algorithm.shortHelpString() or 'Пример' in algorithm.shortHelpString()

@@ -10,8 +10,10 @@ import subprocess
 import pytest
 from osgeo import ogr, osr
 
+import sheetpick
+
 import reference
-from reference import SEVEN, check_sheet_rows, read_layer
+from reference import SEVEN, check_sheet_rows, marked, read_layer
 
 QGIS_PROCESS = os.environ.get('SHEETPICK_QGIS_PROCESS') or 'qgis_process.bin'
 
@@ -171,12 +173,13 @@ def test_outline_from_names(qgis, layers):
     results = run_algorithm(qgis, 'sheetoutlinefromnames', {
         'NAMES': 'N-37, N-37-4-B-a-4;N-37-4-В-а-4  X-99 N-37-4-B-a-5\nN-37-4-(256)',
         'TABLE': str(table), 'FIELD': 'name', 'OUTPUT': output})
-    assert results['BAD_NAMES'] == 3  # X-99, N-37-4-B-a-5, and 1:5 000 is not of the seven
+    assert results['BAD_NAMES'] == 2  # X-99 and N-37-4-B-a-5
     rows, fields, epsg = read_layer(results['OUTPUT'])
     assert fields == ['name', 'scale', 'denominator', 'hemisphere', 'input']
     assert [(r['name'], r['denominator'], r['input']) for r, _, _ in rows] == [
         ('N-37', 1_000_000, 'N-37'),
         ('N-37-4-В-а-4', 10_000, 'N-37-4-B-a-4'),
+        ('N-37-4-(256)', 5_000, 'N-37-4-(256)'),
         ('M-36-XII', 200_000, 'M-36-XII'),
     ]
     check_sheet_rows(rows)
@@ -236,3 +239,139 @@ def test_the_zip_unpacked_as_the_plugin_manager_does_is_a_working_plugin(tmp_pat
         assert done.returncode == 0, done.stdout + done.stderr
     rows, _, _ = read_layer(str(tmp_path / 'n37.gpkg'))
     assert [r['name'] for r, _, _ in rows] == ['N-37']
+
+
+# Points in SK-42 (longitude, latitude) with attributes, none within metres of
+# a sheet edge of 1:2 000: one in the south, one without a place.
+POINTS = [(1, 'depot', (37.6173, 55.7558)), (2, 'field', (38.9123, 56.1207)),
+          (3, 'harbour', (151.2093, -33.8688)), (4, 'unknown', None)]
+
+
+@pytest.fixture(scope='module')
+def points(layers):
+    sk42 = osr.SpatialReference()
+    sk42.ImportFromEPSG(4284)
+    sk42.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)
+    path = str(layers['folder'] / 'points.gpkg')
+    source = ogr.GetDriverByName('GPKG').CreateDataSource(path)
+    layer = source.CreateLayer('points', sk42, ogr.wkbPoint)
+    layer.CreateField(ogr.FieldDefn('code', ogr.OFTInteger))
+    layer.CreateField(ogr.FieldDefn('label', ogr.OFTString))
+    layer.CreateField(ogr.FieldDefn('name', ogr.OFTString))  # taken by the sheet rows
+    for code, label, place in POINTS:
+        feature = ogr.Feature(layer.GetLayerDefn())
+        feature.SetField('code', code)
+        feature.SetField('label', label)
+        feature.SetField('name', label.upper())
+        if place is not None:
+            point = ogr.Geometry(ogr.wkbPoint)
+            point.AddPoint_2D(*place)
+            feature.SetGeometry(point)
+        layer.CreateFeature(feature)
+    source = None
+    return path
+
+
+def read_table(path):
+    """[{field: value}] of every feature of a layer, with its geometry as WKT."""
+    source = ogr.Open(path)
+    layer = source.GetLayer(0)
+    definition = layer.GetLayerDefn()
+    fields = [definition.GetFieldDefn(i).GetName() for i in range(definition.GetFieldCount())]
+    rows = []
+    for feature in layer:
+        row = {f: feature.GetField(f) for f in fields}
+        geometry = feature.GetGeometryRef()
+        row['wkt'] = geometry.ExportToWkt() if geometry is not None else None
+        rows.append(row)
+    return rows, fields
+
+
+def expected_sheet(place, denominator):
+    """The sheet of an SK-42 place: the one whose edges, as the module gives
+    them, hold it (south and west edges in, north and east out)."""
+    if place is None:
+        return None
+    lon, lat = place
+    found = [name for name in sheetpick.sheets(lat, lon, denominator)[denominator]
+             if (lambda s, w, n, e: s <= lat < n and w <= lon < e)(*sheetpick.bounds(name))]
+    assert len(found) == 1
+    return found[0]
+
+
+@pytest.mark.parametrize('scale', [6, 8])
+def test_sheet_name_field_keeps_every_feature_and_attribute(qgis, layers, points, scale):
+    denominator = (SEVEN + (5_000, 2_000))[scale]
+    output = str(layers['folder'] / f'named-{scale}.gpkg')
+    results = run_algorithm(qgis, 'addsheetnamefield', {
+        'INPUT': points, 'SCALE': scale, 'FIELD': 'sheet', 'OUTPUT': output})
+    rows, fields = read_table(results['OUTPUT'])
+    assert fields == ['code', 'label', 'name', 'sheet']
+    assert [(r['code'], r['label']) for r in rows] == [(c, l) for c, l, _ in POINTS]
+    assert [r['sheet'] for r in rows] == [expected_sheet(p, denominator) for _, _, p in POINTS]
+    assert rows[2]['sheet'].endswith(' (Ю.П.)')
+    # Lines and polygons: every sheet they take, as the module lists them.
+    areas = str(layers['folder'] / f'named-areas-{scale}.gpkg')
+    results = run_algorithm(qgis, 'addsheetnamefield', {
+        'INPUT': layers['areas'], 'SCALE': 3, 'OUTPUT': areas})
+    rows, fields = read_table(results['OUTPUT'])
+    assert fields[-1] == 'sheet' and len(rows) == len(POLYGONS)
+    for row, rings in zip(rows, read_back_polygons(layers['areas']).values()):
+        assert {(SEVEN[3], n) for n in row['sheet'].split('; ')} == \
+            reference.polygon_pairs(rings, {SEVEN[3]})
+
+    # The expression function gives the same names.
+    calculated = str(layers['folder'] / f'calculated-{scale}.gpkg')
+    qgis('--json', 'run', 'native:fieldcalculator', '--', f'INPUT={points}',
+         'FIELD_NAME=by_expression', 'FIELD_TYPE=2', 'FIELD_LENGTH=0',
+         f'FORMULA=sheet_of($geometry, {denominator})', f'OUTPUT={calculated}')
+    by_expression, _ = read_table(calculated)
+    assert [r['by_expression'] for r in by_expression] == \
+        [expected_sheet(p, denominator) for _, _, p in POINTS]
+
+
+def test_the_finest_scales_and_copied_attributes(qgis, layers, points):
+    output = str(layers['folder'] / 'fine.gpkg')
+    results = run_algorithm(qgis, 'mapsheetsforfeatures', {
+        'INPUT': points, 'SCALES': [7, 8], 'COPY_ATTRIBUTES': 'true', 'OUTPUT': output})
+    rows, fields, _ = read_layer(results['OUTPUT'])
+    assert fields == ['name', 'scale', 'denominator', 'hemisphere', 'feature_id',
+                      'input_fid', 'code', 'label', 'input_name']
+    got = {(r['code'], r['label'], r['input_name'], r['denominator'],
+            marked(r['name'], r['hemisphere'])) for r, _, _ in rows}
+    expected = set()
+    for code, label, place in POINTS:
+        for d in (5_000, 2_000):
+            if place is not None:
+                expected.add((code, label, label.upper(), d, expected_sheet(place, d)))
+    assert got == expected
+    check_sheet_rows(rows)
+    # A grid of 1:2 000 sheets: 3 by 3 of them inside one 1:5 000 sheet.
+    grid = str(layers['folder'] / 'grid-2k.gpkg')
+    s, w, n, e = sheetpick.bounds('N-37-4-(180)')
+    results = run_algorithm(qgis, 'sheetgridforextent', {
+        'EXTENT': f'{w},{e},{s},{n} [EPSG:4284]', 'SCALE': 8, 'OUTPUT': grid})
+    rows, _, _ = read_layer(results['OUTPUT'])
+    assert sorted(r['name'] for r, _, _ in rows) == sorted(
+        sheetpick.children('N-37-4-(180)', 2_000))
+    # Attributes are copied to rows of one sheet and one feature only.
+    done = run_algorithm(qgis, 'mapsheetsforfeatures', {
+        'INPUT': points, 'ROWS': 1, 'COPY_ATTRIBUTES': 'true',
+        'OUTPUT': str(layers['folder'] / 'never-copied.gpkg')}, check=False)
+    assert done.returncode != 0 and 'attributes are copied' in done.stdout + done.stderr
+
+
+def test_names_with_the_tables_attributes(qgis, layers):
+    table = layers['folder'] / 'names-attributes.csv'
+    table.write_text('name,note\nN-37-4-(256-и),fine\nM-36-XII,\n', encoding='utf-8')
+    output = str(layers['folder'] / 'names-attributes.gpkg')
+    results = run_algorithm(qgis, 'sheetoutlinefromnames', {
+        'NAMES': 'N-37', 'TABLE': str(table), 'FIELD': 'name', 'COPY_ATTRIBUTES': 'true',
+        'OUTPUT': output})
+    rows, fields, _ = read_layer(results['OUTPUT'])
+    assert fields == ['name', 'scale', 'denominator', 'hemisphere', 'input', 'input_name',
+                      'note']
+    assert [(r['name'], r['denominator'], r['input_name'], r['note']) for r, _, _ in rows] == [
+        ('N-37', 1_000_000, None, None), ('N-37-4-(256-и)', 2_000, 'N-37-4-(256-и)', 'fine'),
+        ('M-36-XII', 200_000, 'M-36-XII', '')]  # as the CSV reader gives an empty value
+    check_sheet_rows(rows)
