@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # PackageTest.sh build <work> <CPackConfig.cmake> <version>
-# PackageTest.sh lintian|cli|man|completion|desktop|python|qgis <work>
+# PackageTest.sh lintian|cli|man|completion|desktop|python|qgis|install <work>
 # PackageTest.sh postgres <work> <Server.sh> <pg_config>
 # PackageTest.sh dev <work> <outside project (tests/host/outside)> <cmake generator>
 # "build" makes the packages from the build tree into <work>/debs and
@@ -209,6 +209,41 @@ dev)
   done
   "$build/outside_host" || fail "the outside host of the shared library"
   "$build/outside_core" || fail "the outside program on the static core"
+  ;;
+
+install)
+  # python3-sheetpick and qgis-plugin-sheetpick installed for real by dpkg,
+  # imported, run (which writes byte code), removed: nothing may be left,
+  # no __pycache__ and no empty folder that python3 would import as a
+  # namespace package. Needs root, and neither package installed already.
+  if [ "$(id -u)" != 0 ]; then echo "SKIP: dpkg -i needs root"; exit 77; fi
+  for p in python3-sheetpick qgis-plugin-sheetpick; do
+    if dpkg-query -W -f '${Status}' "$p" 2>/dev/null | grep -q installed; then
+      echo "SKIP: $p is installed on this machine"; exit 77
+    fi
+  done
+  site=/usr/lib/python3/dist-packages/sheetpick
+  plugin=/usr/share/qgis/python/plugins/sheetpick_qgis
+  remove() { dpkg -r qgis-plugin-sheetpick python3-sheetpick >"$work/remove.log" 2>&1; }
+  trap remove EXIT
+  dpkg -i "$debs"/python3-sheetpick_*.deb "$debs"/qgis-plugin-sheetpick_*.deb \
+    >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "dpkg -i"; }
+  ls "$site"/__pycache__/__init__.cpython-*.pyc >/dev/null || fail "postinst compiled nothing in $site"
+  ls "$plugin"/__pycache__/core.cpython-*.pyc >/dev/null || fail "postinst compiled nothing in $plugin"
+  got=$(cd "$work" && env -u PYTHONPATH -u PYTHONHOME -u PYTHONDONTWRITEBYTECODE /usr/bin/python3 -s -c \
+    "import sheetpick; print(sheetpick.sheet_of(55.75, 37.62, '10k'))")
+  [ "$got" = "N-37-4-В-а-4" ] || fail "the installed module gave [$got]"
+  ls /usr/share/doc/python3-sheetpick/examples/dask_tag_points.py >/dev/null ||
+    fail "no Dask example in the package's documentation"
+  trap - EXIT
+  remove || { cat "$work/remove.log" >&2; fail "dpkg -r"; }
+  grep -i "not empty" "$work/remove.log" && fail "dpkg -r left folders behind"
+  for left in "$site" "$plugin"; do
+    [ ! -e "$left" ] || fail "$left is left after removal: $(find "$left" | head -5)"
+  done
+  if (cd "$work" && env -u PYTHONPATH /usr/bin/python3 -s -c "import sheetpick" 2>/dev/null); then
+    fail "import sheetpick still works after removal"
+  fi
   ;;
 
 *)
