@@ -1,38 +1,100 @@
 #!/usr/bin/python3
-"""Tags every point of a folder of CSV files with its 1:10 000 sheet on a Dask
-cluster, and writes the tagged rows to another folder.
+"""Tags every point of CSV files with its 1:10 000 sheet on a Dask cluster,
+and writes the tagged rows to a folder.
 
-    dask_tag_points.py INPUT_FOLDER OUTPUT_FOLDER [--scheduler ADDRESS]
+    dask_tag_points.py INPUT [INPUT ...] OUTPUT_FOLDER [--errors coerce]
 
-Each CSV file has a header with a latitude and a longitude column in decimal
-degrees ("lat" and "lon" unless --lat/--lon say otherwise). Dask reads them
-in partitions, sheetpick.sheet_of tags each partition as a whole (in C++, with
-the GIL released), and every partition is written back as
-OUTPUT_FOLDER/part-N.csv with a new column "sheet_10k" (empty where a
-coordinate is missing). A coordinate out of range stops the run with
-sheet_of's message, which gives the value and its place in the partition.
+INPUT is a CSV file, a folder of them (its *.csv files) or a glob
+("points/*.csv"). Each file has a header with a latitude and a longitude
+column in decimal degrees of SK-42 ("lat" and "lon" unless --lat/--lon say
+otherwise; --crs EPSG:4326 for GPS degrees). Dask reads each file as one
+partition, sheetpick.sheet_of tags it as a whole (in C++, with the GIL
+released), and every partition is written back as OUTPUT_FOLDER/part-N.csv
+with a new column "sheet_10k" (empty where a coordinate is missing).
+
+A bad value (text where a number belongs, a latitude beyond the pole, a
+position the transformation refuses) stops the run with its file, its line
+and what is wrong ("b.csv, line 150001: latitude 123.5 is outside
+-90.0..90.0 degrees"), and the part files of the run are removed. With
+--errors coerce such rows are kept instead: their sheet is empty and the
+column "sheet_10k_reason" says why, and the run finishes.
 
 By default the work runs on a LocalCluster of worker processes on this
 machine (--workers, default the number of cores). With --scheduler ADDRESS
 (such as tcp://10.0.0.5:8786) it runs on an existing cluster instead: every
-worker needs the sheetpick package installed and must see INPUT_FOLDER and
-OUTPUT_FOLDER at the same paths (a shared file system, or URLs that Dask
-reads, such as s3://bucket/points/).
+worker needs the sheetpick package installed and must see the input and
+output at the same paths. Dask retries the partitions of a worker that dies.
 """
 
 import argparse
+import glob
 import os
+import re
 import sys
 import time
 
+FILE_COLUMN = "__sheetpick_file__"
 
-def tag_partition(frame, lat, lon, scale, column):
-    """One partition with its sheet column added (runs on a worker)."""
+
+class BadRow(ValueError):
+    """A value that stopped the run, with its file and line."""
+
+
+def tag_partition(frame, lat, lon, scale, crs, column, coerce):
+    """One partition (one whole file) with its sheet column added, and a
+    reason column with coerce; runs on a worker. Line numbers count the
+    header as line 1 and one line per row."""
+    import numpy as np
+    import pandas as pd
+
     import sheetpick
 
-    sheets = sheetpick.sheet_of(frame[lat].to_numpy(dtype="float64"),
-                                frame[lon].to_numpy(dtype="float64"), scale)
-    return frame.assign(**{column: sheets})
+    frame = frame.reset_index(drop=True)
+    reasons = np.full(len(frame), None, dtype=object)
+    numbers = []
+    for name in (lat, lon):
+        text = frame[name]
+        value = pd.to_numeric(text, errors="coerce")
+        bad = value.isna() & text.notna() & (text.astype(str).str.strip() != "")
+        for i in np.flatnonzero(bad.to_numpy()):
+            reasons[i] = reasons[i] or "%s %r is not a number" % (name, text.iloc[i])
+        numbers.append(value.to_numpy(dtype="float64"))
+    sheets, why = sheetpick.sheet_of(numbers[0], numbers[1], scale, crs=crs,
+                                     errors="coerce", reasons=True)
+    for i in np.flatnonzero(pd.notna(why)):
+        reasons[i] = reasons[i] or re.sub(r" at index \d+", "", why[i])
+    sheets[pd.notna(reasons)] = None
+    if not coerce:
+        found = np.flatnonzero(pd.notna(reasons))
+        if len(found):
+            i = found[0]
+            raise BadRow("%s, line %d: %s" % (frame[FILE_COLUMN].iloc[i], i + 2, reasons[i]))
+    frame = frame.drop(columns=[FILE_COLUMN]).assign(**{column: sheets})
+    if coerce:
+        frame[column + "_reason"] = reasons
+    return frame
+
+
+def input_files(inputs):
+    """The CSV files of files, folders and globs, in order, each once."""
+    files = []
+    for given in inputs:
+        if os.path.isdir(given):
+            found = sorted(glob.glob(os.path.join(given, "*.csv")))
+        elif any(c in given for c in "*?["):
+            found = sorted(glob.glob(given))
+        else:
+            found = [given] if os.path.isfile(given) else []
+        if not found:
+            raise FileNotFoundError("no CSV files at %s" % given)
+        files.extend(f for f in found if f not in files)
+    return files
+
+
+def remove_parts(folder):
+    for name in os.listdir(folder):
+        if name.startswith("part-") and name.endswith(".csv"):
+            os.remove(os.path.join(folder, name))
 
 
 def main(argv=None):
@@ -40,7 +102,7 @@ def main(argv=None):
         description=__doc__.split("\n\n")[0],
         formatter_class=argparse.RawDescriptionHelpFormatter,
         epilog="\n\n".join(__doc__.split("\n\n")[2:]))
-    parser.add_argument("input", help="folder of CSV files (or a Dask URL of one)")
+    parser.add_argument("input", nargs="+", help="CSV file, folder of CSV files, or glob")
     parser.add_argument("output", help="folder that receives part-N.csv files")
     parser.add_argument("--scheduler", metavar="ADDRESS",
                         help="address of a running Dask scheduler, e.g. tcp://10.0.0.5:8786")
@@ -48,37 +110,40 @@ def main(argv=None):
                         help="worker processes of the local cluster (default: cores)")
     parser.add_argument("--lat", default="lat", help='latitude column (default "lat")')
     parser.add_argument("--lon", default="lon", help='longitude column (default "lon")')
+    parser.add_argument("--crs", help="CRS of the coordinates (default SK-42, EPSG:4284)")
     parser.add_argument("--scale", default="10k", help='scale, as sheetpick takes it (default "10k")')
-    parser.add_argument("--column", default="sheet_10k", help='new column (default "sheet_10k")')
-    parser.add_argument("--blocksize", default="64MB",
-                        help="bytes of CSV per partition (default 64MB)")
+    parser.add_argument("--column", help='new column (default "sheet_" and the scale)')
+    parser.add_argument("--errors", choices=("raise", "coerce"), default="raise",
+                        help="stop at a bad value (raise, the default), or tag its row "
+                             "with an empty sheet and a reason (coerce)")
     parser.add_argument("--overwrite", action="store_true",
                         help="replace part-*.csv files that OUTPUT_FOLDER already holds")
     args = parser.parse_args(argv)
 
+    import sheetpick
+
+    try:
+        sheetpick.scale_index(args.scale)
+    except (TypeError, ValueError) as e:
+        parser.error("--scale: %s" % e)
+    column = args.column or "sheet_" + args.scale.replace(":", "").replace(" ", "")
+    try:
+        files = input_files(args.input)
+    except FileNotFoundError as e:
+        parser.error(str(e))
+
     # Files of an earlier run with more partitions would be taken for ours.
-    if "://" not in args.output and os.path.isdir(args.output):
+    if os.path.isdir(args.output):
         old = sorted(f for f in os.listdir(args.output)
                      if f.startswith("part-") and f.endswith(".csv"))
         if old and not args.overwrite:
             parser.error("%s already holds %s; choose an empty folder or --overwrite"
                          % (args.output, ", ".join(old[:3]) + (" ..." if len(old) > 3 else "")))
-        for name in old:
-            os.remove(os.path.join(args.output, name))
+        remove_parts(args.output)
 
     import dask.dataframe as dd
     import pandas as pd
     from dask.distributed import Client, LocalCluster
-
-    import sheetpick
-
-    sheetpick.scale_index(args.scale)  # a bad scale fails here, not on every worker
-    pattern = args.input if "*" in args.input else os.path.join(args.input, "*.csv")
-    if "://" not in pattern:
-        import glob
-
-        if not glob.glob(pattern):
-            parser.error("no CSV files match %s" % pattern)
 
     if args.scheduler:
         client = Client(args.scheduler)
@@ -90,26 +155,30 @@ def main(argv=None):
     try:
         print("dask: %d workers at %s" % (len(client.scheduler_info()["workers"]),
                                           client.scheduler.address), file=sys.stderr)
-        frame = dd.read_csv(pattern, blocksize=args.blocksize,
-                            dtype={args.lat: "float64", args.lon: "float64"})
+        frame = dd.read_csv(files, blocksize=None, dtype=str, keep_default_na=False,
+                            include_path_column=FILE_COLUMN)
         for name in (args.lat, args.lon):
             if name not in frame.columns:
-                parser.error("no column %r in %s (columns: %s)"
-                             % (name, pattern, ", ".join(frame.columns)))
-        meta = frame._meta.assign(**{args.column: pd.Series(dtype=object)})
-        tagged = frame.map_partitions(tag_partition, args.lat, args.lon, args.scale,
-                                      args.column, meta=meta)
-        if "://" not in args.output:
-            os.makedirs(args.output, exist_ok=True)
+                parser.error("no column %r in %s (columns: %s)" % (
+                    name, ", ".join(files), ", ".join(c for c in frame.columns
+                                                      if c != FILE_COLUMN)))
+        meta = frame._meta.drop(columns=[FILE_COLUMN]).assign(**{column: pd.Series(dtype=object)})
+        if args.errors == "coerce":
+            meta[column + "_reason"] = pd.Series(dtype=object)
+        tagged = frame.map_partitions(tag_partition, args.lat, args.lon, args.scale, args.crs,
+                                      column, args.errors == "coerce", meta=meta)
+        os.makedirs(args.output, exist_ok=True)
         start = time.perf_counter()
-        print("dask: tagging %d partitions of %s" % (frame.npartitions, pattern), file=sys.stderr)
+        print("dask: tagging %d partitions of %d files" % (frame.npartitions, len(files)),
+              file=sys.stderr)
         try:
-            files = tagged.to_csv(os.path.join(args.output, "part-*.csv"), index=False)
-        except ValueError as e:  # a coordinate sheet_of refused, as a worker reported it
+            written = tagged.to_csv(os.path.join(args.output, "part-*.csv"), index=False)
+        except Exception as e:  # a bad value, a lost cluster: no half-written output
+            remove_parts(args.output)
             print("%s: %s" % (parser.prog, e), file=sys.stderr)
             return 1
         print("dask: wrote %d files to %s in %.1f s"
-              % (len(files), args.output, time.perf_counter() - start), file=sys.stderr)
+              % (len(written), args.output, time.perf_counter() - start), file=sys.stderr)
     finally:
         client.close()
         if cluster is not None:

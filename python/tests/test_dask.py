@@ -57,16 +57,95 @@ def test_dask_tags_every_row_as_one_process_does(tmp_path, root):
     assert again.returncode == 2 and "already holds part-0.csv" in again.stderr
 
 
-def test_a_bad_coordinate_stops_the_run_with_its_value(tmp_path, root):
-    source = tmp_path / "points"
-    source.mkdir()
-    (source / "a.csv").write_text("lat,lon\n10,10\n95.5,10\n")
+def run_script(root, *arguments):
     script = os.path.join(root, "examples", "dask_tag_points.py")
-    run = subprocess.run([sys.executable, script, str(source), str(tmp_path / "out"),
-                          "--workers", "1"], capture_output=True, text=True, timeout=600)
-    assert run.returncode == 1
-    assert "latitude 95.5 at index 1 is outside -90.0..90.0 degrees" in run.stderr
+    return subprocess.run([sys.executable, script, *map(str, arguments), "--workers", "1"],
+                          capture_output=True, text=True, timeout=600)
+
+
+def write_inputs(folder):
+    """a.csv, good; b.csv with a latitude beyond the pole on line 4 and text
+    for a number on line 5."""
+    folder.mkdir()
+    (folder / "a.csv").write_text("id,lat,lon\n1,55.75,37.62\n2,,37.62\n")
+    (folder / "b.csv").write_text("id,lat,lon\n3,-33.85,151.2\n4,0,0\n5,123.5,10\n"
+                                  "6,55.75,east\n")
+
+
+def test_a_bad_value_names_its_file_and_line_and_leaves_nothing(tmp_path, root):
+    source = tmp_path / "points"
+    write_inputs(source)
+    out = tmp_path / "out"
+    run = run_script(root, source, out)
+    assert run.returncode == 1, run.stderr
+    assert "b.csv, line 4: latitude 123.5 is outside -90.0..90.0 degrees" in run.stderr
     assert "Traceback" not in run.stderr
-    missing = subprocess.run([sys.executable, script, str(tmp_path / "none"), str(tmp_path / "o")],
-                             capture_output=True, text=True, timeout=600)
-    assert missing.returncode == 2 and "no CSV files match" in missing.stderr
+    assert list(out.glob("part-*.csv")) == []
+
+
+def test_coerce_tags_bad_rows_and_finishes(tmp_path, root):
+    source = tmp_path / "points"
+    write_inputs(source)
+    out = tmp_path / "out"
+    run = run_script(root, source / "*.csv", out, "--errors", "coerce", "--scale", "100k")
+    assert run.returncode == 0, run.stderr
+    tagged = pd.concat([pd.read_csv(p, dtype=object, keep_default_na=False)
+                        for p in sorted(out.glob("part-*.csv"))])
+    assert tagged["id"].tolist() == ["1", "2", "3", "4", "5", "6"]
+    # The sheets worked by hand in test_data_tools.py and test_sheet_of.py.
+    assert tagged["sheet_100k"].tolist() == ["N-37-4", "", "I-56-75 (Ю.П.)", "A-31-133", "", ""]
+    reasons = tagged["sheet_100k_reason"].tolist()
+    assert reasons[:4] == ["", "", "", ""]
+    assert reasons[4] == "latitude 123.5 is outside -90.0..90.0 degrees"
+    assert reasons[5] == "lon 'east' is not a number"
+
+
+def test_files_folders_and_globs_and_usage_errors(tmp_path, root):
+    source = tmp_path / "points"
+    write_inputs(source)
+    one = run_script(root, source / "a.csv", tmp_path / "one")
+    assert one.returncode == 0, one.stderr
+    assert pd.read_csv(tmp_path / "one" / "part-0.csv")["sheet_10k"].tolist()[0] == \
+        sheetpick.sheet_of(55.75, 37.62, "10k")
+    bad_scale = run_script(root, source / "a.csv", tmp_path / "never", "--scale", "20k")
+    assert bad_scale.returncode == 2 and "--scale" in bad_scale.stderr
+    assert "Traceback" not in bad_scale.stderr
+    missing = run_script(root, tmp_path / "none", tmp_path / "o")
+    assert missing.returncode == 2 and "no CSV files at" in missing.stderr
+
+
+def test_a_killed_worker_loses_no_partition(tmp_path, root):
+    """One of two worker processes is killed while partitions are tagged: Dask
+    runs its partitions again on the others, and every row comes back."""
+    import time
+
+    import dask.dataframe as dd
+    from distributed import Client, LocalCluster
+
+    sys.path.insert(0, os.path.join(root, "examples"))
+    import dask_tag_points as example
+
+    rng = np.random.default_rng(7)
+    frame = pd.DataFrame({"lat": rng.uniform(-80, 80, 40_000).astype(str),
+                          "lon": rng.uniform(-180, 180, 40_000).astype(str)})
+    frame[example.FILE_COLUMN] = "generated.csv"
+    expected = sheetpick.sheet_of(frame["lat"].astype(float), frame["lon"].astype(float),
+                                  "10k").tolist()
+
+    def slow(part, *arguments):
+        time.sleep(0.3)
+        return example.tag_partition(part, *arguments)
+
+    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                      dashboard_address=None) as cluster, Client(cluster) as client:
+        data = dd.from_pandas(frame, npartitions=16)
+        meta = data._meta.drop(columns=[example.FILE_COLUMN]).assign(
+            sheet=pd.Series(dtype=object))
+        future = client.compute(data.map_partitions(slow, "lat", "lon", "10k", None, "sheet",
+                                                    False, meta=meta))
+        while not any(client.processing().values()):
+            time.sleep(0.05)
+        victim = next(iter(cluster.workers.values()))
+        victim.process.process.kill()
+        tagged = future.result(timeout=300)
+    assert tagged["sheet"].tolist() == expected
