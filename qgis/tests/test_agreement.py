@@ -4,16 +4,19 @@ GeoJSON file, in its own CRS, must give the sheets the table's other
 answers give (tests/agreement/test_agreement.py), at the scales the
 algorithm offers."""
 
+import importlib.util
 import os
-import sys
 
 import pytest
 
 from test_qgis_process import qgis, run_algorithm  # noqa: F401 (a fixture)
 from reference import marked, read_layer
 
-sys.path.insert(0, os.path.join(os.environ['SHEETPICK_QGIS_SOURCE'], '..', 'tests', 'agreement'))
-import test_agreement as table  # noqa: E402
+# The table's own runner, loaded under a name of its own (this file has its name).
+_spec = importlib.util.spec_from_file_location('agreement_table', os.path.join(
+    os.environ['SHEETPICK_QGIS_SOURCE'], '..', 'tests', 'agreement', 'test_agreement.py'))
+table = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(table)
 
 OFFERED = (1_000_000, 500_000, 200_000, 100_000, 50_000, 25_000, 10_000)
 
