@@ -444,6 +444,8 @@ private:
 };
 
 EMSCRIPTEN_BINDINGS(sheetpick_core) {
+    emscripten::constant("arcSecondsPerDegree", sheetpick::ArcSecondsPerDegree);
+    emscripten::constant("defaultScales", static_cast<int>(sheetpick::ScaleSet{}.Bits));
     emscripten::function("scales", &ScaleTable);
     emscripten::function("sheetAt", &SheetAt);
     emscripten::function("describe", &Describe);
