@@ -155,11 +155,14 @@ async function main() {
     const h = document.createElement('h3');
     h.textContent = `${t('pointSheets')}: ${core.degrees(lat)} ${core.degrees(lon)} (СК-42)`;
     extra.append(h);
+    // As typed, exactly: a point on an edge chooses the sheets on both sides.
+    const point = new core.Selection((1 << core.scales().length) - 1, true, false);
+    const added = point.addPoint(lat, lon);
     const names = [];
-    for (const scale of core.scales()) {
-      const sheet = core.sheetAt(scale.index, lat, lon);
-      if (!sheet.error) names.push(core.names([sheet], southMark.checked)[0]);
-    }
+    for (const scale of core.scales())
+      names.push(...point.sheets(scale.index, false, southMark.checked).names);
+    point.delete();
+    if (added && added.error) { say(added.error, true); return null; }
     const list = document.createElement('p');
     list.textContent = names.join('  ');
     extra.append(list);

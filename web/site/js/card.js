@@ -104,7 +104,7 @@ export class SheetCard {
       lines.push(`${t('corner')[i]}\t${corner.latDms}\t${corner.lonDms}\t${corner.latDegrees}\t` +
                  `${corner.lonDegrees}\t${metres(corner.x)}\t${metres(corner.y)}`);
     });
-    parts.push(element('h3', {}, `${t('corners')} (СК-42; ${t('gaussKruger')} ${info.zone})`),
+    parts.push(element('h3', {}, `${t('corners')} (${t('sk42')}; ${t('gaussKruger')} ${info.zone})`),
                table, copyButton(lines.join('\n'), t('copyCorners')));
 
     if (info.parents.length)
