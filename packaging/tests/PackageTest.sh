@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # PackageTest.sh build <work> <CPackConfig.cmake> <version>
-# PackageTest.sh lintian|cli|man|completion|desktop|python|qgis <work>
+# PackageTest.sh lintian|cli|man|completion|desktop|python|qgis|web <work>
 # PackageTest.sh dev <work> <outside project (tests/host/outside)> <cmake generator>
 # "build" makes the packages from the build tree into <work>/debs and
 # unpacks them into <work>/root (dpkg -x, as dpkg would install them); each
@@ -141,6 +141,31 @@ qgis)
   grep -q "Feature Count: 1$" <<<"$info" || fail "outline: $info"
   grep -q "Extent: (37.562500, 55.750000) - (37.625000, 55.791667)" <<<"$info" || fail "outline: $info"
   ogrinfo -ro -al "$out/sheet.geojson" | grep -q "name (String) = N-37-4-В-а-4" || fail "outline not named"
+  ;;
+
+web)
+  # The unpacked launcher finds the unpacked site beside it and serves it.
+  deb=$(ls "$debs"/sheetpick-web_*.deb)
+  [ "$(dpkg-deb -f "$deb" Architecture)" = all ] || fail "sheetpick-web is not Architecture: all"
+  site=$root/usr/share/sheetpick/web
+  for file in index.html js/app.js js/sheetpick-core.js js/sheetpick-core.wasm lib/leaflet.js \
+      data/countries.geojson; do
+    [ -s "$site/$file" ] || fail "sheetpick-web lacks $file"
+  done
+  log=$work/web.log
+  "$root/usr/bin/sheetpick-web" >"$log" 2>&1 &
+  server=$!
+  trap 'kill $server 2>/dev/null || true' EXIT
+  for _ in $(seq 50); do grep -q '^SheetPick: http' "$log" && break; sleep 0.1; done
+  address=$(sed -n 's/^SheetPick: //p' "$log")
+  [[ $address == http://127.0.0.1:* ]] || { cat "$log" >&2; fail "sheetpick-web printed no address"; }
+  /usr/bin/python3 - "$address" "$site" <<'PY' || fail "the served site differs from the unpacked one"
+import sys, urllib.request
+address, site = sys.argv[1:]
+for path in ("index.html", "js/sheetpick-core.wasm"):
+    with urllib.request.urlopen(address + path, timeout=10) as response:
+        assert response.read() == open(site + "/" + path, "rb").read(), path
+PY
   ;;
 
 man)
