@@ -87,8 +87,9 @@ val Edges(const sheetpick::SheetEdges& e) {
     return out;
 }
 
-// A copy of `values` as a JavaScript Float64Array.
-val Float64Array(const std::vector<double>& values) {
+// A copy of `values` as a JavaScript typed array of their type.
+template <class T>
+val TypedCopy(const std::vector<T>& values) {
     return val(emscripten::typed_memory_view(values.size(), values.data())).call<val>("slice");
 }
 
@@ -114,23 +115,28 @@ void AppendMapCorner(std::vector<double>& out, double lat, double lon) {
     out.push_back(wgs84.Lon);
 }
 
-// Sheets with everything the page draws and lists: {sheets, names (marked
-// or not), bounds (south, west, north, east a sheet, sheets' datum), corners
+// Sheets with everything the page draws and lists, in arrays that cross to
+// JavaScript in one piece each: {names (one string, a name a line, marked or
+// not), columns, rows, southern, counts (single sheets in each issued one),
+// bounds (south, west, north, east a sheet, sheets' datum), corners
 // (south-west, south-east, north-east, north-west as latitude and longitude
 // on the map)}. Issued sheets are given by their first single sheet, their
 // joined name and their joined edges.
 val Drawn(const std::vector<IssuedSheet>& sheets, bool southMark) {
-    val names = val::array();
-    val ids = val::array();
-    val counts = val::array();
+    std::string names;
+    std::vector<int32_t> columns, rows, counts;
+    std::vector<uint8_t> southern;
     std::vector<double> bounds, corners;
     bounds.reserve(sheets.size() * 4);
     corners.reserve(sheets.size() * 8);
-    for (size_t i = 0; i < sheets.size(); ++i) {
-        const IssuedSheet& sheet = sheets[i];
-        names.set(i, Utf8(southMark ? sheet.MarkedName() : sheet.Name()));
-        ids.set(i, SheetValue(sheet.First));
-        counts.set(i, sheet.Count);
+    for (const IssuedSheet& sheet : sheets) {
+        if (!names.empty())
+            names += '\n';
+        sheetpick::AppendUtf8FromCp1251(names, southMark ? sheet.MarkedName() : sheet.Name());
+        columns.push_back(sheet.First.Column());
+        rows.push_back(sheet.First.Row());
+        southern.push_back(sheet.First.Southern());
+        counts.push_back(sheet.Count);
         const sheetpick::SheetEdges e = sheet.Bounds();
         // Row W reaches past the pole: drawn up to it.
         const double north = std::min<double>(e.North, sheetpick::QuarterTurn);
@@ -142,11 +148,14 @@ val Drawn(const std::vector<IssuedSheet>& sheets, bool southMark) {
         AppendMapCorner(corners, north, e.West);
     }
     val out = val::object();
-    out.set("sheets", ids);
-    out.set("counts", counts);
+    out.set("scale", sheets.empty() ? -1 : sheets.front().First.Scale());
     out.set("names", names);
-    out.set("bounds", Float64Array(bounds));
-    out.set("corners", Float64Array(corners));
+    out.set("columns", TypedCopy(columns));
+    out.set("rows", TypedCopy(rows));
+    out.set("southern", TypedCopy(southern));
+    out.set("counts", TypedCopy(counts));
+    out.set("bounds", TypedCopy(bounds));
+    out.set("corners", TypedCopy(corners));
     return out;
 }
 
@@ -302,7 +311,7 @@ val ManyToSheetDatum(const val& flat) {
             out.push_back(q.Lat);
             out.push_back(q.Lon);
         }
-        return Float64Array(out);
+        return TypedCopy(out);
     });
 }
 

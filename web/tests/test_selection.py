@@ -166,7 +166,7 @@ def test_drawn_route_and_area_choose_sheets(page, artifacts):
         const s = window.sheetpick.selection, core = window.sheetpick.core;
         const check = new core.Selection(s.scaleMask(), false, false);
         check.addArea(s.items[0].rings.map((r) => Float64Array.from(r)));
-        const out = s.chosenScales().map((scale) => [core.scales()[scale].key, check.sheets(scale, false, true).names]);
+        const out = s.chosenScales().map((scale) => [core.scales()[scale].key, check.sheets(scale, false, true).names.split('\\n')]);
         check.delete();
         return out;
     """)

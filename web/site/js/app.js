@@ -8,7 +8,7 @@
 import { GridLayer } from './grid.js';
 import { SheetCard } from './card.js';
 import { Drawing, SelectionPanel } from './selection.js';
-import { mapToSheetDatum, startCore, toDegrees, toSeconds, wgs84ToSheetDatum } from './core.js';
+import { mapToSheetDatum, startCore, toDegrees, toSeconds, unpack, wgs84ToSheetDatum } from './core.js';
 import { applyLanguage, t, toggleLanguage } from './i18n.js';
 
 const DefaultTiles = 'https://tile.openstreetmap.org/{z}/{x}/{y}.png';
@@ -160,7 +160,7 @@ async function main() {
     const added = point.addPoint(lat, lon);
     const names = [];
     for (const scale of core.scales())
-      names.push(...point.sheets(scale.index, false, southMark.checked).names);
+      names.push(...unpack(point.sheets(scale.index, false, southMark.checked)).names);
     point.delete();
     if (added && added.error) { say(added.error, true); return null; }
     const list = document.createElement('p');

@@ -47,3 +47,15 @@ export function wgs84ToSheetDatum(flatDegrees) {
   const seconds = Float64Array.from(flatDegrees, toSeconds);
   return core.manyToSheetDatum(seconds);
 }
+
+// The core's sheets as it hands them over (one string of names, typed
+// arrays): {names: [...], sheets: [{scale, column, row, southern}...],
+// counts, bounds, corners} (see Drawn in web/src/Bindings.cpp).
+export function unpack(drawn) {
+  if (drawn.error)
+    return drawn;
+  const names = drawn.names === '' ? [] : drawn.names.split('\n');
+  const sheets = names.map((_, i) => ({ scale: drawn.scale, column: drawn.columns[i],
+                                        row: drawn.rows[i], southern: drawn.southern[i] === 1 }));
+  return { names, sheets, counts: drawn.counts, bounds: drawn.bounds, corners: drawn.corners };
+}

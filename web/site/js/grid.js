@@ -4,15 +4,34 @@
 // name, on one canvas above the map. The scale follows the zoom (the finest
 // whose sheets are at least MinimumSheetPixels wide) or is chosen.
 
-import { theCore, toDegrees, toSeconds } from './core.js';
+import { theCore, toDegrees, toSeconds, unpack } from './core.js';
 
 const MinimumSheetPixels = 160;
-const MaximumSheets = 20000;      // beyond this the grid is not drawn: zoom in
+const MaximumSheets = 20000;
+const MinimumLabelPixels = 40;  // no name fits a narrower sheet
+const SheetsPerStroke = 200;      // beyond this the grid is not drawn: zoom in
 const MercatorLimit = 85.0511287798;  // Web Mercator shows no further north or south
 // Degrees added round the view, so that the sheets whose corners the datum
 // shift moves into the view (by a few hundred metres at most) are drawn too.
 const MarginDegrees = 0.01;
 const FullTurnDegrees = 360;
+
+// The map's Web Mercator from degrees to the container's pixels, as
+// Leaflet's latLngToContainerPoint gives it, without an object a point: x
+// is linear in longitude, y linear in the Mercator ordinate of the latitude
+// (cut at Leaflet's limit), each fixed by two points Leaflet projects.
+function mercator(lat) {
+  const phi = Math.max(-MercatorLimit, Math.min(MercatorLimit, lat)) * Math.PI / 180;
+  return Math.log(Math.tan(Math.PI / 4 + phi / 2));
+}
+
+function screenProjection(map) {
+  const a = map.latLngToContainerPoint([0, 0]);
+  const b = map.latLngToContainerPoint([60, 90]);
+  const perDegree = (b.x - a.x) / 90;
+  const perMercator = (b.y - a.y) / mercator(60);
+  return { x: (lon) => a.x + perDegree * lon, y: (lat) => a.y + perMercator * mercator(lat) };
+}
 
 export class GridLayer {
   constructor(map) {
@@ -92,7 +111,7 @@ export class GridLayer {
       this.current = { scale, box, tooMany: true, names: [], bounds: new Float64Array(0),
                        corners: new Float64Array(0), sheets: [] };
     } else {
-      const grid = theCore().grid(scale, box.south, box.west, box.north, box.east, this.southMark);
+      const grid = unpack(theCore().grid(scale, box.south, box.west, box.north, box.east, this.southMark));
       this.current = grid.error ? { scale, box, error: grid.error, names: [], sheets: [],
                                     bounds: new Float64Array(0), corners: new Float64Array(0) }
                                 : { scale, box, ...grid };
@@ -121,7 +140,10 @@ export class GridLayer {
       return;
     const { names, corners } = this.current;
     const centre = this.map.getCenter().lng;
+    const screen = screenProjection(this.map);
     const points = new Float64Array(8);
+    context.lineWidth = 1;
+    context.strokeStyle = 'rgb(205, 45, 45)';
     context.beginPath();
     for (let i = 0; i < names.length; ++i) {
       // The copy of the sheet nearest the view's centre, across the 180th
@@ -129,19 +151,21 @@ export class GridLayer {
       const middle = toDegrees(corners[8 * i + 1] + corners[8 * i + 3]) / 2;
       const turn = FullTurnDegrees * Math.round((centre - middle) / FullTurnDegrees);
       for (let k = 0; k < 4; ++k) {
-        const p = this.map.latLngToContainerPoint([toDegrees(corners[8 * i + 2 * k]),
-                                                   toDegrees(corners[8 * i + 2 * k + 1]) + turn]);
-        points[2 * k] = p.x;
-        points[2 * k + 1] = p.y;
+        points[2 * k] = screen.x(toDegrees(corners[8 * i + 2 * k + 1]) + turn);
+        points[2 * k + 1] = screen.y(toDegrees(corners[8 * i + 2 * k]));
       }
       context.moveTo(points[0], points[1]);
       for (let k = 1; k < 4; ++k)
         context.lineTo(points[2 * k], points[2 * k + 1]);
       context.closePath();
       this.labels.push(points.slice());
+      // A path of many crossing edges costs the rasteriser far more than the
+      // same edges in a few paths (without a GPU, 1 600 sheets 20 ms against 5).
+      if (i % SheetsPerStroke === SheetsPerStroke - 1) {
+        context.stroke();
+        context.beginPath();
+      }
     }
-    context.lineWidth = 1.5;
-    context.strokeStyle = 'rgba(200, 30, 30, 0.85)';
     context.stroke();
 
     context.font = '600 13px sans-serif';
@@ -155,7 +179,7 @@ export class GridLayer {
       const p = this.labels[i];
       const width = Math.abs(p[2] - p[0]);
       const x = (p[0] + p[2]) / 2, y = (p[1] + p[5]) / 2;
-      if (x < 0 || x > size.x || y < 0 || y > size.y)
+      if (width < MinimumLabelPixels || x < 0 || x > size.x || y < 0 || y > size.y)
         continue;
       if (context.measureText(names[i]).width + 6 > width)
         continue;

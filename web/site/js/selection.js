@@ -8,7 +8,7 @@
 // and are refused outside every transformation, as sheetpick-cli refuses
 // them. GPX and KML are read by togeojson.
 
-import { mapToSheetDatum, theCore, toDegrees, toSeconds, wgs84ToSheetDatum } from './core.js';
+import { mapToSheetDatum, theCore, toDegrees, unpack, wgs84ToSheetDatum } from './core.js';
 import { t } from './i18n.js';
 
 const MostHighlighted = 3000;  // sheets highlighted at one scale, at most
@@ -195,7 +195,7 @@ export class SelectionPanel {
   }
 
   sheetsOf(scale) {
-    return this.choice.sheets(scale, this.controls.issued.checked, this.controls.southMark.checked);
+    return unpack(this.choice.sheets(scale, this.controls.issued.checked, this.controls.southMark.checked));
   }
 
   // The list in the panel, and the sheets of one scale highlighted.
