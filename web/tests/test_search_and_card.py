@@ -141,3 +141,19 @@ def test_english_on_request(page, artifacts):
     page.screenshot(artifacts, "card-english")
     page.browser.find_element("id", "language").click()
     assert page.browser.find_element("css selector", "#search button").text == "Найти"
+
+
+REFUSED = ["95 37", "55.123456789123 400.5", "1e400 1", "-0.000001 370.25", "55 N 37",
+           "12.3456789012345678 -360.000000001", "10 -360.000000001", "-90.0000001 5"]
+
+
+@pytest.mark.parametrize("line", REFUSED)
+def test_refused_coordinates_say_what_the_cli_says(page, line):
+    """The reader's messages, numbers written by the core in the browser as
+    in the tool (the browser's build formats doubles without charconv)."""
+    page.open()
+    mine = page.js("return window.sheetpick.core.readRequest(arguments[0], false).error", line)
+    out = run_cli(line, check=False)
+    assert out.returncode == 1
+    theirs = out.stdout.splitlines()[0] if out.stdout.strip() else out.stderr.splitlines()[0]
+    assert theirs == 'ERROR: line 1: "%s": %s' % (line, mine)
