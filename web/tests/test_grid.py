@@ -12,6 +12,7 @@ VIEWS = [
     ("chukotka-180", (65.5, 180.0, 6), ["Q-60", "Q-1"]),
     ("south-madagascar", (-19.0, 47.0, 8), ["E-38-XXI (Ю.П.)"]),
     ("franz-josef-land", (81.0, 55.0, 5), ["U-40"]),
+    ("near-the-pole", (84.0, 100.0, 6), ["V-46", "V-47"]),
     ("moscow-10k", (55.77, 37.62, 12), ["N-37-4-В-б-3"]),
     ("moscow-2k", (55.77, 37.62, 15), ["N-37-4-(181-а)"]),
 ]
@@ -68,3 +69,19 @@ def test_grid_scale_can_be_chosen_and_refuses_too_many_sheets(page):
     state = page.js("return window.sheetpick.grid.state()")
     assert state["tooMany"] and state["names"] == []
     assert page.browser.find_element("id", "grid-status").text
+
+
+def test_a_click_on_the_map_opens_the_card_of_the_sheet_there(page):
+    """The sheet under the cursor, at the grid's scale, is the one
+    sheetpick-cli --from EPSG:4326 gives for that WGS 84 position."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    page.open((55.77, 37.62, 12))
+    map_element = page.browser.find_element("id", "map")
+    ActionChains(page.browser).move_to_element_with_offset(map_element, 40, -30).click().perform()
+    name = page.browser.find_element("id", "card-name").text
+    lat, lon = page.js("""
+        const size = window.sheetpick.map.getSize();
+        const p = window.sheetpick.map.containerPointToLatLng([size.x / 2 + 40, size.y / 2 - 30]);
+        return [p.lat, p.lng];""")
+    rows = cli_rows("--from", "EPSG:4326", "--scale", "10k", "%r %r" % (lat, lon))
+    assert [name] == [r[1] for r in rows]
