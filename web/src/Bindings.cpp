@@ -2,31 +2,23 @@
 // Choice.h), sheet identities, the coordinate reader, the composed list and
 // the datum shift, compiled to WebAssembly. The page decides nothing about
 // sheets: it hands positions and shapes here and formats what comes back.
-//
-// Sheets cross to JavaScript as plain objects {scale, column, row, southern}
-// (a SheetId's identity, never a name to be parsed back). Positions are
-// arc-seconds, latitude first. Names leave in UTF-8. A call that fails
-// returns {error: "why"} instead of its result; nothing throws into the page.
+// What crosses and how: PageValues.h. A call that fails returns {error:
+// "why"} instead of its result; nothing throws into the page.
 
 #include <emscripten/bind.h>
-#include <emscripten/val.h>
 
-#include <cmath>
-#include <exception>
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "AreaCover.h"
 #include "Choice.h"
-#include "CodePage.h"
 #include "CoordinateReader.h"
 #include "DatumShift.h"
 #include "Formatting.h"
 #include "GaussKruger.h"
-#include "IssuedSheets.h"
-#include "ListFile.h"
+#include "PageValues.h"
 #include "ScaleList.h"
-#include "SheetId.h"
+#include "Selection.h"
 
 namespace sheetweb {
 
@@ -36,136 +28,6 @@ using emscripten::val;
 using sheetpick::IssuedSheet;
 using sheetpick::LatLon;
 using sheetpick::SheetId;
-
-val Error(const std::string& why) {
-    val out = val::object();
-    out.set("error", why);
-    return out;
-}
-
-// Runs `body`, turning an exception into {error}.
-template <class Body>
-val Guarded(Body&& body) {
-    try {
-        return body();
-    } catch (const std::exception& e) {
-        return Error(e.what());
-    }
-}
-
-val SheetValue(const SheetId& sheet) {
-    val out = val::object();
-    out.set("scale", sheet.Scale());
-    out.set("column", sheet.Column());
-    out.set("row", sheet.Row());
-    out.set("southern", sheet.Southern());
-    return out;
-}
-
-SheetId SheetFrom(const val& sheet) {
-    return SheetId::At(sheet["scale"].as<int>(), sheet["column"].as<int32_t>(),
-                       sheet["row"].as<int32_t>(), sheet["southern"].as<bool>());
-}
-
-val SheetList(const std::vector<SheetId>& sheets) {
-    val out = val::array();
-    for (size_t i = 0; i < sheets.size(); ++i)
-        out.set(i, SheetValue(sheets[i]));
-    return out;
-}
-
-std::string Utf8(const std::string& cp1251) {
-    return sheetpick::Utf8FromCp1251(cp1251);
-}
-
-val Edges(const sheetpick::SheetEdges& e) {
-    val out = val::object();
-    out.set("south", e.South);
-    out.set("west", e.West);
-    out.set("north", e.North);
-    out.set("east", e.East);
-    return out;
-}
-
-// A copy of `values` as a JavaScript typed array of their type.
-template <class T>
-val TypedCopy(const std::vector<T>& values) {
-    return val(emscripten::typed_memory_view(values.size(), values.data())).call<val>("slice");
-}
-
-std::vector<double> Numbers(const val& array) {
-    return emscripten::convertJSArrayToNumberVector<double>(array);
-}
-
-// Pairs of latitude and longitude from a flat array of numbers.
-std::vector<LatLon> Positions(const val& flat) {
-    const std::vector<double> numbers = Numbers(flat);
-    std::vector<LatLon> out;
-    out.reserve(numbers.size() / 2);
-    for (size_t i = 0; i + 1 < numbers.size(); i += 2)
-        out.push_back({numbers[i], numbers[i + 1]});
-    return out;
-}
-
-// A corner for the map: in WGS 84 where a datum shift holds, else as it is.
-void AppendMapCorner(std::vector<double>& out, double lat, double lon) {
-    LatLon wgs84;
-    Wgs84FromSheetDatum({lat, lon}, wgs84);
-    out.push_back(wgs84.Lat);
-    out.push_back(wgs84.Lon);
-}
-
-// Sheets with everything the page draws and lists, in arrays that cross to
-// JavaScript in one piece each: {names (one string, a name a line, marked or
-// not), columns, rows, southern, counts (single sheets in each issued one),
-// bounds (south, west, north, east a sheet, sheets' datum), corners
-// (south-west, south-east, north-east, north-west as latitude and longitude
-// on the map)}. Issued sheets are given by their first single sheet, their
-// joined name and their joined edges.
-val Drawn(const std::vector<IssuedSheet>& sheets, bool southMark) {
-    std::string names;
-    std::vector<int32_t> columns, rows, counts;
-    std::vector<uint8_t> southern;
-    std::vector<double> bounds, corners;
-    bounds.reserve(sheets.size() * 4);
-    corners.reserve(sheets.size() * 8);
-    for (const IssuedSheet& sheet : sheets) {
-        if (!names.empty())
-            names += '\n';
-        sheetpick::AppendUtf8FromCp1251(names, southMark ? sheet.MarkedName() : sheet.Name());
-        columns.push_back(sheet.First.Column());
-        rows.push_back(sheet.First.Row());
-        southern.push_back(sheet.First.Southern());
-        counts.push_back(sheet.Count);
-        const sheetpick::SheetEdges e = sheet.Bounds();
-        // Row W reaches past the pole: drawn up to it.
-        const double north = std::min<double>(e.North, sheetpick::QuarterTurn);
-        const double south = std::max<double>(e.South, -sheetpick::QuarterTurn);
-        bounds.insert(bounds.end(), {e.South, e.West, e.North, e.East});
-        AppendMapCorner(corners, south, e.West);
-        AppendMapCorner(corners, south, e.East);
-        AppendMapCorner(corners, north, e.East);
-        AppendMapCorner(corners, north, e.West);
-    }
-    val out = val::object();
-    out.set("scale", sheets.empty() ? -1 : sheets.front().First.Scale());
-    out.set("names", names);
-    out.set("columns", TypedCopy(columns));
-    out.set("rows", TypedCopy(rows));
-    out.set("southern", TypedCopy(southern));
-    out.set("counts", TypedCopy(counts));
-    out.set("bounds", TypedCopy(bounds));
-    out.set("corners", TypedCopy(corners));
-    return out;
-}
-
-std::vector<IssuedSheet> Singles(std::span<const SheetId> sheets) {
-    std::vector<IssuedSheet> out;
-    out.reserve(sheets.size());
-    for (const SheetId& sheet : sheets)
-        out.push_back({sheet, 1});
-    return out;
-}
 
 val ScaleTable() {
     val out = val::array();
@@ -364,93 +226,6 @@ std::string Dms(double arcSeconds, bool latitude) {
 }
 
 }  // namespace
-
-// The sheets chosen by what the user drew and dropped: one choice for all of
-// it, at the scales asked for.
-class Selection {
-public:
-    // `scales`: bit s for scale s. `exact`: coordinates as typed (no edge
-    // tolerance); otherwise geometry from files and drawings, whose vertices
-    // within the core's tolerance of an edge count as on it.
-    Selection(int scales, bool exact, bool sphere) {
-        sheetpick::ChoiceOptions options;
-        options.Scales = sheetpick::ScaleSet{static_cast<uint16_t>(scales)};
-        options.Sphere = sphere;
-        options.Tolerance = exact ? 0 : sheetpick::EdgeTolerance;
-        Chosen = sheetpick::Choice(options);
-    }
-
-    val AddPoint(double lat, double lon) {
-        return Guarded([&] {
-            Chosen.AddPoint({lat, lon});
-            return val::null();
-        });
-    }
-    // A flat array: latitude, longitude, latitude, ...
-    val AddRoute(const val& flat) {
-        return Guarded([&] {
-            const std::vector<LatLon> route = Positions(flat);
-            if (route.empty())
-                return Error("a route without vertices");
-            Chosen.AddRoute(route);
-            return val::null();
-        });
-    }
-    // An array of rings, each a flat array; the first is the outer ring.
-    // Rings are joined the short way round, across the 180th meridian where
-    // that is shorter.
-    val AddArea(const val& rings) {
-        return Guarded([&] {
-            const int count = rings["length"].as<int>();
-            if (count == 0)
-                return Error("an area without an outer ring");
-            sheetpick::AreaPolygon area;
-            area.Outer = Positions(rings[0]);
-            for (int i = 1; i < count; ++i)
-                area.Holes.push_back(Positions(rings[i]));
-            if (area.Outer.size() < 3)
-                return Error("an area's outer ring needs three vertices or more");
-            sheetpick::UnwrapLongitudes(area);
-            Chosen.AddArea(area);
-            return val::null();
-        });
-    }
-    val AddBox(double south, double west, double north, double east) {
-        return Guarded([&] {
-            Chosen.AddBox(south, west, north, east);
-            return val::null();
-        });
-    }
-    void Clear() { Chosen.Clear(); }
-    bool Empty() const { return Chosen.Empty(); }
-
-    // The chosen sheets of `scale`, single or as issued, drawn as Drawn().
-    val Sheets(int scale, bool issued, bool southMark) const {
-        return Guarded([&] {
-            if (scale < 0 || scale >= sheetpick::SheetScaleCount)
-                return Error("no scale " + std::to_string(scale));
-            return Drawn(issued ? Chosen.Issued(scale) : Singles(Chosen.Sheets(scale)),
-                         southMark);
-        });
-    }
-
-    // The list file (ListFile.h): code page 1251, lines ended by CR LF, as
-    // a Uint8Array.
-    val ListFile(bool titles, bool issued, bool southMark) const {
-        const auto lines = sheetpick::ComposedList(
-            Chosen.Options().Scales, titles, [&](int scale) {
-                return issued ? sheetpick::WrittenNames(Chosen.Issued(scale), southMark)
-                              : sheetpick::WrittenNames(Chosen.Sheets(scale), southMark);
-            });
-        const std::string text = sheetpick::ListFileText(lines);
-        return val(emscripten::typed_memory_view(text.size(),
-                                                 reinterpret_cast<const uint8_t*>(text.data())))
-            .call<val>("slice");
-    }
-
-private:
-    sheetpick::Choice Chosen;
-};
 
 EMSCRIPTEN_BINDINGS(sheetpick_core) {
     emscripten::constant("arcSecondsPerDegree", sheetpick::ArcSecondsPerDegree);
