@@ -82,7 +82,14 @@ async function main() {
   const map = L.map('map', { zoomAnimation: false, fadeAnimation: false }).setView([55.75, 37.62], 6);
   const grid = new GridLayer(map);
   const views = [];
-  for (const [name, centre] of [['Moscow', [55.75, 37.62]], ['Chukotka, 180°', [65.5, 180]]])
+  const places = [['Moscow', [55.75, 37.62]], ['Chukotka, 180°', [65.5, 180]]];
+  // One pass unmeasured first, so that the figures are of compiled code.
+  for (const [, centre] of places)
+    for (let zoom = 3; zoom <= 18; ++zoom) {
+      map.setView(centre, zoom, { animate: false });
+      grid.refresh();
+    }
+  for (const [name, centre] of places)
     for (let zoom = 3; zoom <= 18; ++zoom)
       views.push({ view: name, ...gridAt(map, grid, centre, zoom) });
   const gpx = gpxSheets(core, track(10000));
