@@ -24,17 +24,35 @@ packages=(
   postgresql-server-dev-15 postgresql-15 postgresql-15-postgis-3 postgresql-client-15
   # The QGIS plugin (qgis/): QGIS itself, lrelease for its translations, GDAL for its tests.
   qgis python3-qgis qttools5-dev-tools python3-gdal
+  # The web page (web/): the core through emscripten, Natural Earth for its
+  # offline base map, and its tests in headless Chromium driven by Selenium.
+  emscripten node-acorn qgis-common chromium chromium-driver python3-selenium
 )
 # Optional extras: fuzzing (clang with libFuzzer) and screenshots (Xvfb).
 if [ "${1:-}" = "--extras" ]; then
   packages+=(clang libclang-rt-14-dev xvfb xauth imagemagick)
 fi
 
+# The page's npm packages (web/package-lock.json) into web/node_modules,
+# from npm's cache when it holds them; again only when the lock file changed.
+install_web_modules() {
+  local web
+  web="$(cd "$(dirname "$0")/../web" && pwd)"
+  if ! cmp -s "$web/package-lock.json" "$web/node_modules/.sheetpick-lock.json" 2>/dev/null; then
+    command -v npm > /dev/null || { echo "npm is missing: the web page needs it to install its packages" >&2; exit 1; }
+    (cd "$web" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
+    cp "$web/package-lock.json" "$web/node_modules/.sheetpick-lock.json"
+  fi
+}
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -qE 'install ok (installed|triggers-pending|triggers-awaited)' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  install_web_modules
+  exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
@@ -44,3 +62,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_web_modules
