@@ -13,10 +13,13 @@
 // ones are rounded to that step, about 3e-11 mm), and every comparison with a
 // sheet edge is made in integers, with no tolerance.
 //
-// Cost: one sweep over the rows of the finest requested scale, so it grows with
-// the number of sheets chosen and with the edges crossing rows, not with the
-// bounding box. Every coarser requested scale is derived from the finest one
-// (a coarse sheet overlaps the polygon exactly when one of its children does).
+// Cost: one sweep over the rows of the finest requested scale, with the edges
+// in a table sorted by latitude. An edge is looked at in the rows where it
+// starts, ends or passes into another column; in the rows between it is
+// counted once for its column. So the work grows with the vertices and the
+// sheets chosen, not with the bounding box nor with vertices times rows.
+// Every coarser requested scale is derived from the finest one (a coarse
+// sheet overlaps the polygon exactly when one of its children does).
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,17 @@
-// Area cover on small cases worked by hand, built on sheet edges and corners.
-// (A seeded sample checked against GEOS lives in tests/geo/.)
+// Area cover on small cases worked by hand, built on sheet edges and corners,
+// and on seeded lattice polygons against the exact reference
+// (ReferenceAreaCover.h). (A seeded sample checked against GEOS lives in
+// tests/geo/.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
 #include "AreaCover.h"
+#include "ReferenceAreaCover.h"
 
 namespace sheetpick {
 namespace {
@@ -172,6 +176,108 @@ TEST(AreaCover, RefusesVerticesOutsideTheEarth) {
     }
     const AreaPolygon degenerate = {{At(0, 0), At(1, 1)}, {}};  // no inside
     EXPECT_TRUE(Cover({degenerate}).empty());
+}
+
+// A star-shaped ring round `centre`: vertices at random on the lattice within
+// `reach`, in the order of their bearing from their mean.
+reference::Ring Star(std::mt19937& random, reference::Point centre, int64_t reachX,
+                     int64_t reachY) {
+    const int count = std::uniform_int_distribution<int>(3, 9)(random);
+    reference::Ring ring;
+    for (int i = 0; i < count; ++i)
+        ring.push_back(
+            {centre.X + std::uniform_int_distribution<int64_t>(-reachX, reachX)(random),
+             centre.Y + std::uniform_int_distribution<int64_t>(-reachY, reachY)(random)});
+    reference::Point sum{0, 0};
+    for (const auto& v : ring)
+        sum = {sum.X + v.X, sum.Y + v.Y};
+    // Bearings compared exactly: by half plane, then by turn.
+    const auto from = [&](reference::Point v) {
+        return reference::Point{count * v.X - sum.X, count * v.Y - sum.Y};
+    };
+    const auto upper = [](reference::Point d) { return d.Y > 0 || (d.Y == 0 && d.X > 0); };
+    std::sort(ring.begin(), ring.end(), [&](reference::Point a, reference::Point b) {
+        const reference::Point da = from(a), db = from(b);
+        if (upper(da) != upper(db))
+            return upper(da);
+        return reference::Turn({0, 0}, da, db) > 0;
+    });
+    return ring;
+}
+
+// A comb: a bar along the south and teeth that rise through many rows,
+// upright or all leaning alike, fine or broad, their edges often on column
+// edges.
+reference::Ring Comb(std::mt19937& random, reference::Point corner, int64_t height,
+                     int64_t across) {
+    const auto pick = [&](int64_t low, int64_t high) {
+        return std::uniform_int_distribution<int64_t>(low, high)(random);
+    };
+    const int teeth = static_cast<int>(pick(2, 6));
+    const int64_t bar = pick(1, 2), lean = pick(-2 * across, 2 * across);
+    // Fine teeth, several to a column, or broad ones.
+    const int64_t widest = pick(0, 1) ? 2 : 2 * across;
+    std::vector<int64_t> edges{corner.X};  // west and east edge of each tooth
+    for (int i = 0; i < 2 * teeth - 1; ++i)
+        edges.push_back(edges.back() + pick(1, widest));
+    reference::Ring ring{corner, {edges.back(), corner.Y}};
+    for (int i = teeth - 1; i >= 0; --i) {
+        ring.push_back({edges[2 * i + 1] + lean, corner.Y + height});
+        ring.push_back({edges[2 * i] + lean, corner.Y + height});
+        if (i > 0) {
+            ring.push_back({edges[2 * i], corner.Y + bar});
+            ring.push_back({edges[2 * i - 1], corner.Y + bar});
+        }
+    }
+    return ring;
+}
+
+// Every scale, round Moscow, astride the equator and across the 180th
+// meridian: the sweep chooses what the reference chooses, at the polygon's
+// scale and at a coarser one derived from it.
+TEST(AreaCover, ChoosesWhatTheExactReferenceChoosesOnLatticePolygons) {
+    std::mt19937 random(20260504);
+    int tried = 0;
+    size_t sheets = 0;
+    for (int n = 0; n < 600; ++n) {
+        const int scale = n % SheetScaleCount;
+        const int coarse = std::uniform_int_distribution<int>(0, scale)(random);
+        const reference::Lattice lattice{scale, int64_t{1} << (n / 9 % 4),
+                                         int64_t{1} << (n / 27 % 3)};
+        // The sheet at the polygon's south-west: near Moscow, on the equator,
+        // or at the 180th meridian.
+        const SheetId moscow = SheetId::Containing(scale, 200'775, 135'337.5);
+        const int place = n / 81 % 3;
+        const int64_t column = place == 2 ? 0 : moscow.Column();
+        const int64_t row = place == 1 ? -2 : place == 0 ? moscow.Row() : moscow.Row() / 2;
+        const reference::Point corner{column * lattice.Across, row * lattice.Up};
+        // Sheets of 1:1 000 000 and 1:500 000 are large: fewer rows of them.
+        const int64_t rows = scale <= 1 ? 3 : 20;
+        reference::Polygon polygon;
+        if (n % 2 == 0) {
+            polygon.Outer = Comb(random, corner, rows * lattice.Up, lattice.Across);
+        } else {
+            const reference::Point centre{corner.X + 2 * lattice.Across, corner.Y + 2 * lattice.Up};
+            polygon.Outer = Star(random, centre, 3 * lattice.Across, rows / 4 * lattice.Up);
+            if (n % 3 == 0)
+                polygon.Holes.push_back(Star(random, centre, lattice.Across, lattice.Up));
+        }
+        if (!reference::Valid(polygon)) {
+            polygon.Holes.clear();
+            if (!reference::Valid(polygon))
+                continue;
+        }
+        ++tried;
+        SCOPED_TRACE("polygon " + std::to_string(n) + " at scale " + std::to_string(scale));
+        const std::vector<int> scales =
+            coarse == scale ? std::vector{scale} : std::vector{scale, coarse};
+        const auto covers = CoverAreas(std::vector{lattice.Area(polygon)}, scales);
+        for (size_t k = 0; k < scales.size(); ++k)
+            EXPECT_EQ(reference::Chosen(covers[k]), lattice.Chosen({polygon}, scales[k]));
+        sheets += covers[0].size();
+    }
+    EXPECT_GE(tried, 400);
+    EXPECT_GT(sheets, 10'000u);
 }
 
 }  // namespace
