@@ -125,9 +125,69 @@ TEST(AreaCover, NamesBothHalvesAcrossTheEquator) {
     EXPECT_EQ(Cover({south}), std::vector{SheetId::At(TenK, column, 0, true)});
 }
 
-TEST(AreaCover, TakesAPolygonAcrossTheHundredAndEightiethMeridianAsItRuns) {
-    // A square from 179°59'W... drawn across the meridian: as written in a GIS
-    // file, then unwrapped; and the same area split there in two pieces.
+// Polygons as drawn, edges straight between their vertices as written, on a
+// lattice of the 1:1 000 000 or 1:100 000 grid (x in sheets, or in degrees,
+// from 180 degrees west; y from the equator): the sheets the exact reference
+// chooses, and the number counted by hand.
+TEST(AreaCover, TakesAPolygonAsDrawnInLongitudeAndLatitude) {
+    using reference::Lattice, reference::Ring;
+    const Lattice sheets{0, 1, 1}, degrees{0, 6, 4}, hundredK{3, 1, 1};
+    const struct {
+        const char* What;
+        Lattice On;
+        Ring Outer;
+        size_t Count;
+    } cases[] = {
+        {"the box -180..180 x -80..80 covers every meridian",
+         sheets,
+         {{0, -20}, {60, -20}, {60, 20}, {0, 20}},
+         60 * 40},
+        {"a band -100..100 x 40..52 of four vertices runs through Greenwich",
+         degrees,
+         {{80, 40}, {280, 40}, {280, 52}, {80, 52}},
+         34 * 3},
+        {"the same band drawn from east to west",
+         degrees,
+         {{280, 40}, {80, 40}, {80, 52}, {280, 52}},
+         34 * 3},
+        {"179 to 181 degrees crosses the 180th meridian",
+         degrees,
+         {{359, 40}, {361, 40}, {361, 44}, {359, 44}},
+         2},
+        {"-181 to -179 degrees the same, from the other side",
+         degrees,
+         {{-1, 40}, {1, 40}, {1, 44}, {-1, 44}},
+         2},
+        {"wholly past 180 degrees: 181 to 185 is -179 to -175",
+         degrees,
+         {{361, 0}, {365, 0}, {365, 4}, {361, 4}},
+         1},
+        {"a step from 179.5 to -179.5 degrees is an edge round the earth",
+         hundredK,
+         {{719, 100}, {1, 100}, {1, 101}, {719, 101}},
+         718},
+        {"a triangle 320 degrees wide, past 180 at one corner",
+         degrees,
+         {{60, -30}, {380, 10}, {100, 70}},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const reference::Polygon polygon{c.Outer, {}};
+        ASSERT_TRUE(reference::Valid(polygon));
+        const int scales[] = {c.On.Scale};
+        const auto chosen = CoverAreas(std::vector{c.On.Area(polygon)}, scales)[0];
+        EXPECT_EQ(reference::Chosen(chosen), c.On.Chosen({polygon}, c.On.Scale));
+        if (c.Count) {
+            EXPECT_EQ(chosen.size(), c.Count);
+        }
+    }
+}
+
+TEST(AreaCover, JoinsARingOfShortEdgesTheShortWayRoundWhenAsked) {
+    // A square from 179°59'W... that came through a projection, its longitudes
+    // brought into -180..180 degrees, then unwrapped; and the same area split
+    // at the meridian in two pieces.
     const double lat = 60 * 3600.0 + 10;
     AreaPolygon across = {{{lat, 648'000 - 100},
                            {lat, -648'000 + 100},
@@ -179,7 +239,7 @@ TEST(AreaCover, RefusesVerticesOutsideTheEarth) {
 }
 
 // A star-shaped ring round `centre`: vertices at random on the lattice within
-// `reach`, in the order of their bearing from their mean.
+// `reach`, in the order of their bearing from their mean (often simple).
 reference::Ring Star(std::mt19937& random, reference::Point centre, int64_t reachX,
                      int64_t reachY) {
     const int count = std::uniform_int_distribution<int>(3, 9)(random);
@@ -188,20 +248,7 @@ reference::Ring Star(std::mt19937& random, reference::Point centre, int64_t reac
         ring.push_back(
             {centre.X + std::uniform_int_distribution<int64_t>(-reachX, reachX)(random),
              centre.Y + std::uniform_int_distribution<int64_t>(-reachY, reachY)(random)});
-    reference::Point sum{0, 0};
-    for (const auto& v : ring)
-        sum = {sum.X + v.X, sum.Y + v.Y};
-    // Bearings compared exactly: by half plane, then by turn.
-    const auto from = [&](reference::Point v) {
-        return reference::Point{count * v.X - sum.X, count * v.Y - sum.Y};
-    };
-    const auto upper = [](reference::Point d) { return d.Y > 0 || (d.Y == 0 && d.X > 0); };
-    std::sort(ring.begin(), ring.end(), [&](reference::Point a, reference::Point b) {
-        const reference::Point da = from(a), db = from(b);
-        if (upper(da) != upper(db))
-            return upper(da);
-        return reference::Turn({0, 0}, da, db) > 0;
-    });
+    reference::SortByBearing(ring);
     return ring;
 }
 

@@ -137,6 +137,27 @@ inline bool Valid(const Polygon& p) {
     return true;
 }
 
+// Puts the vertices in the order of their bearing from their mean, compared
+// exactly: a way to make a simple ring of points given at random (the result
+// is simple unless two vertices lie on one bearing).
+inline void SortByBearing(Ring& ring) {
+    const auto n = static_cast<int64_t>(ring.size());
+    Point sum{0, 0};
+    for (const Point& v : ring)
+        sum = {sum.X + v.X, sum.Y + v.Y};
+    const auto from = [&](Point v) { return Point{n * v.X - sum.X, n * v.Y - sum.Y}; };
+    // The mean itself first, then bearings from 0 to 180 degrees, then the rest.
+    const auto half = [](Point d) {
+        return d.X == 0 && d.Y == 0 ? 0 : d.Y > 0 || (d.Y == 0 && d.X > 0) ? 1 : 2;
+    };
+    std::sort(ring.begin(), ring.end(), [&](Point a, Point b) {
+        const Point da = from(a), db = from(b);
+        if (half(da) != half(db))
+            return half(da) < half(db);
+        return Turn({0, 0}, da, db) > 0;
+    });
+}
+
 // A fraction with a positive denominator.
 struct Fraction {
     int64_t Num, Den;
@@ -212,7 +233,9 @@ inline std::set<std::pair<int64_t, int64_t>> Cover(const std::vector<Polygon>& p
 // the equator, as the core counts its columns and rows.
 struct Lattice {
     int Scale;
-    int64_t Across, Up;  // powers of two, so that every lattice point is an exact double
+    // Steps to a sheet: powers of two, or any that divide its width and
+    // height in arc-seconds, so that every lattice point is an exact double.
+    int64_t Across, Up;
 
     double SecondsEast(int64_t x) const {
         return static_cast<double>(x) * sheetpick::Scales[Scale].Width / sheetpick::UnitsPerSecond /
