@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <numbers>
 #include <optional>
+#include <stdexcept>
 
 #include "QuietGdal.h"
 
@@ -182,8 +183,13 @@ public:
                     area.Holes.push_back(Line(*polygon.getInteriorRing(i)));
                 // Drawn in longitude and latitude, a ring is taken as drawn
                 // (AreaCover.h); through a plane projection, its edges are short.
-                if (!geographic_)
-                    UnwrapLongitudes(area);
+                if (!geographic_) {
+                    try {
+                        UnwrapLongitudes(area);
+                    } catch (const std::invalid_argument& e) {
+                        throw GeoError(e.what());  // a ring round a pole
+                    }
+                }
                 out.Areas.push_back(std::move(area));
                 return;
             }

@@ -229,7 +229,8 @@ TEST(FeatureReader, TakesPolygonsAsDrawnAcrossTheHundredAndEightiethMeridian) {
 
 // A polygon of a projected layer, whose edges are short, is joined the short
 // way round: in UTM zone 60 (central meridian 177 degrees east), a square of
-// 15 km astride the 180th meridian chooses sheets on both sides, and few.
+// 15 km astride the 180th meridian chooses sheets on both sides, and few; a
+// square round the north pole in polar stereographic metres is refused.
 TEST(FeatureReader, JoinsAProjectedPolygonTheShortWayRound) {
     ScratchFolder folder;
     const std::string path = folder / "utm.gpkg";
@@ -251,6 +252,23 @@ TEST(FeatureReader, JoinsAProjectedPolygonTheShortWayRound) {
         columns.insert(s.Column());
     EXPECT_EQ(columns, (std::set<int32_t>{0, 719}));
     EXPECT_LE(chosen.size(), 6u);
+
+    // One that winds round the pole has no such way: an error of that feature.
+    const std::string polar = folder / "polar.geojson";
+    {
+        auto ds = fixtures::Create("GeoJSON", polar);
+        fixtures::AddLayer(*ds, "polar", 3995, wkbPolygon,
+                           {{"cap",
+                             "POLYGON ((-500000 -500000,500000 -500000,500000 500000,"
+                             "-500000 500000,-500000 -500000))"}});
+    }
+    ReadOptions onWgs84;
+    onWgs84.SheetCrs = Wgs84;
+    const auto cap = ReadAll(polar, onWgs84);
+    ASSERT_EQ(cap.size(), 1u);
+    EXPECT_NE(cap[0].Error.find("feature cap: a ring winds round a pole"), std::string::npos)
+        << cap[0].Error;
+    EXPECT_TRUE(cap[0].Areas.empty());
 }
 
 TEST(CrsTransform, TakesTypedCoordinatesInTheirOwnAxisOrder) {
