@@ -13,9 +13,10 @@
 // is put in order of bearing; a hole that still spoils its polygon is left
 // out, and so is a polygon that is still not valid.
 //
-// Checked on every input: a vertex beyond the pole is refused with
+// Checked on every input: a vertex beyond a pole is refused with
 // std::invalid_argument and nothing else is; the sheets chosen are exactly the
 // reference's.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -115,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& p : polygons) {
         areas.push_back(lattice.Area(p));
         for (const auto& v : areas.back().Outer)
-            beyondPole = beyondPole || v.Lat > sheetpick::QuarterTurn;
+            beyondPole = beyondPole || std::fabs(v.Lat) > sheetpick::QuarterTurn;
     }
     const std::vector<int> scales =
         coarse == scale ? std::vector{scale} : std::vector{scale, coarse};
