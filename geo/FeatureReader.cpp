@@ -4,8 +4,11 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <optional>
+#include <stdexcept>
 
 #include "QuietGdal.h"
 
@@ -145,7 +148,15 @@ public:
     // `dataInCrsOrder`: the layer's coordinates follow its CRS's own axis
     // order rather than GIS order.
     LayerReader(const std::string& sourceWkt, const std::string& sheetWkt, bool dataInCrsOrder)
-        : transform_(sourceWkt, sheetWkt), swap_(dataInCrsOrder && transform_.SourceNorthFirst()) {}
+        : transform_(sourceWkt, sheetWkt),
+          swap_(dataInCrsOrder && transform_.SourceNorthFirst()),
+          geographic_(transform_.SourceGeographic()) {
+        OGRSpatialReference source;
+        if (geographic_ && source.importFromWkt(sourceWkt.c_str()) == OGRERR_NONE) {
+            degreesPerUnit_ = source.GetAngularUnits() * 180 / std::numbers::pi;
+            primeMeridian_ = source.GetPrimeMeridian();
+        }
+    }
 
     void Read(const OGRGeometry& g, Feature& out) {
         switch (wkbFlatten(g.getGeometryType())) {
@@ -170,7 +181,15 @@ public:
                 area.Outer = Line(*polygon.getExteriorRing());
                 for (int i = 0; i < polygon.getNumInteriorRings(); ++i)
                     area.Holes.push_back(Line(*polygon.getInteriorRing(i)));
-                UnwrapLongitudes(area);
+                // Drawn in longitude and latitude, a ring is taken as drawn
+                // (AreaCover.h); through a plane projection, its edges are short.
+                if (!geographic_) {
+                    try {
+                        UnwrapLongitudes(area);
+                    } catch (const std::invalid_argument& e) {
+                        throw GeoError(e.what());  // a ring round a pole
+                    }
+                }
                 out.Areas.push_back(std::move(area));
                 return;
             }
@@ -197,7 +216,14 @@ private:
     LatLon Take(double x, double y) {
         if (swap_)
             std::swap(x, y);
-        const auto [lon, lat] = transform_.Forward(x, y);
+        auto [lon, lat] = transform_.Forward(x, y);
+        if (geographic_) {
+            // A datum shift gives a longitude within -180..180 degrees: it goes
+            // back to the turn the file's longitude was in, so that a ring the
+            // file draws past the 180th meridian (179 to 181) stays drawn so.
+            const double given = x * degreesPerUnit_ + primeMeridian_;
+            lon += 360 * std::round((given - lon) / 360);
+        }
         return {lat * SecondsPerDegree, lon * SecondsPerDegree};
     }
 
@@ -211,6 +237,10 @@ private:
 
     CrsTransform transform_;
     bool swap_;
+    // A geographic layer's longitude unit and prime meridian, in degrees.
+    bool geographic_;
+    double degreesPerUnit_ = 1;
+    double primeMeridian_ = 0;
 };
 
 // Checks one geometry (not empty, not too many vertices, valid polygons) and

@@ -27,8 +27,12 @@ struct ReadOptions {
 };
 
 // One feature, its geometry taken apart: points and multipoints are points,
-// each line string a route, each polygon an area (longitudes unwrapped across
-// the 180th meridian, see UnwrapLongitudes).
+// each line string a route, each polygon an area. Longitudes keep the turn the
+// file gives them, a datum shift notwithstanding, so a polygon of a geographic
+// layer is taken as drawn (AreaPolygon): across the 180th meridian where its
+// coordinates go past 180 degrees, never the short way round. A polygon of a
+// projected layer, whose edges are short, has each vertex joined to the next
+// the short way round (UnwrapLongitudes).
 struct Feature {
     std::string Layer;
     std::string Id;

@@ -13,10 +13,13 @@
 // ones are rounded to that step, about 3e-11 mm), and every comparison with a
 // sheet edge is made in integers, with no tolerance.
 //
-// Cost: one sweep over the rows of the finest requested scale, so it grows with
-// the number of sheets chosen and with the edges crossing rows, not with the
-// bounding box. Every coarser requested scale is derived from the finest one
-// (a coarse sheet overlaps the polygon exactly when one of its children does).
+// Cost: one sweep over the rows of the finest requested scale, with the edges
+// in a table sorted by latitude. An edge is looked at in the rows where it
+// starts, ends or passes into another column; in the rows between it is
+// counted once for its column. So the work grows with the vertices and the
+// sheets chosen, not with the bounding box nor with vertices times rows.
+// Every coarser requested scale is derived from the finest one (a coarse
+// sheet overlaps the polygon exactly when one of its children does).
 
 #include <cstddef>
 #include <cstdint>
@@ -35,10 +38,23 @@ struct LatLon {
 };
 
 // A polygon: its outer ring and its holes. Each ring lists its vertices once
-// (a closing copy of the first vertex is allowed). Longitudes are taken as they
-// run: a ring that crosses the 180th meridian keeps going past 648 000" (or
-// below -648 000"); see UnwrapLongitudes. Precondition: a valid polygon (simple
-// rings, holes inside the outer ring and apart from each other), as geo/ checks.
+// (a closing copy of the first vertex is allowed).
+//
+// A polygon is taken as drawn in longitude and latitude, as GeoJSON, KML and
+// OGR mean their coordinates: each edge is the straight line between its two
+// vertices as written, however far apart. So a ring crosses the 180th
+// meridian only where its coordinates say so, by going on past 648 000"
+// (180 degrees) or below -648 000" (179 to 181 degrees, as some writers do),
+// or by being cut there into two polygons (as RFC 7946 asks of GeoJSON). A
+// step of more than 180 degrees from one vertex to the next is an edge that
+// long, not a short way round the other side: the box from -180 to 180
+// degrees covers every meridian, and 179.9 to -179.9 degrees is a band round
+// the earth but for 0.2 degrees. Only a ring whose edges are known to be
+// short, one that came through a plane projection, may be joined up the short
+// way round first (UnwrapLongitudes).
+//
+// Precondition: a valid polygon (simple rings, holes inside the outer ring and
+// apart from each other), as geo/ checks.
 struct AreaPolygon {
     std::vector<LatLon> Outer;
     std::vector<std::vector<LatLon>> Holes;
@@ -61,12 +77,16 @@ std::vector<std::vector<SheetId>> CoverAreas(std::span<const AreaPolygon> polygo
 // std::invalid_argument for a south edge not below the north edge.
 AreaPolygon BoxArea(double south, double west, double north, double east);
 
-// Rewrites the longitudes of a polygon so that each vertex is joined to the
-// next the short way round (a step of at most 180 degrees), starting from the
-// first vertex of the outer ring as given: a ring drawn across the 180th
-// meridian then runs on past it, and each hole is moved by whole turns to lie
-// beside its outer ring. Throws std::invalid_argument for a ring that winds
-// round a pole (its longitudes do not come back to the start).
+// For a ring whose edges are short, never for one drawn in longitude and
+// latitude (see AreaPolygon): a ring that came through a plane projection, or
+// a box whose edges were cut into short steps, with its longitudes brought
+// into -180..180 degrees by the transformation. Rewrites the longitudes so
+// that each vertex is joined to the next the short way round (a step of at
+// most 180 degrees), starting from the first vertex of the outer ring as
+// given: a ring across the 180th meridian then runs on past it, and each hole
+// is moved by whole turns to lie beside its outer ring. Throws
+// std::invalid_argument for a ring that winds round a pole (its longitudes do
+// not come back to the start).
 void UnwrapLongitudes(AreaPolygon& polygon);
 
 }  // namespace sheetpick
