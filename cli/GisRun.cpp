@@ -75,6 +75,7 @@ sheetpick::Request GisRun::TypedRequest(std::string_view text) {
         }
     }
     Report(From->LastOperation());
+    Notify("--from", From->TakeNotices());
     return request;
 }
 
@@ -86,6 +87,7 @@ sheetpick::AreaPolygon GisRun::Box(const std::array<std::string, 4>& e) {
         sheetpick::AreaPolygon box{From->Box(v[0], v[1], v[2], v[3]), {}};
         sheetpick::UnwrapLongitudes(box);
         Report(From->LastOperation());
+        Notify("--from", From->TakeNotices());
         return box;
     }
     // Degrees as the reader takes them: "SOUTH WEST" and "NORTH EAST" as points.
@@ -102,6 +104,7 @@ sheetpick::AreaPolygon GisRun::Box(const std::array<std::string, 4>& e) {
         sheetpick::AreaPolygon box{From->Box(sw.Lat[0], sw.Lon[0], ne.Lat[0], ne.Lon[0]), {}};
         sheetpick::UnwrapLongitudes(box);
         Report(From->LastOperation());
+        Notify("--from", From->TakeNotices());
         return box;
     }
     return sheetpick::BoxArea(sw.Lat[0], sw.Lon[0], ne.Lat[0], ne.Lon[0]);
@@ -115,6 +118,16 @@ void GisRun::Report(const std::string& operation) {
     if (!Opts.Verbose || operation.empty() || !Reported.insert(operation).second)
         return;
     std::fprintf(stderr, "sheetpick-cli: PROJ transforms by %s\n", operation.c_str());
+}
+
+void GisRun::Notify(const std::string& where, std::vector<geo::Notice> notices) {
+    for (const geo::Notice& notice : notices)
+        if (Notified.insert({where, notice.What}).second) {
+            // A file's notices name the file and layer themselves.
+            const std::string text =
+                notice.Text.starts_with(where) ? notice.Text : where + ": " + notice.Text;
+            std::fprintf(stderr, "sheetpick-cli: %s\n", text.c_str());
+        }
 }
 
 void GisRun::AddResult(const ChosenSheets& sheets, const std::string& layer, const std::string& id,

@@ -22,7 +22,8 @@ namespace cli {
 
 class GisRun {
 public:
-    // Throws sheetpick::geo::GeoError for an unknown or unusable CRS.
+    // Throws sheetpick::geo::GeoError for an unknown or unusable CRS (a usage
+    // error: the CRSs are options).
     explicit GisRun(const Options& options);
 
     // A typed request in the sheets' datum: read as usual and transformed
@@ -39,6 +40,9 @@ public:
 
     // Says on standard error, once per operation, what PROJ used (--verbose).
     void Report(const std::string& operation);
+    // Says each notice on standard error, once for each place and kind;
+    // `where` names the place ("--from", "--gk", a file).
+    void Notify(const std::string& where, std::vector<sheetpick::geo::Notice> notices);
 
     // Layers through OGR (--output-file with a GIS extension, --format DRIVER).
     bool WritesLayers() const { return !Opts.LayerDriver.empty(); }
@@ -55,6 +59,7 @@ private:
     std::optional<sheetpick::geo::TypedCoordinates> From;
     sheetpick::geo::ReadOptions Reading;
     std::set<std::string> Reported;
+    std::set<std::pair<std::string, int>> Notified;
     std::vector<sheetpick::geo::SheetRecord> Sheets;
     std::vector<sheetpick::geo::InputRecord> Inputs;
 };

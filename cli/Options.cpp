@@ -81,20 +81,31 @@ Input
                         its millions, as surveyors write it: 6181234.50
                         7412345.60 lies in zone 7), two numbers for a point,
                         four for a segment; zone n is EPSG:28400+n, zones 2 to
-                        32. A y that its zone does not hold (more than 3
-                        degrees from the zone's central meridian) is an error
-                        naming the zone
+                        32. A zone is taken past its edges wherever its
+                        projection converts (surveys keep whole regions in one
+                        zone); a point more than 30' of longitude past the
+                        zone's edge is noted once on standard error
 
 Datums (through PROJ, which picks the best transformation on this machine)
   --sheet-crs CRS       the sheets' datum, a geographic CRS (default EPSG:4284)
   --from CRS            the CRS of typed coordinates and --bbox, and of GIS
                         layers that state none: EPSG:4326 or WGS84, EPSG:7683,
-                        or a projected CRS such as EPSG:28407, whose lines then
-                        hold two (or four) plain numbers in its own axis order
+                        WKT, a PROJ string, a .prj file, or a projected CRS
+                        such as EPSG:28407, whose lines then hold two (or
+                        four) plain numbers in its own axis order. Typed
+                        degrees are latitude first whatever the CRS's own
+                        axis order
   --to CRS              the CRS of written layers (default: the sheets' datum)
   --verbose             say on standard error, once, which operation PROJ
                         uses and its accuracy
-  A coordinate outside the area of use of the transformation is an error.
+  A CRS that cannot be used is a bad option (status 2). A coordinate outside
+  the area of use of every transformation that shifts the datum is an error;
+  on one datum (SK-42 and its Gauss-Kruger zones) no area of use applies, and
+  a point past a zone's edge by more than its overlap of 30' is noted once.
+  A transformation PROJ can only guess (no datum shift known: a "ballpark"
+  one, off by up to hundreds of metres) is noted once on standard error, as
+  is a GIS layer that states no CRS (taken as the sheets' datum; --from names
+  the right one).
 
 Modes
   (default)             every line is a request of its own, with a result of

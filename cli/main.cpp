@@ -133,7 +133,7 @@ public:
             Print.Error(number, input, why);
     }
     // Every feature of a GIS file, each a result of its own (or part of the union).
-    void Features(sheetpick::geo::FeatureSource& source);
+    void Features(sheetpick::geo::FeatureSource& source, const std::string& file);
     // The areas of --bbox.
     void Boxes();
     // The one result of --union and --path, the list file, the closing text.
@@ -258,9 +258,10 @@ void Run::Shape(const std::string& layer, const std::string& id, const sheetpick
     Print.Result(header, Chosen);
 }
 
-void Run::Features(sheetpick::geo::FeatureSource& source) {
+void Run::Features(sheetpick::geo::FeatureSource& source, const std::string& file) {
     source.ForEach([&](const sheetpick::geo::Feature& f) {
         Gis.Report(source.LastOperation());
+        Gis.Notify(file, f.Notices);
         if (!f.Error.empty()) {
             Fail(0, f.Id.empty() ? f.Layer : f.Layer + "/" + f.Id, f.Error);
             return;
@@ -288,7 +289,9 @@ sheetpick::Request Run::Read(std::string_view text) {
     if (Opts.GaussKruger) {
         if (!GaussKruger)
             GaussKruger.emplace(Opts.SheetCrs);
-        return GaussKruger->Read(text);
+        const sheetpick::Request request = GaussKruger->Read(text);
+        Gis.Notify("--gk", GaussKruger->TakeNotices());
+        return request;
     }
     return Gis.TypedRequest(text);
 }
@@ -415,12 +418,14 @@ int Main(int argc, const char* const* argv) {
         return 0;
     }
 
+    // The CRSs are options: one that cannot be used is a usage error.
     std::optional<GisRun> gis;
     try {
         gis.emplace(options);
     } catch (const sheetpick::geo::GeoError& e) {
         Complain(e.what());
-        return 1;
+        std::fputs(SynopsisText, stderr);
+        return 2;
     }
 
     std::unique_ptr<LineSource> strings;
@@ -547,7 +552,7 @@ int Main(int argc, const char* const* argv) {
                      "routes already and it holds no sheet names; leave out --path and --bounds");
             run.Failed = true;
         } else if (features) {
-            run.Features(*features);
+            run.Features(*features, file);
         } else {
             FileLines input(inputFds[i], &out);
             readLines(input, file == "-" ? "the input" : file);

@@ -79,6 +79,14 @@ struct FeatureSource::State {
     std::string FallbackWkt;
     std::unique_ptr<GDALDataset, DatasetCloser> Dataset;
     std::string Last;
+    bool Said[Notice::KindCount] = {};
+    // Keeps a notice for the next feature, once a file for each kind.
+    void Note(Notice notice, Feature& feature) {
+        if (!Said[notice.What]) {
+            Said[notice.What] = true;
+            feature.Notices.push_back(std::move(notice));
+        }
+    }
 };
 
 std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
@@ -192,6 +200,7 @@ public:
     }
 
     std::string LastOperation() const { return transform_.LastOperation(); }
+    std::vector<Notice> TakeNotices() { return transform_.TakeNotices(); }
 
 private:
     LatLon Take(double x, double y) {
@@ -251,6 +260,7 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
             continue;  // a table without geometry, e.g. a GeoPackage's attribute table
         Feature result;
         result.Layer = layerName;
+        std::vector<Notice> layerNotices;
         std::optional<LayerReader> reader;
         int idField = -1;
         try {
@@ -258,6 +268,11 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
             const OGRSpatialReference* srs = layer->GetSpatialRef();
             bool dataInCrsOrder = false;
             std::string sourceWkt = s.FallbackWkt;
+            if (!srs && s.Options.FallbackCrs.empty())
+                layerNotices.push_back(
+                    {Notice::NoCrs, Place(s.Path, layerName) + " states no CRS: taken as " +
+                                        s.Options.SheetCrs +
+                                        "; give --from with the CRS it is written in"});
             if (srs) {
                 sourceWkt = WktOf(*srs);
                 if (sourceWkt.empty())
@@ -297,6 +312,10 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
             result.Routes.clear();
             result.Areas.clear();
             result.Error.clear();
+            result.Notices.clear();
+            for (Notice& notice : layerNotices)
+                s.Note(std::move(notice), result);
+            layerNotices.clear();
             try {
                 const OGRGeometry* g = feature->GetGeometryRef();
                 if (!g)
@@ -323,6 +342,10 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
                     Place(s.Path, layerName) + ", feature " + result.Id + ": " + e.what();
             }
             s.Last = reader->LastOperation();
+            for (Notice& notice : reader->TakeNotices()) {
+                notice.Text = Place(s.Path, layerName) + ": " + notice.Text;
+                s.Note(std::move(notice), result);
+            }
             sink(result);
         }
     }

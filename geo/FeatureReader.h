@@ -21,7 +21,7 @@ struct ReadOptions {
     std::string IdField;              // empty: `name` where a layer has it, else the FID
     std::string SheetCrs = DefaultSheetCrs;
     // The CRS of a layer that states none (a CSV of coordinates, say); empty:
-    // the sheets' datum.
+    // the sheets' datum, with a notice naming --from.
     std::string FallbackCrs;
 };
 
@@ -37,6 +37,10 @@ struct Feature {
     // Not empty when the feature (or, with an empty Id, the whole layer) could
     // not be read; it names the file, layer and feature and says why.
     std::string Error;
+    // What to tell the user about the file, each kind once a file, with the
+    // first feature it concerns: a layer that states no CRS (taken as the
+    // fallback), a ballpark transformation, a position past a zone's overlap.
+    std::vector<Notice> Notices;
 };
 
 class FeatureSource {

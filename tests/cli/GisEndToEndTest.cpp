@@ -46,7 +46,7 @@ TEST_F(CliGis, TakesTypedCoordinatesFromTheirDatum) {
     EXPECT_EQ(said, 1u) << metres.Err;
 
     const Outcome unknown = Run({"--from", "EPSG:999999", "55 37"});
-    EXPECT_EQ(unknown.Status, 1);
+    EXPECT_EQ(unknown.Status, 2);
     EXPECT_NE(unknown.Err.find("unknown CRS \"EPSG:999999\""), std::string::npos);
     const Outcome outside = Run({"--from", "WGS84", "-15 -50"});
     EXPECT_EQ(outside.Status, 1);
