@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CodePage.h"
+#include "Streams.h"
 
 namespace cli {
 
@@ -130,33 +131,64 @@ void GisRun::Notify(const std::string& where, std::vector<geo::Notice> notices) 
         }
 }
 
-void GisRun::AddResult(const ChosenSheets& sheets, const std::string& layer, const std::string& id,
-                       size_t line) {
-    for (int scale = 0; scale < SheetScaleCount; ++scale) {
-        if (!Opts.Scales.Has(scale))
-            continue;
-        for (const sheetpick::IssuedSheet& sheet : sheets.Lists[scale]) {
-            const sheetpick::SheetEdges e = sheet.Bounds();
-            // The top row W runs past the pole: drawn to 90 degrees at most.
-            const double pole = QuarterTurn;
-            const double south = std::clamp(e.South, -pole, pole);
-            const double north = std::clamp(e.North, -pole, pole);
-            if (!(south < north))
-                continue;
-            const std::string name = Opts.SouthMark ? sheet.MarkedName() : sheet.Name();
-            Sheets.push_back({sheetpick::Utf8FromCp1251(name), Scales[scale].Denominator, south,
-                              e.West, north, e.East, layer, id, static_cast<int64_t>(line)});
-        }
-    }
-}
-
-bool GisRun::Write(std::string& error) {
+bool GisRun::StartLayers(std::string& error) {
+    geo::WriteOptions options;
+    options.Path = Opts.OutputFile;
+    options.Driver = Opts.LayerDriver;
+    options.SheetCrs = Opts.SheetCrs;
+    options.ToCrs = Opts.ToCrs;
+    options.Encoding = Opts.TextEncoding == Encoding::Cp1251 ? geo::TextEncoding::Cp1251
+                                                             : geo::TextEncoding::Utf8;
+    options.Append = Opts.Append;
+    options.LayerName = Opts.OutputLayer;
+    options.Scratch = [](const std::string& folder, bool made) {
+        if (made)
+            HoldTemporaryFolder(folder);
+        else
+            ReleaseTemporaryFolder(folder);
+    };
     try {
-        geo::WriteSheetLayers({Opts.OutputFile, Opts.LayerDriver, Opts.SheetCrs, Opts.ToCrs},
-                              Sheets, Inputs);
+        Layers = std::make_unique<geo::SheetLayerWriter>(std::move(options));
         return true;
     } catch (const geo::GeoError& e) {
         error = e.what();
+        return false;
+    }
+}
+
+void GisRun::AddResult(const ChosenSheets& sheets, const std::string& file,
+                       const std::string& layer, const std::string& id, size_t line) {
+    // Every list filled: the scales shown (those of --neighbours and
+    // --parent may differ from --scale).
+    for (int scale = 0; scale < SheetScaleCount; ++scale)
+        for (const sheetpick::IssuedSheet& sheet : sheets.Lists[scale])
+            AddSheet(sheet, Opts.SouthMark ? sheet.MarkedName() : sheet.Name(), file, layer, id,
+                     line);
+}
+
+void GisRun::AddSheet(const sheetpick::IssuedSheet& sheet, const std::string& name,
+                      const std::string& file, const std::string& layer, const std::string& id,
+                      size_t line) {
+    const sheetpick::SheetEdges e = sheet.Bounds();
+    // The top row W runs past the pole: drawn to 90 degrees at most.
+    const double pole = QuarterTurn;
+    const double south = std::clamp(e.South, -pole, pole);
+    const double north = std::clamp(e.North, -pole, pole);
+    if (!(south < north))
+        return;
+    Layers->Add({sheetpick::Utf8FromCp1251(name), Scales[sheet.First.Scale()].Denominator, south,
+                 e.West, north, e.East, layer, id, static_cast<int64_t>(line), file});
+    Notify("--to", Layers->TakeNotices());
+}
+
+bool GisRun::FinishLayers(std::string& error) {
+    try {
+        Layers->Commit();
+        Layers.reset();
+        return true;
+    } catch (const geo::GeoError& e) {
+        error = e.what();
+        Layers.reset();
         return false;
     }
 }

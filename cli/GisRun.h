@@ -46,13 +46,24 @@ public:
 
     // Layers through OGR (--output-file with a GIS extension, --format DRIVER).
     bool WritesLayers() const { return !Opts.LayerDriver.empty(); }
+    // Makes the layer file ready before the work (its folder, its format,
+    // --append's GeoPackage); false with `error` set.
+    bool StartLayers(std::string& error);
     // The sheets of one result, named as the text would name them (the
-    // southern mark and sheets as issued included), drawn where they lie.
-    void AddResult(const ChosenSheets& sheets, const std::string& layer, const std::string& id,
-                   size_t line);
-    void AddInput(sheetpick::geo::InputRecord input) { Inputs.push_back(std::move(input)); }
-    // Writes the layers; false with `error` set, leaving any earlier file.
-    bool Write(std::string& error);
+    // southern mark and sheets as issued included), drawn where they lie,
+    // written at once; `file` is the input file they came from (empty:
+    // typed). Throws GeoError when the layer file cannot take them.
+    void AddResult(const ChosenSheets& sheets, const std::string& file, const std::string& layer,
+                   const std::string& id, size_t line);
+    // One sheet as `name` (code page 1251): --bounds writes a southern
+    // sheet with its mark, as it was asked for.
+    void AddSheet(const sheetpick::IssuedSheet& sheet, const std::string& name,
+                  const std::string& file, const std::string& layer, const std::string& id,
+                  size_t line);
+    void AddInput(sheetpick::geo::InputRecord input) { Layers->Add(std::move(input)); }
+    // Writes the input and puts the layer file in place; false with `error`
+    // set, leaving any earlier file.
+    bool FinishLayers(std::string& error);
 
 private:
     const Options& Opts;
@@ -60,8 +71,7 @@ private:
     sheetpick::geo::ReadOptions Reading;
     std::set<std::string> Reported;
     std::set<std::pair<std::string, int>> Notified;
-    std::vector<sheetpick::geo::SheetRecord> Sheets;
-    std::vector<sheetpick::geo::InputRecord> Inputs;
+    std::unique_ptr<sheetpick::geo::SheetLayerWriter> Layers;
 };
 
 // The input record of a request (line number and text) or of a feature.

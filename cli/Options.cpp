@@ -432,6 +432,16 @@ Options ParseOptions(int argc, const char* const* argv) {
             options.ExportFile = value();
             if (options.ExportFile.empty())
                 throw UsageError("--export needs a file name");
+        } else if (name == "--append") {
+            flag();
+            options.Append = true;
+        } else if (name == "--output-layer") {
+            options.OutputLayer = value();
+            if (options.OutputLayer.empty())
+                throw UsageError("--output-layer needs a layer name");
+        } else if (name == "--force") {
+            flag();
+            options.Force = true;
         } else if (name == "--echo") {
             flag();
             options.Echo = true;
@@ -469,9 +479,9 @@ Options ParseOptions(int argc, const char* const* argv) {
         if (options.Mode == RunMode::Neighbours && options.Issued)
             throw UsageError("--neighbours names the single sheets around a single sheet; "
                              "--issued does not go with it");
-        if (!options.LayerDriver.empty() || !options.Boxes.empty())
-            throw UsageError("--neighbours, --parent and --children answer in text, json, csv "
-                             "or geojson, about the named sheet alone");
+        if (!options.Boxes.empty())
+            throw UsageError("--neighbours, --parent and --children answer about the named "
+                             "sheet alone; --bbox does not go with them");
         if (options.Mode == RunMode::Children && !options.ScalesGiven)
             throw UsageError("--children needs --scale: the scale of the sheets wanted");
     }
@@ -481,11 +491,11 @@ Options ParseOptions(int argc, const char* const* argv) {
         if (options.OutputFile.empty() || options.OutputFile == "-")
             throw UsageError("--format " + options.LayerDriver +
                              " writes layers to a file: give --output-file");
-        if (options.Mode == RunMode::Bounds || options.Mode == RunMode::Path)
-            throw UsageError("layers through OGR are written for chosen sheets; not with "
-                             "--bounds or --path");
         if (options.Echo)
             throw UsageError("--echo goes with --format text");
+    } else if (options.Append || !options.OutputLayer.empty()) {
+        throw UsageError("--append and --output-layer go with layers through OGR: an "
+                         "--output-file such as sheets.gpkg");
     }
     if (!options.Boxes.empty() && (options.Mode == RunMode::Bounds || options.Mode == RunMode::Path))
         throw UsageError("--bbox does not go with --bounds or --path");

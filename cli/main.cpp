@@ -1,6 +1,7 @@
 // sheetpick-cli: the map sheets of points, segments and routes read as lines
 // of text, and the edges of named sheets. `sheetpick-cli --help` says how.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,12 @@ void Complain(const std::string& message) {
     std::fprintf(stderr, "sheetpick-cli: %s\n", message.c_str());
 }
 
+// Thrown when the run cannot go on (the layer file cannot take more): the
+// message says why.
+struct RunStopped {
+    std::string Why;
+};
+
 std::vector<std::string> SplitRequests(std::string_view text) {
     std::vector<std::string> lines;
     for (size_t start = 0;;) {
@@ -50,7 +57,7 @@ bool AboutOne(const Options& options) {
 // --neighbours, --parent and --children: the sheets about one named sheet,
 // as one result whose input is the name. Southern sheets are listed with the
 // mark, which the printer shows only when it is asked for.
-int AboutOneSheet(const Options& options, OutputFile& out) {
+int AboutOneSheet(const Options& options, OutputFile& out, GisRun& gis) {
     Options shown = options;
     ChosenSheets sheets;
     try {
@@ -88,6 +95,23 @@ int AboutOneSheet(const Options& options, OutputFile& out) {
                                                                  : "--children";
         Complain(std::string(option) + " \"" + options.SheetName + "\": " + e.what());
         return 1;
+    }
+    if (gis.WritesLayers()) {
+        const char* layer = options.Mode == RunMode::Neighbours ? "neighbours"
+                            : options.Mode == RunMode::Parent   ? "parent"
+                                                                : "children";
+        std::string error;
+        try {
+            gis.AddResult(sheets, "", layer, options.SheetName, 0);
+        } catch (const sheetpick::geo::GeoError& e) {
+            Complain(e.what());
+            return 1;
+        }
+        if (!gis.FinishLayers(error)) {
+            Complain(error);
+            return 1;
+        }
+        return 0;
     }
     Printer print(shown, out);
     ResultHeader header;
@@ -140,8 +164,19 @@ public:
     void Finish();
 
     bool Failed = false;
+    // The input file being read, as given; empty for typed requests.
+    std::string File;
 
 private:
+    // Runs a write to the layer file; a failure stops the run.
+    template <typename Write>
+    static void Layered(Write write) {
+        try {
+            write();
+        } catch (const sheetpick::geo::GeoError& e) {
+            throw RunStopped{e.what()};
+        }
+    }
     sheetpick::Request Read(std::string_view text);
     void Request(std::string_view text, size_t number);
     void Vertex(std::string_view text);
@@ -163,6 +198,7 @@ private:
     std::vector<InputShape> Shapes;  // what went in, for GeoJSON and CSV
     size_t Taken = 0;                // lines in the union, vertices of the route
     std::optional<sheetpick::Request> Previous;
+    std::vector<sheetpick::LatLon> Vertices;  // of --path, for its input layer
     std::optional<GaussKrugerReader> GaussKruger;  // made at the first line
 };
 
@@ -170,11 +206,20 @@ void Run::Line(size_t number, std::string_view text) {
     LastLine = number;
     if (Opts.Mode == RunMode::Bounds) {
         for (const std::string_view name : sheetpick::SheetNamesOnLine(text)) {
+            std::optional<sheetpick::IssuedSheet> sheet;
             try {
-                Print.Bounds(sheetpick::ParseIssued(name), number, name);
+                sheet = sheetpick::ParseIssued(name);
             } catch (const std::invalid_argument& e) {
                 Fail(number, name, e.what());
+                continue;
             }
+            if (Gis.WritesLayers())
+                Layered([&] {
+                    Gis.AddSheet(*sheet, sheet->MarkedName(), File, "bounds", std::string(name),
+                                 number);
+                });
+            else
+                Print.Bounds(*sheet, number, name);
         }
         return;
     }
@@ -216,7 +261,7 @@ void Run::Shape(const std::string& layer, const std::string& id, const sheetpick
         return;
     }
     if (Gis.WritesLayers())
-        Gis.AddInput({layer, id, 0, f.Points, f.Routes, f.Areas});
+        Gis.AddInput({layer, id, 0, f.Points, f.Routes, f.Areas, File});
     const bool drawn = Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv;
     std::vector<InputShape> shapes;
     if (drawn) {
@@ -246,7 +291,7 @@ void Run::Shape(const std::string& layer, const std::string& id, const sheetpick
         Export.Add(Feature);
     Collect(Feature, Opts, Chosen);
     if (Gis.WritesLayers()) {
-        Gis.AddResult(Chosen, layer, id, 0);
+        Layered([&] { Gis.AddResult(Chosen, File, layer, id, 0); });
         return;
     }
     ResultHeader header;
@@ -304,13 +349,15 @@ void Run::Request(std::string_view text, size_t number) {
     if (List != nullptr && Opts.Mode != RunMode::Union)
         Export.Add(Typed);
     if (Gis.WritesLayers()) {
-        Gis.AddInput(RequestInput(request, number, text));
+        auto input = RequestInput(request, number, text);
+        input.File = File;
+        Gis.AddInput(std::move(input));
         if (Opts.Mode == RunMode::Union) {
             ++Taken;
             return;
         }
         Collect(Typed, Opts, Chosen);
-        Gis.AddResult(Chosen, "", std::string(text), number);
+        Layered([&] { Gis.AddResult(Chosen, File, "", std::string(text), number); });
         return;
     }
     const bool drawn = Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv;
@@ -350,6 +397,8 @@ void Run::Vertex(std::string_view text) {
         sheetpick::LineTracer().Check(here.Lon, here.Lat, here.Lon, here.Lat);
     Previous = vertex;
     ++Taken;
+    if (Gis.WritesLayers())
+        Vertices.push_back(here);
     if (Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv) {
         if (Shapes.empty())
             Shapes.emplace_back();
@@ -362,12 +411,23 @@ void Run::Finish() {
         Typed.AddPoint({Previous->Lat[0], Previous->Lon[0]});
     const bool together = Opts.Mode == RunMode::Union || Opts.Mode == RunMode::Path;
     if (Gis.WritesLayers()) {
-        if (Opts.Mode == RunMode::Union) {
+        if (together && Taken > 0) {
             Collect(Typed, Opts, Chosen);
-            Gis.AddResult(Chosen, "", "union", LastLine);
+            const char* what = Opts.Mode == RunMode::Union ? "union" : "path";
+            Layered([&] { Gis.AddResult(Chosen, "", "", what, LastLine); });
+            if (Opts.Mode == RunMode::Path) {
+                sheetpick::geo::InputRecord route;
+                route.Id = "path";
+                route.Line = static_cast<int64_t>(LastLine);
+                if (Vertices.size() == 1)
+                    route.Points = Vertices;
+                else
+                    route.Routes.push_back(std::move(Vertices));
+                Gis.AddInput(std::move(route));
+            }
         }
         std::string error;
-        if (!Gis.Write(error)) {
+        if (!Gis.FinishLayers(error)) {
             Complain(error);
             Failed = true;
         }
@@ -392,6 +452,95 @@ void Run::Finish() {
         if (!WriteComposedList(*List, ComposedList(Chosen, Opts), error)) {
             Complain(error);
             Failed = true;
+        }
+    }
+}
+
+// An output file (or folder) that is one of the input files would replace what
+// is being read: the option and both names, or nothing when none is.
+std::string OutputAmongInputs(const Options& options) {
+    const auto same = [](const std::string& a, const std::string& b) {
+        struct stat x, y;
+        return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 &&
+               (S_ISREG(x.st_mode) || S_ISDIR(x.st_mode)) && x.st_dev == y.st_dev &&
+               x.st_ino == y.st_ino;
+    };
+    for (const std::string& input : options.InputFiles) {
+        if (input == "-")
+            continue;
+        for (const auto& [option, output] :
+             {std::pair<const char*, const std::string&>{"--output-file", options.OutputFile},
+              {"--export", options.ExportFile}})
+            if (!output.empty() && output != "-" && same(input, output))
+                return std::string(option) + " " + output + " is the input file " + input +
+                       ": writing it would lose what is read; write another file" +
+                       (option == std::string("--output-file") && !options.LayerDriver.empty()
+                            ? " (or --append to another GeoPackage)"
+                            : "");
+    }
+    return {};
+}
+
+// Every input in turn: typed lines, or standard input, then each input file.
+void ReadInputs(Run& run, const Options& options, LineSource* strings,
+                const std::vector<int>& inputFds, OutputFile& out, GisRun& gis) {
+    const auto readLines = [&](LineSource& source, const std::string& name) {
+        std::string_view line;
+        std::string converted;
+        bool tooLong = false;
+        size_t number = 0;
+        while (source.Next(line, tooLong)) {
+            ++number;
+            if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
+                line.remove_prefix(3);
+            if (!sheetpick::IsValidUtf8(line)) {  // the old code page: ° is B0, the Cyrillic C0..FF
+                converted = sheetpick::Utf8FromCp1251(line);
+                line = converted;
+            }
+            if (tooLong) {
+                run.Fail(number, std::string(line) + "...",
+                         "longer than " + std::to_string(MaxLineLength) + " bytes");
+                continue;
+            }
+            const std::string_view text = sheetpick::RequestText(line);
+            if (!text.empty())
+                run.Line(number, text);
+        }
+        if (!source.Error.empty()) {
+            Complain("cannot read " + name + ": " + source.Error);
+            run.Failed = true;
+        }
+    };
+    if (strings) {
+        readLines(*strings, "the input");
+    } else if (options.InputFiles.empty() && options.Boxes.empty()) {
+        FileLines input(0, &out);
+        readLines(input, "the input");
+    }
+    for (size_t i = 0; i < options.InputFiles.size(); ++i) {
+        const std::string& file = options.InputFiles[i];
+        // A file GDAL knows as a vector dataset gives features; any other
+        // file is lines of text.
+        std::unique_ptr<sheetpick::geo::FeatureSource> features;
+        run.File = file;
+        if (file != "-") {
+            try {
+                features = gis.Open(file);
+            } catch (const sheetpick::geo::GeoError& e) {
+                Complain(file + ": " + e.what());
+                run.Failed = true;
+                continue;
+            }
+        }
+        if (features && (options.Mode == RunMode::Bounds || options.Mode == RunMode::Path)) {
+            Complain(file + " is a GIS file (" + features->DriverName() + "): its lines are " +
+                     "routes already and it holds no sheet names; leave out --path and --bounds");
+            run.Failed = true;
+        } else if (features) {
+            run.Features(*features, file);
+        } else {
+            FileLines input(inputFds[i], &out);
+            readLines(input, file == "-" ? "the input" : file);
         }
     }
 }
@@ -449,6 +598,11 @@ int Main(int argc, const char* const* argv) {
         std::fputs(SynopsisText, stdout);
         return 0;
     }
+    if (const std::string clash = OutputAmongInputs(options); !clash.empty()) {
+        Complain(clash);
+        std::fputs(SynopsisText, stderr);
+        return 2;
+    }
     // Every input file is opened before the work: one that cannot be read
     // ends the run at once.
     std::vector<int> inputFds;
@@ -472,10 +626,9 @@ int Main(int argc, const char* const* argv) {
     RemoveTemporariesOnSignals();
     OutputFile out;
     if (gis->WritesLayers()) {
-        const std::string folder = std::filesystem::absolute(options.OutputFile).parent_path();
-        if (::access(folder.c_str(), W_OK) != 0) {
-            Complain("--output-file " + options.OutputFile + ": cannot write in " + folder + ": " +
-                     std::strerror(errno));
+        std::string error;
+        if (!gis->StartLayers(error)) {
+            Complain("--output-file " + error);
             closeInputs();
             return 1;
         }
@@ -494,71 +647,20 @@ int Main(int argc, const char* const* argv) {
         }
     }
     if (AboutOne(options))
-        return AboutOneSheet(options, out);
+        return AboutOneSheet(options, out, *gis);
 
     Run run(options, out, list && !listFailed ? &*list : nullptr, *gis);
     run.Failed = listFailed;
-    run.Begin();
-    run.Boxes();
-    const auto readLines = [&](LineSource& source, const std::string& name) {
-        std::string_view line;
-        std::string converted;
-        bool tooLong = false;
-        size_t number = 0;
-        while (source.Next(line, tooLong)) {
-            ++number;
-            if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
-                line.remove_prefix(3);
-            if (!sheetpick::IsValidUtf8(line)) {  // the old code page: ° is B0, the Cyrillic C0..FF
-                converted = sheetpick::Utf8FromCp1251(line);
-                line = converted;
-            }
-            if (tooLong) {
-                run.Fail(number, std::string(line) + "...",
-                         "longer than " + std::to_string(MaxLineLength) + " bytes");
-                continue;
-            }
-            const std::string_view text = sheetpick::RequestText(line);
-            if (!text.empty())
-                run.Line(number, text);
-        }
-        if (!source.Error.empty()) {
-            Complain("cannot read " + name + ": " + source.Error);
-            run.Failed = true;
-        }
-    };
-    if (strings) {
-        readLines(*strings, "the input");
-    } else if (options.InputFiles.empty() && options.Boxes.empty()) {
-        FileLines input(0, &out);
-        readLines(input, "the input");
+    try {
+        run.Begin();
+        run.Boxes();
+        ReadInputs(run, options, strings.get(), inputFds, out, *gis);
+        run.Finish();
+    } catch (const RunStopped& stop) {
+        Complain(stop.Why);
+        closeInputs();
+        return 1;
     }
-    for (size_t i = 0; i < options.InputFiles.size(); ++i) {
-        const std::string& file = options.InputFiles[i];
-        // A file GDAL knows as a vector dataset gives features; any other
-        // file is lines of text.
-        std::unique_ptr<sheetpick::geo::FeatureSource> features;
-        if (file != "-") {
-            try {
-                features = gis->Open(file);
-            } catch (const sheetpick::geo::GeoError& e) {
-                Complain(file + ": " + e.what());
-                run.Failed = true;
-                continue;
-            }
-        }
-        if (features && (options.Mode == RunMode::Bounds || options.Mode == RunMode::Path)) {
-            Complain(file + " is a GIS file (" + features->DriverName() + "): its lines are " +
-                     "routes already and it holds no sheet names; leave out --path and --bounds");
-            run.Failed = true;
-        } else if (features) {
-            run.Features(*features, file);
-        } else {
-            FileLines input(inputFds[i], &out);
-            readLines(input, file == "-" ? "the input" : file);
-        }
-    }
-    run.Finish();
     closeInputs();
     if (!gis->WritesLayers() && !out.Commit()) {
         Complain(out.Error);

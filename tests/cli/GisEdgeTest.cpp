@@ -4,6 +4,10 @@
 // Fixtures are made here by GDAL's own tools (ogr2ogr), mknod, mkfifo and
 // signals; answers are checked against PROJ's cs2cs, GDAL's gdaltransform,
 // sheets worked out by hand and layers read back by GDAL.
+#include <sys/sysmacros.h>
+
+#include <thread>
+
 #include "../geo/GdalFixtures.h"
 #include "CliFixture.h"
 #include "SheetId.h"
@@ -125,6 +129,191 @@ TEST_F(CliGisEdge, ReadsTypedLatitudeFirstInEveryFormOfACrs) {
         EXPECT_EQ(run.Status, 2);
         EXPECT_NE(run.Err.find("unknown CRS"), std::string::npos) << run.Err;
         EXPECT_NE(run.Err.find("usage:"), std::string::npos) << run.Err;
+    }
+}
+
+
+// Every usual writable format takes the sheets as ogr2ogr would take them
+// (64-bit fields as Real for MapInfo, DXF outlines named by labels, GPX
+// routes, spreadsheets of attributes, a layer per geometry kind in a .gdb),
+// and every one gives the Cyrillic names back as written; shapefiles declare
+// their code page in a .cpg, UTF-8 or, on request, 1251.
+TEST_F(CliGisEdge, WritesEveryUsualFormatWithItsCyrillicNames) {
+    const std::vector<std::string> names = {SheetAt(6, 55.77, 37.624), SheetAt(6, 55.69, 37.45)};
+    ASSERT_EQ(names[0], "N-37-4-В-а-4");
+    const struct {
+        const char* Driver;
+        const char* File;
+        const char* Layer;  // where the sheets are read back; "": the first
+    } cases[] = {
+        {"MapInfo File", "s.tab", ""}, {"DXF", "s.dxf", ""},         {"XLSX", "s.xlsx", "sheets"},
+        {"OpenFileGDB", "s.gdb", "sheets"}, {"GPX", "s.gpx", "routes"}, {"KML", "s.kml", "sheets"},
+        {"FlatGeobuf", "s.fgb", ""},   {"GPKG", "s.gpkg", "sheets"}, {"ESRI Shapefile", "s.shp", ""},
+        {"CSV", "s.csv", ""},          {"GeoJSON", "s.geojson", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Driver);
+        const Outcome run = Run({"--format", c.Driver, "--scale", "10k", "--output-file", c.File,
+                                 "--input-string", "55.77 37.624;55.69 37.45"});
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Err, "");
+        auto ds = fixtures::Open(Path(c.File));
+        ASSERT_TRUE(ds);
+        OGRLayer* layer = *c.Layer ? ds->GetLayerByName(c.Layer) : ds->GetLayer(0);
+        ASSERT_NE(layer, nullptr);
+        const bool dxf = std::string(c.Driver) == "DXF";
+        std::vector<std::string> read;
+        for (auto& f : *layer)  // DXF: the sheets' labels
+            if (!dxf || (f->GetGeometryRef()->getGeometryType() == wkbPoint &&
+                         std::string(f->GetFieldAsString("Layer")) == "sheets"))
+                read.push_back(f->GetFieldAsString(dxf ? "Text" : "name"));
+        EXPECT_EQ(read, names);
+    }
+    EXPECT_EQ(ReadFile(Dir / "s.cpg"), "UTF-8");
+    EXPECT_NE(ReadFile(Dir / "s.tab").find("WindowsCyrillic"), std::string::npos);
+    auto gdb = fixtures::Open(Path("s.gdb"));
+    EXPECT_EQ(gdb->GetLayerByName("sheets")->GetLayerDefn()->GetFieldDefn(6)->GetType(), OFTReal);
+    EXPECT_EQ(gdb->GetLayerByName("input")->GetFeatureCount(), 2);
+
+    const Outcome cp1251 = Run({"--encoding", "cp1251", "--scale", "10k", "--output-file",
+                                "w.shp", "55.77 37.624"});
+    ASSERT_EQ(cp1251.Status, 0) << cp1251.Err;
+    EXPECT_EQ(ReadFile(Dir / "w.cpg"), "CP1251");
+    EXPECT_NE(ReadFile(Dir / "w.dbf").find("N-37-4-\xC2-\xE0-4"), std::string::npos);
+    EXPECT_EQ(fixtures::Open(Path("w.shp"))->GetLayer(0)->GetFeature(0)->GetFieldAsString("name"),
+              names[0]);
+    const Outcome utf8Only =
+        Run({"--encoding", "cp1251", "--output-file", "w.gpkg", "55.77 37.624"});
+    EXPECT_EQ(utf8Only.Status, 1);
+    EXPECT_NE(utf8Only.Err.find("GPKG holds its text in UTF-8"), std::string::npos)
+        << utf8Only.Err;
+    EXPECT_FALSE(fs::exists(Dir / "w.gpkg"));
+}
+
+// Layers have the guarantees of text: a device or FIFO written in place (a
+// one-file format copied in once whole, others refused), symbolic links
+// followed, no folder left by a signal, an input never written over, and an
+// explicit --append to a GeoPackage's layers.
+TEST_F(CliGisEdge, WritesLayersWhereTheOutputFileReallyIs) {
+    const fs::path device = Dir / "null.gpkg";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+        const Outcome run = Run({"--scale", "1M", "--output-file", "null.gpkg", "55 37"});
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        struct stat st;
+        ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        fs::remove(device);
+    }
+
+    const fs::path fifo = Dir / "fifo.gpkg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string got;
+    std::thread read([&] { ReadUntil(reader, got, [] { return false; }); });
+    const Outcome toFifo = Run({"--scale", "1M", "--output-file", "fifo.gpkg", "55 37"});
+    read.join();
+    ::close(reader);
+    EXPECT_EQ(toFifo.Status, 0) << toFifo.Err;
+    WriteFile(Dir / "copy.gpkg", got);
+    auto copy = fixtures::Open(Path("copy.gpkg"));
+    ASSERT_TRUE(copy);
+    EXPECT_STREQ(copy->GetLayerByName("sheets")->GetFeature(1)->GetFieldAsString("name"), "N-37");
+    const Outcome shapes =
+        Run({"--scale", "1M", "--format", "ESRI Shapefile", "--output-file", "fifo.gpkg", "55 37"});
+    EXPECT_EQ(shapes.Status, 1);
+    EXPECT_NE(shapes.Err.find("writes more than one file"), std::string::npos) << shapes.Err;
+    struct stat st;
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    fs::remove(fifo);
+
+    fs::create_directory(Dir / "real");
+    fs::create_symlink("real/a.gpkg", Dir / "la.gpkg");
+    ASSERT_EQ(Run({"--scale", "1M", "--output-file", "la.gpkg", "55 37"}).Status, 0);
+    EXPECT_TRUE(fs::is_symlink(Dir / "la.gpkg"));
+    ASSERT_TRUE(fixtures::Open(Path("real/a.gpkg")));
+
+    // Ended by a signal while the layers wait for input: nothing is left.
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const std::vector<std::string> before = Files();
+        Child child = Spawn({"--scale", "1M", "--output-file", "real/a.gpkg"});
+        Send(child, "55 37\n");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (fs::directory_entry(Dir / "real").exists() &&
+               std::distance(fs::directory_iterator(Dir / "real"), fs::directory_iterator()) < 2 &&
+               std::chrono::steady_clock::now() < deadline)
+            ::usleep(10'000);
+        ::kill(child.Pid, signal);
+        EXPECT_EQ(Wait(child), 128 + signal);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(Dir / "real"))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"a.gpkg"});
+        EXPECT_EQ(Files(), before);
+    }
+
+    // The output is the input: refused, the input as it was.
+    const std::string input = ReadFile(Dir / "real/a.gpkg");
+    const Outcome same = Run({"--input-file", "la.gpkg", "--output-file", "real/a.gpkg"});
+    EXPECT_EQ(same.Status, 2);
+    EXPECT_NE(same.Err.find("is the input file la.gpkg"), std::string::npos) << same.Err;
+    EXPECT_EQ(ReadFile(Dir / "real/a.gpkg"), input);
+
+    // --append: the sheets of two runs in a layer named by --output-layer.
+    for (const char* point : {"55 37", "57 38"})
+        ASSERT_EQ(Run({"--scale", "1M", "--append", "--output-layer", "more", "--output-file",
+                       "la.gpkg", point})
+                      .Status,
+                  0);
+    auto appended = fixtures::Open(Path("real/a.gpkg"));
+    std::vector<std::string> more;
+    for (auto& f : *appended->GetLayerByName("more"))
+        more.push_back(f->GetFieldAsString("name"));
+    EXPECT_EQ(more, (std::vector<std::string>{"N-37", "O-37"}));
+    EXPECT_EQ(appended->GetLayerByName("more_input")->GetFeatureCount(), 2);
+    EXPECT_EQ(appended->GetLayerByName("sheets")->GetFeatureCount(), 1);  // the earlier layers
+    EXPECT_EQ(Run({"--append", "--output-file", "x.shp", "55 37"}).Status, 1);
+}
+
+// --children, --neighbours, --parent, --bounds and --path write their sheets
+// as layers too (sheets worked out by hand).
+TEST_F(CliGisEdge, WritesTheSheetsOfEveryModeAsLayers) {
+    const struct {
+        std::vector<std::string> Args;
+        std::vector<std::string> Names;
+        int64_t Inputs;
+    } cases[] = {
+        {{"--children", "N-37-4-В", "--scale", "25k"},
+         {"N-37-4-В-в", "N-37-4-В-а", "N-37-4-В-г", "N-37-4-В-б"},  // the tree's order
+         0},
+        {{"--parent", "N-37-4-В-а-4", "--scale", "1M,100k"}, {"N-37", "N-37-4"}, 0},
+        {{"--neighbours", "N-37-4"},
+         {"O-37-135", "O-37-136", "O-37-137", "N-37-3", "N-37-5", "N-37-15", "N-37-16",
+          "N-37-17"},
+         0},
+        {{"--bounds", "N-37-4-В-а-4", "n-37-4-в"}, {"N-37-4-В-а-4", "N-37-4-В"}, 0},
+        {{"--path", "--scale", "1M", "--input-string", "55 37;55 41;51 43"},
+         {"M-38", "N-37", "N-38"},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args[0]);
+        std::vector<std::string> args = c.Args;
+        fs::remove(Dir / "m.gpkg");
+        args.insert(args.end(), {"--output-file", "m.gpkg"});
+        const Outcome run = Run(args);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out, "");
+        auto ds = fixtures::Open(Path("m.gpkg"));
+        ASSERT_TRUE(ds);
+        std::vector<std::string> names;
+        for (auto& f : *ds->GetLayerByName("sheets"))
+            names.push_back(f->GetFieldAsString("name"));
+        EXPECT_EQ(names, c.Names);
+        OGRLayer* input = ds->GetLayerByName("input");
+        EXPECT_EQ(input ? input->GetFeatureCount() : 0, c.Inputs);
     }
 }
 
