@@ -42,14 +42,15 @@ class SheetOutlineFromNames(SheetAlgorithm):
             'Draws the outlines of map sheets given by their names.\n\n'
             'Input: names typed as text, separated by blanks, commas, semicolons or new '
             'lines, or a field of a table (any layer, with or without geometry), or both. '
-            'Any of the seven scales from 1:1 000 000 to 1:10 000; the Latin letters A, B '
-            'and a may stand for the Cyrillic letters they look like. A name that is not '
+            'Any of the seven scales from 1:1 000 000 to 1:10 000; the Latin letters A '
+            'and a may stand for А and а (a Latin B is refused: В by its look, Б as '
+            'transliterated). A name that is not '
             'a sheet is reported and skipped; a name given twice gives one sheet.\n\n'
             'Output: a polygon layer of sheets in the sheets\' CRS (SK-42, EPSG:4284, by '
             'default), edges densified, with fields name (as the grid spells it), scale, '
             'denominator and input (the name as it was given); and the number of names '
             'skipped.\n\n'
-            'Example: "N-37, N-37-4-B-a-4" gives the sheet of 1:1 000 000 from 52°N 36°E to '
+            'Example: "N-37, N-37-4-В-а-4" gives the sheet of 1:1 000 000 from 52°N 36°E to '
             '56°N 42°E and the sheet N-37-4-В-а-4 of 1:10 000 from 55°45\'N 37°33\'45"E to '
             '55°47\'30"N 37°37\'30"E.')
 
