@@ -20,6 +20,10 @@ GisRun::GisRun(const Options& options) : Opts(options) {
         From.emplace(options.FromCrs, options.SheetCrs);
     if (!options.ToCrs.empty())
         geo::ResolveCrs(options.ToCrs);
+    if (options.Format == OutputFormat::GeoJson && options.LayerDriver.empty() &&
+        geo::DriverForName(options.OutputFile) == "GeoJSON")
+        Wgs84 = std::make_unique<geo::CrsTransform>(geo::ResolveSheetCrs(options.SheetCrs),
+                                                    geo::ResolveCrs(geo::Wgs84));
     Reading.Layers = options.Layers;
     Reading.IdField = options.IdField;
     Reading.SheetCrs = options.SheetCrs;
@@ -161,9 +165,13 @@ void GisRun::AddResult(const ChosenSheets& sheets, const std::string& file,
     // Every list filled: the scales shown (those of --neighbours and
     // --parent may differ from --scale).
     for (int scale = 0; scale < SheetScaleCount; ++scale)
-        for (const sheetpick::IssuedSheet& sheet : sheets.Lists[scale])
-            AddSheet(sheet, Opts.SouthMark ? sheet.MarkedName() : sheet.Name(), file, layer, id,
-                     line);
+        AddSheets(sheets.Lists[scale], file, layer, id, line);
+}
+
+void GisRun::AddSheets(std::span<const sheetpick::IssuedSheet> sheets, const std::string& file,
+                       const std::string& layer, const std::string& id, size_t line) {
+    for (const sheetpick::IssuedSheet& sheet : sheets)
+        AddSheet(sheet, Opts.SouthMark ? sheet.MarkedName() : sheet.Name(), file, layer, id, line);
 }
 
 void GisRun::AddSheet(const sheetpick::IssuedSheet& sheet, const std::string& name,

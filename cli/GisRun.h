@@ -44,6 +44,10 @@ public:
     // `where` names the place ("--from", "--gk", a file).
     void Notify(const std::string& where, std::vector<sheetpick::geo::Notice> notices);
 
+    // The transformation GeoJSON is drawn through: to WGS 84 for --format
+    // geojson written to a file named .geojson (RFC 7946); null otherwise.
+    sheetpick::geo::CrsTransform* GeoJsonDrawing() { return Wgs84.get(); }
+
     // Layers through OGR (--output-file with a GIS extension, --format DRIVER).
     bool WritesLayers() const { return !Opts.LayerDriver.empty(); }
     // Makes the layer file ready before the work (its folder, its format,
@@ -55,6 +59,9 @@ public:
     // typed). Throws GeoError when the layer file cannot take them.
     void AddResult(const ChosenSheets& sheets, const std::string& file, const std::string& layer,
                    const std::string& id, size_t line);
+    // Sheets of one scale as they come, named as in AddResult.
+    void AddSheets(std::span<const sheetpick::IssuedSheet> sheets, const std::string& file,
+                   const std::string& layer, const std::string& id, size_t line);
     // One sheet as `name` (code page 1251): --bounds writes a southern
     // sheet with its mark, as it was asked for.
     void AddSheet(const sheetpick::IssuedSheet& sheet, const std::string& name,
@@ -72,6 +79,7 @@ private:
     std::set<std::string> Reported;
     std::set<std::pair<std::string, int>> Notified;
     std::unique_ptr<sheetpick::geo::SheetLayerWriter> Layers;
+    std::unique_ptr<sheetpick::geo::CrsTransform> Wgs84;
 };
 
 // The input record of a request (line number and text) or of a feature.

@@ -116,10 +116,11 @@ Modes
   --bounds [NAME...]    the scale and the south, west, north and east edges of
                         each sheet named in the arguments or on the input (one
                         or more names a line, apart by blanks or commas);
-                        A, B and a may stand for А, В, а, lowercase is read
-                        (n-37-4-b-a-4, N-37-ii), a Cyrillic look-alike of the
+                        A and a may stand for А and а, lowercase is read
+                        (n-37-4-в-a-4, N-37-ii), a Cyrillic look-alike of the
                         row letter too (М-38), and any dash or minus sign
-                        between the parts.
+                        between the parts. A Latin B is refused: it is В by
+                        its look but Б as transliterated.
                         The edges are those north of the equator; the sheet of
                         the same name in the south has them mirrored, and a
                         name with the southern mark (see below) gets those.
@@ -273,7 +274,7 @@ Examples
   sheetpick-cli --bounds "T-45-А, Б, 46-А, Б" "N-37-4-(256-и) (Ю.П.)"
   sheetpick-cli --format geojson --neighbours A-37-133 --south-mark
   sheetpick-cli --children N-37-4-В --scale 10k
-  sheetpick-cli --format geojson --bounds N-37-4-B-a-4 > sheet.geojson
+  sheetpick-cli --format geojson --bounds N-37-4-В-а-4 > sheet.geojson
   sheetpick-cli --scale 10k --input-file walk.gpx --output-file sheets.gpkg
   sheetpick-cli --scale 25k --input-file field.kml
   sheetpick-cli --from EPSG:28407 --scale 10k --input-file marks.txt

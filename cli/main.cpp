@@ -20,6 +20,7 @@
 #include "LineTracer.h"
 #include "Options.h"
 #include "Printer.h"
+#include "Progress.h"
 #include "SheetId.h"
 #include "Streams.h"
 #include "Text.h"
@@ -114,6 +115,7 @@ int AboutOneSheet(const Options& options, OutputFile& out, GisRun& gis) {
         return 0;
     }
     Printer print(shown, out);
+    print.DrawIn(gis.GeoJsonDrawing());
     ResultHeader header;
     header.Input = options.SheetName;
     print.Begin();
@@ -123,7 +125,7 @@ int AboutOneSheet(const Options& options, OutputFile& out, GisRun& gis) {
         Complain(out.Error);
         return 1;
     }
-    return 0;
+    return print.Failed ? 1 : 0;
 }
 
 // One run of the tool: every line in turn, then what comes at the end.
@@ -141,7 +143,9 @@ public:
           // transformed ones, and geometry from files, with the tolerance.
           Typed(ChoiceFor(options, options.FromCrs.empty() && !options.GaussKruger)),
           Feature(ChoiceFor(options, false)),
-          Export(ChoiceFor(options, true)) {}
+          Export(ChoiceFor(options, true)) {
+        Print.DrawIn(gis.GeoJsonDrawing());
+    }
 
     // With layers through OGR the results go to the layer file only.
     void Begin() {
@@ -151,10 +155,11 @@ public:
     void Line(size_t number, std::string_view text);
     void Fail(size_t number, std::string_view input, std::string_view why) {
         Failed = true;
+        const std::string_view file = Opts.InputFiles.size() > 1 ? File : std::string_view();
         if (Gis.WritesLayers())
-            Complain(Printer::ErrorText(number, input, why));
+            Complain(Printer::ErrorText(number, input, why, file));
         else
-            Print.Error(number, input, why);
+            Print.Error(number, input, why, file);
     }
     // Every feature of a GIS file, each a result of its own (or part of the union).
     void Features(sheetpick::geo::FeatureSource& source, const std::string& file);
@@ -182,6 +187,14 @@ private:
     void Vertex(std::string_view text);
     void Shape(const std::string& layer, const std::string& id,
                const sheetpick::geo::Feature& feature);
+    // Counts the sheets of the feature's areas at the scales shown (after the
+    // choice's snapping, into `areas`); true for a large result, which is
+    // announced. Throws std::length_error past the limit without --force.
+    bool Large(const std::string& label, const sheetpick::geo::Feature& f,
+               std::vector<sheetpick::AreaPolygon>& areas, uint64_t& total);
+    // Writes the sheets of large areas block by block, as the sweep gives them.
+    void Stream(const ResultHeader& header, const std::vector<sheetpick::AreaPolygon>& areas,
+                uint64_t total);
     void AddTo(sheetpick::Choice& choice, const sheetpick::geo::Feature& feature);
     void AddTo(sheetpick::Choice& choice, const sheetpick::Request& request);
 
@@ -251,40 +264,83 @@ void Run::AddTo(sheetpick::Choice& choice, const sheetpick::Request& request) {
         choice.AddSegment(from, {request.Lat[1], request.Lon[1]});
 }
 
+// What went in, as csv and geojson draw it: points, routes, area outlines.
+std::vector<InputShape> DrawnShapes(const std::string& label, const sheetpick::geo::Feature& f) {
+    std::vector<InputShape> shapes;
+    for (const auto& p : f.Points)
+        shapes.push_back({label, 0, {{p.Lon, p.Lat}}});
+    for (const auto& route : f.Routes) {
+        shapes.push_back({label, 0, {}});
+        for (const auto& p : route)
+            shapes.back().LonLat.push_back({p.Lon, p.Lat});
+    }
+    for (const auto& area : f.Areas) {
+        shapes.push_back({label, 0, {}});
+        for (const auto& p : area.Outer)
+            shapes.back().LonLat.push_back({p.Lon, p.Lat});
+        if (!area.Outer.empty())
+            shapes.back().LonLat.push_back({area.Outer[0].Lon, area.Outer[0].Lat});
+    }
+    return shapes;
+}
+
+bool Run::Large(const std::string& label, const sheetpick::geo::Feature& f,
+                std::vector<sheetpick::AreaPolygon>& areas, uint64_t& total) {
+    areas = f.Areas;
+    total = 0;
+    sheetpick::SnapToSheetEdges(areas, Feature.Options().Tolerance);  // as the choice would
+    for (int scale = 0; scale < SheetScaleCount; ++scale)
+        if (Opts.Scales.Has(scale))
+            total += sheetpick::AreaSweep(areas, scale).Count();
+    if (total > SheetLimit && !Opts.Force)
+        throw std::length_error(Grouped(total) + " sheets, more than the limit of " +
+                                Grouped(SheetLimit) + " a result; --force writes them all");
+    if (total < LongResult)
+        return false;
+    Complain(label + ": " + Grouped(total) + " sheets to write");
+    return true;
+}
+
 void Run::Shape(const std::string& layer, const std::string& id, const sheetpick::geo::Feature& f) {
     const std::string label = id.empty() ? layer : layer + "/" + id;
+    std::vector<sheetpick::AreaPolygon> areas;
+    uint64_t total = 0;
+    bool stream = false;
     try {
-        Feature.Clear();
-        AddTo(Feature, f);
+        // Areas are counted first: a large one is announced, and refused
+        // past the limit; alone, in a result of its own, it is streamed.
+        if (!f.Areas.empty() && Large(label, f, areas, total))
+            stream = f.Points.empty() && f.Routes.empty() && Opts.Mode == RunMode::Each &&
+                     List == nullptr;
+        if (!stream) {
+            Feature.Clear();
+            AddTo(Feature, f);
+        }
     } catch (const std::logic_error& e) {
         Fail(0, label, label + ": " + e.what());
         return;
     }
     if (Gis.WritesLayers())
         Gis.AddInput({layer, id, 0, f.Points, f.Routes, f.Areas, File});
-    const bool drawn = Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv;
     std::vector<InputShape> shapes;
-    if (drawn) {
-        for (const auto& p : f.Points)
-            shapes.push_back({label, 0, {{p.Lon, p.Lat}}});
-        for (const auto& route : f.Routes) {
-            shapes.push_back({label, 0, {}});
-            for (const auto& p : route)
-                shapes.back().LonLat.push_back({p.Lon, p.Lat});
-        }
-        for (const auto& area : f.Areas) {
-            shapes.push_back({label, 0, {}});
-            for (const auto& p : area.Outer)
-                shapes.back().LonLat.push_back({p.Lon, p.Lat});
-            if (!area.Outer.empty())
-                shapes.back().LonLat.push_back({area.Outer[0].Lon, area.Outer[0].Lat});
-        }
-    }
+    if (Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv)
+        shapes = DrawnShapes(label, f);
     if (Opts.Mode == RunMode::Union) {
         Typed.Add(Feature);
         ++Taken;
         for (auto& shape : shapes)
             Shapes.push_back(std::move(shape));
+        return;
+    }
+    ResultHeader header;
+    header.Input = label;
+    header.Layer = layer;
+    header.Id = id;
+    header.File = File;
+    header.Feature = true;
+    header.Shapes = &shapes;
+    if (stream) {
+        Stream(header, areas, total);
         return;
     }
     if (List != nullptr)
@@ -294,13 +350,37 @@ void Run::Shape(const std::string& layer, const std::string& id, const sheetpick
         Layered([&] { Gis.AddResult(Chosen, File, layer, id, 0); });
         return;
     }
-    ResultHeader header;
-    header.Input = label;
-    header.Layer = layer;
-    header.Id = id;
-    header.Feature = true;
-    header.Shapes = &shapes;
     Print.Result(header, Chosen);
+}
+
+void Run::Stream(const ResultHeader& header, const std::vector<sheetpick::AreaPolygon>& areas,
+                 uint64_t total) {
+    const bool layers = Gis.WritesLayers();
+    Progress progress(Progress::Wanted(!Opts.OutputFile.empty() && Opts.OutputFile != "-"),
+                      std::string(header.Input), total);
+    if (!layers)
+        Print.BeginResult(header);
+    for (int scale = 0; scale < SheetScaleCount; ++scale) {
+        if (!Opts.Scales.Has(scale))
+            continue;
+        if (!layers)
+            Print.BeginScale(scale);
+        sheetpick::AreaSweep(areas, scale).ForEachBlock([&](std::span<const SheetId> block) {
+            Collect(scale, block, Opts, Chosen);
+            if (layers)
+                Layered([&] {
+                    Gis.AddSheets(Chosen.Lists[scale], File, std::string(header.Layer),
+                                  std::string(header.Id), 0);
+                });
+            else
+                Print.Sheets(scale, Chosen.Lists[scale]);
+            progress.Advance(block.size());
+        });
+        if (!layers)
+            Print.EndScale();
+    }
+    if (!layers)
+        Print.EndResult();
 }
 
 void Run::Features(sheetpick::geo::FeatureSource& source, const std::string& file) {
@@ -382,6 +462,7 @@ void Run::Request(std::string_view text, size_t number) {
     ResultHeader header;
     header.Input = text;
     header.Line = number;
+    header.File = File;
     header.Shapes = &Shapes;
     Print.Result(header, Chosen);
 }
@@ -444,6 +525,7 @@ void Run::Finish() {
     }
     if (!Gis.WritesLayers())
         Print.End();
+    Failed = Failed || Print.Failed;
     if (List != nullptr) {
         Collect(together ? Typed : Export, Opts, Chosen);
         // Both may be standard output: the results come first.

@@ -434,6 +434,27 @@ std::vector<Notice> CrsTransform::TakeNotices() {
     return std::exchange(state_->Notices, {});
 }
 
+std::vector<std::array<double, 2>> Outline(CrsTransform& transform, double south, double west,
+                                           double north, double east) {
+    constexpr double step = 225;  // 3'45"
+    const double corners[5][2] = {
+        {south, west}, {south, east}, {north, east}, {north, west}, {south, west}};
+    std::vector<std::array<double, 2>> ring;
+    for (int k = 0; k < 4; ++k) {
+        const auto [lat0, lon0] = corners[k];
+        const auto [lat1, lon1] = corners[k + 1];
+        const double length = std::max(std::fabs(lat1 - lat0), std::fabs(lon1 - lon0));
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / step)));
+        for (int i = 0; i < steps; ++i) {
+            const double t = static_cast<double>(i) / steps;
+            ring.push_back(transform.Forward((lon0 + (lon1 - lon0) * t) / ArcSecondsPerDegree,
+                                             (lat0 + (lat1 - lat0) * t) / ArcSecondsPerDegree));
+        }
+    }
+    ring.push_back(ring.front());
+    return ring;
+}
+
 TypedCoordinates::TypedCoordinates(const std::string& fromCrs, const std::string& sheetCrs)
     : transform_(ResolveCrs(fromCrs), ResolveSheetCrs(sheetCrs)) {}
 

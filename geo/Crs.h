@@ -89,6 +89,14 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// The outline of the box from `south` to `north` and `west` to `east`
+// (arc-seconds of the transform's geographic source CRS), closed, a vertex at
+// least every 3'45" along each edge so that it stays right in another datum
+// or projection, taken through `transform`: east first, in the target's
+// units. Throws GeoError as Forward does.
+std::vector<std::array<double, 2>> Outline(CrsTransform& transform, double south, double west,
+                                           double north, double east);
+
 // Typed coordinates into the sheets' datum, for --from: lines that hold
 // latitude and longitude (a geographic CRS, read in any form the coordinate
 // reader takes), or two numbers in a projected CRS's own axis order (EPSG:28407:

@@ -1,8 +1,5 @@
 #include "LayerGeometry.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
 
 #include "SheetLayerWriter.h"
 
@@ -11,7 +8,6 @@ namespace sheetpick::geo {
 namespace {
 
 constexpr double SecondsPerDegree = ArcSecondsPerDegree;
-constexpr double DensifyStep = 225;  // 3'45" in arc-seconds
 
 }  // namespace
 
@@ -36,19 +32,8 @@ std::unique_ptr<OGRPoint> LayerGeometry::Point(double latSeconds, double lonSeco
 std::unique_ptr<OGRPolygon> LayerGeometry::Outline(double south, double west, double north,
                                                    double east) {
     auto ring = std::make_unique<OGRLinearRing>();
-    const std::array<std::array<double, 2>, 5> corners{
-        {{south, west}, {south, east}, {north, east}, {north, west}, {south, west}}};
-    for (size_t k = 0; k + 1 < corners.size(); ++k) {
-        const auto [lat0, lon0] = corners[k];
-        const auto [lat1, lon1] = corners[k + 1];
-        const double length = std::max(std::fabs(lat1 - lat0), std::fabs(lon1 - lon0));
-        const int steps = std::max(1, static_cast<int>(std::ceil(length / DensifyStep)));
-        for (int i = 0; i < steps; ++i) {
-            const double t = static_cast<double>(i) / steps;
-            Add(*ring, lat0 + (lat1 - lat0) * t, lon0 + (lon1 - lon0) * t);
-        }
-    }
-    ring->closeRings();
+    for (const auto& [x, y] : geo::Outline(transform_, south, west, north, east))
+        ring->addPoint(x, y);
     auto polygon = std::make_unique<OGRPolygon>();
     polygon->addRingDirectly(ring.release());
     return polygon;
