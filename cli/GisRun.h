@@ -31,6 +31,9 @@ public:
     // that CRS's own axis order. Throws ReadError or GeoError.
     sheetpick::Request TypedRequest(std::string_view text);
 
+    // Whether typed lines are plain numbers of a projected --from.
+    bool TypedProjected() const { return From && From->Projected(); }
+
     // The box of --bbox in the sheets' datum. Throws ReadError or GeoError.
     sheetpick::AreaPolygon Box(const std::array<std::string, 4>& edges);
 

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -421,8 +423,49 @@ sheetpick::Request Run::Read(std::string_view text) {
     return Gis.TypedRequest(text);
 }
 
+// The four parts of a line of four bare numbers ("55 45.5 37 37.5": digits,
+// a sign and a decimal point, apart by blanks or commas); empty otherwise.
+std::vector<std::string_view> FourBareNumbers(std::string_view text) {
+    std::vector<std::string_view> parts;
+    for (size_t at = 0; at < text.size();) {
+        if (text[at] == ' ' || text[at] == '\t' || text[at] == ',') {
+            ++at;
+            continue;
+        }
+        const size_t end = std::min(text.find_first_of(" \t,", at), text.size());
+        const std::string_view part = text.substr(at, end - at);
+        size_t digits = 0;
+        for (size_t i = 0; i < part.size(); ++i) {
+            const char c = part[i];
+            if (std::isdigit(static_cast<unsigned char>(c)))
+                ++digits;
+            else if (!(c == '.' || (i == 0 && (c == '-' || c == '+'))))
+                return {};
+        }
+        if (digits == 0)
+            return {};
+        parts.push_back(part);
+        at = end;
+    }
+    return parts.size() == 4 ? parts : std::vector<std::string_view>();
+}
+
 void Run::Request(std::string_view text, size_t number) {
     const sheetpick::Request request = Read(text);
+    // Four bare numbers are a segment; one longer than 5 degrees may well be
+    // degrees and minutes typed without their marks.
+    constexpr double WideSegment = 5 * 3600.0;
+    if (request.Ends == 2 && !Opts.GaussKruger && !Opts.Reader.ArcSeconds &&
+        !Gis.TypedProjected() &&
+        (std::fabs(request.Lat[1] - request.Lat[0]) > WideSegment ||
+         std::fabs(request.Lon[1] - request.Lon[0]) > WideSegment))
+        if (const auto parts = FourBareNumbers(text); !parts.empty())
+            Complain("line " + std::to_string(number) + ": \"" +
+                     sheetpick::EscapeControls(text) +
+                     "\" is read as a segment of four coordinates in degrees, more than 5° "
+                     "long; degrees and minutes are written " +
+                     std::string(parts[0]) + "°" + std::string(parts[1]) + "' " +
+                     std::string(parts[2]) + "°" + std::string(parts[3]) + "'");
     if (Opts.Mode != RunMode::Union)
         Typed.Clear();
     AddTo(Typed, request);
@@ -563,6 +606,19 @@ std::string OutputAmongInputs(const Options& options) {
     return {};
 }
 
+// Whether a file's first bytes hold a NUL, as text never does (UTF-16 with
+// its byte-order mark aside): then it is not lines of requests.
+bool IsBinary(int fd) {
+    char head[8192];
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    if (got <= 0)
+        return false;
+    const std::string_view text(head, static_cast<size_t>(got));
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+        return false;
+    return text.find('\0') != std::string_view::npos;
+}
+
 // Every input in turn: typed lines, or standard input, then each input file.
 void ReadInputs(Run& run, const Options& options, LineSource* strings,
                 const std::vector<int>& inputFds, OutputFile& out, GisRun& gis) {
@@ -620,6 +676,9 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
             run.Failed = true;
         } else if (features) {
             run.Features(*features, file);
+        } else if (file != "-" && IsBinary(inputFds[i])) {
+            Complain(file + " is neither a GIS file GDAL reads nor text: not read");
+            run.Failed = true;
         } else {
             FileLines input(inputFds[i], &out);
             readLines(input, file == "-" ? "the input" : file);

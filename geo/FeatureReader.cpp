@@ -70,6 +70,37 @@ const std::vector<std::string>& AllowedDrivers() {
     return names;
 }
 
+// A .zip or .kmz file, read through GDAL's zip support.
+bool IsZip(const std::string& path) {
+    const std::string extension = std::filesystem::path(path).extension().string();
+    return EQUAL(extension.c_str(), ".zip") || EQUAL(extension.c_str(), ".kmz");
+}
+
+// What GDAL reads in a local zip file: the archive itself (a KMZ, a folder of
+// shapefiles), or else the one vector dataset inside it; empty when there is
+// none. Throws GeoError for several, which cannot be told apart.
+std::string InZip(const std::string& zip, const char* const* allowed) {
+    const std::string root = "/vsizip/" + zip;
+    if (GDALIdentifyDriverEx(zip.c_str(), GDAL_OF_VECTOR, allowed, nullptr))
+        return zip;  // a .kmz: its driver reads it whole
+    if (GDALIdentifyDriverEx(root.c_str(), GDAL_OF_VECTOR, allowed, nullptr))
+        return root;
+    std::vector<std::string> found;
+    char** entries = VSIReadDirRecursive(root.c_str());
+    for (char** entry = entries; entry && *entry; ++entry) {
+        const std::string inside = root + "/" + *entry;
+        VSIStatBufL st;
+        if (VSIStatL(inside.c_str(), &st) == 0 && VSI_ISREG(st.st_mode) &&
+            GDALIdentifyDriverEx(inside.c_str(), GDAL_OF_VECTOR, allowed, nullptr))
+            found.push_back(inside);
+    }
+    CSLDestroy(entries);
+    if (found.size() > 1)
+        throw GeoError("it holds " + std::to_string(found.size()) +
+                       " GIS files; unzip it and give each with --input-file");
+    return found.empty() ? std::string() : found[0];
+}
+
 }  // namespace
 
 struct FeatureSource::State {
@@ -106,12 +137,17 @@ std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
     if (error || !(std::filesystem::is_regular_file(real, error) ||
                    std::filesystem::is_directory(real, error)))
         return nullptr;
-    const std::string file = real.string();
     std::vector<const char*> allowed;
     for (const std::string& name : AllowedDrivers())
         allowed.push_back(name.c_str());
     allowed.push_back(nullptr);
     QuietGdal quiet;
+    std::string file = real.string();
+    if (IsZip(file)) {
+        file = InZip(file, allowed.data());
+        if (file.empty())
+            return nullptr;
+    }
     GDALDriverH driver =
         GDALIdentifyDriverEx(file.c_str(), GDAL_OF_VECTOR, allowed.data(), nullptr);
     if (!driver)

@@ -49,7 +49,9 @@ public:
     // vector dataset with geometry (the caller reads it as lines of text).
     // Only an existing file or folder is opened (never a URL, a /vsi path or
     // a connection string), and never through GDAL's virtual format, whose
-    // files may point at other files or at the network.
+    // files may point at other files or at the network. A local .zip or .kmz
+    // is read through GDAL's zip support: the archive itself, or the one GIS
+    // file inside it (several are refused: GeoError).
     // Throws GeoError for a CRS that cannot be resolved.
     static std::unique_ptr<FeatureSource> Open(const std::string& path, const ReadOptions& options);
     ~FeatureSource();

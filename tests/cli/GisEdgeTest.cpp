@@ -180,8 +180,9 @@ TEST_F(CliGisEdge, WritesEveryUsualFormatWithItsCyrillicNames) {
     ASSERT_EQ(cp1251.Status, 0) << cp1251.Err;
     EXPECT_EQ(ReadFile(Dir / "w.cpg"), "CP1251");
     EXPECT_NE(ReadFile(Dir / "w.dbf").find("N-37-4-\xC2-\xE0-4"), std::string::npos);
-    EXPECT_EQ(fixtures::Open(Path("w.shp"))->GetLayer(0)->GetFeature(0)->GetFieldAsString("name"),
-              names[0]);
+    auto cyrillic = fixtures::Open(Path("w.shp"));
+    std::unique_ptr<OGRFeature> first(cyrillic->GetLayer(0)->GetFeature(0));
+    EXPECT_EQ(first->GetFieldAsString("name"), names[0]);
     const Outcome utf8Only =
         Run({"--encoding", "cp1251", "--output-file", "w.gpkg", "55.77 37.624"});
     EXPECT_EQ(utf8Only.Status, 1);
@@ -315,6 +316,188 @@ TEST_F(CliGisEdge, WritesTheSheetsOfEveryModeAsLayers) {
         OGRLayer* input = ds->GetLayerByName("input");
         EXPECT_EQ(input ? input->GetFeatureCount() : 0, c.Inputs);
     }
+}
+
+// A .geojson file is WGS 84 (RFC 7946), --format geojson or not: positions
+// and sheet corners as cs2cs moves them; standard output keeps the sheets'
+// datum.
+TEST_F(CliGisEdge, WritesGeoJsonFilesInWgs84) {
+    const Outcome run =
+        Run({"--format", "geojson", "--scale", "10k", "--output-file", "x.geojson", "55.77 37.624"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const json::Value doc = json::Parse(ReadFile(Dir / "x.geojson"));
+    const auto point = fixtures::RunForNumbers("echo '55.77 37.624' | cs2cs -d 10 EPSG:4284 EPSG:4326");
+    const auto corner = fixtures::RunForNumbers("echo '55.75 37.5625' | cs2cs -d 10 EPSG:4284 EPSG:4326");
+    const json::Value& at = doc["features"][0]["geometry"]["coordinates"];
+    EXPECT_NEAR(at[0].Num, point[1], 1e-7);
+    EXPECT_NEAR(at[1].Num, point[0], 1e-7);
+    const json::Value& ring = doc["features"][1]["geometry"]["coordinates"][0];
+    EXPECT_EQ(doc["features"][1]["properties"]["name"].Text, "N-37-4-В-а-4");
+    EXPECT_NEAR(ring[0][0].Num, corner[1], 1e-7);
+    EXPECT_NEAR(ring[0][1].Num, corner[0], 1e-7);
+    ASSERT_TRUE(fixtures::Open(Path("x.geojson")));
+
+    const Outcome out = Run({"--format", "geojson", "--scale", "10k", "55.77 37.624"});
+    const json::Value plain = json::Parse(out.Out);
+    EXPECT_EQ(plain["features"][0]["geometry"]["coordinates"][0].Num, 37.624);
+    EXPECT_NE(Run({"--help"}).Out.find("a file named .geojson is always WGS 84"),
+              std::string::npos);
+}
+
+// A huge area: its exact count said before the work, refused past the limit
+// without --force (the count in the message), written as the sweep gives
+// it with memory flat, and a progress bar only on a terminal.
+TEST_F(CliGisEdge, CountsStreamsAndLimitsHugeAreas) {
+    // 1:2 000 sheets are 25" by 37.5": 41 degrees by 161 degrees.
+    const uint64_t huge = (41 * 3600 / 25) * (161 * 3600 * 2 / 75);
+    const Outcome refused = Run({"--scale", "2k", "--bbox", "41", "19", "82", "180"});
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_EQ(huge, 91'252'224u);
+    EXPECT_NE(refused.Out.find("91 252 224 sheets, more than the limit of 10 000 000 a result; "
+                               "--force writes them all"),
+              std::string::npos)
+        << refused.Out;
+
+    // 3 degrees by 3 degrees: 432 rows by 288 columns, in the listing order.
+    const Outcome big = Run({"--format", "json", "--scale", "2k", "--bbox", "55 37 58 40",
+                             "--output-file", "big.jsonl"});
+    ASSERT_EQ(big.Status, 0) << big.Err;
+    EXPECT_EQ(big.Err, "sheetpick-cli: bbox/55 37 58 40: 124 416 sheets to write\n");
+    const std::vector<std::string> names = Strings(json::Parse(ReadFile(Dir / "big.jsonl"))["1:2000"]);
+    ASSERT_EQ(names.size(), 124'416u);
+    for (size_t i = 1; i < names.size(); i += 997)
+        EXPECT_TRUE(SheetId::Parse(names[i - 1]).ListedBefore(SheetId::Parse(names[i])))
+            << names[i - 1] << " " << names[i];
+
+    // 2 764 800 sheets written as they come: far less memory than they take.
+    const Outcome flat =
+        Run({"--format", "json", "--scale", "2k", "--bbox", "50,30,60,50", "--output-file", "/dev/null"});
+    ASSERT_EQ(flat.Status, 0) << flat.Err;
+    rusage used{};
+    ::getrusage(RUSAGE_CHILDREN, &used);
+    EXPECT_LT(used.ru_maxrss, 250 * 1024) << "kB";
+
+    // The bar: on a terminal, not in a file.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        const int out = ::open((Dir / "bar.jsonl").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(terminal, 2);
+        std::vector<std::string> args{"--format", "json", "--scale", "2k", "--bbox", "55 37 58 40"};
+        Exec(args);
+    }
+    std::string bar;
+    ReadUntil(master, bar, [&] { return bar.find("124 416 of 124 416 sheets") != std::string::npos; });
+    ::waitpid(child, nullptr, 0);
+    ::close(master);
+    EXPECT_NE(bar.find("[##############################] 100% 124 416 of 124 416 sheets"),
+              std::string::npos)
+        << bar;
+    EXPECT_EQ(big.Err.find('\r'), std::string::npos);
+}
+
+// Typing traps: four bare numbers over 5 degrees are a segment with a word on
+// minutes; a Latin B in a name is refused, saying why; --bbox in one argument
+// or a comma list, never taking an option; a layer with no CRS, or a .prj PROJ
+// can only guess from, said without --verbose.
+TEST_F(CliGisEdge, WarnsAboutTypingTraps) {
+    const Outcome minutes = Run({"--scale", "1M", "55 45.5 37 37.5"});
+    EXPECT_EQ(minutes.Status, 0);
+    EXPECT_NE(minutes.Err.find("line 1: \"55 45.5 37 37.5\" is read as a segment of four "
+                               "coordinates in degrees, more than 5° long; degrees and minutes are "
+                               "written 55°45.5' 37°37.5'"),
+              std::string::npos)
+        << minutes.Err;
+    EXPECT_EQ(Run({"--scale", "1M", "55 37 56 38"}).Err, "");
+    EXPECT_EQ(Run({"--scale", "1M", "55°45.5' 37°37.5'"}).Err, "");
+
+    const Outcome latin = Run({"--bounds", "N-37-b"});
+    EXPECT_EQ(latin.Status, 1);
+    EXPECT_NE(latin.Out.find("a Latin B is В by its look but Б as transliterated"),
+              std::string::npos)
+        << latin.Out;
+
+    for (const std::vector<std::string>& box :
+         {std::vector<std::string>{"--bbox", "55 37 56 38"}, {"--bbox", "55,37,56,38"},
+          {"--bbox=55, 37, 56, 38"}, {"--bbox", "55", "37", "56", "38"}}) {
+        std::vector<std::string> args{"--scale", "1M"};
+        args.insert(args.end(), box.begin(), box.end());
+        EXPECT_EQ(Run(args).Out, "# bbox: 55 37 56 38\nN-37\n") << box[0];
+    }
+    const Outcome swallowed = Run({"--bbox", "55", "37", "--scale", "1M"});
+    EXPECT_EQ(swallowed.Status, 2);
+    EXPECT_NE(swallowed.Err.find("2 given before the next option"), std::string::npos);
+
+    WriteFile(Dir / "marks.csv", "name,lat,lon\nm1,55.77,37.624\n");
+    const Outcome noCrs = Run({"--scale", "1M", "--input-file", "marks.csv"});
+    EXPECT_EQ(noCrs.Status, 0);
+    EXPECT_NE(noCrs.Err.find("marks.csv, layer marks states no CRS: taken as EPSG:4284; give "
+                             "--from"),
+              std::string::npos)
+        << noCrs.Err;
+    EXPECT_EQ(Run({"--scale", "1M", "--from", "EPSG:4284", "--input-file", "marks.csv"}).Err, "");
+
+    const std::string local =
+        "GEOGCS[\"Local\",DATUM[\"Local\",SPHEROID[\"Krassowsky 1940\",6378245,298.3]],"
+        "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]";
+    WriteFile(Dir / "local.prj", local);
+    ASSERT_EQ(Shell("ogr2ogr -a_srs local.prj -oo X_POSSIBLE_NAMES=lon -oo Y_POSSIBLE_NAMES=lat "
+                    "local.shp marks.csv"),
+              0);
+    const Outcome ballpark = Run({"--scale", "1M", "--input-file", "local.shp"});
+    EXPECT_EQ(ballpark.Status, 0);
+    EXPECT_EQ(Count(ballpark.Err, "ballpark transformation"), 1u) << ballpark.Err;
+}
+
+// Results name their file when several are read; zipped files are read
+// through GDAL's zip support; a binary file that is no GIS file is refused
+// in one line.
+TEST_F(CliGisEdge, NamesFilesReadsZipsAndRefusesBinaries) {
+    WriteFile(Dir / "a.txt", "55 37\n");
+    WriteFile(Dir / "b.csv", "name,lat,lon\nm1,57,39\n");
+    const Outcome json = Run({"--format", "json", "--scale", "1M", "--from", "EPSG:4284",
+                              "--input-file", "a.txt", "--input-file", "b.csv"});
+    ASSERT_EQ(json.Status, 0) << json.Err;
+    const auto lines = Lines(json.Out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(json::Parse(lines[0])["file"].Text, "a.txt");
+    EXPECT_EQ(json::Parse(lines[1])["file"].Text, "b.csv");
+    const Outcome csv = Run({"--format", "csv", "--scale", "1M", "--from", "EPSG:4284",
+                             "--input-file", "a.txt", "--input-file", "b.csv"});
+    EXPECT_EQ(Lines(csv.Out)[0], "scale,name,south,west,north,east,line,input,file");
+    EXPECT_EQ(Lines(csv.Out)[2], "1:1000000,O-37,56,36,60,42,0,b/m1,b.csv");
+    ASSERT_EQ(Run({"--scale", "1M", "--from", "EPSG:4284", "--input-file", "a.txt",
+                   "--input-file", "b.csv", "--output-file", "ab.gpkg"})
+                  .Status,
+              0);
+    std::vector<std::string> files;
+    auto ab = fixtures::Open(Path("ab.gpkg"));
+    for (auto& f : *ab->GetLayerByName("sheets"))
+        files.push_back(f->GetFieldAsString("file"));
+    EXPECT_EQ(files, (std::vector<std::string>{"a.txt", "b.csv"}));
+
+    ASSERT_EQ(Shell("ogr2ogr -a_srs EPSG:4284 p.shp b.csv -oo X_POSSIBLE_NAMES=lon "
+                    "-oo Y_POSSIBLE_NAMES=lat && zip -q shapes.zip p.shp p.shx p.dbf p.prj && "
+                    "ogr2ogr -f LIBKML p.kmz p.shp"),
+              0);
+    for (const char* zipped : {"shapes.zip", "p.kmz"}) {
+        SCOPED_TRACE(zipped);
+        const Outcome run = Run({"--scale", "1M", "--input-file", zipped});
+        EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+        EXPECT_NE(run.Out.find("O-37\n"), std::string::npos) << run.Out;
+    }
+
+    fs::copy_file("/bin/true", Dir / "program");
+    const Outcome binary = Run({"--input-file", "program"});
+    EXPECT_EQ(binary.Status, 1);
+    EXPECT_EQ(binary.Out, "");
+    EXPECT_EQ(binary.Err, "sheetpick-cli: program is neither a GIS file GDAL reads nor text: "
+                          "not read\n");
 }
 
 }  // namespace
