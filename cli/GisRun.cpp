@@ -141,8 +141,8 @@ bool GisRun::StartLayers(std::string& error) {
     options.Driver = Opts.LayerDriver;
     options.SheetCrs = Opts.SheetCrs;
     options.ToCrs = Opts.ToCrs;
-    options.Encoding = Opts.TextEncoding == Encoding::Cp1251 ? geo::TextEncoding::Cp1251
-                                                             : geo::TextEncoding::Utf8;
+    options.Encoding =
+        Opts.TextEncoding == Encoding::Cp1251 ? geo::TextEncoding::Cp1251 : geo::TextEncoding::Utf8;
     options.Append = Opts.Append;
     options.LayerName = Opts.OutputLayer;
     options.Scratch = [](const std::string& folder, bool made) {

@@ -480,10 +480,11 @@ Options ParseOptions(int argc, const char* const* argv) {
                 take(argv[++i]);
             }
             if (edges.size() != 4)
-                throw UsageError("--bbox takes four values, SOUTH WEST NORTH EAST: four "
-                                 "arguments, one quoted argument or a comma list (--bbox "
-                                 "55,37,56,38); " +
-                                 std::to_string(edges.size()) + " given before the next option");
+                throw UsageError(
+                    "--bbox takes four values, SOUTH WEST NORTH EAST: four "
+                    "arguments, one quoted argument or a comma list (--bbox "
+                    "55,37,56,38); " +
+                    std::to_string(edges.size()) + " given before the next option");
             options.Boxes.push_back({edges[0], edges[1], edges[2], edges[3]});
         } else if (name == "--from" || name == "--sheet-crs" || name == "--to") {
             std::string crs = value();
@@ -550,8 +551,9 @@ Options ParseOptions(int argc, const char* const* argv) {
             throw UsageError("--neighbours names the single sheets around a single sheet; "
                              "--issued does not go with it");
         if (!options.Boxes.empty())
-            throw UsageError("--neighbours, --parent and --children answer about the named "
-                             "sheet alone; --bbox does not go with them");
+            throw UsageError(
+                "--neighbours, --parent and --children answer about the named "
+                "sheet alone; --bbox does not go with them");
         if (options.Mode == RunMode::Children && !options.ScalesGiven)
             throw UsageError("--children needs --scale: the scale of the sheets wanted");
     }
@@ -564,8 +566,9 @@ Options ParseOptions(int argc, const char* const* argv) {
         if (options.Echo)
             throw UsageError("--echo goes with --format text");
     } else if (options.Append || !options.OutputLayer.empty()) {
-        throw UsageError("--append and --output-layer go with layers through OGR: an "
-                         "--output-file such as sheets.gpkg");
+        throw UsageError(
+            "--append and --output-layer go with layers through OGR: an "
+            "--output-file such as sheets.gpkg");
     }
     if (!options.Boxes.empty() && (options.Mode == RunMode::Bounds || options.Mode == RunMode::Path))
         throw UsageError("--bbox does not go with --bounds or --path");

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "Chosen.h"
 #include "Crs.h"
 #include "IssuedSheets.h"
 #include "Options.h"
-#include "Chosen.h"
 #include "SheetId.h"
 #include "Streams.h"
 
@@ -101,9 +101,9 @@ private:
     const bool Titles;  // text with more than one scale: titles and blank lines
     const bool Parted;  // text: a blank line between results
     bool First = true;
-    ResultHeader Header;      // of the result being written
-    bool FirstScale = true;   // of the result
-    bool FirstName = true;    // of the scale
+    ResultHeader Header;     // of the result being written
+    bool FirstScale = true;  // of the result
+    bool FirstName = true;   // of the scale
 };
 
 // The composed list of the desktop program: for each scale shown, with

@@ -213,7 +213,7 @@ private:
     std::vector<InputShape> Shapes;  // what went in, for GeoJSON and CSV
     size_t Taken = 0;                // lines in the union, vertices of the route
     std::optional<sheetpick::Request> Previous;
-    std::vector<sheetpick::LatLon> Vertices;  // of --path, for its input layer
+    std::vector<sheetpick::LatLon> Vertices;       // of --path, for its input layer
     std::optional<GaussKrugerReader> GaussKruger;  // made at the first line
 };
 
@@ -460,8 +460,7 @@ void Run::Request(std::string_view text, size_t number) {
         (std::fabs(request.Lat[1] - request.Lat[0]) > WideSegment ||
          std::fabs(request.Lon[1] - request.Lon[0]) > WideSegment))
         if (const auto parts = FourBareNumbers(text); !parts.empty())
-            Complain("line " + std::to_string(number) + ": \"" +
-                     sheetpick::EscapeControls(text) +
+            Complain("line " + std::to_string(number) + ": \"" + sheetpick::EscapeControls(text) +
                      "\" is read as a segment of four coordinates in degrees, more than 5° "
                      "long; degrees and minutes are written " +
                      std::string(parts[0]) + "°" + std::string(parts[1]) + "' " +

@@ -238,13 +238,13 @@ void NoteZone(const CrsFacts& crs, double lon, bool& said, std::vector<Notice>& 
     };
     char by[32];
     std::snprintf(by, sizeof by, "%.2f°", past);
-    notices.push_back({Notice::PastZone,
-                         "longitude " + east(lon) + " lies " + by + " " +
-                             (offset > 0 ? "east" : "west") + " of the zone of " + crs.Name + " (" +
-                             east(zone.Central - zone.HalfWidth) + " to " +
-                             east(zone.Central + zone.HalfWidth) +
-                             "), past its overlap of " + std::to_string(static_cast<int>(ZoneOverlapDegrees * 60)) +
-                             "'; taken as the projection gives it"});
+    notices.push_back(
+        {Notice::PastZone, "longitude " + east(lon) + " lies " + by + " " +
+                               (offset > 0 ? "east" : "west") + " of the zone of " + crs.Name +
+                               " (" + east(zone.Central - zone.HalfWidth) + " to " +
+                               east(zone.Central + zone.HalfWidth) + "), past its overlap of " +
+                               std::to_string(static_cast<int>(ZoneOverlapDegrees * 60)) +
+                               "'; taken as the projection gives it"});
 }
 
 }  // namespace

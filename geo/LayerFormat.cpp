@@ -66,7 +66,7 @@ LayerFormat FormatOf(const std::string& driverName, TextEncoding encoding) {
     // charset, which has no UTF-8: code page 1251 always.
     if (d == "ESRI Shapefile")
         f.LayerOptions.push_back(encoding == TextEncoding::Cp1251 ? "ENCODING=CP1251"
-                                                                   : "ENCODING=UTF-8");
+                                                                  : "ENCODING=UTF-8");
     else if (d == "MapInfo File")
         f.LayerOptions.push_back("ENCODING=CP1251");
     else if (encoding == TextEncoding::Cp1251 && d != "DXF")

@@ -1,6 +1,5 @@
 #include "LayerGeometry.h"
 
-
 #include "SheetLayerWriter.h"
 
 namespace sheetpick::geo {
@@ -70,9 +69,10 @@ std::unique_ptr<OGRGeometry> LayerGeometry::Input(const InputRecord& r, bool poi
     const int kinds = !multiPoint->IsEmpty() + !multiLine->IsEmpty() + !multiPolygon->IsEmpty();
     if (kinds > 1) {
         auto all = std::make_unique<OGRGeometryCollection>();
-        for (OGRGeometryCollection* part : {static_cast<OGRGeometryCollection*>(multiPoint.get()),
-                                            static_cast<OGRGeometryCollection*>(multiLine.get()),
-                                            static_cast<OGRGeometryCollection*>(multiPolygon.get())})
+        for (OGRGeometryCollection* part :
+             {static_cast<OGRGeometryCollection*>(multiPoint.get()),
+              static_cast<OGRGeometryCollection*>(multiLine.get()),
+              static_cast<OGRGeometryCollection*>(multiPolygon.get())})
             for (const OGRGeometry* g : *part)
                 all->addGeometry(g);
         return all;

@@ -30,8 +30,7 @@ public:
     std::unique_ptr<OGRPolygon> Outline(double south, double west, double north, double east);
     // The parts of an input of the kinds asked for, as one geometry; null when
     // it has none of them.
-    std::unique_ptr<OGRGeometry> Input(const InputRecord& r, bool points, bool routes,
-                                       bool areas);
+    std::unique_ptr<OGRGeometry> Input(const InputRecord& r, bool points, bool routes, bool areas);
     // A point in the output CRS.
     std::unique_ptr<OGRPoint> Point(double latSeconds, double lonSeconds);
 

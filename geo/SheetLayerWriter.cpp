@@ -52,9 +52,10 @@ struct FieldSpec {
     OGRFieldType Type;
 };
 constexpr FieldSpec SheetFields[] = {
-    {"name", OFTString},  {"scale", OFTString}, {"denominator", OFTInteger}, {"file", OFTString},
-    {"layer", OFTString}, {"id", OFTString},    {"line", OFTInteger64},      {"south", OFTReal},
-    {"west", OFTReal},    {"north", OFTReal},   {"east", OFTReal}};
+    {"name", OFTString},    {"scale", OFTString}, {"denominator", OFTInteger},
+    {"file", OFTString},    {"layer", OFTString}, {"id", OFTString},
+    {"line", OFTInteger64}, {"south", OFTReal},   {"west", OFTReal},
+    {"north", OFTReal},     {"east", OFTReal}};
 constexpr FieldSpec InputFields[] = {
     {"file", OFTString}, {"layer", OFTString}, {"id", OFTString}, {"line", OFTInteger64}};
 
@@ -152,7 +153,7 @@ struct SheetLayerWriter::State {
     Target Where;
     fs::path Scratch, Main;  // the folder written in, and the main file in it
     std::optional<LayerGeometry> Geometry;
-    Dataset Data;             // the main dataset; for GPX the spool of sheets
+    Dataset Data;  // the main dataset; for GPX the spool of sheets
     OGRLayer* Sheets = nullptr;
     std::vector<int> SheetIndex;  // of SheetFields in the layer
     std::vector<InputRecord> Inputs;
@@ -165,10 +166,11 @@ struct SheetLayerWriter::State {
         return Options.LayerName.empty() ? "input" : Options.LayerName + "_input";
     }
 
-    Dataset Create(const fs::path& path, GDALDriver* driver, std::vector<const char*> options = {}) {
+    Dataset Create(const fs::path& path, GDALDriver* driver,
+                   std::vector<const char*> options = {}) {
         options.push_back(nullptr);
-        Dataset d(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown,
-                                 const_cast<char**>(options.data())));
+        Dataset d(
+            driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, const_cast<char**>(options.data())));
         if (!d)
             throw GeoError("cannot create it" + GdalSays());
         return d;
@@ -189,9 +191,9 @@ struct SheetLayerWriter::State {
             for (const std::string& option : Format.LayerOptions)
                 options.push_back(option.c_str());
             options.push_back(nullptr);
-            layer = d.CreateLayer(name.c_str(), Format.Geometry ? &Geometry->OutSrs() : nullptr,
-                                  Format.Geometry ? type : wkbNone,
-                                  const_cast<char**>(options.data()));
+            layer =
+                d.CreateLayer(name.c_str(), Format.Geometry ? &Geometry->OutSrs() : nullptr,
+                              Format.Geometry ? type : wkbNone, const_cast<char**>(options.data()));
             if (!layer)
                 throw GeoError("cannot create layer " + name + GdalSays());
         }
@@ -258,10 +260,10 @@ SheetLayerWriter::SheetLayerWriter(WriteOptions options) : state_(std::make_uniq
         if (s.Where.What == Target::Folder && !gdb)
             throw GeoError("it is a folder");
         if (s.Where.What == Target::Special && (!s.Format.OneFile || s.Options.Append))
-            throw GeoError("it is a device or FIFO, written in place, and " + s.Format.Driver +
-                           (s.Options.Append ? " cannot be added to there"
-                                             : " writes more than one file") +
-                           ": write a regular file, or a one-file format such as GPKG");
+            throw GeoError(
+                "it is a device or FIFO, written in place, and " + s.Format.Driver +
+                (s.Options.Append ? " cannot be added to there" : " writes more than one file") +
+                ": write a regular file, or a one-file format such as GPKG");
 
         const std::string sheetWkt = ResolveSheetCrs(s.Options.SheetCrs);
         std::string outWkt = s.Options.ToCrs.empty() ? sheetWkt : ResolveCrs(s.Options.ToCrs);
@@ -291,24 +293,24 @@ SheetLayerWriter::SheetLayerWriter(WriteOptions options) : state_(std::make_uniq
         QuietGdal quiet;
         GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(s.Format.Driver.c_str());
         if (s.Format.Gpx) {  // the sheets wait in a spool: GPX wants waypoints first
-            s.Data = s.Create(s.Scratch / "spool.gpkg",
-                              GetGDALDriverManager()->GetDriverByName("GPKG"));
+            s.Data =
+                s.Create(s.Scratch / "spool.gpkg", GetGDALDriverManager()->GetDriverByName("GPKG"));
         } else if (s.Options.Append && s.Where.What == Target::Regular) {
             std::error_code error;
             fs::copy_file(s.Where.Real, s.Main, error);
             if (error)
                 throw GeoError("cannot copy it to add to: " + error.message());
             const char* const drivers[] = {"GPKG", nullptr};
-            s.Data.reset(GDALDataset::Open(s.Main.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE,
-                                           drivers, nullptr, nullptr));
+            s.Data.reset(GDALDataset::Open(s.Main.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, drivers,
+                                           nullptr, nullptr));
             if (!s.Data)
                 throw GeoError("it is no GeoPackage to add to" + GdalSays());
         } else {
             s.Data = s.Create(s.Main, driver);
         }
-        s.Sheets = s.Format.Dxf ? &s.Layer(*s.Data, "entities", wkbUnknown, {}, s.SheetIndex)
-                                : &s.Layer(*s.Data, s.SheetsName(), wkbPolygon, SheetFields,
-                                           s.SheetIndex);
+        s.Sheets = s.Format.Dxf
+                       ? &s.Layer(*s.Data, "entities", wkbUnknown, {}, s.SheetIndex)
+                       : &s.Layer(*s.Data, s.SheetsName(), wkbPolygon, SheetFields, s.SheetIndex);
         if (s.Format.Transactions || s.Format.Gpx)
             s.InTransaction = s.Data->StartTransaction() == OGRERR_NONE ? 0 : -1;
         else
@@ -445,8 +447,8 @@ void SheetLayerWriter::State::WriteInputs() {
         hasAreas = hasAreas || !r.Areas.empty();
     }
     const bool several = hasPoints + hasRoutes + hasAreas > 1;
-    const auto kind = [&](bool present, const char* suffix, OGRwkbGeometryType type, bool p,
-                          bool r, bool a) {
+    const auto kind = [&](bool present, const char* suffix, OGRwkbGeometryType type, bool p, bool r,
+                          bool a) {
         if (!present)
             return;
         if (!Format.OneLayerAFile) {

@@ -294,9 +294,9 @@ std::vector<std::vector<SheetId>> CoverAreas(std::span<const AreaPolygon> polygo
 // leave.
 struct AreaSweep::Blocks {
     int Scale;
-    std::vector<std::vector<Edge>> Polygons;  // each sorted by Low.Y
-    int64_t FirstRow = 0, EndRow = 0;         // signed rows any polygon reaches
-    int64_t FirstColumn = 0, LastColumn = -1; // unwrapped columns any polygon reaches
+    std::vector<std::vector<Edge>> Polygons;   // each sorted by Low.Y
+    int64_t FirstRow = 0, EndRow = 0;          // signed rows any polygon reaches
+    int64_t FirstColumn = 0, LastColumn = -1;  // unwrapped columns any polygon reaches
 
     struct Run {
         int64_t Row, First, Last;  // signed row, wrapped columns
@@ -323,7 +323,8 @@ struct AreaSweep::Blocks {
             }
             FirstRow = any ? std::min(FirstRow, first) : first;
             EndRow = any ? std::max(EndRow, end) : end;
-            FirstColumn = any ? std::min(FirstColumn, FloorDiv(west, width)) : FloorDiv(west, width);
+            FirstColumn =
+                any ? std::min(FirstColumn, FloorDiv(west, width)) : FloorDiv(west, width);
             LastColumn = any ? std::max(LastColumn, FloorDiv(east, width)) : FloorDiv(east, width);
             any = true;
             Polygons.push_back(std::move(edges));
@@ -337,8 +338,8 @@ struct AreaSweep::Blocks {
     void ForEach(Each&& each) const {
         if (Polygons.empty())
             return;
-        const int64_t up = Scales[0].Height / Scales[Scale].Height;      // rows a million row
-        const int64_t zone = Scales[0].Width / Scales[Scale].Width;      // columns a zone
+        const int64_t up = Scales[0].Height / Scales[Scale].Height;  // rows a million row
+        const int64_t zone = Scales[0].Width / Scales[Scale].Width;  // columns a zone
         const int64_t block = 4 * zone, total = ColumnsOf(Scale);
         const bool everyColumn = LastColumn - FirstColumn + 1 >= total;
         std::vector<Run> runs;
@@ -350,7 +351,7 @@ struct AreaSweep::Blocks {
                 runs.clear();
                 // The northern rows, then their southern mirrors.
                 for (const auto& [low, high] : {std::pair{million * up, (million + 1) * up},
-                                               std::pair{-(million + 1) * up, -million * up}}) {
+                                                std::pair{-(million + 1) * up, -million * up}}) {
                     const int64_t from = std::max(low, FirstRow), to = std::min(high, EndRow);
                     if (from >= to)
                         continue;
@@ -440,7 +441,8 @@ void SnapToSheetEdges(std::span<AreaPolygon> areas, double tolerance) {
         return;
     constexpr double height =
         static_cast<double>(Scales[SheetScaleCount - 1].Height) / UnitsPerSecond;
-    constexpr double width = static_cast<double>(Scales[SheetScaleCount - 1].Width) / UnitsPerSecond;
+    constexpr double width =
+        static_cast<double>(Scales[SheetScaleCount - 1].Width) / UnitsPerSecond;
     const auto snap = [tolerance](double& value, double step) {
         if (!std::isfinite(value))
             return;

@@ -176,7 +176,6 @@ TEST(AreaCover, RefusesVerticesOutsideTheEarth) {
     EXPECT_TRUE(Cover({degenerate}).empty());
 }
 
-
 // A box's cover at any scale, counted by hand: in each hemisphere the rows
 // whose open band meets the box's, times the columns whose open band does.
 uint64_t BoxCountByHand(int scale, double south, double west, double north, double east) {
@@ -185,8 +184,8 @@ uint64_t BoxCountByHand(int scale, double south, double west, double north, doub
         return low < high ? static_cast<uint64_t>(std::ceil(high / step) - std::floor(low / step))
                           : 0;
     };
-    const uint64_t rows = across(std::max(south, 0.0), north, h) +
-                          across(std::max(-north, 0.0), -south, h);
+    const uint64_t rows =
+        across(std::max(south, 0.0), north, h) + across(std::max(-north, 0.0), -south, h);
     return rows * across(west, east, w);
 }
 
@@ -208,9 +207,9 @@ TEST(AreaSweep, CountsACoverExactlyWithoutListingIt) {
     // 1:2 000 from 41 to 82 degrees north and 19 to 180 degrees east: counted,
     // never listed.
     const AreaPolygon huge = BoxArea(41 * 3600.0, 19 * 3600.0, 82 * 3600.0, 180 * 3600.0);
-    EXPECT_EQ(AreaSweep(std::span(&huge, 1), SheetScaleCount - 1).Count(),
-              BoxCountByHand(SheetScaleCount - 1, 41 * 3600.0, 19 * 3600.0, 82 * 3600.0,
-                             180 * 3600.0));
+    EXPECT_EQ(
+        AreaSweep(std::span(&huge, 1), SheetScaleCount - 1).Count(),
+        BoxCountByHand(SheetScaleCount - 1, 41 * 3600.0, 19 * 3600.0, 82 * 3600.0, 180 * 3600.0));
 }
 
 // Block after block, the sweep gives what CoverAreas gives, in the listing

@@ -42,8 +42,9 @@ protected:
 // without a word; a point past the zone's overlap of 30' is taken with one
 // notice a run.
 TEST_F(CliGisEdge, TakesGaussKrugerZonesPastTheirEdges) {
-    WriteFile(Dir / "parcels.csv",
-              "name,wkt\nfield,\"POLYGON ((35.9 55.5,36.1 55.5,36.1 55.6,35.9 55.6,35.9 55.5))\"\n");
+    WriteFile(
+        Dir / "parcels.csv",
+        "name,wkt\nfield,\"POLYGON ((35.9 55.5,36.1 55.5,36.1 55.6,35.9 55.6,35.9 55.5))\"\n");
     ASSERT_EQ(Shell("ogr2ogr -s_srs EPSG:4284 -t_srs EPSG:28407 -oo GEOM_POSSIBLE_NAMES=wkt "
                     "parcels.shp parcels.csv"),
               0);
@@ -109,11 +110,8 @@ TEST_F(CliGisEdge, ReadsTypedLatitudeFirstInEveryFormOfACrs) {
     const struct {
         std::string Crs, Sheet;
     } cases[] = {
-        {"EPSG:4326", wgs},
-        {ReadFile(Dir / "wgs84.wkt"), wgs},
-        {"wgs84.wkt", wgs},
-        {"one.prj", wgs},
-        {towgs84, SheetAt(6, byGdal[1], byGdal[0])},
+        {"EPSG:4326", wgs}, {ReadFile(Dir / "wgs84.wkt"), wgs},          {"wgs84.wkt", wgs},
+        {"one.prj", wgs},   {towgs84, SheetAt(6, byGdal[1], byGdal[0])},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Crs);
@@ -132,7 +130,6 @@ TEST_F(CliGisEdge, ReadsTypedLatitudeFirstInEveryFormOfACrs) {
     }
 }
 
-
 // Every usual writable format takes the sheets as ogr2ogr would take them
 // (64-bit fields as Real for MapInfo, DXF outlines named by labels, GPX
 // routes, spreadsheets of attributes, a layer per geometry kind in a .gdb),
@@ -146,10 +143,12 @@ TEST_F(CliGisEdge, WritesEveryUsualFormatWithItsCyrillicNames) {
         const char* File;
         const char* Layer;  // where the sheets are read back; "": the first
     } cases[] = {
-        {"MapInfo File", "s.tab", ""}, {"DXF", "s.dxf", ""},         {"XLSX", "s.xlsx", "sheets"},
-        {"OpenFileGDB", "s.gdb", "sheets"}, {"GPX", "s.gpx", "routes"}, {"KML", "s.kml", "sheets"},
-        {"FlatGeobuf", "s.fgb", ""},   {"GPKG", "s.gpkg", "sheets"}, {"ESRI Shapefile", "s.shp", ""},
-        {"CSV", "s.csv", ""},          {"GeoJSON", "s.geojson", ""},
+        {"MapInfo File", "s.tab", ""},   {"DXF", "s.dxf", ""},
+        {"XLSX", "s.xlsx", "sheets"},    {"OpenFileGDB", "s.gdb", "sheets"},
+        {"GPX", "s.gpx", "routes"},      {"KML", "s.kml", "sheets"},
+        {"FlatGeobuf", "s.fgb", ""},     {"GPKG", "s.gpkg", "sheets"},
+        {"ESRI Shapefile", "s.shp", ""}, {"CSV", "s.csv", ""},
+        {"GeoJSON", "s.geojson", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Driver);
@@ -175,8 +174,8 @@ TEST_F(CliGisEdge, WritesEveryUsualFormatWithItsCyrillicNames) {
     EXPECT_EQ(gdb->GetLayerByName("sheets")->GetLayerDefn()->GetFieldDefn(6)->GetType(), OFTReal);
     EXPECT_EQ(gdb->GetLayerByName("input")->GetFeatureCount(), 2);
 
-    const Outcome cp1251 = Run({"--encoding", "cp1251", "--scale", "10k", "--output-file",
-                                "w.shp", "55.77 37.624"});
+    const Outcome cp1251 =
+        Run({"--encoding", "cp1251", "--scale", "10k", "--output-file", "w.shp", "55.77 37.624"});
     ASSERT_EQ(cp1251.Status, 0) << cp1251.Err;
     EXPECT_EQ(ReadFile(Dir / "w.cpg"), "CP1251");
     EXPECT_NE(ReadFile(Dir / "w.dbf").find("N-37-4-\xC2-\xE0-4"), std::string::npos);
@@ -186,8 +185,7 @@ TEST_F(CliGisEdge, WritesEveryUsualFormatWithItsCyrillicNames) {
     const Outcome utf8Only =
         Run({"--encoding", "cp1251", "--output-file", "w.gpkg", "55.77 37.624"});
     EXPECT_EQ(utf8Only.Status, 1);
-    EXPECT_NE(utf8Only.Err.find("GPKG holds its text in UTF-8"), std::string::npos)
-        << utf8Only.Err;
+    EXPECT_NE(utf8Only.Err.find("GPKG holds its text in UTF-8"), std::string::npos) << utf8Only.Err;
     EXPECT_FALSE(fs::exists(Dir / "w.gpkg"));
 }
 
@@ -291,8 +289,7 @@ TEST_F(CliGisEdge, WritesTheSheetsOfEveryModeAsLayers) {
          0},
         {{"--parent", "N-37-4-В-а-4", "--scale", "1M,100k"}, {"N-37", "N-37-4"}, 0},
         {{"--neighbours", "N-37-4"},
-         {"O-37-135", "O-37-136", "O-37-137", "N-37-3", "N-37-5", "N-37-15", "N-37-16",
-          "N-37-17"},
+         {"O-37-135", "O-37-136", "O-37-137", "N-37-3", "N-37-5", "N-37-15", "N-37-16", "N-37-17"},
          0},
         {{"--bounds", "N-37-4-В-а-4", "n-37-4-в"}, {"N-37-4-В-а-4", "N-37-4-В"}, 0},
         {{"--path", "--scale", "1M", "--input-string", "55 37;55 41;51 43"},
@@ -322,12 +319,14 @@ TEST_F(CliGisEdge, WritesTheSheetsOfEveryModeAsLayers) {
 // and sheet corners as cs2cs moves them; standard output keeps the sheets'
 // datum.
 TEST_F(CliGisEdge, WritesGeoJsonFilesInWgs84) {
-    const Outcome run =
-        Run({"--format", "geojson", "--scale", "10k", "--output-file", "x.geojson", "55.77 37.624"});
+    const Outcome run = Run(
+        {"--format", "geojson", "--scale", "10k", "--output-file", "x.geojson", "55.77 37.624"});
     ASSERT_EQ(run.Status, 0) << run.Err;
     const json::Value doc = json::Parse(ReadFile(Dir / "x.geojson"));
-    const auto point = fixtures::RunForNumbers("echo '55.77 37.624' | cs2cs -d 10 EPSG:4284 EPSG:4326");
-    const auto corner = fixtures::RunForNumbers("echo '55.75 37.5625' | cs2cs -d 10 EPSG:4284 EPSG:4326");
+    const auto point =
+        fixtures::RunForNumbers("echo '55.77 37.624' | cs2cs -d 10 EPSG:4284 EPSG:4326");
+    const auto corner =
+        fixtures::RunForNumbers("echo '55.75 37.5625' | cs2cs -d 10 EPSG:4284 EPSG:4326");
     const json::Value& at = doc["features"][0]["geometry"]["coordinates"];
     EXPECT_NEAR(at[0].Num, point[1], 1e-7);
     EXPECT_NEAR(at[1].Num, point[0], 1e-7);
@@ -363,15 +362,16 @@ TEST_F(CliGisEdge, CountsStreamsAndLimitsHugeAreas) {
                              "--output-file", "big.jsonl"});
     ASSERT_EQ(big.Status, 0) << big.Err;
     EXPECT_EQ(big.Err, "sheetpick-cli: bbox/55 37 58 40: 124 416 sheets to write\n");
-    const std::vector<std::string> names = Strings(json::Parse(ReadFile(Dir / "big.jsonl"))["1:2000"]);
+    const std::vector<std::string> names =
+        Strings(json::Parse(ReadFile(Dir / "big.jsonl"))["1:2000"]);
     ASSERT_EQ(names.size(), 124'416u);
     for (size_t i = 1; i < names.size(); i += 997)
         EXPECT_TRUE(SheetId::Parse(names[i - 1]).ListedBefore(SheetId::Parse(names[i])))
             << names[i - 1] << " " << names[i];
 
     // 2 764 800 sheets written as they come: far less memory than they take.
-    const Outcome flat =
-        Run({"--format", "json", "--scale", "2k", "--bbox", "50,30,60,50", "--output-file", "/dev/null"});
+    const Outcome flat = Run({"--format", "json", "--scale", "2k", "--bbox", "50,30,60,50",
+                              "--output-file", "/dev/null"});
     ASSERT_EQ(flat.Status, 0) << flat.Err;
     rusage used{};
     ::getrusage(RUSAGE_CHILDREN, &used);
@@ -392,7 +392,8 @@ TEST_F(CliGisEdge, CountsStreamsAndLimitsHugeAreas) {
         Exec(args);
     }
     std::string bar;
-    ReadUntil(master, bar, [&] { return bar.find("124 416 of 124 416 sheets") != std::string::npos; });
+    ReadUntil(master, bar,
+              [&] { return bar.find("124 416 of 124 416 sheets") != std::string::npos; });
     ::waitpid(child, nullptr, 0);
     ::close(master);
     EXPECT_NE(bar.find("[##############################] 100% 124 416 of 124 416 sheets"),
@@ -422,9 +423,10 @@ TEST_F(CliGisEdge, WarnsAboutTypingTraps) {
               std::string::npos)
         << latin.Out;
 
-    for (const std::vector<std::string>& box :
-         {std::vector<std::string>{"--bbox", "55 37 56 38"}, {"--bbox", "55,37,56,38"},
-          {"--bbox=55, 37, 56, 38"}, {"--bbox", "55", "37", "56", "38"}}) {
+    for (const std::vector<std::string>& box : {std::vector<std::string>{"--bbox", "55 37 56 38"},
+                                                {"--bbox", "55,37,56,38"},
+                                                {"--bbox=55, 37, 56, 38"},
+                                                {"--bbox", "55", "37", "56", "38"}}) {
         std::vector<std::string> args{"--scale", "1M"};
         args.insert(args.end(), box.begin(), box.end());
         EXPECT_EQ(Run(args).Out, "# bbox: 55 37 56 38\nN-37\n") << box[0];
@@ -471,8 +473,8 @@ TEST_F(CliGisEdge, NamesFilesReadsZipsAndRefusesBinaries) {
                              "--input-file", "a.txt", "--input-file", "b.csv"});
     EXPECT_EQ(Lines(csv.Out)[0], "scale,name,south,west,north,east,line,input,file");
     EXPECT_EQ(Lines(csv.Out)[2], "1:1000000,O-37,56,36,60,42,0,b/m1,b.csv");
-    ASSERT_EQ(Run({"--scale", "1M", "--from", "EPSG:4284", "--input-file", "a.txt",
-                   "--input-file", "b.csv", "--output-file", "ab.gpkg"})
+    ASSERT_EQ(Run({"--scale", "1M", "--from", "EPSG:4284", "--input-file", "a.txt", "--input-file",
+                   "b.csv", "--output-file", "ab.gpkg"})
                   .Status,
               0);
     std::vector<std::string> files;
@@ -496,8 +498,9 @@ TEST_F(CliGisEdge, NamesFilesReadsZipsAndRefusesBinaries) {
     const Outcome binary = Run({"--input-file", "program"});
     EXPECT_EQ(binary.Status, 1);
     EXPECT_EQ(binary.Out, "");
-    EXPECT_EQ(binary.Err, "sheetpick-cli: program is neither a GIS file GDAL reads nor text: "
-                          "not read\n");
+    EXPECT_EQ(binary.Err,
+              "sheetpick-cli: program is neither a GIS file GDAL reads nor text: "
+              "not read\n");
 }
 
 }  // namespace

@@ -262,12 +262,14 @@ TEST(CrsTransform, NoticesPositionsPastAZoneAndBallparkShifts) {
     const auto notices = zone7.TakeNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].What, Notice::PastZone);
-    EXPECT_NE(notices[0].Text.find("longitude 35.4°E lies 0.60° west of the zone"), std::string::npos)
+    EXPECT_NE(notices[0].Text.find("longitude 35.4°E lies 0.60° west of the zone"),
+              std::string::npos)
         << notices[0].Text;
 
-    const std::string local = "GEOGCS[\"Local\",DATUM[\"Local\",SPHEROID[\"Krassowsky 1940\","
-                              "6378245,298.3]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\","
-                              "0.0174532925199433]]";
+    const std::string local =
+        "GEOGCS[\"Local\",DATUM[\"Local\",SPHEROID[\"Krassowsky 1940\","
+        "6378245,298.3]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\","
+        "0.0174532925199433]]";
     CrsTransform ballpark(ResolveCrs(local), ResolveSheetCrs(DefaultSheetCrs));
     ballpark.Forward(37.6, 55.7);
     ballpark.Forward(37.7, 55.8);

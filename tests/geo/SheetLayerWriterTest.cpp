@@ -134,10 +134,8 @@ TEST(SheetLayerWriter, LeavesAnEarlierFileAsItWasWhenAWriteFails) {
     const SheetRecord sheets[] = {TenK, bad};
     EXPECT_THROW(WriteSheetLayers(To(path, "", ""), sheets, {}), GeoError);
     EXPECT_EQ(Slurp(path), "earlier contents");
-    EXPECT_THROW(WriteSheetLayers(To(path, "NoSuchDriver", ""), sheets, {}),
-                 GeoError);
-    EXPECT_THROW(WriteSheetLayers(To(folder / "x.unknownext", "", ""), sheets, {}),
-                 GeoError);
+    EXPECT_THROW(WriteSheetLayers(To(path, "NoSuchDriver", ""), sheets, {}), GeoError);
+    EXPECT_THROW(WriteSheetLayers(To(folder / "x.unknownext", "", ""), sheets, {}), GeoError);
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.Path()))
         ++entries;
