@@ -23,6 +23,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -71,6 +73,39 @@ inline constexpr std::size_t MaxAreaVertices = 10'000'000;
 // beyond 540 degrees, a value that is not a number, or too many vertices.
 std::vector<std::vector<SheetId>> CoverAreas(std::span<const AreaPolygon> polygons,
                                              std::span<const int> scales);
+
+// The cover CoverAreas gives at one scale, without holding it all at once:
+// its exact size, counted from the runs of columns in the rows of the sweep,
+// and its sheets in the listing order (SheetId::ListedBefore) a block at a
+// time, so that memory follows one block. A block is a row of the 1:1 000 000
+// grid with its mirror south of the equator, across the four zones 4k+1 to
+// 4k+4: a run of the listing order that no sheet as issued leaves, so each
+// block can be grouped into sheets as issued on its own (JoinIssued). At
+// 1:2 000 a block holds at most about 2.7 million sheets.
+// Throws as CoverAreas does.
+class AreaSweep {
+public:
+    AreaSweep(std::span<const AreaPolygon> polygons, int scale);
+    ~AreaSweep();
+    AreaSweep(const AreaSweep&) = delete;
+    AreaSweep& operator=(const AreaSweep&) = delete;
+
+    // How many sheets the cover holds: CoverAreas(polygons, {scale})[0].size().
+    uint64_t Count() const;
+    // The same sheets, each once, block after block in the listing order.
+    void ForEachBlock(const std::function<void(std::span<const SheetId>)>& sink) const;
+
+private:
+    struct Blocks;
+    std::unique_ptr<Blocks> blocks_;
+};
+
+// Moves each vertex that lies within `tolerance` arc-seconds of a line of the
+// finest sheet grid (1:2 000: every 25" of latitude and 37.5" of longitude;
+// every coarser sheet edge is one of them) onto that line: a choice takes
+// geometry from files so (Choice.h, EdgeTolerance), and an AreaSweep of the
+// same geometry is given it so.
+void SnapToSheetEdges(std::span<AreaPolygon> areas, double tolerance);
 
 // The box from `south` to `north` and from `west` east to `east`, arc-seconds:
 // an east edge west of the west edge runs across the 180th meridian. Throws

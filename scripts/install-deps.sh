@@ -12,8 +12,9 @@ packages=(
   qt6-svg-dev dpkg-dev file lintian man-db appstream bash-completion
   # The sheet diagram's tests read its PDF back with pdftoppm.
   poppler-utils
-  # GIS files and datums (geo/): GDAL/OGR and PROJ, and their tools for the tests.
-  libgdal-dev libproj-dev gdal-bin proj-bin
+  # GIS files and datums (geo/): GDAL/OGR and PROJ, and their tools for the
+  # tests; zip makes the tests' zipped shapefile.
+  libgdal-dev libproj-dev gdal-bin proj-bin zip
   # The Python package (python/), its tests and its Dask example; pip builds
   # it offline with setuptools in a venv that sees these.
   pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas

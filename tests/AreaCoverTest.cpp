@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AreaCover.h"
+#include "IssuedSheets.h"
 #include "ReferenceAreaCover.h"
 
 namespace sheetpick {
@@ -325,6 +326,87 @@ TEST(AreaCover, ChoosesWhatTheExactReferenceChoosesOnLatticePolygons) {
     }
     EXPECT_GE(tried, 400);
     EXPECT_GT(sheets, 10'000u);
+
+// A box's cover at any scale, counted by hand: in each hemisphere the rows
+// whose open band meets the box's, times the columns whose open band does.
+uint64_t BoxCountByHand(int scale, double south, double west, double north, double east) {
+    const double h = Scales[scale].Height / 2.0, w = Scales[scale].Width / 2.0;
+    const auto across = [](double low, double high, double step) {
+        return low < high ? static_cast<uint64_t>(std::ceil(high / step) - std::floor(low / step))
+                          : 0;
+    };
+    const uint64_t rows =
+        across(std::max(south, 0.0), north, h) + across(std::max(-north, 0.0), -south, h);
+    return rows * across(west, east, w);
+}
+
+TEST(AreaSweep, CountsACoverExactlyWithoutListingIt) {
+    std::mt19937 random(20240611);
+    std::uniform_real_distribution<double> lat(-80 * 3600.0, 80 * 3600.0);
+    std::uniform_real_distribution<double> lon(-180 * 3600.0, 180 * 3600.0);
+    std::uniform_real_distribution<double> size(10, 3 * 3600.0);
+    for (int i = 0; i < 60; ++i) {
+        const double south = lat(random), west = lon(random);
+        const double north = south + size(random), east = west + size(random);  // maybe past 180
+        const int scale = i % SheetScaleCount;
+        SCOPED_TRACE(std::to_string(scale) + ": " + std::to_string(south) + " " +
+                     std::to_string(west));
+        const AreaPolygon box = BoxArea(south, west, north, east);
+        EXPECT_EQ(AreaSweep(std::span(&box, 1), scale).Count(),
+                  BoxCountByHand(scale, south, west, north, east));
+    }
+    // 1:2 000 from 41 to 82 degrees north and 19 to 180 degrees east: counted,
+    // never listed.
+    const AreaPolygon huge = BoxArea(41 * 3600.0, 19 * 3600.0, 82 * 3600.0, 180 * 3600.0);
+    EXPECT_EQ(
+        AreaSweep(std::span(&huge, 1), SheetScaleCount - 1).Count(),
+        BoxCountByHand(SheetScaleCount - 1, 41 * 3600.0, 19 * 3600.0, 82 * 3600.0, 180 * 3600.0));
+}
+
+// Block after block, the sweep gives what CoverAreas gives, in the listing
+// order; each block groups into sheets as issued as the whole cover does.
+TEST(AreaSweep, GivesTheCoverBlockByBlockInTheListingOrder) {
+    // Round a hole, across the equator and the 180th meridian.
+    AreaPolygon ring = {{{-2000, 640'000}, {-2000, 660'000}, {2500, 662'000}, {3000, 641'000}},
+                        {{{-500, 645'000}, {-500, 650'000}, {800, 650'000}, {800, 645'000}}}};
+    const AreaPolygon north = BoxArea(60 * 3600.0 + 7, -20 * 3600.0, 79 * 3600.0, 30 * 3600.0);
+    const struct {
+        AreaPolygon Area;
+        std::vector<int> Scales;
+    } cases[] = {{ring, {0, 3, 6, 7, 8}}, {north, {0, 1, 2, 3}}};
+    for (const auto& c : cases) {
+        for (const int scale : c.Scales) {
+            SCOPED_TRACE(scale);
+            const int scales[] = {scale};
+            std::vector<SheetId> whole = CoverAreas(std::span(&c.Area, 1), scales)[0];
+            std::sort(whole.begin(), whole.end(),
+                      [](const SheetId& a, const SheetId& b) { return a.ListedBefore(b); });
+            std::vector<SheetId> blocks;
+            std::vector<IssuedSheet> issued;
+            const AreaSweep sweep(std::span(&c.Area, 1), scale);
+            sweep.ForEachBlock([&](std::span<const SheetId> block) {
+                blocks.insert(blocks.end(), block.begin(), block.end());
+                for (const IssuedSheet& sheet : JoinIssued(block))
+                    issued.push_back(sheet);
+            });
+            EXPECT_EQ(blocks, whole);
+            EXPECT_EQ(sweep.Count(), whole.size());
+            const std::vector<IssuedSheet> expected = JoinIssued(whole);
+            ASSERT_EQ(issued.size(), expected.size());
+            for (size_t i = 0; i < issued.size(); ++i)
+                EXPECT_EQ(issued[i].Name(), expected[i].Name());
+        }
+    }
+}
+
+TEST(AreaSweep, SnapsVerticesNearSheetEdgesAsAChoiceDoes) {
+    // 1e-7" past the south edge of N-37-4-В-а-4 is on it; 1e-3" is not.
+    std::vector<AreaPolygon> areas = {Box(0, 0, 1, 1), Box(0, 0, 1, 1)};
+    areas[0].Outer[0].Lat -= 1e-7;
+    areas[1].Outer[0].Lat -= 1e-3;
+    SnapToSheetEdges(areas, 1e-6);
+    EXPECT_EQ(areas[0].Outer[0].Lat, S0);
+    EXPECT_EQ(areas[1].Outer[0].Lat, S0 - 1e-3);
 }
 
 }  // namespace

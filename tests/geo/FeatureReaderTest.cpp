@@ -292,6 +292,48 @@ TEST(CrsTransform, TakesTypedCoordinatesInTheirOwnAxisOrder) {
 
     CrsTransform fromMercator(ResolveCrs("EPSG:3857"), ResolveSheetCrs(DefaultSheetCrs));
     EXPECT_FALSE(fromMercator.SourceNorthFirst());
+
+    // A PROJ string with +towgs84 binds its CRS to WGS 84: read through it.
+    CrsTransform bound(ResolveCrs("+proj=longlat +ellps=krass +towgs84=23.57,-140.95,-79.8,0,"
+                                  "0.35,0.79,-0.22 +no_defs"),
+                       ResolveSheetCrs(DefaultSheetCrs));
+    EXPECT_TRUE(bound.SourceGeographic());
+    EXPECT_FALSE(bound.SourceNorthFirst());
+}
+
+// Notices, once a transform: a zone's position past its overlap of 30', and
+// a CRS with no known datum shift to the sheets' datum.
+TEST(CrsTransform, NoticesPositionsPastAZoneAndBallparkShifts) {
+    CrsTransform zone7(ResolveCrs("EPSG:28407"), ResolveSheetCrs(DefaultSheetCrs));
+    for (const double lon : {35.6, 42.4}) {  // inside the overlap
+        const auto metres = Cs2cs("EPSG:4284", "EPSG:28407", 55.7, lon);
+        zone7.Forward(metres[1], metres[0]);
+    }
+    EXPECT_TRUE(zone7.TakeNotices().empty());
+    for (const double lon : {35.4, 44.0}) {
+        const auto metres = Cs2cs("EPSG:4284", "EPSG:28407", 55.7, lon);
+        zone7.Forward(metres[1], metres[0]);
+    }
+    const auto notices = zone7.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].What, Notice::PastZone);
+    EXPECT_NE(notices[0].Text.find("longitude 35.4°E lies 0.60° west of the zone"),
+              std::string::npos)
+        << notices[0].Text;
+
+    const std::string local =
+        "GEOGCS[\"Local\",DATUM[\"Local\",SPHEROID[\"Krassowsky 1940\","
+        "6378245,298.3]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\","
+        "0.0174532925199433]]";
+    CrsTransform ballpark(ResolveCrs(local), ResolveSheetCrs(DefaultSheetCrs));
+    ballpark.Forward(37.6, 55.7);
+    ballpark.Forward(37.7, 55.8);
+    const auto said = ballpark.TakeNotices();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].What, Notice::Ballpark);
+    CrsTransform known(ResolveCrs("EPSG:4326"), ResolveSheetCrs(DefaultSheetCrs));
+    known.Forward(37.6, 55.7);
+    EXPECT_TRUE(known.TakeNotices().empty());
 }
 
 TEST(TypedCoordinates, TakesLinesAndBoxesIntoTheSheetsDatum) {
@@ -316,7 +358,7 @@ TEST(TypedCoordinates, TakesLinesAndBoxesIntoTheSheetsDatum) {
 TEST(CrsTransform, RefusesWhatItCannotTake) {
     EXPECT_THROW(ResolveCrs("EPSG:999999"), GeoError);
     EXPECT_THROW(ResolveCrs("no such CRS"), GeoError);
-    EXPECT_THROW(ResolveCrs("/etc/passwd"), GeoError);      // never read as a file
+    EXPECT_THROW(ResolveCrs("/etc/passwd"), GeoError);      // a file that holds no CRS
     EXPECT_THROW(ResolveSheetCrs("EPSG:28407"), GeoError);  // projected
     CrsTransform t(ResolveCrs("EPSG:4326"), ResolveSheetCrs(DefaultSheetCrs));
     EXPECT_THROW(t.Forward(37, 95), GeoError);
