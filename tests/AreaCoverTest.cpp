@@ -326,6 +326,7 @@ TEST(AreaCover, ChoosesWhatTheExactReferenceChoosesOnLatticePolygons) {
     }
     EXPECT_GE(tried, 400);
     EXPECT_GT(sheets, 10'000u);
+}
 
 // A box's cover at any scale, counted by hand: in each hemisphere the rows
 // whose open band meets the box's, times the columns whose open band does.
