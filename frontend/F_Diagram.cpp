@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSettings>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
@@ -172,10 +173,21 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
 void F_Diagram::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
+        const QSettings settings = AppSettings();
+        restoreGeometry(settings.value(QStringLiteral("map/geometry")).toByteArray());
+        if (ui->le_Find->text().isEmpty())
+            ui->le_Find->setText(settings.value(QStringLiteral("map/lastSheet")).toString());
         resize(size().boundedTo(RoomOnScreen(this)));
         MoveOntoScreen(this);
     }
     QWidget::showEvent(event);
+}
+
+void F_Diagram::hideEvent(QHideEvent* event) {
+    QSettings settings = AppSettings();
+    settings.setValue(QStringLiteral("map/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("map/lastSheet"), ui->le_Find->text());
+    QWidget::hideEvent(event);
 }
 
 void F_Diagram::SetSources(const std::vector<diagram::TracedRequest>* requests,

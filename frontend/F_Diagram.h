@@ -113,8 +113,11 @@ public:
     void MapClicked(QPointF at);
 
 protected:
-    // The first time: no larger than the screen's free area, and on it.
+    // The first time: where it was last (QSettings), no larger than the
+    // screen's free area, and on it.
     void showEvent(QShowEvent* event) override;
+    // Keeps the window's place and the last name looked for (QSettings).
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void Draw(bool fit);

@@ -10,9 +10,12 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGraphicsRectItem>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -92,6 +95,8 @@ class MapWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void windowPlaceAndLastNameAreKept();
     void openedFilesChooseTheToolsSheets_data();
     void openedFilesChooseTheToolsSheets();
     void aFileThatCannotBeReadIsRefusedInRussian();
@@ -103,7 +108,32 @@ private slots:
     void foundSheetIsCentredAndDescribed();
     void gaussKrugerCornersAgreeWithCs2cs();
     void clickAndListSelectTogether();
+    void selectionSavedAndReopened_data();
+    void selectionSavedAndReopened();
+    void chosenSheetsSavedAsTheListFile();
+
+private:
+    QTemporaryDir settings_;
 };
+
+void MapWindowTest::initTestCase() {
+    QVERIFY(settings_.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+}
+
+void MapWindowTest::windowPlaceAndLastNameAreKept() {
+    {
+        F_Diagram window;
+        window.show();
+        window.setGeometry(40, 50, 700, 480);
+        window.findChild<QLineEdit*>(u"le_Find"_s)->setText(u"N-37-4"_s);
+        window.hide();
+    }
+    F_Diagram again;
+    again.show();
+    QCOMPARE(again.geometry().size(), QSize(700, 480));
+    QCOMPARE(again.findChild<QLineEdit*>(u"le_Find"_s)->text(), u"N-37-4"_s);
+}
 
 void MapWindowTest::openedFilesChooseTheToolsSheets_data() {
     QTest::addColumn<QString>("name");
@@ -402,6 +432,57 @@ void MapWindowTest::clickAndListSelectTogether() {
     const QString copied = QApplication::clipboard()->text();
     QVERIFY2(copied.startsWith(u"Лист "_s + list->item(1)->text() + u","_s), qPrintable(copied));
     QVERIFY(copied.contains(u"Север "_s));
+}
+
+void MapWindowTest::selectionSavedAndReopened_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("GeoPackage") << u"sel.gpkg"_s;
+    QTest::newRow("GeoJSON") << u"sel.geojson"_s;
+}
+
+void MapWindowTest::selectionSavedAndReopened() {
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    F_Diagram window;
+    window.SetScale(4);
+    window.OpenFile(Write(dir, u"walk.gpx"_s, Gpx));
+    window.AddInput(map::DrawnBox({38.1 * Degree, -55.1 * Degree}, {38.45 * Degree, -55.4 * Degree}));
+    const QStringList names = Names(window);
+    const QString path = dir.filePath(name);
+    window.SaveSelection(path);
+    // The sheets layer holds every chosen sheet (read back by ogrinfo, GDAL's own tool).
+    if (!QStandardPaths::findExecutable(u"ogrinfo"_s).isEmpty()) {
+        QProcess ogrinfo;
+        ogrinfo.start(u"ogrinfo"_s, {u"-ro"_s, u"-al"_s, u"-q"_s, path});
+        QVERIFY(ogrinfo.waitForFinished(30000));
+        const QString listed = QString::fromUtf8(ogrinfo.readAllStandardOutput());
+        for (const QString& sheet : names)
+            QVERIFY2(listed.contains(u"name (String) = "_s + sheet), qPrintable(sheet));
+    }
+    F_Diagram reopened;
+    reopened.SetScale(4);
+    reopened.OpenFile(path);
+    QCOMPARE(reopened.Inputs().size(), window.Inputs().size());
+    QCOMPARE(Names(reopened), names);
+}
+
+void MapWindowTest::chosenSheetsSavedAsTheListFile() {
+    QTemporaryDir dir;
+    F_Diagram window;
+    window.SetScale(3);
+    window.AddInput(map::DrawnBox({37.1 * Degree, 0.1 * Degree}, {37.8 * Degree, -0.1 * Degree}));
+    const QString path = dir.filePath(u"list.txt"_s);
+    window.SaveSelection(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // Code page 1251, CR LF: the title, the names, "end".
+    QStringList lines = QStringDecoder("windows-1251").decode(bytes).operator QString().split(u"\r\n"_s);
+    QVERIFY(lines.contains(u"1 : 100 000"_s));
+    QVERIFY(lines.contains(u"end"_s));
+    for (const QString& sheet : Names(window))
+        QVERIFY2(lines.contains(sheet), qPrintable(sheet));
+    QVERIFY(Names(window).join(u' ').contains(u"(Ю.П.)"_s));
 }
 
 QTEST_MAIN(MapWindowTest)
