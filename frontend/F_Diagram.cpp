@@ -22,6 +22,7 @@
 #include "SheetGrid.h"
 #include "diagram/DiagramStyle.h"
 #include "diagram/Graticule.h"
+#include "map/BaseMap.h"
 #include "map/SelectionFile.h"
 #include "map/SheetFinder.h"
 #include "platform/Application.h"
@@ -167,6 +168,12 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
                 AddInput(closed ? map::DrawnPolygon(vertices) : map::DrawnRoute(vertices));
             });
     ui->splitter->setStretchFactor(0, 1);
+    const auto showBaseMap = [this](bool shown) {
+        ui->view->SetBaseMap(shown ? map::WorldBaseMap() : QPainterPath());
+    };
+    connect(ui->ch_BaseMap, &QCheckBox::toggled, this, showBaseMap);
+    ui->ch_BaseMap->setChecked(AppSettings().value(QStringLiteral("map/baseMap"), true).toBool());
+    showBaseMap(ui->ch_BaseMap->isChecked());
     ui->view->setScene(diagram_.Scene());
 }
 
@@ -187,6 +194,7 @@ void F_Diagram::hideEvent(QHideEvent* event) {
     QSettings settings = AppSettings();
     settings.setValue(QStringLiteral("map/geometry"), saveGeometry());
     settings.setValue(QStringLiteral("map/lastSheet"), ui->le_Find->text());
+    settings.setValue(QStringLiteral("map/baseMap"), ui->ch_BaseMap->isChecked());
     QWidget::hideEvent(event);
 }
 

@@ -59,6 +59,13 @@ inline QPen InputPen() {
 inline QBrush InputAreaBrush() {
     return QColor(150, 60, 200, 50);
 }
+// The countries under the sheets.
+inline QPen BaseMapPen() {
+    return Cosmetic(QColor(150, 140, 120), 0.8);
+}
+inline QBrush BaseMapBrush() {
+    return QColor(238, 234, 222);
+}
 // A shape being drawn.
 inline QPen SketchPen() {
     return Cosmetic(QColor(200, 30, 30), 1.5, Qt::DashLine);

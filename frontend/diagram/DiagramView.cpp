@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "diagram/DiagramStyle.h"
+#include "SheetGrid.h"
 #include "diagram/Graticule.h"
 
 namespace {
@@ -78,6 +79,11 @@ void DiagramView::wheelEvent(QWheelEvent* event) {
         return;
     ZoomAt(std::pow(WheelStep, notches), event->position().toPoint());
     event->accept();
+}
+
+void DiagramView::SetBaseMap(QPainterPath baseMap) {
+    baseMap_ = std::move(baseMap);
+    viewport()->update();
 }
 
 void DiagramView::SetTool(Tool tool) {
@@ -185,6 +191,17 @@ void DiagramView::scrollContentsBy(int dx, int dy) {
 
 void DiagramView::drawBackground(QPainter* painter, const QRectF& rect) {
     QGraphicsView::drawBackground(painter, rect);
+    if (!baseMap_.isEmpty()) {
+        painter->save();
+        painter->setPen(diagram::BaseMapPen());
+        painter->setBrush(diagram::BaseMapBrush());
+        const double turn = 2.0 * sheetpick::HalfTurn;
+        const QRectF world = baseMap_.boundingRect();
+        for (double shift = std::floor((rect.left() - world.right()) / turn) * turn;
+             world.left() + shift < rect.right(); shift += turn)
+            painter->drawPath(baseMap_.translated(shift, 0));
+        painter->restore();
+    }
     painter->save();
     painter->resetTransform();
     diagram::DrawGraticuleLines(*painter, viewportTransform(), QRectF(viewport()->rect()));

@@ -10,6 +10,7 @@
 // shape; Escape drops it). The shape being drawn is sketched over the map.
 
 #include <QGraphicsView>
+#include <QPainterPath>
 #include <vector>
 
 class DiagramView : public QGraphicsView {
@@ -17,6 +18,11 @@ class DiagramView : public QGraphicsView {
 
 public:
     explicit DiagramView(QWidget* parent = nullptr);
+
+    // The base map drawn under the sheets (scene coordinates, longitudes
+    // -180..180 degrees; drawn again a turn east and west where it shows);
+    // empty: none.
+    void SetBaseMap(QPainterPath baseMap);
 
     enum class Tool { Look, Box, Polygon, Route };
     void SetTool(Tool tool);
@@ -57,6 +63,7 @@ private:
     void EndShape();
 
     Tool tool_ = Tool::Look;
+    QPainterPath baseMap_;
     QPoint pressedAt_;              // viewport pixels
     std::vector<QPointF> sketch_;   // scene points of the shape being drawn
     QPointF pointer_;               // scene point under the mouse while drawing

@@ -26,6 +26,7 @@
 #include "diagram/DiagramStyle.h"
 #include "diagram/DiagramView.h"
 #include "diagram/SheetDiagram.h"
+#include "map/BaseMap.h"
 #include "map/SheetFinder.h"
 
 using namespace Qt::StringLiterals;
@@ -111,6 +112,8 @@ private slots:
     void selectionSavedAndReopened_data();
     void selectionSavedAndReopened();
     void chosenSheetsSavedAsTheListFile();
+    void baseMapHoldsTheLandAndNotTheSea_data();
+    void baseMapHoldsTheLandAndNotTheSea();
 
 private:
     QTemporaryDir settings_;
@@ -483,6 +486,26 @@ void MapWindowTest::chosenSheetsSavedAsTheListFile() {
     for (const QString& sheet : Names(window))
         QVERIFY2(lines.contains(sheet), qPrintable(sheet));
     QVERIFY(Names(window).join(u' ').contains(u"(Ю.П.)"_s));
+}
+
+void MapWindowTest::baseMapHoldsTheLandAndNotTheSea_data() {
+    QTest::addColumn<QPointF>("place");  // longitude, latitude in degrees
+    QTest::addColumn<bool>("land");
+    QTest::newRow("Moscow") << QPointF(37.62, 55.75) << true;
+    QTest::newRow("Chukotka, west of 180") << QPointF(-175.0, 66.0) << true;
+    QTest::newRow("Cape Town") << QPointF(18.5, -33.95) << true;
+    QTest::newRow("North Atlantic") << QPointF(-30.0, 40.0) << false;
+    QTest::newRow("Black Sea") << QPointF(34.0, 43.0) << false;
+}
+
+void MapWindowTest::baseMapHoldsTheLandAndNotTheSea() {
+    if (!QFile::exists(QString::fromLatin1(map::WorldMapFile)))
+        QSKIP("qgis-common's world_map.gpkg is not installed");
+    QFETCH(QPointF, place);
+    QFETCH(bool, land);
+    const QPainterPath& world = map::WorldBaseMap();
+    QCOMPARE(world.contains(QPointF(place.x() * Degree, -place.y() * Degree)), land);
+    QVERIFY(map::ReadBaseMap(u"/nonexistent/world.gpkg"_s).isEmpty());
 }
 
 QTEST_MAIN(MapWindowTest)
