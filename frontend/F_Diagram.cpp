@@ -168,6 +168,7 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
                 AddInput(closed ? map::DrawnPolygon(vertices) : map::DrawnRoute(vertices));
             });
     ui->splitter->setStretchFactor(0, 1);
+    ui->layout_Window->setStretchFactor(ui->splitter, 1);  // the map takes the height
     const auto showBaseMap = [this](bool shown) {
         ui->view->SetBaseMap(shown ? map::WorldBaseMap() : QPainterPath());
     };

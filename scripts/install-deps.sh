@@ -24,10 +24,13 @@ packages=(
   postgresql-server-dev-15 postgresql-15 postgresql-15-postgis-3 postgresql-client-15
   # The QGIS plugin (qgis/): QGIS itself, lrelease for its translations, GDAL for its tests.
   qgis python3-qgis qttools5-dev-tools python3-gdal
+  # The desktop program driven on a virtual X server (scripts/drive-desktop.sh)
+  # and its base map (qgis-common's world_map.gpkg, also pulled in by qgis).
+  xvfb xauth xdotool imagemagick qgis-common
 )
-# Optional extras: fuzzing (clang with libFuzzer) and screenshots (Xvfb).
+# Optional extras: fuzzing (clang with libFuzzer).
 if [ "${1:-}" = "--extras" ]; then
-  packages+=(clang libclang-rt-14-dev xvfb xauth imagemagick)
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()
