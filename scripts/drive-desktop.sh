@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives the real desktop program on a virtual X server (Xvfb) with xdotool,
 # as a user would, and saves a screenshot after each step in OUT (default
-# build/desktop-shots): the main window; the map window opened by Ctrl+D;
+# build/desktop-shots): the main window refusing 75 minutes and then
+# answering 55°45'20" 37°37'; the map window opened by Ctrl+D;
 # a GPX file opened through "Открыть…"; a box dragged on the map; a sheet
 # found by its name; the map exported to PDF (checked for the sheets' names
 # with pdftotext when it is there). Exits 77 (skipped) without Xvfb, xdotool
@@ -42,6 +43,21 @@ pids+=($!)
 main="$(timeout 30 bash -c "$(declare -f wait_window); wait_window 'Подборка номенклатур карт'")"
 sleep 1
 shot 1-main-window
+
+# Point A typed with 75 minutes: "Подбор" refuses it, naming the field, in Russian.
+# Places in the main window as laid out on this screen (its top left corner is 0 0).
+click_at "$main" 157 290                       # "Точка A"
+click_at "$main" 194 331; xdotool key Home; xdotool type --delay 30 "0557500"   # latitude
+click_at "$main" 194 378; xdotool key Home; xdotool type --delay 30 "0373700"   # longitude
+click_at "$main" 437 322                       # "Подбор"
+sleep 1
+shot 1-refused-minutes
+xdotool key Return
+sleep 0.5
+click_at "$main" 194 331; xdotool key Home; xdotool type --delay 30 "0554520"
+click_at "$main" 437 322
+sleep 1
+shot 1-chosen
 
 xdotool windowfocus --sync "$main" key --clearmodifiers ctrl+d
 map="$(timeout 30 bash -c "$(declare -f wait_window); wait_window 'Карта листов'")"
