@@ -161,11 +161,13 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     connect(ui->lst_Sheets, &QListWidget::currentRowChanged, this, &F_Diagram::SelectSheet);
     connect(ui->view, &DiagramView::Clicked, this, &F_Diagram::MapClicked);
     connect(ui->view, &DiagramView::BoxDrawn, this, [this](QPointF a, QPointF b) {
-        AddInput(map::DrawnBox(a, b));
+        RunCommand([&] { AddInput(map::DrawnBox(a, b)); });
     });
     connect(ui->view, &DiagramView::ShapeDrawn, this,
             [this](std::vector<QPointF> vertices, bool closed) {
-                AddInput(closed ? map::DrawnPolygon(vertices) : map::DrawnRoute(vertices));
+                RunCommand([&] {
+                    AddInput(closed ? map::DrawnPolygon(vertices) : map::DrawnRoute(vertices));
+                });
             });
     ui->splitter->setStretchFactor(0, 1);
     ui->layout_Window->setStretchFactor(ui->splitter, 1);  // the map takes the height
@@ -278,6 +280,15 @@ diagram::DisplayOptions F_Diagram::Options() const {
 }
 
 void F_Diagram::AddInput(map::MapInput input) {
+    // The choice checks every coordinate: a shape it refuses adds nothing.
+    sheetpick::Choice check({.Scales = sheetpick::ScaleSet{1}});
+    try {
+        map::AddTo(check, input);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(QStringLiteral("Фигура не принята: %1")
+                                     .arg(QString::fromStdString(e.what()))
+                                     .toStdString());
+    }
     inputs_.push_back(std::move(input));
     ++inputsRevision_;
     Draw(false);

@@ -60,6 +60,8 @@ public:
 
     // The files' features and the drawn shapes, in the order added.
     const std::vector<map::MapInput>& Inputs() const { return inputs_; }
+    // Adds a drawn shape (or any input); throws std::runtime_error (in
+    // Russian), adding nothing, for one the choice refuses.
     void AddInput(map::MapInput input);
     // Reads a saved selection's inputs, or every feature of any other vector
     // file; throws std::runtime_error (in

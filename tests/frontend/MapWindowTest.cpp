@@ -200,6 +200,17 @@ void MapWindowTest::aFileThatCannotBeReadIsRefusedInRussian() {
         }
     }
     QVERIFY(window.Inputs().empty());
+    // A shape the choice refuses (a longitude beyond a hundred turns) adds
+    // nothing, and the window goes on drawing what it had.
+    window.AddInput(map::DrawnBox({37.1 * Degree, -55.1 * Degree}, {37.3 * Degree, -55.2 * Degree}));
+    const QStringList before = Names(window);
+    const std::vector<QPointF> tooFar = {{0, -50 * Degree}, {2e8, -50 * Degree}};
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, window.AddInput(map::DrawnRoute(tooFar)));
+    QCOMPARE(window.Inputs().size(), size_t(1));
+    const int scale = window.Scale();
+    window.SetScale(scale - 1);  // drawn anew, twice
+    window.SetScale(scale);
+    QCOMPARE(Names(window), before);
 }
 
 void MapWindowTest::draggedBoxChoosesTheGridsSheets_data() {
