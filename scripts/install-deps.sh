@@ -28,10 +28,13 @@ packages=(
   # The web page (web/): the core through emscripten, Natural Earth for its
   # offline base map, and its tests in headless Chromium driven by Selenium.
   emscripten node-acorn qgis-common chromium chromium-driver python3-selenium
+  # The desktop program driven on a virtual X server (scripts/drive-desktop.sh)
+  # and its base map (qgis-common's world_map.gpkg, also pulled in by qgis).
+  xvfb xauth xdotool imagemagick
 )
-# Optional extras: fuzzing (clang with libFuzzer) and screenshots (Xvfb).
+# Optional extras: fuzzing (clang with libFuzzer).
 if [ "${1:-}" = "--extras" ]; then
-  packages+=(clang libclang-rt-14-dev xvfb xauth imagemagick)
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 # The page's npm packages (web/package-lock.json) into web/node_modules,
