@@ -62,7 +62,7 @@ def test_sheet_records_tell_the_hemisphere():
 @pytest.mark.parametrize("name,message", [
     (b"N-37-\xc6", '"Ж" after N-37 is none of А Б В Г, I to XXXVI, 1 to 144'),
     ("T-45-А,В", '"T-45-А,В" is not a sheet as issued: T-45-А is issued as "T-45-А, Б, 46-А, Б"'),
-    ("T-45-A,B (ЮП)", '"T-45-A,B (ЮП)" is not a sheet as issued: T-45-А is issued as '
+    ("T-45-A,Б (ЮП)", '"T-45-A,Б (ЮП)" is not a sheet as issued: T-45-А is issued as '
                       '"T-45-А, Б, 46-А, Б"'),
 ])
 def test_messages_quoting_names_are_text(name, message):

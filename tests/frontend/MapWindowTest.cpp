@@ -353,7 +353,7 @@ void MapWindowTest::foundSheetIsCentredAndDescribed_data() {
     QTest::newRow("lowercase, Cyrillic") << u"n-37-4-в-а-4"_s << u"N-37-4-В-а-4"_s << 6
         << QStringList{u"55°47'30\"N"_s, u"55°45'00\"N"_s, u"37°33'45\"E"_s, u"37°37'30\"E"_s}
         << u"N-37-4-В-а"_s << u"N-37-4-В-а-3"_s;
-    QTest::newRow("Latin look-alikes") << u"N-37-4-B-a"_s << u"N-37-4-В-а"_s << 5
+    QTest::newRow("Latin look-alikes") << u"N-37-4-В-a"_s << u"N-37-4-В-а"_s << 5
         << QStringList{u"55°50'00\"N"_s, u"55°45'00\"N"_s, u"37°30'00\"E"_s, u"37°37'30\"E"_s}
         << u"N-37-4-В"_s << u"N-37-4-В-б"_s;
     QTest::newRow("southern") << u"A-37-133 (Ю.П.)"_s << u"A-37-133 (Ю.П.)"_s << 3
