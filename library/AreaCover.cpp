@@ -436,9 +436,9 @@ void AreaSweep::ForEachBlock(const std::function<void(std::span<const SheetId>)>
     });
 }
 
-void SnapToSheetEdges(std::span<AreaPolygon> areas, double tolerance) {
+LatLon SnapToSheetEdges(LatLon point, double tolerance) {
     if (tolerance <= 0)
-        return;
+        return point;
     constexpr double height =
         static_cast<double>(Scales[SheetScaleCount - 1].Height) / UnitsPerSecond;
     constexpr double width =
@@ -450,11 +450,17 @@ void SnapToSheetEdges(std::span<AreaPolygon> areas, double tolerance) {
         if (std::fabs(value - edge) <= tolerance)
             value = edge;
     };
+    snap(point.Lat, height);
+    snap(point.Lon, width);
+    return point;
+}
+
+void SnapToSheetEdges(std::span<AreaPolygon> areas, double tolerance) {
+    if (tolerance <= 0)
+        return;
     const auto ring = [&](std::vector<LatLon>& points) {
-        for (LatLon& p : points) {
-            snap(p.Lat, height);
-            snap(p.Lon, width);
-        }
+        for (LatLon& p : points)
+            p = SnapToSheetEdges(p, tolerance);
     };
     for (AreaPolygon& area : areas) {
         ring(area.Outer);

@@ -106,6 +106,8 @@ private:
 // geometry from files so (Choice.h, EdgeTolerance), and an AreaSweep of the
 // same geometry is given it so.
 void SnapToSheetEdges(std::span<AreaPolygon> areas, double tolerance);
+// The same for one position.
+LatLon SnapToSheetEdges(LatLon point, double tolerance);
 
 // The box from `south` to `north` and from `west` east to `east`, arc-seconds:
 // an east edge west of the west edge runs across the 180th meridian. Throws
