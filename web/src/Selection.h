@@ -39,8 +39,8 @@ public:
         });
     }
     // An array of rings, each a flat array; the first is the outer ring.
-    // Rings are joined the short way round, across the 180th meridian where
-    // that is shorter.
+    // Rings are taken as drawn: an edge crosses the 180th meridian only where
+    // its longitudes go past ±180 (as a map drawn across it gives them).
     val AddArea(const val& rings) {
         return Guarded([&] {
             const int count = rings["length"].as<int>();
@@ -52,7 +52,6 @@ public:
                 area.Holes.push_back(Positions(rings[i]));
             if (area.Outer.size() < 3)
                 return Error("an area's outer ring needs three vertices or more");
-            sheetpick::UnwrapLongitudes(area);
             Chosen.AddArea(area);
             return val::null();
         });

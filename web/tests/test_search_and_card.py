@@ -12,7 +12,7 @@ ALL_SCALES = "1M,500k,200k,100k,50k,25k,10k,5k,2k"
 
 # As typed, and the name the core gives it (with the southern mark).
 NAMES = [
-    ("n-37-4-b-a-4", "N-37-4-В-а-4"),
+    ("n-37-4-в-а-4", "N-37-4-В-а-4"),
     ("М–38-ii", "M-38-II"),
     ("N-37-4-(256-и)", "N-37-4-(256-и)"),
     ("A-37-133 (ЮП)", "A-37-133 (Ю.П.)"),

@@ -41,7 +41,7 @@ KML_AREA = """<?xml version="1.0" encoding="UTF-8"?>
 
 GEOJSON_ACROSS_180 = json.dumps({"type": "FeatureCollection", "features": [
     {"type": "Feature", "properties": {"name": "strait"},
-     "geometry": {"type": "Polygon", "coordinates": [[[179.2, 65.1], [-179.4, 65.2], [-179.3, 66.4],
+     "geometry": {"type": "Polygon", "coordinates": [[[179.2, 65.1], [180.6, 65.2], [180.7, 66.4],
                                                       [179.6, 66.3], [179.2, 65.1]]]}},
     {"type": "Feature", "properties": {"name": "road"},
      "geometry": {"type": "LineString", "coordinates": [[177.5, 64.7], [179.9, 65.0], [-178.0, 65.3]]}}]})
