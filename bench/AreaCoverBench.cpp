@@ -1,5 +1,8 @@
 // Area cover: a region of 45 000 km2 at all seven scales, and a country-sized
 // outline at 1:1 000 000 and 1:100 000. Aims: under 100 ms and under 1 s.
+// And a comb of a million vertices whose teeth run through every row, at
+// 1:10 000 and 1:2 000: the work should follow the vertices and the sheets,
+// not vertices times rows.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -60,6 +63,39 @@ void BM_CountryAt1MAnd100k(benchmark::State& state) {
     state.counters["sheets"] = static_cast<double>(sheets);
 }
 BENCHMARK(BM_CountryAt1MAnd100k)->Unit(benchmark::kMillisecond);
+
+// A comb 1 degree wide and 5 degrees high, 55 to 60 degrees north: a bar
+// along the south and `teeth` teeth as wide as the gaps between them, 4 *
+// teeth vertices.
+AreaPolygon Comb(int teeth) {
+    const double south = 55 * 3600.0, bar = south + 36, north = 60 * 3600.0;
+    const double west = 37 * 3600.0, east = 38 * 3600.0;
+    const double step = (east - west) / (2 * teeth - 1);
+    const auto x = [&](int k) { return k == 2 * teeth - 1 ? east : west + k * step; };
+    AreaPolygon p;
+    p.Outer = {{south, west}, {south, east}};
+    for (int i = teeth - 1; i >= 0; --i) {
+        p.Outer.push_back({north, x(2 * i + 1)});
+        p.Outer.push_back({north, x(2 * i)});
+        if (i > 0) {
+            p.Outer.push_back({bar, x(2 * i)});
+            p.Outer.push_back({bar, x(2 * i - 1)});
+        }
+    }
+    return p;
+}
+
+void BM_MillionVertexComb(benchmark::State& state) {
+    const std::vector<AreaPolygon> area{Comb(250'000)};
+    const int scales[] = {static_cast<int>(state.range(0))};
+    size_t sheets = 0;
+    for (auto _ : state) {
+        sheets = CoverAreas(area, scales)[0].size();
+        benchmark::DoNotOptimize(sheets);
+    }
+    state.counters["sheets"] = static_cast<double>(sheets);
+}
+BENCHMARK(BM_MillionVertexComb)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

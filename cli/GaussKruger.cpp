@@ -1,7 +1,9 @@
 #include "GaussKruger.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -46,28 +48,47 @@ sheetpick::LatLon GaussKrugerReader::Point(double x, double y) {
             throw sheetpick::ReadError("zone " + std::to_string(zone) + ": " + e.what());
         }
     }
-    // The zone holds 3 degrees either side of its central meridian.
-    const int west = 6 * zone - 6, east = 6 * zone;
-    const std::string notHeld = "y " + Metres(y) + " is not in zone " + std::to_string(zone) +
-                                " (" + std::to_string(west > 180 ? west - 360 : west) + " to " +
-                                std::to_string(east > 180 ? east - 360 : east) + " degrees east)";
+    // Any position the zone's projection converts is taken, past the zone's
+    // edges too; one past the overlap is noticed once (see ZoneOverlapDegrees).
     sheetpick::LatLon point;
     try {
         point = transform->FromPair(x, y);
     } catch (const sheetpick::geo::GeoError& e) {
-        throw sheetpick::ReadError(notHeld + ": " + e.what());
+        throw sheetpick::ReadError("x " + Metres(x) + ", y " + Metres(y) + " in zone " +
+                                   std::to_string(zone) + ": " + e.what());
     }
-    const double central = (6.0 * zone - 3) * 3600;
-    const double offset = std::remainder(point.Lon - central, 360.0 * 3600);
-    if (!std::isfinite(point.Lat) || std::fabs(point.Lat) > 90 * 3600 ||
-        std::fabs(offset) > 3 * 3600 + 1e-6)
-        throw sheetpick::ReadError(notHeld +
-                                   ": the zone does not reach that far from its central meridian");
-    point.Lon = std::remainder(central + offset, 360.0 * 3600);
+    for (auto& notice : transform->TakeNotices())
+        if (!Said[notice.What]) {
+            Said[notice.What] = true;
+            Notices.push_back(std::move(notice));
+        }
+    if (!std::isfinite(point.Lat) || std::fabs(point.Lat) > 90 * 3600)
+        throw sheetpick::ReadError("x " + Metres(x) + ", y " + Metres(y) + " in zone " +
+                                   std::to_string(zone) + " lies beyond the pole");
+    point.Lon = std::remainder(point.Lon, 360.0 * 3600);
     return point;
 }
 
 sheetpick::Request GaussKrugerReader::Read(std::string_view line) {
+    try {
+        return ReadNumbers(line);
+    } catch (const sheetpick::ReadError& e) {
+        // "6183913,5 7413757,6": a comma between digits is a decimal comma.
+        for (size_t i = 1; i + 1 < line.size(); ++i)
+            if (line[i] == ',' && std::isdigit(static_cast<unsigned char>(line[i - 1])) &&
+                std::isdigit(static_cast<unsigned char>(line[i + 1])))
+                throw sheetpick::ReadError(std::string(e.what()) +
+                                           "; decimals are written with a point (6183913.5), "
+                                           "a comma parts the numbers");
+        throw;
+    }
+}
+
+std::vector<sheetpick::geo::Notice> GaussKrugerReader::TakeNotices() {
+    return std::exchange(Notices, {});
+}
+
+sheetpick::Request GaussKrugerReader::ReadNumbers(std::string_view line) {
     std::vector<double> numbers;
     for (size_t pos = 0; pos < line.size();) {
         if (line[pos] == ' ' || line[pos] == '\t' || line[pos] == ',') {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CodePage.h"
+#include "Streams.h"
 
 namespace cli {
 
@@ -19,6 +20,10 @@ GisRun::GisRun(const Options& options) : Opts(options) {
         From.emplace(options.FromCrs, options.SheetCrs);
     if (!options.ToCrs.empty())
         geo::ResolveCrs(options.ToCrs);
+    if (options.Format == OutputFormat::GeoJson && options.LayerDriver.empty() &&
+        geo::DriverForName(options.OutputFile) == "GeoJSON")
+        Wgs84 = std::make_unique<geo::CrsTransform>(geo::ResolveSheetCrs(options.SheetCrs),
+                                                    geo::ResolveCrs(geo::Wgs84));
     Reading.Layers = options.Layers;
     Reading.IdField = options.IdField;
     Reading.SheetCrs = options.SheetCrs;
@@ -75,6 +80,7 @@ sheetpick::Request GisRun::TypedRequest(std::string_view text) {
         }
     }
     Report(From->LastOperation());
+    Notify("--from", From->TakeNotices());
     return request;
 }
 
@@ -86,6 +92,7 @@ sheetpick::AreaPolygon GisRun::Box(const std::array<std::string, 4>& e) {
         sheetpick::AreaPolygon box{From->Box(v[0], v[1], v[2], v[3]), {}};
         sheetpick::UnwrapLongitudes(box);
         Report(From->LastOperation());
+        Notify("--from", From->TakeNotices());
         return box;
     }
     // Degrees as the reader takes them: "SOUTH WEST" and "NORTH EAST" as points.
@@ -102,6 +109,7 @@ sheetpick::AreaPolygon GisRun::Box(const std::array<std::string, 4>& e) {
         sheetpick::AreaPolygon box{From->Box(sw.Lat[0], sw.Lon[0], ne.Lat[0], ne.Lon[0]), {}};
         sheetpick::UnwrapLongitudes(box);
         Report(From->LastOperation());
+        Notify("--from", From->TakeNotices());
         return box;
     }
     return sheetpick::BoxArea(sw.Lat[0], sw.Lon[0], ne.Lat[0], ne.Lon[0]);
@@ -117,33 +125,78 @@ void GisRun::Report(const std::string& operation) {
     std::fprintf(stderr, "sheetpick-cli: PROJ transforms by %s\n", operation.c_str());
 }
 
-void GisRun::AddResult(const ChosenSheets& sheets, const std::string& layer, const std::string& id,
-                       size_t line) {
-    for (int scale = 0; scale < SheetScaleCount; ++scale) {
-        if (!Opts.Scales.Has(scale))
-            continue;
-        for (const sheetpick::IssuedSheet& sheet : sheets.Lists[scale]) {
-            const sheetpick::SheetEdges e = sheet.Bounds();
-            // The top row W runs past the pole: drawn to 90 degrees at most.
-            const double pole = QuarterTurn;
-            const double south = std::clamp(e.South, -pole, pole);
-            const double north = std::clamp(e.North, -pole, pole);
-            if (!(south < north))
-                continue;
-            const std::string name = Opts.SouthMark ? sheet.MarkedName() : sheet.Name();
-            Sheets.push_back({sheetpick::Utf8FromCp1251(name), Scales[scale].Denominator, south,
-                              e.West, north, e.East, layer, id, static_cast<int64_t>(line)});
+void GisRun::Notify(const std::string& where, std::vector<geo::Notice> notices) {
+    for (const geo::Notice& notice : notices)
+        if (Notified.insert({where, notice.What}).second) {
+            // A file's notices name the file and layer themselves.
+            const std::string text =
+                notice.Text.starts_with(where) ? notice.Text : where + ": " + notice.Text;
+            std::fprintf(stderr, "sheetpick-cli: %s\n", text.c_str());
         }
-    }
 }
 
-bool GisRun::Write(std::string& error) {
+bool GisRun::StartLayers(std::string& error) {
+    geo::WriteOptions options;
+    options.Path = Opts.OutputFile;
+    options.Driver = Opts.LayerDriver;
+    options.SheetCrs = Opts.SheetCrs;
+    options.ToCrs = Opts.ToCrs;
+    options.Encoding =
+        Opts.TextEncoding == Encoding::Cp1251 ? geo::TextEncoding::Cp1251 : geo::TextEncoding::Utf8;
+    options.Append = Opts.Append;
+    options.LayerName = Opts.OutputLayer;
+    options.Scratch = [](const std::string& folder, bool made) {
+        if (made)
+            HoldTemporaryFolder(folder);
+        else
+            ReleaseTemporaryFolder(folder);
+    };
     try {
-        geo::WriteSheetLayers({Opts.OutputFile, Opts.LayerDriver, Opts.SheetCrs, Opts.ToCrs},
-                              Sheets, Inputs);
+        Layers = std::make_unique<geo::SheetLayerWriter>(std::move(options));
         return true;
     } catch (const geo::GeoError& e) {
         error = e.what();
+        return false;
+    }
+}
+
+void GisRun::AddResult(const ChosenSheets& sheets, const std::string& file,
+                       const std::string& layer, const std::string& id, size_t line) {
+    // Every list filled: the scales shown (those of --neighbours and
+    // --parent may differ from --scale).
+    for (int scale = 0; scale < SheetScaleCount; ++scale)
+        AddSheets(sheets.Lists[scale], file, layer, id, line);
+}
+
+void GisRun::AddSheets(std::span<const sheetpick::IssuedSheet> sheets, const std::string& file,
+                       const std::string& layer, const std::string& id, size_t line) {
+    for (const sheetpick::IssuedSheet& sheet : sheets)
+        AddSheet(sheet, Opts.SouthMark ? sheet.MarkedName() : sheet.Name(), file, layer, id, line);
+}
+
+void GisRun::AddSheet(const sheetpick::IssuedSheet& sheet, const std::string& name,
+                      const std::string& file, const std::string& layer, const std::string& id,
+                      size_t line) {
+    const sheetpick::SheetEdges e = sheet.Bounds();
+    // The top row W runs past the pole: drawn to 90 degrees at most.
+    const double pole = QuarterTurn;
+    const double south = std::clamp(e.South, -pole, pole);
+    const double north = std::clamp(e.North, -pole, pole);
+    if (!(south < north))
+        return;
+    Layers->Add({sheetpick::Utf8FromCp1251(name), Scales[sheet.First.Scale()].Denominator, south,
+                 e.West, north, e.East, layer, id, static_cast<int64_t>(line), file});
+    Notify("--to", Layers->TakeNotices());
+}
+
+bool GisRun::FinishLayers(std::string& error) {
+    try {
+        Layers->Commit();
+        Layers.reset();
+        return true;
+    } catch (const geo::GeoError& e) {
+        error = e.what();
+        Layers.reset();
         return false;
     }
 }

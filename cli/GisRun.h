@@ -22,13 +22,17 @@ namespace cli {
 
 class GisRun {
 public:
-    // Throws sheetpick::geo::GeoError for an unknown or unusable CRS.
+    // Throws sheetpick::geo::GeoError for an unknown or unusable CRS (a usage
+    // error: the CRSs are options).
     explicit GisRun(const Options& options);
 
     // A typed request in the sheets' datum: read as usual and transformed
     // from --from, or with a projected --from two (or four) plain numbers in
     // that CRS's own axis order. Throws ReadError or GeoError.
     sheetpick::Request TypedRequest(std::string_view text);
+
+    // Whether typed lines are plain numbers of a projected --from.
+    bool TypedProjected() const { return From && From->Projected(); }
 
     // The box of --bbox in the sheets' datum. Throws ReadError or GeoError.
     sheetpick::AreaPolygon Box(const std::array<std::string, 4>& edges);
@@ -39,24 +43,46 @@ public:
 
     // Says on standard error, once per operation, what PROJ used (--verbose).
     void Report(const std::string& operation);
+    // Says each notice on standard error, once for each place and kind;
+    // `where` names the place ("--from", "--gk", a file).
+    void Notify(const std::string& where, std::vector<sheetpick::geo::Notice> notices);
+
+    // The transformation GeoJSON is drawn through: to WGS 84 for --format
+    // geojson written to a file named .geojson (RFC 7946); null otherwise.
+    sheetpick::geo::CrsTransform* GeoJsonDrawing() { return Wgs84.get(); }
 
     // Layers through OGR (--output-file with a GIS extension, --format DRIVER).
     bool WritesLayers() const { return !Opts.LayerDriver.empty(); }
+    // Makes the layer file ready before the work (its folder, its format,
+    // --append's GeoPackage); false with `error` set.
+    bool StartLayers(std::string& error);
     // The sheets of one result, named as the text would name them (the
-    // southern mark and sheets as issued included), drawn where they lie.
-    void AddResult(const ChosenSheets& sheets, const std::string& layer, const std::string& id,
-                   size_t line);
-    void AddInput(sheetpick::geo::InputRecord input) { Inputs.push_back(std::move(input)); }
-    // Writes the layers; false with `error` set, leaving any earlier file.
-    bool Write(std::string& error);
+    // southern mark and sheets as issued included), drawn where they lie,
+    // written at once; `file` is the input file they came from (empty:
+    // typed). Throws GeoError when the layer file cannot take them.
+    void AddResult(const ChosenSheets& sheets, const std::string& file, const std::string& layer,
+                   const std::string& id, size_t line);
+    // Sheets of one scale as they come, named as in AddResult.
+    void AddSheets(std::span<const sheetpick::IssuedSheet> sheets, const std::string& file,
+                   const std::string& layer, const std::string& id, size_t line);
+    // One sheet as `name` (code page 1251): --bounds writes a southern
+    // sheet with its mark, as it was asked for.
+    void AddSheet(const sheetpick::IssuedSheet& sheet, const std::string& name,
+                  const std::string& file, const std::string& layer, const std::string& id,
+                  size_t line);
+    void AddInput(sheetpick::geo::InputRecord input) { Layers->Add(std::move(input)); }
+    // Writes the input and puts the layer file in place; false with `error`
+    // set, leaving any earlier file.
+    bool FinishLayers(std::string& error);
 
 private:
     const Options& Opts;
     std::optional<sheetpick::geo::TypedCoordinates> From;
     sheetpick::geo::ReadOptions Reading;
     std::set<std::string> Reported;
-    std::vector<sheetpick::geo::SheetRecord> Sheets;
-    std::vector<sheetpick::geo::InputRecord> Inputs;
+    std::set<std::pair<std::string, int>> Notified;
+    std::unique_ptr<sheetpick::geo::SheetLayerWriter> Layers;
+    std::unique_ptr<sheetpick::geo::CrsTransform> Wgs84;
 };
 
 // The input record of a request (line number and text) or of a feature.

@@ -45,7 +45,9 @@ Input
   S and W are negative. Letters and degree signs hold the parts of one
   coordinate together: "N55 45.123 E037 37.456", "51 30 N 0 30 W". Bare
   numbers are each a coordinate in degrees (2 a point, 4 a segment: "55 45 37
-  37" is a segment); a line that could be read two ways, such as "55 N 37"
+  37" is a segment, and one longer than 5 degrees is said on standard error
+  with how minutes are written: 55°45' 37°37'); a line that could be read two
+  ways, such as "55 N 37"
   or "55 45 30 37 37 10", is refused with both readings named. A small s
   right after seconds marks them (55d45'30s). ISO 6709 is read too:
   +55.75+037.62/ or +554500+0373700/. Minutes and seconds must be below 60,
@@ -61,7 +63,12 @@ Input
                         FlatGeobuf, CSV with lat/lon, y/x or WKT columns...) is
                         read as features: each feature a result of its own,
                         with its layer and id. Points are points, each line
-                        string a route traced leg by leg, polygons areas
+                        string a route traced leg by leg, polygons areas.
+                        A local .zip or .kmz is read through GDAL's zip
+                        support; a file that is neither GIS nor text is
+                        refused in one line. With several files each result
+                        names its file (json "file", a csv column, a layer
+                        field, a line "# FILE" before echoed text)
   -w                    longitude first, then latitude
   --arcsec              plain numbers of arc-seconds (1 degree = 3600),
                         handed to the sheet index unchanged
@@ -69,32 +76,45 @@ Input
   --id-field NAME       the attribute that names a feature (default: "name"
                         where a layer has it, else the feature id)
   --bbox BOX            an area: BOX is four values, its SOUTH WEST NORTH EAST
-                        edges (may be given again); an east edge west of the
-                        west one runs across 180 degrees. Areas (boxes and polygons) choose every sheet
-                        whose inside has a common part of positive area with
-                        theirs: holes are honoured, and a sheet that only
-                        touches the area along an edge or at a corner is not
-                        chosen. Their edges are straight in longitude and
-                        latitude
+                        edges, as four arguments, one quoted argument or a
+                        comma list (55,37,56,38), never taking an option that
+                        follows (may be given again); an east edge west of
+                        the west one runs across 180 degrees. Areas (boxes and
+                        polygons) choose every sheet whose inside has a common
+                        part of positive area with theirs: holes are honoured,
+                        and a sheet that only touches the area along an edge
+                        or at a corner is not chosen. Their edges are straight
+                        in longitude and latitude
   --gk                  Gauss-Kruger coordinates of SK-42 in metres: x (the
                         northing) then y (the easting with the zone number in
                         its millions, as surveyors write it: 6181234.50
                         7412345.60 lies in zone 7), two numbers for a point,
                         four for a segment; zone n is EPSG:28400+n, zones 2 to
-                        32. A y that its zone does not hold (more than 3
-                        degrees from the zone's central meridian) is an error
-                        naming the zone
+                        32. A zone is taken past its edges wherever its
+                        projection converts (surveys keep whole regions in one
+                        zone); a point more than 30' of longitude past the
+                        zone's edge is noted once on standard error
 
 Datums (through PROJ, which picks the best transformation on this machine)
   --sheet-crs CRS       the sheets' datum, a geographic CRS (default EPSG:4284)
   --from CRS            the CRS of typed coordinates and --bbox, and of GIS
                         layers that state none: EPSG:4326 or WGS84, EPSG:7683,
-                        or a projected CRS such as EPSG:28407, whose lines then
-                        hold two (or four) plain numbers in its own axis order
+                        WKT, a PROJ string, a .prj file, or a projected CRS
+                        such as EPSG:28407, whose lines then hold two (or
+                        four) plain numbers in its own axis order. Typed
+                        degrees are latitude first whatever the CRS's own
+                        axis order
   --to CRS              the CRS of written layers (default: the sheets' datum)
   --verbose             say on standard error, once, which operation PROJ
                         uses and its accuracy
-  A coordinate outside the area of use of the transformation is an error.
+  A CRS that cannot be used is a bad option (status 2). A coordinate outside
+  the area of use of every transformation that shifts the datum is an error;
+  on one datum (SK-42 and its Gauss-Kruger zones) no area of use applies, and
+  a point past a zone's edge by more than its overlap of 30' is noted once.
+  A transformation PROJ can only guess (no datum shift known: a "ballpark"
+  one, off by up to hundreds of metres) is noted once on standard error, as
+  is a GIS layer that states no CRS (taken as the sheets' datum; --from names
+  the right one).
 
 Modes
   (default)             every line is a request of its own, with a result of
@@ -105,10 +125,11 @@ Modes
   --bounds [NAME...]    the scale and the south, west, north and east edges of
                         each sheet named in the arguments or on the input (one
                         or more names a line, apart by blanks or commas);
-                        A, B and a may stand for А, В, а, lowercase is read
-                        (n-37-4-b-a-4, N-37-ii), a Cyrillic look-alike of the
+                        A and a may stand for А and а, lowercase is read
+                        (n-37-4-в-a-4, N-37-ii), a Cyrillic look-alike of the
                         row letter too (М-38), and any dash or minus sign
-                        between the parts.
+                        between the parts. A Latin B is refused: it is В by
+                        its look but Б as transliterated.
                         The edges are those north of the equator; the sheet of
                         the same name in the south has them mirrored, and a
                         name with the southern mark (see below) gets those.
@@ -198,20 +219,49 @@ Output
                         itself is drawn straight, also with --sphere)
   --output-file F       write to F instead of standard output; "-" is
                         standard output. A GIS extension (gpkg, shp, kml,
-                        kmz, geojson, fgb, csv, gml, sqlite) writes layers
-                        through GDAL/OGR: "sheets" (a polygon per sheet with
-                        name, scale, denominator, layer, id, line, and south,
-                        west, north, east in degrees of the sheets' datum)
-                        and "input"; a format of one layer a file puts the
-                        input beside it (F_input). GeoJSON files are always
-                        WGS 84. A sheet's edges get a vertex every 3'45" or
-                        closer before any transformation
+                        kmz, geojson, fgb, csv, gml, sqlite, tab, dxf, gpx,
+                        xlsx, ods, gdb) writes layers through GDAL/OGR:
+                        "sheets" (a polygon per sheet with name, scale,
+                        denominator, file, layer, id, line, and south, west,
+                        north, east in degrees of the sheets' datum) and
+                        "input"; a format of one layer a file puts the input
+                        beside it (F_input). Each format is shaped as it can
+                        take the layers: shapefiles declare UTF-8 (or, with
+                        --encoding cp1251, CP1251) in a .cpg; MapInfo tables
+                        are code page 1251; formats without 64-bit integers
+                        get line as Real; GPX holds the sheets as routes, the
+                        input as waypoints and tracks; DXF the sheets'
+                        outlines named by text labels; a .gdb a layer per
+                        geometry kind; XLSX and ODS the attributes alone.
+                        GeoJSON, GPX and KML are always WGS 84, and so is a
+                        file named .geojson written with --format geojson
+                        (on standard output geojson keeps the sheets' datum):
+                        a file named .geojson is always WGS 84. A sheet's
+                        edges get a vertex every 3'45" or closer before any
+                        transformation
+  --append              add the layers to a GeoPackage that is there (a
+                        copy is written and put in place once whole), to the
+                        layers of the same name if it has them
+  --output-layer NAME   the sheets' layer name (the input's is NAME_input),
+                        as ogr2ogr's -nln
   Any other --format value is the name of a GDAL vector driver (GPKG,
   "ESRI Shapefile", LIBKML, FlatGeobuf...) that writes the layers of
-  --output-file.
+  --output-file. Layers are written as the sheets come; a symbolic link is
+  followed, a device or FIFO gets a one-file format (GPKG, KML, GPX...)
+  copied in once whole, and an output file that is one of the input files is
+  refused (status 2).
+  --force               write a result of more than 10 000 000 sheets
+  Large areas: before the work an area of 100 000 sheets or more is counted
+  exactly and the count said on standard error ("bbox/41 19 82 180: 91 252
+  224 sheets to write"); a result past 10 000 000 sheets is refused, with the
+  count, unless --force is given. A large area in a result of its own (not
+  --union, not --export) is written as it is swept, a row of four
+  1:1 000 000 zones at a time, in constant memory, with a progress bar on
+  standard error when that is a terminal the answers do not go to.
   --encoding cp1251     sheet names in code page 1251 (default utf-8), for
-                        text and csv and the --export list; refused with json
-                        and geojson, which are UTF-8 by definition
+                        text and csv, shapefiles (declared in their .cpg) and
+                        the --export list; refused with json, geojson and
+                        layer formats that are UTF-8 by definition
   --export F            also write the composed list of every sheet chosen in
                         the run to F, as the desktop program's file command
                         does: code page 1251, lines ended by CR LF, a title
@@ -262,10 +312,12 @@ Examples
   sheetpick-cli --bounds "T-45-А, Б, 46-А, Б" "N-37-4-(256-и) (Ю.П.)"
   sheetpick-cli --format geojson --neighbours A-37-133 --south-mark
   sheetpick-cli --children N-37-4-В --scale 10k
-  sheetpick-cli --format geojson --bounds N-37-4-B-a-4 > sheet.geojson
+  sheetpick-cli --format geojson --bounds N-37-4-В-а-4 > sheet.geojson
   sheetpick-cli --scale 10k --input-file walk.gpx --output-file sheets.gpkg
   sheetpick-cli --scale 25k --input-file field.kml
   sheetpick-cli --from EPSG:28407 --scale 10k --input-file marks.txt
+  sheetpick-cli --scale 10k --input-file plots.shp --append --output-layer plots \
+                --output-file project.gpkg
 )help";
 
 namespace {
@@ -395,15 +447,45 @@ Options ParseOptions(int argc, const char* const* argv) {
         } else if (name == "--id-field") {
             options.IdField = value();
         } else if (name == "--bbox") {
-            std::array<std::string, 4> box;
+            // Four arguments, one argument of four values apart by blanks, or
+            // a comma list; the arguments that follow are taken up to four
+            // values, and never one that is an option.
+            std::vector<std::string> edges;
+            const auto take = [&edges](std::string_view text) {
+                std::vector<std::string> parts;
+                const bool commas = text.find(',') != std::string_view::npos;
+                std::string part;
+                for (const char c : std::string(text) + (commas ? "," : " ")) {
+                    if (c == ',' || (!commas && (c == ' ' || c == '\t'))) {
+                        while (!part.empty() && (part.back() == ' ' || part.back() == '\t'))
+                            part.pop_back();
+                        if (!part.empty())
+                            parts.push_back(part);
+                        part.clear();
+                    } else if (!part.empty() || (c != ' ' && c != '\t')) {
+                        part += c;
+                    }
+                }
+                if (commas || parts.size() == 4)
+                    edges.insert(edges.end(), parts.begin(), parts.end());
+                else
+                    edges.emplace_back(text);  // one edge, "55° 45'" say
+            };
             if (hasInline)
-                throw UsageError("--bbox takes four values: --bbox SOUTH WEST NORTH EAST");
-            for (auto& edge : box) {
-                if (i + 1 >= argc)
-                    throw UsageError("--bbox needs four values: SOUTH WEST NORTH EAST");
-                edge = argv[++i];
+                take(inlineValue);
+            while (!hasInline && edges.size() < 4 && i + 1 < argc) {
+                const std::string_view next = argv[i + 1];
+                if (next.starts_with('-') && !IsNumberLike(next))
+                    break;
+                take(argv[++i]);
             }
-            options.Boxes.push_back(box);
+            if (edges.size() != 4)
+                throw UsageError(
+                    "--bbox takes four values, SOUTH WEST NORTH EAST: four "
+                    "arguments, one quoted argument or a comma list (--bbox "
+                    "55,37,56,38); " +
+                    std::to_string(edges.size()) + " given before the next option");
+            options.Boxes.push_back({edges[0], edges[1], edges[2], edges[3]});
         } else if (name == "--from" || name == "--sheet-crs" || name == "--to") {
             std::string crs = value();
             if (crs.empty())
@@ -421,6 +503,16 @@ Options ParseOptions(int argc, const char* const* argv) {
             options.ExportFile = value();
             if (options.ExportFile.empty())
                 throw UsageError("--export needs a file name");
+        } else if (name == "--append") {
+            flag();
+            options.Append = true;
+        } else if (name == "--output-layer") {
+            options.OutputLayer = value();
+            if (options.OutputLayer.empty())
+                throw UsageError("--output-layer needs a layer name");
+        } else if (name == "--force") {
+            flag();
+            options.Force = true;
         } else if (name == "--echo") {
             flag();
             options.Echo = true;
@@ -458,9 +550,10 @@ Options ParseOptions(int argc, const char* const* argv) {
         if (options.Mode == RunMode::Neighbours && options.Issued)
             throw UsageError("--neighbours names the single sheets around a single sheet; "
                              "--issued does not go with it");
-        if (!options.LayerDriver.empty() || !options.Boxes.empty())
-            throw UsageError("--neighbours, --parent and --children answer in text, json, csv "
-                             "or geojson, about the named sheet alone");
+        if (!options.Boxes.empty())
+            throw UsageError(
+                "--neighbours, --parent and --children answer about the named "
+                "sheet alone; --bbox does not go with them");
         if (options.Mode == RunMode::Children && !options.ScalesGiven)
             throw UsageError("--children needs --scale: the scale of the sheets wanted");
     }
@@ -470,11 +563,12 @@ Options ParseOptions(int argc, const char* const* argv) {
         if (options.OutputFile.empty() || options.OutputFile == "-")
             throw UsageError("--format " + options.LayerDriver +
                              " writes layers to a file: give --output-file");
-        if (options.Mode == RunMode::Bounds || options.Mode == RunMode::Path)
-            throw UsageError("layers through OGR are written for chosen sheets; not with "
-                             "--bounds or --path");
         if (options.Echo)
             throw UsageError("--echo goes with --format text");
+    } else if (options.Append || !options.OutputLayer.empty()) {
+        throw UsageError(
+            "--append and --output-layer go with layers through OGR: an "
+            "--output-file such as sheets.gpkg");
     }
     if (!options.Boxes.empty() && (options.Mode == RunMode::Bounds || options.Mode == RunMode::Path))
         throw UsageError("--bbox does not go with --bounds or --path");

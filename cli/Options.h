@@ -71,6 +71,9 @@ struct Options {
     // The OGR driver that writes the layers of --output-file: --format DRIVER,
     // or the output file's GIS extension; empty: the formats above.
     std::string LayerDriver;
+    bool Append = false;      // --append: add to the layers of a GeoPackage
+    std::string OutputLayer;  // --output-layer: the sheets' layer name (the input's NAME_input)
+    bool Force = false;       // --force: write a result past the limit of sheets
 };
 
 // Throws UsageError for an unknown option, a missing or bad value, or

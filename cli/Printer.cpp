@@ -79,11 +79,17 @@ void AppendEdges(std::string& out, const std::array<double, 4>& edges) {
 
 }  // namespace
 
-std::string Printer::ErrorText(size_t line, std::string_view input, std::string_view why) {
+std::string Printer::ErrorText(size_t line, std::string_view input, std::string_view why,
+                               std::string_view file) {
     // Nothing from the input reaches a terminal raw.
     if (line == 0)  // a feature or a box: `why` names it
         return "ERROR: " + sheetpick::EscapeControls(why);
-    std::string text = "ERROR: line " + std::to_string(line) + ": \"";
+    std::string text = "ERROR: ";
+    if (!file.empty()) {
+        text += sheetpick::EscapeControls(file);
+        text += ", ";
+    }
+    text += "line " + std::to_string(line) + ": \"";
     text += sheetpick::EscapeControls(input);
     text += "\": ";
     text += sheetpick::EscapeControls(why);
@@ -137,7 +143,8 @@ void Printer::FeatureStart() {
 
 void Printer::Begin() {
     if (Opts.Format == OutputFormat::Csv)
-        Out.Text += "scale,name,south,west,north,east,line,input\n";
+        Out.Text += Files ? "scale,name,south,west,north,east,line,input,file\n"
+                          : "scale,name,south,west,north,east,line,input\n";
     else if (Opts.Format == OutputFormat::GeoJson)
         Out.Text += "{\"type\":\"FeatureCollection\",\"features\":[";
 }
@@ -147,15 +154,24 @@ void Printer::End() {
         Out.Text += "\n]}\n";
 }
 
-void Printer::Error(size_t line, std::string_view input, std::string_view why) {
+void Printer::Error(size_t line, std::string_view input, std::string_view why,
+                    std::string_view file) {
+    if (!Files)
+        file = {};
     if (Opts.Format == OutputFormat::Json) {
-        Out.Text += "{\"input\":";
+        Out.Text += '{';
+        if (!file.empty()) {
+            Out.Text += "\"file\":";
+            JsonText(file);
+            Out.Text += ',';
+        }
+        Out.Text += "\"input\":";
         JsonText(input);
         Out.Text += ",\"line\":" + std::to_string(line) + ",\"error\":";
         JsonText(why);
         Out.Text += "}\n";
     } else {
-        std::string text = FromUtf8(ErrorText(line, input, why));
+        std::string text = FromUtf8(ErrorText(line, input, why, file));
         if (Opts.Format == OutputFormat::Text) {
             Separate();
             Out.Text += text;
@@ -171,40 +187,38 @@ void Printer::Error(size_t line, std::string_view input, std::string_view why) {
 }
 
 void Printer::Result(const ResultHeader& header, const ChosenSheets& sheets) {
+    BeginResult(header);
+    for (int scale = 0; scale < SheetScaleCount; ++scale) {
+        if (!Opts.Scales.Has(scale))
+            continue;
+        BeginScale(scale);
+        Sheets(scale, sheets.Lists[scale]);
+        EndScale();
+    }
+    EndResult();
+}
+
+void Printer::BeginResult(const ResultHeader& header) {
+    Header = header;
+    if (!Files)
+        Header.File = {};
+    FirstScale = true;
     std::string& out = Out.Text;
     switch (Opts.Format) {
-        case OutputFormat::Text: {
-            const bool titles = Titles;
-            const bool utf8 = Opts.TextEncoding == Encoding::Utf8;
+        case OutputFormat::Text:
             if (!First && Parted)
                 out += '\n';
             First = false;
             if (Opts.Echo || header.Feature)
-                Echo(header);
-            bool firstScale = true;
-            for (int scale = 0; scale < SheetScaleCount; ++scale) {
-                if (!Opts.Scales.Has(scale))
-                    continue;
-                if (titles) {
-                    if (!firstScale)
-                        out += '\n';
-                    firstScale = false;
-                    out += Texts.Title[scale];
-                    out += '\n';
-                }
-                for (const std::string& name :
-                     sheetpick::WrittenNames(sheets.Lists[scale], Opts.SouthMark)) {
-                    if (utf8)
-                        AppendUtf8FromCp1251(out, name);
-                    else
-                        out += name;
-                    out += '\n';
-                }
-            }
+                Echo(Header);
             break;
-        }
-        case OutputFormat::Json: {
+        case OutputFormat::Json:
             out += '{';
+            if (!Header.File.empty()) {
+                out += "\"file\":";
+                JsonText(Header.File);
+                out += ',';
+            }
             if (header.Feature) {
                 out += "\"layer\":";
                 JsonText(header.Layer);
@@ -220,49 +234,85 @@ void Printer::Result(const ResultHeader& header, const ChosenSheets& sheets) {
             }
             if (!header.Feature)
                 out += ",\"line\":" + std::to_string(header.Line);
-            for (int scale = 0; scale < SheetScaleCount; ++scale) {
-                if (!Opts.Scales.Has(scale))
-                    continue;
-                out += ",\"";
-                out += Texts.Key[scale];
-                out += "\":[";
-                // Names hold letters, digits, hyphens, parentheses, full
-                // stops, commas and blanks only: nothing to escape.
-                bool firstName = true;
-                for (const std::string& name :
-                     sheetpick::WrittenNames(sheets.Lists[scale], Opts.SouthMark)) {
-                    out += firstName ? "\"" : ",\"";
-                    firstName = false;
-                    Name(name);
-                    out += '"';
-                }
-                out += ']';
-            }
-            out += "}\n";
             break;
-        }
         case OutputFormat::Csv:
-        case OutputFormat::GeoJson: {
-            // Each sheet drawn where it lies, southern sheets in the south.
-            if (Opts.Format == OutputFormat::GeoJson && header.Shapes != nullptr)
+            break;
+        case OutputFormat::GeoJson:
+            if (header.Shapes != nullptr)
                 for (const auto& shape : *header.Shapes)
                     ShapeFeature(shape, header.CountKey, header.Count);
-            for (int scale = 0; scale < SheetScaleCount; ++scale) {
-                if (!Opts.Scales.Has(scale))
-                    continue;
-                for (const sheetpick::IssuedSheet& sheet : sheets.Lists[scale])
-                    if (HasHeight(sheet))
-                        SheetRow(Opts.SouthMark ? sheet.MarkedName() : sheet.Name(), scale,
-                                 Edges(sheet), header.Line, header.Input);
+            break;
+    }
+}
+
+void Printer::BeginScale(int scale) {
+    std::string& out = Out.Text;
+    FirstName = true;
+    if (Opts.Format == OutputFormat::Text && Titles) {
+        if (!FirstScale)
+            out += '\n';
+        out += Texts.Title[scale];
+        out += '\n';
+    } else if (Opts.Format == OutputFormat::Json) {
+        out += ",\"";
+        out += Texts.Key[scale];
+        out += "\":[";
+    }
+    FirstScale = false;
+}
+
+void Printer::Sheets(int scale, std::span<const sheetpick::IssuedSheet> sheets) {
+    std::string& out = Out.Text;
+    switch (Opts.Format) {
+        case OutputFormat::Text:
+            for (const std::string& name : sheetpick::WrittenNames(sheets, Opts.SouthMark)) {
+                Name(name);
+                out += '\n';
+                Out.Written();
             }
             break;
-        }
+        case OutputFormat::Json:
+            // Names hold letters, digits, hyphens, parentheses, full stops,
+            // commas and blanks only: nothing to escape.
+            for (const std::string& name : sheetpick::WrittenNames(sheets, Opts.SouthMark)) {
+                out += FirstName ? "\"" : ",\"";
+                FirstName = false;
+                Name(name);
+                out += '"';
+                Out.Written();
+            }
+            break;
+        case OutputFormat::Csv:
+        case OutputFormat::GeoJson:
+            // Each sheet drawn where it lies, southern sheets in the south.
+            for (const sheetpick::IssuedSheet& sheet : sheets) {
+                if (HasHeight(sheet))
+                    SheetRow(Opts.SouthMark ? sheet.MarkedName() : sheet.Name(), scale,
+                             Edges(sheet), Header.Line, Header.Input);
+                Out.Written();
+            }
+            break;
     }
+}
+
+void Printer::EndScale() {
+    if (Opts.Format == OutputFormat::Json)
+        Out.Text += ']';
+}
+
+void Printer::EndResult() {
+    if (Opts.Format == OutputFormat::Json)
+        Out.Text += "}\n";
     Out.Written();
 }
 
 void Printer::Echo(const ResultHeader& header) {
     std::string& out = Out.Text;
+    if (!header.File.empty()) {
+        out += "# ";
+        out += FromUtf8(std::string(header.File));
+        out += '\n';
+    }
     if (header.Feature) {
         out += "# ";
         out += FromUtf8(std::string(header.Layer));
@@ -290,8 +340,27 @@ void Printer::SheetRow(const std::string& name, int scale, const std::array<doub
         AppendEdges(out, edges);
         out += ',' + std::to_string(line) + ',';
         AppendCsvField(out, FromUtf8(std::string(input)));
+        if (Files) {
+            out += ',';
+            AppendCsvField(out, FromUtf8(std::string(Header.File)));
+        }
         out += '\n';
         return;
+    }
+    const auto [s, w, n, e] = edges;
+    // The outer ring counterclockwise: south-west, south-east, north-east,
+    // north-west; in WGS 84 a vertex every 3'45".
+    std::vector<std::array<double, 2>> ring;
+    if (Drawn) {
+        try {
+            for (const auto& [lon, lat] : sheetpick::geo::Outline(*Drawn, s, w, n, e))
+                ring.push_back({lon * 3600, lat * 3600});
+        } catch (const sheetpick::geo::GeoError& error) {
+            DrawFailed(Utf8FromCp1251(name), error);
+            return;
+        }
+    } else {
+        ring = {{w, s}, {e, s}, {e, n}, {w, n}, {w, s}};
     }
     FeatureStart();
     out += "{\"type\":\"Feature\",\"properties\":{\"name\":";
@@ -299,25 +368,54 @@ void Printer::SheetRow(const std::string& name, int scale, const std::array<doub
     out +=
         ",\"scale\":\"" + ScaleKey(scale) + "\",\"line\":" + std::to_string(line) + ",\"input\":";
     JsonText(input);
+    if (!Header.File.empty()) {
+        out += ",\"file\":";
+        JsonText(Header.File);
+    }
     out += "},";
     out += "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[";
-    const auto [s, w, n, e] = edges;
-    // The outer ring counterclockwise: south-west, south-east, north-east, north-west.
-    const double corners[5][2] = {{w, s}, {e, s}, {e, n}, {w, n}, {w, s}};
-    for (int i = 0; i < 5; ++i) {
+    for (size_t i = 0; i < ring.size(); ++i) {
         if (i > 0)
             out += ',';
         out += '[';
-        AppendDegrees(out, corners[i][0]);
+        AppendDegrees(out, ring[i][0]);
         out += ',';
-        AppendDegrees(out, corners[i][1]);
+        AppendDegrees(out, ring[i][1]);
         out += ']';
     }
     out += "]]}}";
 }
 
+void Printer::DrawFailed(std::string_view what, const sheetpick::geo::GeoError& e) {
+    Failed = true;
+    std::string text = "sheetpick-cli: ";
+    text += FromUtf8(std::string(what));
+    text += " cannot be drawn in WGS 84: ";
+    text += FromUtf8(e.what());
+    text += '\n';
+    Out.Flush();
+    [[maybe_unused]] auto ignored = ::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 void Printer::ShapeFeature(const InputShape& shape, const char* key, size_t count) {
     std::string& out = Out.Text;
+    // Longitudes drawn in -180..180; a leg across the 180th meridian, which
+    // the tracer follows the short way, is cut in two there.
+    auto parts = sheetpick::CutAt180(shape.LonLat);
+    if (Drawn) {
+        try {
+            for (auto& part : parts)
+                for (auto& [lon, lat] : part) {
+                    const auto [x, y] = Drawn->Forward(lon / 3600, lat / 3600);
+                    lon = x * 3600;
+                    lat = y * 3600;
+                }
+        } catch (const sheetpick::geo::GeoError& error) {
+            DrawFailed(shape.Text.empty() ? std::string(key ? key : "the input") : shape.Text,
+                       error);
+            return;
+        }
+    }
     FeatureStart();
     out += "{\"type\":\"Feature\",\"properties\":{";
     if (key != nullptr && shape.Text.empty()) {
@@ -329,10 +427,11 @@ void Printer::ShapeFeature(const InputShape& shape, const char* key, size_t coun
         JsonText(shape.Text);
     }
     out += ",\"line\":" + std::to_string(shape.Line);
+    if (!Header.File.empty()) {
+        out += ",\"file\":";
+        JsonText(Header.File);
+    }
     out += "},\"geometry\":";
-    // Longitudes drawn in -180..180; a leg across the 180th meridian, which
-    // the tracer follows the short way, is cut in two there.
-    const auto parts = sheetpick::CutAt180(shape.LonLat);
     const auto position = [&out](const std::array<double, 2>& point) {
         out += '[';
         AppendDegrees(out, point[0]);

@@ -3,13 +3,15 @@
 // sheets, and the composed list file.
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Chosen.h"
+#include "Crs.h"
 #include "IssuedSheets.h"
 #include "Options.h"
-#include "Chosen.h"
 #include "SheetId.h"
 #include "Streams.h"
 
@@ -30,6 +32,7 @@ struct ResultHeader {
     const std::vector<InputShape>* Shapes = nullptr;
     bool Feature = false;            // a feature of a GIS file, or a --bbox
     std::string_view Layer, Id;      // its layer and id (UTF-8)
+    std::string_view File;           // its input file, when several are read (UTF-8)
 };
 
 class Printer {
@@ -37,20 +40,40 @@ public:
     Printer(const Options& options, OutputFile& out)
         : Opts(options),
           Out(out),
+          Files(options.InputFiles.size() > 1),
           Titles(options.Scales.Count() > 1),
           Parted(Titles || options.Echo) {}
 
     void Begin();
     void Result(const ResultHeader& header, const ChosenSheets& sheets);
+    // The same piece by piece, for a result too large to hold: BeginResult,
+    // then for each scale shown BeginScale, Sheets as often as they come (in
+    // the listing order) and EndScale, then EndResult. The header's texts
+    // must last until EndResult.
+    void BeginResult(const ResultHeader& header);
+    void BeginScale(int scale);
+    void Sheets(int scale, std::span<const sheetpick::IssuedSheet> sheets);
+    void EndScale();
+    void EndResult();
     // The edges of a named sheet (single or as issued), asked for on input
     // line `line` as `input` (UTF-8).
     void Bounds(const sheetpick::IssuedSheet& sheet, size_t line, std::string_view input);
-    // A line that failed; `why` is UTF-8.
-    void Error(size_t line, std::string_view input, std::string_view why);
+    // A line that failed; `why` is UTF-8; `file` names the input file when
+    // several are read.
+    void Error(size_t line, std::string_view input, std::string_view why,
+               std::string_view file = {});
     void End();
 
-    // "ERROR: line N: "input": why", as printed in text and on standard error.
-    static std::string ErrorText(size_t line, std::string_view input, std::string_view why);
+    // GeoJSON drawn through `transform` (the sheets' datum to WGS 84, for a
+    // file named .geojson); null: in the sheets' datum, as computed.
+    void DrawIn(sheetpick::geo::CrsTransform* transform) { Drawn = transform; }
+    // Set once a sheet or an input could not be drawn (its error said).
+    bool Failed = false;
+
+    // "ERROR: line N: "input": why", or "ERROR: FILE, line N: ...", as printed
+    // in text and on standard error.
+    static std::string ErrorText(size_t line, std::string_view input, std::string_view why,
+                                 std::string_view file = {});
 
 private:
     void Name(std::string_view cp1251);
@@ -67,11 +90,20 @@ private:
     void ShapeFeature(const InputShape& shape, const char* key, size_t count);
     void FeatureStart();
 
+    // A position in arc-seconds, as drawn: degrees, through Drawn if set.
+    void Position(double lonSeconds, double latSeconds);
+    void DrawFailed(std::string_view what, const sheetpick::geo::GeoError& e);
+
     const Options& Opts;
     OutputFile& Out;
+    sheetpick::geo::CrsTransform* Drawn = nullptr;
+    const bool Files;   // several input files: each result names its own
     const bool Titles;  // text with more than one scale: titles and blank lines
     const bool Parted;  // text: a blank line between results
     bool First = true;
+    ResultHeader Header;     // of the result being written
+    bool FirstScale = true;  // of the result
+    bool FirstName = true;   // of the scale
 };
 
 // The composed list of the desktop program: for each scale shown, with

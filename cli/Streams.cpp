@@ -1,8 +1,10 @@
 #include "Streams.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
@@ -116,6 +118,15 @@ bool StringLines::Next(std::string_view& line, bool& tooLong) {
 
 namespace {
 
+// An entry as the getdents64 system call gives it (glibc declares no type).
+struct linux_dirent64 {
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];  // runs on to its NUL
+};
+
 // Temporary files for the signal handler: fixed room, filled before a slot is
 // marked taken, so that the handler reads only whole paths.
 constexpr int TempSlots = 4;
@@ -142,11 +153,57 @@ void FreeSlot(int& slot) {
     slot = -1;
 }
 
+// Temporary folders, held as the files are.
+constexpr int FolderSlots = 2;
+char FolderNames[FolderSlots][PATH_MAX + 16];
+std::atomic<bool> FolderTaken[FolderSlots];
+
+// Removes everything in the folder open as `fd`, `depth` levels down, with
+// calls that are safe in a signal handler (no allocation, no stdio).
+void EmptyFolder(int fd, int depth) {
+    alignas(8) char buffer[4096];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        bool removed = false;
+        for (long at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const linux_dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            if (entry->d_type == DT_DIR && depth > 0) {
+                const int inner = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (inner >= 0) {
+                    EmptyFolder(inner, depth - 1);
+                    ::close(inner);
+                }
+                ::unlinkat(fd, name, AT_REMOVEDIR);
+            } else {
+                ::unlinkat(fd, name, 0);
+            }
+            removed = true;
+        }
+        if (removed)
+            ::lseek(fd, 0, SEEK_SET);  // read the folder again from its start
+    }
+}
+
 extern "C" void RemoveTemporariesAndEnd(int signal) {
     const int saved = errno;
     for (int slot = 0; slot < TempSlots; ++slot)
         if (TempTaken[slot].load())
             ::unlink(TempNames[slot]);
+    for (int slot = 0; slot < FolderSlots; ++slot)
+        if (FolderTaken[slot].load()) {
+            const int fd = ::open(FolderNames[slot], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                EmptyFolder(fd, 2);
+                ::close(fd);
+            }
+            ::rmdir(FolderNames[slot]);
+        }
     errno = saved;
     ::signal(signal, SIG_DFL);
     ::raise(signal);  // delivered once the handler returns: the usual end
@@ -180,6 +237,23 @@ bool FollowLinks(std::string path, std::string& real) {
 }
 
 }  // namespace
+
+void HoldTemporaryFolder(const std::string& path) {
+    if (path.size() >= sizeof FolderNames[0])
+        return;
+    for (int slot = 0; slot < FolderSlots; ++slot)
+        if (!FolderTaken[slot].load()) {
+            std::memcpy(FolderNames[slot], path.c_str(), path.size() + 1);
+            FolderTaken[slot].store(true);
+            return;
+        }
+}
+
+void ReleaseTemporaryFolder(const std::string& path) {
+    for (int slot = 0; slot < FolderSlots; ++slot)
+        if (FolderTaken[slot].load() && path == FolderNames[slot])
+            FolderTaken[slot].store(false);
+}
 
 void RemoveTemporariesOnSignals() {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {

@@ -107,9 +107,14 @@ private:
 };
 
 // From now on SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary files
-// of every OutputFile, then end the process by the same signal with its usual
-// action (so the status says which). A signal ignored when the process
-// started stays ignored.
+// of every OutputFile and every temporary folder held (below), then end the
+// process by the same signal with its usual action (so the status says
+// which). A signal ignored when the process started stays ignored.
 void RemoveTemporariesOnSignals();
+
+// A folder of temporary files (the layer writer's), removed with everything
+// in it, two levels down, if the process ends by a signal while it is held.
+void HoldTemporaryFolder(const std::string& path);
+void ReleaseTemporaryFolder(const std::string& path);
 
 }  // namespace cli

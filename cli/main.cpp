@@ -1,9 +1,12 @@
 // sheetpick-cli: the map sheets of points, segments and routes read as lines
 // of text, and the edges of named sheets. `sheetpick-cli --help` says how.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +22,7 @@
 #include "LineTracer.h"
 #include "Options.h"
 #include "Printer.h"
+#include "Progress.h"
 #include "SheetId.h"
 #include "Streams.h"
 #include "Text.h"
@@ -29,6 +33,12 @@ namespace {
 void Complain(const std::string& message) {
     std::fprintf(stderr, "sheetpick-cli: %s\n", message.c_str());
 }
+
+// Thrown when the run cannot go on (the layer file cannot take more): the
+// message says why.
+struct RunStopped {
+    std::string Why;
+};
 
 std::vector<std::string> SplitRequests(std::string_view text) {
     std::vector<std::string> lines;
@@ -50,7 +60,7 @@ bool AboutOne(const Options& options) {
 // --neighbours, --parent and --children: the sheets about one named sheet,
 // as one result whose input is the name. Southern sheets are listed with the
 // mark, which the printer shows only when it is asked for.
-int AboutOneSheet(const Options& options, OutputFile& out) {
+int AboutOneSheet(const Options& options, OutputFile& out, GisRun& gis) {
     Options shown = options;
     ChosenSheets sheets;
     try {
@@ -89,7 +99,25 @@ int AboutOneSheet(const Options& options, OutputFile& out) {
         Complain(std::string(option) + " \"" + options.SheetName + "\": " + e.what());
         return 1;
     }
+    if (gis.WritesLayers()) {
+        const char* layer = options.Mode == RunMode::Neighbours ? "neighbours"
+                            : options.Mode == RunMode::Parent   ? "parent"
+                                                                : "children";
+        std::string error;
+        try {
+            gis.AddResult(sheets, "", layer, options.SheetName, 0);
+        } catch (const sheetpick::geo::GeoError& e) {
+            Complain(e.what());
+            return 1;
+        }
+        if (!gis.FinishLayers(error)) {
+            Complain(error);
+            return 1;
+        }
+        return 0;
+    }
     Printer print(shown, out);
+    print.DrawIn(gis.GeoJsonDrawing());
     ResultHeader header;
     header.Input = options.SheetName;
     print.Begin();
@@ -99,7 +127,7 @@ int AboutOneSheet(const Options& options, OutputFile& out) {
         Complain(out.Error);
         return 1;
     }
-    return 0;
+    return print.Failed ? 1 : 0;
 }
 
 // One run of the tool: every line in turn, then what comes at the end.
@@ -117,7 +145,9 @@ public:
           // transformed ones, and geometry from files, with the tolerance.
           Typed(ChoiceFor(options, options.FromCrs.empty() && !options.GaussKruger)),
           Feature(ChoiceFor(options, false)),
-          Export(ChoiceFor(options, true)) {}
+          Export(ChoiceFor(options, true)) {
+        Print.DrawIn(gis.GeoJsonDrawing());
+    }
 
     // With layers through OGR the results go to the layer file only.
     void Begin() {
@@ -127,26 +157,46 @@ public:
     void Line(size_t number, std::string_view text);
     void Fail(size_t number, std::string_view input, std::string_view why) {
         Failed = true;
+        const std::string_view file = Opts.InputFiles.size() > 1 ? File : std::string_view();
         if (Gis.WritesLayers())
-            Complain(Printer::ErrorText(number, input, why));
+            Complain(Printer::ErrorText(number, input, why, file));
         else
-            Print.Error(number, input, why);
+            Print.Error(number, input, why, file);
     }
     // Every feature of a GIS file, each a result of its own (or part of the union).
-    void Features(sheetpick::geo::FeatureSource& source);
+    void Features(sheetpick::geo::FeatureSource& source, const std::string& file);
     // The areas of --bbox.
     void Boxes();
     // The one result of --union and --path, the list file, the closing text.
     void Finish();
 
     bool Failed = false;
+    // The input file being read, as given; empty for typed requests.
+    std::string File;
 
 private:
+    // Runs a write to the layer file; a failure stops the run.
+    template <typename Write>
+    static void Layered(Write write) {
+        try {
+            write();
+        } catch (const sheetpick::geo::GeoError& e) {
+            throw RunStopped{e.what()};
+        }
+    }
     sheetpick::Request Read(std::string_view text);
     void Request(std::string_view text, size_t number);
     void Vertex(std::string_view text);
     void Shape(const std::string& layer, const std::string& id,
                const sheetpick::geo::Feature& feature);
+    // Counts the sheets of the feature's areas at the scales shown (after the
+    // choice's snapping, into `areas`); true for a large result, which is
+    // announced. Throws std::length_error past the limit without --force.
+    bool Large(const std::string& label, const sheetpick::geo::Feature& f,
+               std::vector<sheetpick::AreaPolygon>& areas, uint64_t& total);
+    // Writes the sheets of large areas block by block, as the sweep gives them.
+    void Stream(const ResultHeader& header, const std::vector<sheetpick::AreaPolygon>& areas,
+                uint64_t total);
     void AddTo(sheetpick::Choice& choice, const sheetpick::geo::Feature& feature);
     void AddTo(sheetpick::Choice& choice, const sheetpick::Request& request);
 
@@ -163,6 +213,7 @@ private:
     std::vector<InputShape> Shapes;  // what went in, for GeoJSON and CSV
     size_t Taken = 0;                // lines in the union, vertices of the route
     std::optional<sheetpick::Request> Previous;
+    std::vector<sheetpick::LatLon> Vertices;       // of --path, for its input layer
     std::optional<GaussKrugerReader> GaussKruger;  // made at the first line
 };
 
@@ -170,11 +221,20 @@ void Run::Line(size_t number, std::string_view text) {
     LastLine = number;
     if (Opts.Mode == RunMode::Bounds) {
         for (const std::string_view name : sheetpick::SheetNamesOnLine(text)) {
+            std::optional<sheetpick::IssuedSheet> sheet;
             try {
-                Print.Bounds(sheetpick::ParseIssued(name), number, name);
+                sheet = sheetpick::ParseIssued(name);
             } catch (const std::invalid_argument& e) {
                 Fail(number, name, e.what());
+                continue;
             }
+            if (Gis.WritesLayers())
+                Layered([&] {
+                    Gis.AddSheet(*sheet, sheet->MarkedName(), File, "bounds", std::string(name),
+                                 number);
+                });
+            else
+                Print.Bounds(*sheet, number, name);
         }
         return;
     }
@@ -206,35 +266,67 @@ void Run::AddTo(sheetpick::Choice& choice, const sheetpick::Request& request) {
         choice.AddSegment(from, {request.Lat[1], request.Lon[1]});
 }
 
+// What went in, as csv and geojson draw it: points, routes, area outlines.
+std::vector<InputShape> DrawnShapes(const std::string& label, const sheetpick::geo::Feature& f) {
+    std::vector<InputShape> shapes;
+    for (const auto& p : f.Points)
+        shapes.push_back({label, 0, {{p.Lon, p.Lat}}});
+    for (const auto& route : f.Routes) {
+        shapes.push_back({label, 0, {}});
+        for (const auto& p : route)
+            shapes.back().LonLat.push_back({p.Lon, p.Lat});
+    }
+    for (const auto& area : f.Areas) {
+        shapes.push_back({label, 0, {}});
+        for (const auto& p : area.Outer)
+            shapes.back().LonLat.push_back({p.Lon, p.Lat});
+        if (!area.Outer.empty())
+            shapes.back().LonLat.push_back({area.Outer[0].Lon, area.Outer[0].Lat});
+    }
+    return shapes;
+}
+
+bool Run::Large(const std::string& label, const sheetpick::geo::Feature& f,
+                std::vector<sheetpick::AreaPolygon>& areas, uint64_t& total) {
+    areas = f.Areas;
+    total = 0;
+    sheetpick::SnapToSheetEdges(areas, Feature.Options().Tolerance);  // as the choice would
+    for (int scale = 0; scale < SheetScaleCount; ++scale)
+        if (Opts.Scales.Has(scale))
+            total += sheetpick::AreaSweep(areas, scale).Count();
+    if (total > SheetLimit && !Opts.Force)
+        throw std::length_error(Grouped(total) + " sheets, more than the limit of " +
+                                Grouped(SheetLimit) + " a result; --force writes them all");
+    if (total < LongResult)
+        return false;
+    Complain(label + ": " + Grouped(total) + " sheets to write");
+    return true;
+}
+
 void Run::Shape(const std::string& layer, const std::string& id, const sheetpick::geo::Feature& f) {
     const std::string label = id.empty() ? layer : layer + "/" + id;
+    std::vector<sheetpick::AreaPolygon> areas;
+    uint64_t total = 0;
+    bool stream = false;
     try {
-        Feature.Clear();
-        AddTo(Feature, f);
+        // Areas are counted first: a large one is announced, and refused
+        // past the limit; alone, in a result of its own, it is streamed.
+        if (!f.Areas.empty() && Large(label, f, areas, total))
+            stream = f.Points.empty() && f.Routes.empty() && Opts.Mode == RunMode::Each &&
+                     List == nullptr;
+        if (!stream) {
+            Feature.Clear();
+            AddTo(Feature, f);
+        }
     } catch (const std::logic_error& e) {
         Fail(0, label, label + ": " + e.what());
         return;
     }
     if (Gis.WritesLayers())
-        Gis.AddInput({layer, id, 0, f.Points, f.Routes, f.Areas});
-    const bool drawn = Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv;
+        Gis.AddInput({layer, id, 0, f.Points, f.Routes, f.Areas, File});
     std::vector<InputShape> shapes;
-    if (drawn) {
-        for (const auto& p : f.Points)
-            shapes.push_back({label, 0, {{p.Lon, p.Lat}}});
-        for (const auto& route : f.Routes) {
-            shapes.push_back({label, 0, {}});
-            for (const auto& p : route)
-                shapes.back().LonLat.push_back({p.Lon, p.Lat});
-        }
-        for (const auto& area : f.Areas) {
-            shapes.push_back({label, 0, {}});
-            for (const auto& p : area.Outer)
-                shapes.back().LonLat.push_back({p.Lon, p.Lat});
-            if (!area.Outer.empty())
-                shapes.back().LonLat.push_back({area.Outer[0].Lon, area.Outer[0].Lat});
-        }
-    }
+    if (Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv)
+        shapes = DrawnShapes(label, f);
     if (Opts.Mode == RunMode::Union) {
         Typed.Add(Feature);
         ++Taken;
@@ -242,25 +334,61 @@ void Run::Shape(const std::string& layer, const std::string& id, const sheetpick
             Shapes.push_back(std::move(shape));
         return;
     }
-    if (List != nullptr)
-        Export.Add(Feature);
-    Collect(Feature, Opts, Chosen);
-    if (Gis.WritesLayers()) {
-        Gis.AddResult(Chosen, layer, id, 0);
-        return;
-    }
     ResultHeader header;
     header.Input = label;
     header.Layer = layer;
     header.Id = id;
+    header.File = File;
     header.Feature = true;
     header.Shapes = &shapes;
+    if (stream) {
+        Stream(header, areas, total);
+        return;
+    }
+    if (List != nullptr)
+        Export.Add(Feature);
+    Collect(Feature, Opts, Chosen);
+    if (Gis.WritesLayers()) {
+        Layered([&] { Gis.AddResult(Chosen, File, layer, id, 0); });
+        return;
+    }
     Print.Result(header, Chosen);
 }
 
-void Run::Features(sheetpick::geo::FeatureSource& source) {
+void Run::Stream(const ResultHeader& header, const std::vector<sheetpick::AreaPolygon>& areas,
+                 uint64_t total) {
+    const bool layers = Gis.WritesLayers();
+    Progress progress(Progress::Wanted(!Opts.OutputFile.empty() && Opts.OutputFile != "-"),
+                      std::string(header.Input), total);
+    if (!layers)
+        Print.BeginResult(header);
+    for (int scale = 0; scale < SheetScaleCount; ++scale) {
+        if (!Opts.Scales.Has(scale))
+            continue;
+        if (!layers)
+            Print.BeginScale(scale);
+        sheetpick::AreaSweep(areas, scale).ForEachBlock([&](std::span<const SheetId> block) {
+            Collect(scale, block, Opts, Chosen);
+            if (layers)
+                Layered([&] {
+                    Gis.AddSheets(Chosen.Lists[scale], File, std::string(header.Layer),
+                                  std::string(header.Id), 0);
+                });
+            else
+                Print.Sheets(scale, Chosen.Lists[scale]);
+            progress.Advance(block.size());
+        });
+        if (!layers)
+            Print.EndScale();
+    }
+    if (!layers)
+        Print.EndResult();
+}
+
+void Run::Features(sheetpick::geo::FeatureSource& source, const std::string& file) {
     source.ForEach([&](const sheetpick::geo::Feature& f) {
         Gis.Report(source.LastOperation());
+        Gis.Notify(file, f.Notices);
         if (!f.Error.empty()) {
             Fail(0, f.Id.empty() ? f.Layer : f.Layer + "/" + f.Id, f.Error);
             return;
@@ -288,26 +416,70 @@ sheetpick::Request Run::Read(std::string_view text) {
     if (Opts.GaussKruger) {
         if (!GaussKruger)
             GaussKruger.emplace(Opts.SheetCrs);
-        return GaussKruger->Read(text);
+        const sheetpick::Request request = GaussKruger->Read(text);
+        Gis.Notify("--gk", GaussKruger->TakeNotices());
+        return request;
     }
     return Gis.TypedRequest(text);
 }
 
+// The four parts of a line of four bare numbers ("55 45.5 37 37.5": digits,
+// a sign and a decimal point, apart by blanks or commas); empty otherwise.
+std::vector<std::string_view> FourBareNumbers(std::string_view text) {
+    std::vector<std::string_view> parts;
+    for (size_t at = 0; at < text.size();) {
+        if (text[at] == ' ' || text[at] == '\t' || text[at] == ',') {
+            ++at;
+            continue;
+        }
+        const size_t end = std::min(text.find_first_of(" \t,", at), text.size());
+        const std::string_view part = text.substr(at, end - at);
+        size_t digits = 0;
+        for (size_t i = 0; i < part.size(); ++i) {
+            const char c = part[i];
+            if (std::isdigit(static_cast<unsigned char>(c)))
+                ++digits;
+            else if (!(c == '.' || (i == 0 && (c == '-' || c == '+'))))
+                return {};
+        }
+        if (digits == 0)
+            return {};
+        parts.push_back(part);
+        at = end;
+    }
+    return parts.size() == 4 ? parts : std::vector<std::string_view>();
+}
+
 void Run::Request(std::string_view text, size_t number) {
     const sheetpick::Request request = Read(text);
+    // Four bare numbers are a segment; one longer than 5 degrees may well be
+    // degrees and minutes typed without their marks.
+    constexpr double WideSegment = 5 * 3600.0;
+    if (request.Ends == 2 && !Opts.GaussKruger && !Opts.Reader.ArcSeconds &&
+        !Gis.TypedProjected() &&
+        (std::fabs(request.Lat[1] - request.Lat[0]) > WideSegment ||
+         std::fabs(request.Lon[1] - request.Lon[0]) > WideSegment))
+        if (const auto parts = FourBareNumbers(text); !parts.empty())
+            Complain("line " + std::to_string(number) + ": \"" + sheetpick::EscapeControls(text) +
+                     "\" is read as a segment of four coordinates in degrees, more than 5° "
+                     "long; degrees and minutes are written " +
+                     std::string(parts[0]) + "°" + std::string(parts[1]) + "' " +
+                     std::string(parts[2]) + "°" + std::string(parts[3]) + "'");
     if (Opts.Mode != RunMode::Union)
         Typed.Clear();
     AddTo(Typed, request);
     if (List != nullptr && Opts.Mode != RunMode::Union)
         Export.Add(Typed);
     if (Gis.WritesLayers()) {
-        Gis.AddInput(RequestInput(request, number, text));
+        auto input = RequestInput(request, number, text);
+        input.File = File;
+        Gis.AddInput(std::move(input));
         if (Opts.Mode == RunMode::Union) {
             ++Taken;
             return;
         }
         Collect(Typed, Opts, Chosen);
-        Gis.AddResult(Chosen, "", std::string(text), number);
+        Layered([&] { Gis.AddResult(Chosen, File, "", std::string(text), number); });
         return;
     }
     const bool drawn = Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv;
@@ -332,6 +504,7 @@ void Run::Request(std::string_view text, size_t number) {
     ResultHeader header;
     header.Input = text;
     header.Line = number;
+    header.File = File;
     header.Shapes = &Shapes;
     Print.Result(header, Chosen);
 }
@@ -347,6 +520,8 @@ void Run::Vertex(std::string_view text) {
         sheetpick::LineTracer().Check(here.Lon, here.Lat, here.Lon, here.Lat);
     Previous = vertex;
     ++Taken;
+    if (Gis.WritesLayers())
+        Vertices.push_back(here);
     if (Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv) {
         if (Shapes.empty())
             Shapes.emplace_back();
@@ -359,12 +534,23 @@ void Run::Finish() {
         Typed.AddPoint({Previous->Lat[0], Previous->Lon[0]});
     const bool together = Opts.Mode == RunMode::Union || Opts.Mode == RunMode::Path;
     if (Gis.WritesLayers()) {
-        if (Opts.Mode == RunMode::Union) {
+        if (together && Taken > 0) {
             Collect(Typed, Opts, Chosen);
-            Gis.AddResult(Chosen, "", "union", LastLine);
+            const char* what = Opts.Mode == RunMode::Union ? "union" : "path";
+            Layered([&] { Gis.AddResult(Chosen, "", "", what, LastLine); });
+            if (Opts.Mode == RunMode::Path) {
+                sheetpick::geo::InputRecord route;
+                route.Id = "path";
+                route.Line = static_cast<int64_t>(LastLine);
+                if (Vertices.size() == 1)
+                    route.Points = Vertices;
+                else
+                    route.Routes.push_back(std::move(Vertices));
+                Gis.AddInput(std::move(route));
+            }
         }
         std::string error;
-        if (!Gis.Write(error)) {
+        if (!Gis.FinishLayers(error)) {
             Complain(error);
             Failed = true;
         }
@@ -381,6 +567,7 @@ void Run::Finish() {
     }
     if (!Gis.WritesLayers())
         Print.End();
+    Failed = Failed || Print.Failed;
     if (List != nullptr) {
         Collect(together ? Typed : Export, Opts, Chosen);
         // Both may be standard output: the results come first.
@@ -393,108 +580,47 @@ void Run::Finish() {
     }
 }
 
-int Main(int argc, const char* const* argv) {
-    Options options;
-    try {
-        options = ParseOptions(argc, argv);
-    } catch (const UsageError& e) {
-        Complain(e.what());
-        std::fputs(SynopsisText, stderr);
-        return 2;
-    }
-    if (options.Help) {
-        std::fputs(HelpText, stdout);
-        return 0;
-    }
-    if (options.Synopsis) {
-        std::fputs(SynopsisText, stdout);
-        return 0;
-    }
-    if (options.Version) {
-        std::printf("sheetpick-cli %s\n", SHEETPICK_VERSION);
-        return 0;
-    }
-
-    std::optional<GisRun> gis;
-    try {
-        gis.emplace(options);
-    } catch (const sheetpick::geo::GeoError& e) {
-        Complain(e.what());
-        return 1;
-    }
-
-    std::unique_ptr<LineSource> strings;
-    if (!options.Arguments.empty()) {
-        if (options.Mode == RunMode::Bounds) {
-            strings = std::make_unique<StringLines>(options.Arguments);
-        } else {
-            std::string joined;
-            for (const auto& argument : options.Arguments)
-                joined += (joined.empty() ? "" : " ") + argument;
-            strings = std::make_unique<StringLines>(SplitRequests(joined));
-        }
-    } else if (!options.InputStrings.empty()) {
-        std::vector<std::string> lines;
-        for (const auto& text : options.InputStrings)
-            for (auto& line : SplitRequests(text))
-                lines.push_back(std::move(line));
-        strings = std::make_unique<StringLines>(std::move(lines));
-    } else if (!options.HasInputFile && options.Boxes.empty() && ::isatty(0) &&
-               !AboutOne(options)) {
-        std::fputs(SynopsisText, stdout);
-        return 0;
-    }
-    // Every input file is opened before the work: one that cannot be read
-    // ends the run at once.
-    std::vector<int> inputFds;
-    const auto closeInputs = [&inputFds] {
-        for (int fd : inputFds)
-            if (fd > 0)
-                ::close(fd);
+// An output file (or folder) that is one of the input files would replace what
+// is being read: the option and both names, or nothing when none is.
+std::string OutputAmongInputs(const Options& options) {
+    const auto same = [](const std::string& a, const std::string& b) {
+        struct stat x, y;
+        return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 &&
+               (S_ISREG(x.st_mode) || S_ISDIR(x.st_mode)) && x.st_dev == y.st_dev &&
+               x.st_ino == y.st_ino;
     };
-    for (const std::string& file : options.InputFiles) {
-        const int fd = file == "-" ? 0 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            Complain("cannot read " + file + ": " + std::strerror(errno));
-            closeInputs();
-            return 1;
-        }
-        inputFds.push_back(fd);
+    for (const std::string& input : options.InputFiles) {
+        if (input == "-")
+            continue;
+        for (const auto& [option, output] :
+             {std::pair<const char*, const std::string&>{"--output-file", options.OutputFile},
+              {"--export", options.ExportFile}})
+            if (!output.empty() && output != "-" && same(input, output))
+                return std::string(option) + " " + output + " is the input file " + input +
+                       ": writing it would lose what is read; write another file" +
+                       (option == std::string("--output-file") && !options.LayerDriver.empty()
+                            ? " (or --append to another GeoPackage)"
+                            : "");
     }
+    return {};
+}
 
-    // Every output is made ready before the first line is read, so that a
-    // path that cannot be written is known before the work, not after it.
-    RemoveTemporariesOnSignals();
-    OutputFile out;
-    if (gis->WritesLayers()) {
-        const std::string folder = std::filesystem::absolute(options.OutputFile).parent_path();
-        if (::access(folder.c_str(), W_OK) != 0) {
-            Complain("--output-file " + options.OutputFile + ": cannot write in " + folder + ": " +
-                     std::strerror(errno));
-            closeInputs();
-            return 1;
-        }
-    } else if (!options.OutputFile.empty() && !out.Open("--output-file", options.OutputFile)) {
-        Complain(out.Error);
-        closeInputs();
-        return 1;
-    }
-    std::optional<OutputFile> list;
-    bool listFailed = false;
-    if (!options.ExportFile.empty()) {
-        list.emplace();
-        if (!list->Open("--export", options.ExportFile)) {
-            Complain(list->Error + "; the run goes on without it");
-            listFailed = true;
-        }
-    }
-    if (AboutOne(options))
-        return AboutOneSheet(options, out);
+// Whether a file's first bytes hold a NUL, as text never does (UTF-16 with
+// its byte-order mark aside): then it is not lines of requests.
+bool IsBinary(int fd) {
+    char head[8192];
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    if (got <= 0)
+        return false;
+    const std::string_view text(head, static_cast<size_t>(got));
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+        return false;
+    return text.find('\0') != std::string_view::npos;
+}
 
-    Run run(options, out, list && !listFailed ? &*list : nullptr, *gis);
-    run.Failed = listFailed;
-    run.Begin();
-    run.Boxes();
+// Every input in turn: typed lines, or standard input, then each input file.
+void ReadInputs(Run& run, const Options& options, LineSource* strings,
+                const std::vector<int>& inputFds, OutputFile& out, GisRun& gis) {
     const auto readLines = [&](LineSource& source, const std::string& name) {
         std::string_view line;
         std::string converted;
@@ -533,9 +659,10 @@ int Main(int argc, const char* const* argv) {
         // A file GDAL knows as a vector dataset gives features; any other
         // file is lines of text.
         std::unique_ptr<sheetpick::geo::FeatureSource> features;
+        run.File = file;
         if (file != "-") {
             try {
-                features = gis->Open(file);
+                features = gis.Open(file);
             } catch (const sheetpick::geo::GeoError& e) {
                 Complain(file + ": " + e.what());
                 run.Failed = true;
@@ -547,13 +674,133 @@ int Main(int argc, const char* const* argv) {
                      "routes already and it holds no sheet names; leave out --path and --bounds");
             run.Failed = true;
         } else if (features) {
-            run.Features(*features);
+            run.Features(*features, file);
+        } else if (file != "-" && IsBinary(inputFds[i])) {
+            Complain(file + " is neither a GIS file GDAL reads nor text: not read");
+            run.Failed = true;
         } else {
             FileLines input(inputFds[i], &out);
             readLines(input, file == "-" ? "the input" : file);
         }
     }
-    run.Finish();
+}
+
+int Main(int argc, const char* const* argv) {
+    Options options;
+    try {
+        options = ParseOptions(argc, argv);
+    } catch (const UsageError& e) {
+        Complain(e.what());
+        std::fputs(SynopsisText, stderr);
+        return 2;
+    }
+    if (options.Help) {
+        std::fputs(HelpText, stdout);
+        return 0;
+    }
+    if (options.Synopsis) {
+        std::fputs(SynopsisText, stdout);
+        return 0;
+    }
+    if (options.Version) {
+        std::printf("sheetpick-cli %s\n", SHEETPICK_VERSION);
+        return 0;
+    }
+
+    // The CRSs are options: one that cannot be used is a usage error.
+    std::optional<GisRun> gis;
+    try {
+        gis.emplace(options);
+    } catch (const sheetpick::geo::GeoError& e) {
+        Complain(e.what());
+        std::fputs(SynopsisText, stderr);
+        return 2;
+    }
+
+    std::unique_ptr<LineSource> strings;
+    if (!options.Arguments.empty()) {
+        if (options.Mode == RunMode::Bounds) {
+            strings = std::make_unique<StringLines>(options.Arguments);
+        } else {
+            std::string joined;
+            for (const auto& argument : options.Arguments)
+                joined += (joined.empty() ? "" : " ") + argument;
+            strings = std::make_unique<StringLines>(SplitRequests(joined));
+        }
+    } else if (!options.InputStrings.empty()) {
+        std::vector<std::string> lines;
+        for (const auto& text : options.InputStrings)
+            for (auto& line : SplitRequests(text))
+                lines.push_back(std::move(line));
+        strings = std::make_unique<StringLines>(std::move(lines));
+    } else if (!options.HasInputFile && options.Boxes.empty() && ::isatty(0) &&
+               !AboutOne(options)) {
+        std::fputs(SynopsisText, stdout);
+        return 0;
+    }
+    if (const std::string clash = OutputAmongInputs(options); !clash.empty()) {
+        Complain(clash);
+        std::fputs(SynopsisText, stderr);
+        return 2;
+    }
+    // Every input file is opened before the work: one that cannot be read
+    // ends the run at once.
+    std::vector<int> inputFds;
+    const auto closeInputs = [&inputFds] {
+        for (int fd : inputFds)
+            if (fd > 0)
+                ::close(fd);
+    };
+    for (const std::string& file : options.InputFiles) {
+        const int fd = file == "-" ? 0 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            Complain("cannot read " + file + ": " + std::strerror(errno));
+            closeInputs();
+            return 1;
+        }
+        inputFds.push_back(fd);
+    }
+
+    // Every output is made ready before the first line is read, so that a
+    // path that cannot be written is known before the work, not after it.
+    RemoveTemporariesOnSignals();
+    OutputFile out;
+    if (gis->WritesLayers()) {
+        std::string error;
+        if (!gis->StartLayers(error)) {
+            Complain("--output-file " + error);
+            closeInputs();
+            return 1;
+        }
+    } else if (!options.OutputFile.empty() && !out.Open("--output-file", options.OutputFile)) {
+        Complain(out.Error);
+        closeInputs();
+        return 1;
+    }
+    std::optional<OutputFile> list;
+    bool listFailed = false;
+    if (!options.ExportFile.empty()) {
+        list.emplace();
+        if (!list->Open("--export", options.ExportFile)) {
+            Complain(list->Error + "; the run goes on without it");
+            listFailed = true;
+        }
+    }
+    if (AboutOne(options))
+        return AboutOneSheet(options, out, *gis);
+
+    Run run(options, out, list && !listFailed ? &*list : nullptr, *gis);
+    run.Failed = listFailed;
+    try {
+        run.Begin();
+        run.Boxes();
+        ReadInputs(run, options, strings.get(), inputFds, out, *gis);
+        run.Finish();
+    } catch (const RunStopped& stop) {
+        Complain(stop.Why);
+        closeInputs();
+        return 1;
+    }
     closeInputs();
     if (!gis->WritesLayers() && !out.Commit()) {
         Complain(out.Error);

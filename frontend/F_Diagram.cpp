@@ -1,6 +1,9 @@
 #include "F_Diagram.h"
 
+#include <QClipboard>
 #include <QDate>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -10,6 +13,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSettings>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
@@ -18,6 +22,9 @@
 #include "SheetGrid.h"
 #include "diagram/DiagramStyle.h"
 #include "diagram/Graticule.h"
+#include "map/BaseMap.h"
+#include "map/SelectionFile.h"
+#include "map/SheetFinder.h"
 #include "platform/Application.h"
 #include "platform/LastFolder.h"
 #include "ui_F_Diagram.h"
@@ -126,8 +133,10 @@ F_Diagram::~F_Diagram() = default;
 F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::F_Diagram>()) {
     ui->setupUi(this);
     setWindowFlags(Qt::Window);
-    for (int scale = 0; scale < ScaleCount; ++scale)  // the seven of the lists
+    for (int scale = 0; scale < sheetpick::SheetScaleCount; ++scale)  // all nine
         ui->cb_Scale->addItem(QString::fromLatin1(Scales[scale].Title));
+    for (const char* tool : {"Обзор", "Рамка", "Полигон", "Маршрут"})
+        ui->cb_Tool->addItem(QString::fromUtf8(tool));
     ui->cb_Scale->setCurrentIndex(ScaleCount - 1);
 
     connect(ui->cb_Scale, &QComboBox::activated, this, [this] { scaleChosenByUser_ = true; });
@@ -138,16 +147,58 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     connect(ui->bb_Print, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_PrintClick));
     connect(ui->bb_Close, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_CloseClick));
     connect(ui->view, &DiagramView::ViewChanged, this, &F_Diagram::FitLabelsToView);
+    connect(ui->bb_Open, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_OpenClick));
+    connect(ui->bb_Save, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_SaveClick));
+    connect(ui->bb_Find, &QPushButton::clicked, this, Command(this, &F_Diagram::bb_FindClick));
+    connect(ui->le_Find, &QLineEdit::returnPressed, this, Command(this, &F_Diagram::bb_FindClick));
+    connect(ui->bb_ClearInputs, &QPushButton::clicked, this,
+            Command(this, &F_Diagram::bb_ClearInputsClick));
+    connect(ui->cb_Tool, &QComboBox::currentIndexChanged, this, [this](int tool) {
+        ui->view->SetTool(static_cast<DiagramView::Tool>(tool));
+    });
+    connect(ui->ch_Issued, &QCheckBox::toggled, this, [this] { Draw(false); });
+    connect(ui->ch_SouthMark, &QCheckBox::toggled, this, [this] { Draw(false); });
+    connect(ui->lst_Sheets, &QListWidget::currentRowChanged, this, &F_Diagram::SelectSheet);
+    connect(ui->view, &DiagramView::Clicked, this, &F_Diagram::MapClicked);
+    connect(ui->view, &DiagramView::BoxDrawn, this, [this](QPointF a, QPointF b) {
+        RunCommand([&] { AddInput(map::DrawnBox(a, b)); });
+    });
+    connect(ui->view, &DiagramView::ShapeDrawn, this,
+            [this](std::vector<QPointF> vertices, bool closed) {
+                RunCommand([&] {
+                    AddInput(closed ? map::DrawnPolygon(vertices) : map::DrawnRoute(vertices));
+                });
+            });
+    ui->splitter->setStretchFactor(0, 1);
+    ui->layout_Window->setStretchFactor(ui->splitter, 1);  // the map takes the height
+    const auto showBaseMap = [this](bool shown) {
+        ui->view->SetBaseMap(shown ? map::WorldBaseMap() : QPainterPath());
+    };
+    connect(ui->ch_BaseMap, &QCheckBox::toggled, this, showBaseMap);
+    ui->ch_BaseMap->setChecked(AppSettings().value(QStringLiteral("map/baseMap"), true).toBool());
+    showBaseMap(ui->ch_BaseMap->isChecked());
     ui->view->setScene(diagram_.Scene());
 }
 
 void F_Diagram::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
+        const QSettings settings = AppSettings();
+        restoreGeometry(settings.value(QStringLiteral("map/geometry")).toByteArray());
+        if (ui->le_Find->text().isEmpty())
+            ui->le_Find->setText(settings.value(QStringLiteral("map/lastSheet")).toString());
         resize(size().boundedTo(RoomOnScreen(this)));
         MoveOntoScreen(this);
     }
     QWidget::showEvent(event);
+}
+
+void F_Diagram::hideEvent(QHideEvent* event) {
+    QSettings settings = AppSettings();
+    settings.setValue(QStringLiteral("map/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("map/lastSheet"), ui->le_Find->text());
+    settings.setValue(QStringLiteral("map/baseMap"), ui->ch_BaseMap->isChecked());
+    QWidget::hideEvent(event);
 }
 
 void F_Diagram::SetSources(const std::vector<diagram::TracedRequest>* requests,
@@ -157,7 +208,7 @@ void F_Diagram::SetSources(const std::vector<diagram::TracedRequest>* requests,
 }
 
 void F_Diagram::SetScale(int scale) {
-    ui->cb_Scale->setCurrentIndex(std::clamp(scale, 0, ScaleCount - 1));
+    ui->cb_Scale->setCurrentIndex(std::clamp(scale, 0, sheetpick::SheetScaleCount - 1));
 }
 
 std::vector<diagram::TracedRequest> F_Diagram::Requests() const {
@@ -186,15 +237,34 @@ void F_Diagram::cb_ScaleChange() {
 
 void F_Diagram::Draw(bool fit) {
     std::vector<diagram::TracedRequest> requests = Requests();
-    const bool changed = requests != shownRequests_ || Scale() != shownScale_;
+    const bool changed = requests != shownRequests_ || Scale() != shownScale_ ||
+                         inputsRevision_ != shownRevision_ || Options() != shownOptions_;
     if (!changed && !fit)
         return;
+    // Only a new drawing (or the Fit command) moves the view: switching how
+    // names are written leaves it where it is.
+    const bool refit = fit || requests != shownRequests_ || Scale() != shownScale_ ||
+                       inputsRevision_ != shownRevision_;
     if (changed) {
-        diagram_.Build(Scale(), requests);
+        if (found_ && found_->First.Scale() != Scale())
+            found_.reset();
+        diagram_.Build(Scale(), requests, inputs_, Options());
+        if (found_)
+            diagram_.ShowFound(*found_, map::WrittenName(*found_, Options().SouthMark));
         shownRequests_ = std::move(requests);
         shownScale_ = Scale();
+        shownRevision_ = inputsRevision_;
+        shownOptions_ = Options();
+        ui->lst_Sheets->blockSignals(true);
+        ui->lst_Sheets->clear();
+        for (const QString& name : diagram_.ChosenNames())
+            ui->lst_Sheets->addItem(name);
+        ui->lst_Sheets->blockSignals(false);
     }
-    ui->view->Fit(diagram_.Extent(), diagram_.Aspect());
+    if (refit)
+        ui->view->Fit(diagram_.Extent(), diagram_.Aspect());
+    else
+        FitLabelsToView();
 
     QString status = QStringLiteral("%1: листов %2, соседних %3")
                          .arg(QString::fromLatin1(Scales[Scale()].Title))
@@ -203,6 +273,141 @@ void F_Diagram::Draw(bool fit) {
     if (diagram_.Southern())
         status += QStringLiteral("; южное полушарие");
     ui->lb_Status->setText(status);
+}
+
+diagram::DisplayOptions F_Diagram::Options() const {
+    return {ui->ch_Issued->isChecked(), ui->ch_SouthMark->isChecked()};
+}
+
+void F_Diagram::AddInput(map::MapInput input) {
+    // The choice checks every coordinate: a shape it refuses adds nothing.
+    sheetpick::Choice check({.Scales = sheetpick::ScaleSet{1}});
+    try {
+        map::AddTo(check, input);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(QStringLiteral("Фигура не принята: %1")
+                                     .arg(QString::fromStdString(e.what()))
+                                     .toStdString());
+    }
+    inputs_.push_back(std::move(input));
+    ++inputsRevision_;
+    Draw(false);
+}
+
+void F_Diagram::OpenFile(const QString& fileName) {
+    QStringList problems;
+    std::vector<map::MapInput> read;
+    try {
+        read = map::ReopenSelection(fileName);
+    } catch (const std::runtime_error&) {  // not a saved selection: any vector file
+        read = map::ReadFile(fileName, &problems);
+    }
+    // The choice checks every coordinate: a file it refuses adds nothing.
+    sheetpick::Choice check({.Scales = sheetpick::ScaleSet{1}});
+    try {
+        for (const auto& input : read)
+            map::AddTo(check, input);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(QStringLiteral("Файл \"%1\" не принят: %2")
+                                     .arg(QFileInfo(fileName).fileName(), QString::fromStdString(e.what()))
+                                     .toStdString());
+    }
+    for (auto& input : read)
+        inputs_.push_back(std::move(input));
+    ++inputsRevision_;
+    Draw(false);
+    if (!problems.isEmpty())
+        ui->lb_Status->setText(ui->lb_Status->text() +
+                               QStringLiteral("; пропущено объектов: %1").arg(problems.size()));
+}
+
+void F_Diagram::ClearInputs() {
+    inputs_.clear();
+    ++inputsRevision_;
+    Draw(false);
+}
+
+void F_Diagram::FindSheet(const QString& name) {
+    const sheetpick::IssuedSheet sheet = map::FindSheet(name);
+    found_ = sheet;
+    if (Scale() != sheet.First.Scale())
+        SetScale(sheet.First.Scale());  // draws anew
+    shownRevision_ = -1;  // the outline is drawn with the sheets
+    Draw(false);
+    const QRectF rect = diagram_.SceneRect(sheet.Bounds());
+    ui->view->Fit(rect.marginsAdded(QMarginsF(rect.width(), rect.height(), rect.width(), rect.height())),
+                  std::max(0.05, std::cos(-rect.center().y() / diagram::SecondsPerRadian)));
+    ui->lb_Info->setText(map::Describe(sheet, Options().SouthMark));
+    // The same sheet among the chosen ones is selected too.
+    const auto& chosen = diagram_.Chosen();
+    const auto at = std::find(chosen.begin(), chosen.end(), sheet);
+    if (at != chosen.end())
+        ui->lst_Sheets->setCurrentRow(int(at - chosen.begin()));
+}
+
+void F_Diagram::SelectSheet(int index) {
+    diagram_.Highlight(index);
+    if (ui->lst_Sheets->currentRow() != diagram_.Highlighted())
+        ui->lst_Sheets->setCurrentRow(diagram_.Highlighted());
+    if (diagram_.Highlighted() >= 0)
+        ui->lb_Info->setText(map::Describe(diagram_.Chosen()[index], Options().SouthMark));
+}
+
+int F_Diagram::SelectedSheet() const {
+    return diagram_.Highlighted();
+}
+
+QString F_Diagram::Info() const {
+    return ui->lb_Info->text();
+}
+
+void F_Diagram::MapClicked(QPointF at) {
+    const int index = diagram_.ChosenAt(at);
+    if (index < 0)
+        return;
+    SelectSheet(index);
+    QGuiApplication::clipboard()->setText(Info());
+    ui->lb_Status->setText(QStringLiteral("Скопировано: %1").arg(diagram_.ChosenNames()[index]));
+}
+
+void F_Diagram::bb_OpenClick() {
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Открыть файл"), LastFolder(),
+        QStringLiteral("Векторные данные (*.gpx *.kml *.kmz *.geojson *.json *.shp *.gpkg);;"
+                       "Все файлы (*)"));
+    if (fileName.isEmpty())
+        return;
+    RememberFolderOf(fileName);
+    OpenFile(fileName);
+}
+
+void F_Diagram::SaveSelection(const QString& fileName) {
+    map::SaveSelection(fileName, Scale(), diagram_.Chosen(), Options().SouthMark, inputs_);
+}
+
+void F_Diagram::bb_SaveClick() {
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Сохранить подборку"),
+        InLastFolder(QStringLiteral("Подборка листов %1 %2")
+                         .arg(QString::fromLatin1(Scales[Scale()].Title).remove(u' ').replace(u':', u'-'),
+                              DateForFileName()) +
+                     QStringLiteral(".gpkg")),
+        QStringLiteral("GeoPackage (*.gpkg);;GeoJSON (*.geojson);;CSV (*.csv);;Shapefile (*.shp);;"
+                       "Список листов (*.txt)"));
+    if (fileName.isEmpty())
+        return;
+    SaveSelection(fileName);
+    RememberFolderOf(fileName);
+    ui->lb_Status->setText(QStringLiteral("Сохранено: %1").arg(QFileInfo(fileName).fileName()));
+}
+
+void F_Diagram::bb_FindClick() {
+    FindSheet(ui->le_Find->text());
+}
+
+void F_Diagram::bb_ClearInputsClick() {
+    found_.reset();
+    ClearInputs();
 }
 
 void F_Diagram::FitLabelsToView() {

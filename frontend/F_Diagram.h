@@ -6,6 +6,14 @@
 // main window (not modal); it reads the main window's requests afresh
 // whenever Refresh() is called.
 //
+// The map window: besides the main window's requests, it opens vector files
+// (through geo/) and takes shapes drawn on the map (a box, a polygon, a
+// route), and the core's choice takes the sheets of all of them at any of
+// the nine scales, one by one or as issued. A sheet is found by its name and
+// described (corners in degrees and Gauss-Krüger, neighbours, parent,
+// children); a click on a sheet describes it and copies the description; the
+// list of chosen sheets and the map select together.
+//
 // Commands: choose the scale, fit everything into the view, export as PNG,
 // SVG or PDF (title with the scale and the date, and a legend), print. The
 // export and print-to-file dialogs open in the last folder a file was saved
@@ -15,10 +23,12 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "diagram/SheetDiagram.h"
 #include "diagram/TracedPath.h"
+#include "map/MapInput.h"
 
 namespace Ui {
 class F_Diagram;
@@ -44,9 +54,33 @@ public:
     // drawn has changed.
     void Refresh();
 
-    // 0 = 1:1 000 000 ... 6 = 1:10 000.
+    // 0 = 1:1 000 000 ... 6 = 1:10 000 ... 8 = 1:2 000.
     int Scale() const;
     void SetScale(int scale);
+
+    // The files' features and the drawn shapes, in the order added.
+    const std::vector<map::MapInput>& Inputs() const { return inputs_; }
+    // Adds a drawn shape (or any input); throws std::runtime_error (in
+    // Russian), adding nothing, for one the choice refuses.
+    void AddInput(map::MapInput input);
+    // Reads a saved selection's inputs, or every feature of any other vector
+    // file; throws std::runtime_error (in
+    // Russian) for a file that cannot be read.
+    void OpenFile(const QString& fileName);
+    void ClearInputs();
+    // Writes the chosen sheets of the shown scale and the inputs
+    // (map/SelectionFile.h); throws std::runtime_error (in Russian).
+    void SaveSelection(const QString& fileName);
+    // Finds the sheet named `name` (any spelling the core reads): shows its
+    // scale, centres on it and describes it; throws std::runtime_error (in
+    // Russian) for a name the core does not read.
+    void FindSheet(const QString& name);
+    // Selects chosen sheet `index` in the list and on the map, describes it.
+    void SelectSheet(int index);
+    int SelectedSheet() const;
+    // The description shown beside the map (and copied on a click).
+    QString Info() const;
+    diagram::DisplayOptions Options() const;
 
     diagram::SheetDiagram& Diagram() { return diagram_; }
     DiagramView* View() const;
@@ -73,10 +107,19 @@ public:
     void bb_ExportClick();
     void bb_PrintClick();
     void bb_CloseClick();
+    void bb_OpenClick();
+    void bb_SaveClick();
+    void bb_FindClick();
+    void bb_ClearInputsClick();
+    // A click on the map with the Look tool: the chosen sheet there.
+    void MapClicked(QPointF at);
 
 protected:
-    // The first time: no larger than the screen's free area, and on it.
+    // The first time: where it was last (QSettings), no larger than the
+    // screen's free area, and on it.
     void showEvent(QShowEvent* event) override;
+    // Keeps the window's place and the last name looked for (QSettings).
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void Draw(bool fit);
@@ -93,6 +136,10 @@ private:
     std::function<bool()> shown_;
     std::vector<diagram::TracedRequest> shownRequests_;
     int shownScale_ = -1;
+    std::vector<map::MapInput> inputs_;
+    int inputsRevision_ = 0, shownRevision_ = -1;
+    diagram::DisplayOptions shownOptions_;
+    std::optional<sheetpick::IssuedSheet> found_;  // outlined until the scale changes
     bool scaleChosenByUser_ = false;
     bool refreshing_ = false;
     bool placed_ = false;

@@ -3,22 +3,56 @@
 #include <ogr_spatialref.h>
 #include <proj.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "QuietGdal.h"
 
 namespace sheetpick::geo {
 
+namespace {
+
+// The text of a CRS file (a shapefile's .prj, a WKT or PROJ string saved to
+// a file): only an existing regular file, by its plain path, and never more
+// than MaxCrsFileSize bytes. Empty when `definition` names no such file.
+constexpr std::streamsize MaxCrsFileSize = 64 * 1024;
+
+std::string CrsFileText(const std::string& definition) {
+    std::error_code error;
+    if (definition.find(':') != std::string::npos || definition.find('[') != std::string::npos ||
+        definition.find('+') != std::string::npos ||
+        !std::filesystem::is_regular_file(definition, error))
+        return {};
+    std::ifstream in(definition, std::ios::binary);
+    std::string text(static_cast<size_t>(MaxCrsFileSize) + 1, '\0');
+    in.read(text.data(), MaxCrsFileSize + 1);
+    if (in.gcount() > MaxCrsFileSize)
+        throw GeoError("CRS file " + definition + " is longer than " +
+                       std::to_string(MaxCrsFileSize) + " bytes");
+    text.resize(static_cast<size_t>(in.gcount()));
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
 std::string ResolveCrs(const std::string& definition) {
     QuietGdal quiet;
     OGRSpatialReference srs;
     const char* const options[] = {"ALLOW_NETWORK_ACCESS=NO", "ALLOW_FILE_ACCESS=NO", nullptr};
-    if (definition.empty() || srs.SetFromUserInput(definition.c_str(), options) != OGRERR_NONE)
-        throw GeoError("unknown CRS \"" + definition + "\"");
+    const std::string fromFile = CrsFileText(definition);
+    const std::string& given = fromFile.empty() ? definition : fromFile;
+    if (given.empty() || srs.SetFromUserInput(given.c_str(), options) != OGRERR_NONE)
+        throw GeoError("unknown CRS \"" + definition + "\"" +
+                       (fromFile.empty() ? std::string() : " (the file holds no CRS GDAL reads)"));
     char* wkt = nullptr;
     const char* const wktOptions[] = {"FORMAT=WKT2_2019", nullptr};
     if (srs.exportToWkt(&wkt, wktOptions) != OGRERR_NONE || wkt == nullptr) {
@@ -46,14 +80,69 @@ struct PjDeleter {
 };
 using Pj = std::unique_ptr<PJ, PjDeleter>;
 
+// A transverse Mercator zone (Gauss-Kruger, UTM): its central meridian and
+// how far its band reaches either side, in degrees.
+struct Zone {
+    double Central = 0;
+    double HalfWidth = 0;  // 0: the CRS is no such zone
+};
+
 struct CrsFacts {
     bool Geographic = false;
     bool NorthFirst = false;
     std::string Name;
+    Zone Band;
 };
 
+// How far the band of a zone reaches from its central meridian: half of 6
+// degrees (Gauss-Kruger, UTM) or of 3 degrees (the 3-degree zones), read off
+// the CRS's area of use; 3 degrees when it states none.
+double HalfWidthOf(PJ_CONTEXT* ctx, PJ* crs, double central) {
+    double west = 0, south = 0, east = 0, north = 0;
+    const char* area = nullptr;
+    if (!proj_get_area_of_use(ctx, crs, &west, &south, &east, &north, &area) || west < -1000)
+        return 3;
+    const double reach = std::max(std::fabs(std::remainder(west - central, 360.0)),
+                                  std::fabs(std::remainder(east - central, 360.0)));
+    return reach <= 1.5 + 0.01 ? 1.5 : 3;
+}
+
+// The zone of a projected CRS in a transverse Mercator projection.
+Zone ZoneOf(PJ_CONTEXT* ctx, PJ* crs) {
+    Zone zone;
+    if (proj_get_type(crs) != PJ_TYPE_PROJECTED_CRS)
+        return zone;
+    Pj conversion(proj_crs_get_coordoperation(ctx, crs));
+    const char* method = nullptr;
+    if (!conversion ||
+        !proj_coordoperation_get_method_info(ctx, conversion.get(), &method, nullptr, nullptr) ||
+        !method || std::strstr(method, "Transverse Mercator") == nullptr)
+        return zone;
+    const int index =
+        proj_coordoperation_get_param_index(ctx, conversion.get(), "Longitude of natural origin");
+    double value = 0, toRadians = 0;
+    if (index < 0 ||
+        !proj_coordoperation_get_param(ctx, conversion.get(), index, nullptr, nullptr, nullptr,
+                                       &value, nullptr, &toRadians, nullptr, nullptr, nullptr,
+                                       nullptr) ||
+        toRadians <= 0)
+        return zone;
+    zone.Central = value * toRadians * 180 / M_PI;
+    zone.HalfWidth = HalfWidthOf(ctx, crs, zone.Central);
+    return zone;
+}
+
+// The facts of a CRS as coordinates in it are written. A bound CRS (a PROJ
+// string with +towgs84, a WKT1 with TOWGS84) is read through to the CRS it
+// binds: its axes and projection are those of that CRS.
 CrsFacts FactsOf(PJ_CONTEXT* ctx, PJ* crs) {
     CrsFacts facts;
+    Pj bound;
+    if (proj_get_type(crs) == PJ_TYPE_BOUND_CRS) {
+        bound.reset(proj_get_source_crs(ctx, crs));
+        if (bound)
+            crs = bound.get();
+    }
     const PJ_TYPE type = proj_get_type(crs);
     facts.Geographic = type == PJ_TYPE_GEOGRAPHIC_2D_CRS || type == PJ_TYPE_GEOGRAPHIC_3D_CRS;
     if (const char* name = proj_get_name(crs))
@@ -63,6 +152,11 @@ CrsFacts FactsOf(PJ_CONTEXT* ctx, PJ* crs) {
     if (type == PJ_TYPE_COMPOUND_CRS) {
         horizontal.reset(proj_crs_get_sub_crs(ctx, crs, 0));
         base = horizontal.get();
+        if (base) {
+            const PJ_TYPE baseType = proj_get_type(base);
+            facts.Geographic =
+                baseType == PJ_TYPE_GEOGRAPHIC_2D_CRS || baseType == PJ_TYPE_GEOGRAPHIC_3D_CRS;
+        }
     }
     if (base) {
         Pj cs(proj_crs_get_coordinate_system(ctx, base));
@@ -73,6 +167,7 @@ CrsFacts FactsOf(PJ_CONTEXT* ctx, PJ* crs) {
             direction)
             facts.NorthFirst =
                 std::strcmp(direction, "north") == 0 || std::strcmp(direction, "south") == 0;
+        facts.Band = ZoneOf(ctx, base);
     }
     return facts;
 }
@@ -127,6 +222,31 @@ std::string Degrees(double v) {
     return s.str();
 }
 
+// Says once that a position lies past the overlap of a zone's band.
+void NoteZone(const CrsFacts& crs, double lon, bool& said, std::vector<Notice>& notices) {
+    const Zone& zone = crs.Band;
+    const double offset = std::remainder(lon - zone.Central, 360.0);
+    const double past = std::fabs(offset) - zone.HalfWidth;
+    if (past <= ZoneOverlapDegrees)
+        return;
+    said = true;
+    const auto east = [](double degrees) {
+        degrees = std::remainder(degrees, 360.0);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4g°%s", std::fabs(degrees), degrees < 0 ? "W" : "E");
+        return std::string(text);
+    };
+    char by[32];
+    std::snprintf(by, sizeof by, "%.2f°", past);
+    notices.push_back(
+        {Notice::PastZone, "longitude " + east(lon) + " lies " + by + " " +
+                               (offset > 0 ? "east" : "west") + " of the zone of " + crs.Name +
+                               " (" + east(zone.Central - zone.HalfWidth) + " to " +
+                               east(zone.Central + zone.HalfWidth) + "), past its overlap of " +
+                               std::to_string(static_cast<int>(ZoneOverlapDegrees * 60)) +
+                               "'; taken as the projection gives it"});
+}
+
 }  // namespace
 
 // One of the operations PROJ may use, and where.
@@ -152,6 +272,8 @@ struct CrsTransform::State {
     bool AnyDatumShift = false;            // a candidate other than a ballpark one
     bool SameDatum = false;                // nothing to shift: no area of use applies
     std::map<int, std::string> Described;  // what PROJ used, by candidate
+    bool SaidBallpark = false, SaidPastZone = false;
+    std::vector<Notice> Notices;  // not yet taken
     ~State() {
         Operation.reset();
         if (Context)
@@ -285,11 +407,52 @@ std::array<double, 2> CrsTransform::Forward(double east, double north) {
             const double accuracy = proj_coordoperation_get_accuracy(s.Context, used.get());
             text += accuracy >= 0 ? ", accuracy " + Degrees(accuracy) + " m"
                                   : std::string(", accuracy unknown");
+            if (!s.SameDatum && !s.SaidBallpark &&
+                proj_coordoperation_has_ballpark_transformation(s.Context, used.get())) {
+                s.SaidBallpark = true;
+                s.Notices.push_back(
+                    {Notice::Ballpark, "PROJ knows no datum shift from " + s.Source.Name + " to " +
+                                           s.Target.Name +
+                                           ": positions are moved by a ballpark transformation, "
+                                           "which may be off by hundreds of metres"});
+            }
         }
         known = s.Described.emplace(chosen, std::move(text)).first;
     }
     s.Last = known->second;
+    // A zone's own side: the position in degrees that the projection takes.
+    if (!s.SaidPastZone) {
+        if (s.Source.Band.HalfWidth > 0 && s.Target.Geographic)
+            NoteZone(s.Source, c.xy.x, s.SaidPastZone, s.Notices);
+        else if (s.Target.Band.HalfWidth > 0 && fromGeographic)
+            NoteZone(s.Target, east, s.SaidPastZone, s.Notices);
+    }
     return {c.xy.x, c.xy.y};
+}
+
+std::vector<Notice> CrsTransform::TakeNotices() {
+    return std::exchange(state_->Notices, {});
+}
+
+std::vector<std::array<double, 2>> Outline(CrsTransform& transform, double south, double west,
+                                           double north, double east) {
+    constexpr double step = 225;  // 3'45"
+    const double corners[5][2] = {
+        {south, west}, {south, east}, {north, east}, {north, west}, {south, west}};
+    std::vector<std::array<double, 2>> ring;
+    for (int k = 0; k < 4; ++k) {
+        const auto [lat0, lon0] = corners[k];
+        const auto [lat1, lon1] = corners[k + 1];
+        const double length = std::max(std::fabs(lat1 - lat0), std::fabs(lon1 - lon0));
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / step)));
+        for (int i = 0; i < steps; ++i) {
+            const double t = static_cast<double>(i) / steps;
+            ring.push_back(transform.Forward((lon0 + (lon1 - lon0) * t) / ArcSecondsPerDegree,
+                                             (lat0 + (lat1 - lat0) * t) / ArcSecondsPerDegree));
+        }
+    }
+    ring.push_back(ring.front());
+    return ring;
 }
 
 TypedCoordinates::TypedCoordinates(const std::string& fromCrs, const std::string& sheetCrs)

@@ -28,8 +28,23 @@ public:
 inline constexpr const char* DefaultSheetCrs = "EPSG:4284";
 inline constexpr const char* Wgs84 = "EPSG:4326";
 
-// A CRS as written by a user ("EPSG:28407", "WGS84", a WKT or PROJ string),
-// resolved to WKT2 text. Never reads a file or the network. Throws GeoError
+// How far past the edge of its band a transverse Mercator zone (Gauss-Kruger,
+// UTM) is taken without a notice: 30' of longitude. Maps and surveys use zones
+// past their edges (the usual overlap, and whole regions kept in one zone), so
+// any position the projection converts is taken; one further out is noticed.
+inline constexpr double ZoneOverlapDegrees = 0.5;
+
+// Something a caller should tell the user once, not an error: positions moved
+// by a ballpark transformation (no datum shift known), lying past the overlap
+// of a projection's zone, or read from a layer that states no CRS.
+struct Notice {
+    enum Kind { Ballpark, PastZone, NoCrs, KindCount } What;
+    std::string Text;
+};
+
+// A CRS as written by a user ("EPSG:28407", "WGS84", a WKT or PROJ string, or
+// the name of a local file that holds one, such as a shapefile's .prj),
+// resolved to WKT2 text. Reads no other file and never the network. Throws GeoError
 // ("unknown CRS ...") for what it cannot resolve.
 std::string ResolveCrs(const std::string& definition);
 
@@ -48,8 +63,9 @@ public:
     CrsTransform& operator=(CrsTransform&&) noexcept;
 
     // One position, east first in and out. Throws GeoError when PROJ cannot
-    // transform it, or when it lies outside the area of use of the operation
-    // PROJ would use for it.
+    // transform it, or when it lies outside the area of use of every operation
+    // that shifts the datum. Two CRSs on one datum have no such area: a zone
+    // is used wherever its projection converts (see ZoneOverlapDegrees).
     std::array<double, 2> Forward(double east, double north);
 
     bool SourceGeographic() const;
@@ -60,6 +76,9 @@ public:
     std::string SourceName() const;
     std::string TargetName() const;
 
+    // What to tell the user since the last call, each kind once per transform.
+    std::vector<Notice> TakeNotices();
+
     // The operation PROJ used for the last position, with its stated accuracy:
     // "Inverse of Pulkovo 1942 to WGS 84 (16) (EPSG:15865), accuracy 4.5 m".
     // Empty before the first position.
@@ -69,6 +88,14 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// The outline of the box from `south` to `north` and `west` to `east`
+// (arc-seconds of the transform's geographic source CRS), closed, a vertex at
+// least every 3'45" along each edge so that it stays right in another datum
+// or projection, taken through `transform`: east first, in the target's
+// units. Throws GeoError as Forward does.
+std::vector<std::array<double, 2>> Outline(CrsTransform& transform, double south, double west,
+                                           double north, double east);
 
 // Typed coordinates into the sheets' datum, for --from: lines that hold
 // latitude and longitude (a geographic CRS, read in any form the coordinate
@@ -86,6 +113,7 @@ public:
     // a projected edge) and taken into the sheets' datum.
     std::vector<LatLon> Box(double south, double west, double north, double east);
     std::string LastOperation() const { return transform_.LastOperation(); }
+    std::vector<Notice> TakeNotices() { return transform_.TakeNotices(); }
 
 private:
     CrsTransform transform_;

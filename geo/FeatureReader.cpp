@@ -4,8 +4,11 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <optional>
+#include <stdexcept>
 
 #include "QuietGdal.h"
 
@@ -70,6 +73,37 @@ const std::vector<std::string>& AllowedDrivers() {
     return names;
 }
 
+// A .zip or .kmz file, read through GDAL's zip support.
+bool IsZip(const std::string& path) {
+    const std::string extension = std::filesystem::path(path).extension().string();
+    return EQUAL(extension.c_str(), ".zip") || EQUAL(extension.c_str(), ".kmz");
+}
+
+// What GDAL reads in a local zip file: the archive itself (a KMZ, a folder of
+// shapefiles), or else the one vector dataset inside it; empty when there is
+// none. Throws GeoError for several, which cannot be told apart.
+std::string InZip(const std::string& zip, const char* const* allowed) {
+    const std::string root = "/vsizip/" + zip;
+    if (GDALIdentifyDriverEx(zip.c_str(), GDAL_OF_VECTOR, allowed, nullptr))
+        return zip;  // a .kmz: its driver reads it whole
+    if (GDALIdentifyDriverEx(root.c_str(), GDAL_OF_VECTOR, allowed, nullptr))
+        return root;
+    std::vector<std::string> found;
+    char** entries = VSIReadDirRecursive(root.c_str());
+    for (char** entry = entries; entry && *entry; ++entry) {
+        const std::string inside = root + "/" + *entry;
+        VSIStatBufL st;
+        if (VSIStatL(inside.c_str(), &st) == 0 && VSI_ISREG(st.st_mode) &&
+            GDALIdentifyDriverEx(inside.c_str(), GDAL_OF_VECTOR, allowed, nullptr))
+            found.push_back(inside);
+    }
+    CSLDestroy(entries);
+    if (found.size() > 1)
+        throw GeoError("it holds " + std::to_string(found.size()) +
+                       " GIS files; unzip it and give each with --input-file");
+    return found.empty() ? std::string() : found[0];
+}
+
 }  // namespace
 
 struct FeatureSource::State {
@@ -79,6 +113,14 @@ struct FeatureSource::State {
     std::string FallbackWkt;
     std::unique_ptr<GDALDataset, DatasetCloser> Dataset;
     std::string Last;
+    bool Said[Notice::KindCount] = {};
+    // Keeps a notice for the next feature, once a file for each kind.
+    void Note(Notice notice, Feature& feature) {
+        if (!Said[notice.What]) {
+            Said[notice.What] = true;
+            feature.Notices.push_back(std::move(notice));
+        }
+    }
 };
 
 std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
@@ -98,12 +140,17 @@ std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
     if (error || !(std::filesystem::is_regular_file(real, error) ||
                    std::filesystem::is_directory(real, error)))
         return nullptr;
-    const std::string file = real.string();
     std::vector<const char*> allowed;
     for (const std::string& name : AllowedDrivers())
         allowed.push_back(name.c_str());
     allowed.push_back(nullptr);
     QuietGdal quiet;
+    std::string file = real.string();
+    if (IsZip(file)) {
+        file = InZip(file, allowed.data());
+        if (file.empty())
+            return nullptr;
+    }
     GDALDriverH driver =
         GDALIdentifyDriverEx(file.c_str(), GDAL_OF_VECTOR, allowed.data(), nullptr);
     if (!driver)
@@ -145,7 +192,15 @@ public:
     // `dataInCrsOrder`: the layer's coordinates follow its CRS's own axis
     // order rather than GIS order.
     LayerReader(const std::string& sourceWkt, const std::string& sheetWkt, bool dataInCrsOrder)
-        : transform_(sourceWkt, sheetWkt), swap_(dataInCrsOrder && transform_.SourceNorthFirst()) {}
+        : transform_(sourceWkt, sheetWkt),
+          swap_(dataInCrsOrder && transform_.SourceNorthFirst()),
+          geographic_(transform_.SourceGeographic()) {
+        OGRSpatialReference source;
+        if (geographic_ && source.importFromWkt(sourceWkt.c_str()) == OGRERR_NONE) {
+            degreesPerUnit_ = source.GetAngularUnits() * 180 / std::numbers::pi;
+            primeMeridian_ = source.GetPrimeMeridian();
+        }
+    }
 
     void Read(const OGRGeometry& g, Feature& out) {
         switch (wkbFlatten(g.getGeometryType())) {
@@ -170,7 +225,15 @@ public:
                 area.Outer = Line(*polygon.getExteriorRing());
                 for (int i = 0; i < polygon.getNumInteriorRings(); ++i)
                     area.Holes.push_back(Line(*polygon.getInteriorRing(i)));
-                UnwrapLongitudes(area);
+                // Drawn in longitude and latitude, a ring is taken as drawn
+                // (AreaCover.h); through a plane projection, its edges are short.
+                if (!geographic_) {
+                    try {
+                        UnwrapLongitudes(area);
+                    } catch (const std::invalid_argument& e) {
+                        throw GeoError(e.what());  // a ring round a pole
+                    }
+                }
                 out.Areas.push_back(std::move(area));
                 return;
             }
@@ -192,12 +255,20 @@ public:
     }
 
     std::string LastOperation() const { return transform_.LastOperation(); }
+    std::vector<Notice> TakeNotices() { return transform_.TakeNotices(); }
 
 private:
     LatLon Take(double x, double y) {
         if (swap_)
             std::swap(x, y);
-        const auto [lon, lat] = transform_.Forward(x, y);
+        auto [lon, lat] = transform_.Forward(x, y);
+        if (geographic_) {
+            // A datum shift gives a longitude within -180..180 degrees: it goes
+            // back to the turn the file's longitude was in, so that a ring the
+            // file draws past the 180th meridian (179 to 181) stays drawn so.
+            const double given = x * degreesPerUnit_ + primeMeridian_;
+            lon += 360 * std::round((given - lon) / 360);
+        }
         return {lat * SecondsPerDegree, lon * SecondsPerDegree};
     }
 
@@ -211,6 +282,10 @@ private:
 
     CrsTransform transform_;
     bool swap_;
+    // A geographic layer's longitude unit and prime meridian, in degrees.
+    bool geographic_;
+    double degreesPerUnit_ = 1;
+    double primeMeridian_ = 0;
 };
 
 // Checks one geometry (not empty, not too many vertices, valid polygons) and
@@ -279,6 +354,7 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
             continue;  // a table without geometry, e.g. a GeoPackage's attribute table
         Feature result;
         result.Layer = layerName;
+        std::vector<Notice> layerNotices;
         std::optional<LayerReader> reader;
         int idField = -1;
         try {
@@ -286,6 +362,11 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
             const OGRSpatialReference* srs = layer->GetSpatialRef();
             bool dataInCrsOrder = false;
             std::string sourceWkt = s.FallbackWkt;
+            if (!srs && s.Options.FallbackCrs.empty())
+                layerNotices.push_back(
+                    {Notice::NoCrs, Place(s.Path, layerName) + " states no CRS: taken as " +
+                                        s.Options.SheetCrs +
+                                        "; give --from with the CRS it is written in"});
             if (srs) {
                 sourceWkt = WktOf(*srs);
                 if (sourceWkt.empty())
@@ -325,6 +406,10 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
             result.Routes.clear();
             result.Areas.clear();
             result.Error.clear();
+            result.Notices.clear();
+            for (Notice& notice : layerNotices)
+                s.Note(std::move(notice), result);
+            layerNotices.clear();
             try {
                 const OGRGeometry* g = feature->GetGeometryRef();
                 if (!g)
@@ -338,6 +423,10 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
                     Place(s.Path, layerName) + ", feature " + result.Id + ": " + e.what();
             }
             s.Last = reader->LastOperation();
+            for (Notice& notice : reader->TakeNotices()) {
+                notice.Text = Place(s.Path, layerName) + ": " + notice.Text;
+                s.Note(std::move(notice), result);
+            }
             sink(result);
         }
     }

@@ -22,13 +22,17 @@ struct ReadOptions {
     std::string IdField;              // empty: `name` where a layer has it, else the FID
     std::string SheetCrs = DefaultSheetCrs;
     // The CRS of a layer that states none (a CSV of coordinates, say); empty:
-    // the sheets' datum.
+    // the sheets' datum, with a notice naming --from.
     std::string FallbackCrs;
 };
 
 // One feature, its geometry taken apart: points and multipoints are points,
-// each line string a route, each polygon an area (longitudes unwrapped across
-// the 180th meridian, see UnwrapLongitudes).
+// each line string a route, each polygon an area. Longitudes keep the turn the
+// file gives them, a datum shift notwithstanding, so a polygon of a geographic
+// layer is taken as drawn (AreaPolygon): across the 180th meridian where its
+// coordinates go past 180 degrees, never the short way round. A polygon of a
+// projected layer, whose edges are short, has each vertex joined to the next
+// the short way round (UnwrapLongitudes).
 struct Feature {
     std::string Layer;
     std::string Id;
@@ -38,6 +42,10 @@ struct Feature {
     // Not empty when the feature (or, with an empty Id, the whole layer) could
     // not be read; it names the file, layer and feature and says why.
     std::string Error;
+    // What to tell the user about the file, each kind once a file, with the
+    // first feature it concerns: a layer that states no CRS (taken as the
+    // fallback), a ballpark transformation, a position past a zone's overlap.
+    std::vector<Notice> Notices;
 };
 
 class FeatureSource {
@@ -46,7 +54,9 @@ public:
     // vector dataset with geometry (the caller reads it as lines of text).
     // Only an existing file or folder is opened (never a URL, a /vsi path or
     // a connection string), and never through GDAL's virtual format, whose
-    // files may point at other files or at the network.
+    // files may point at other files or at the network. A local .zip or .kmz
+    // is read through GDAL's zip support: the archive itself, or the one GIS
+    // file inside it (several are refused: GeoError).
     // Throws GeoError for a CRS that cannot be resolved.
     static std::unique_ptr<FeatureSource> Open(const std::string& path, const ReadOptions& options);
     ~FeatureSource();

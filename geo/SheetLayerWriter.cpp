@@ -1,20 +1,20 @@
 #include "SheetLayerWriter.h"
 
 #include <cpl_error.h>
+#include <fcntl.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cctype>
-#include <cmath>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
-#include <sstream>
+#include <optional>
 
-#include "Crs.h"
+#include "LayerGeometry.h"
 #include "QuietGdal.h"
 
 namespace sheetpick::geo {
@@ -24,31 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double SecondsPerDegree = ArcSecondsPerDegree;
-constexpr double DensifyStep = 225;  // 3'45" in arc-seconds
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// Drivers that keep one layer in a file: the input layer goes to a file of its own.
-bool OneLayerAFile(const std::string& driver) {
-    for (const char* d :
-         {"ESRI Shapefile", "GeoJSON", "GeoJSONSeq", "FlatGeobuf", "CSV", "MapInfo File", "GPX"})
-        if (driver == d)
-            return true;
-    return false;
-}
-
-// Drivers that need one geometry type a layer.
-bool OneTypeALayer(const std::string& driver) {
-    return driver == "ESRI Shapefile";
-}
-
-bool AlwaysWgs84(const std::string& driver) {
-    return driver == "GeoJSON" || driver == "GeoJSONSeq";
-}
+constexpr int FeaturesATransaction = 20'000;
 
 std::string ScaleText(int denominator) {
     const std::string digits = std::to_string(denominator);
@@ -69,330 +45,530 @@ using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
 struct FeatureDeleter {
     void operator()(OGRFeature* f) const { OGRFeature::DestroyFeature(f); }
 };
+using Feature = std::unique_ptr<OGRFeature, FeatureDeleter>;
 
-class Writer {
-public:
-    Writer(GDALDriver& driver, const std::string& sheetWkt, const std::string& outWkt)
-        : driver_(driver), transform_(sheetWkt, outWkt) {
-        outSrs_.importFromWkt(outWkt.c_str());
-        outSrs_.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    }
+struct FieldSpec {
+    const char* Name;
+    OGRFieldType Type;
+};
+constexpr FieldSpec SheetFields[] = {
+    {"name", OFTString},    {"scale", OFTString}, {"denominator", OFTInteger},
+    {"file", OFTString},    {"layer", OFTString}, {"id", OFTString},
+    {"line", OFTInteger64}, {"south", OFTReal},   {"west", OFTReal},
+    {"north", OFTReal},     {"east", OFTReal}};
+constexpr FieldSpec InputFields[] = {
+    {"file", OFTString}, {"layer", OFTString}, {"id", OFTString}, {"line", OFTInteger64}};
 
-    Dataset Create(const fs::path& path) {
-        Dataset d(driver_.Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-        if (!d)
-            throw GeoError("cannot create " + path.string() + GdalSays());
-        return d;
-    }
-
-    OGRLayer& MakeLayer(GDALDataset& d, const std::string& name, OGRwkbGeometryType type) {
-        std::vector<const char*> options;
-        const std::string driver = driver_.GetDescription();
-        if (driver == "CSV")
-            options.push_back("GEOMETRY=AS_WKT");
-        if (driver == "GeoJSON")
-            options.push_back("RFC7946=YES");
-        options.push_back(nullptr);
-        OGRLayer* layer =
-            d.CreateLayer(name.c_str(), &outSrs_, type, const_cast<char**>(options.data()));
-        if (!layer)
-            throw GeoError("cannot create layer " + name + GdalSays());
-        return *layer;
-    }
-
-    static void AddField(OGRLayer& layer, const char* name, OGRFieldType type) {
-        OGRFieldDefn field(name, type);
-        if (layer.CreateField(&field) != OGRERR_NONE)
-            throw GeoError(std::string("cannot add field ") + name + " to layer " +
-                           layer.GetName() + GdalSays());
-    }
-
-    static void Put(OGRLayer& layer, OGRFeature& feature) {
-        if (layer.CreateFeature(&feature) != OGRERR_NONE)
-            throw GeoError(std::string("cannot write a feature to layer ") + layer.GetName() +
-                           GdalSays());
-    }
-
-    void Point(OGRSimpleCurve& curve, double latSeconds, double lonSeconds) {
-        const auto [x, y] =
-            transform_.Forward(lonSeconds / SecondsPerDegree, latSeconds / SecondsPerDegree);
-        curve.addPoint(x, y);
-    }
-
-    // The sheet's outline, a vertex at least every 3'45" along each edge.
-    std::unique_ptr<OGRPolygon> Outline(const SheetRecord& s) {
-        auto ring = std::make_unique<OGRLinearRing>();
-        const std::array<std::array<double, 2>, 5> corners{{{s.South, s.West},
-                                                            {s.South, s.East},
-                                                            {s.North, s.East},
-                                                            {s.North, s.West},
-                                                            {s.South, s.West}}};
-        for (size_t k = 0; k + 1 < corners.size(); ++k) {
-            const auto [lat0, lon0] = corners[k];
-            const auto [lat1, lon1] = corners[k + 1];
-            const double length = std::max(std::fabs(lat1 - lat0), std::fabs(lon1 - lon0));
-            const int steps = std::max(1, static_cast<int>(std::ceil(length / DensifyStep)));
-            for (int i = 0; i < steps; ++i) {
-                const double t = static_cast<double>(i) / steps;
-                Point(*ring, lat0 + (lat1 - lat0) * t, lon0 + (lon1 - lon0) * t);
-            }
-        }
-        ring->closeRings();
-        auto polygon = std::make_unique<OGRPolygon>();
-        polygon->addRingDirectly(ring.release());
-        return polygon;
-    }
-
-    std::unique_ptr<OGRLineString> Line(const std::vector<LatLon>& points, bool ring) {
-        std::unique_ptr<OGRLineString> line(ring ? new OGRLinearRing : new OGRLineString);
-        for (const LatLon& p : points)
-            Point(*line, p.Lat, p.Lon);
-        if (ring)
-            static_cast<OGRLinearRing*>(line.get())->closeRings();
-        return line;
-    }
-
-    // The parts of an input of the kinds asked for, as one geometry.
-    std::unique_ptr<OGRGeometry> Geometry(const InputRecord& r, bool points, bool routes,
-                                          bool areas) {
-        auto multiPoint = std::make_unique<OGRMultiPoint>();
-        auto multiLine = std::make_unique<OGRMultiLineString>();
-        auto multiPolygon = std::make_unique<OGRMultiPolygon>();
-        if (points)
-            for (const LatLon& p : r.Points) {
-                const auto [x, y] =
-                    transform_.Forward(p.Lon / SecondsPerDegree, p.Lat / SecondsPerDegree);
-                OGRPoint point(x, y);
-                multiPoint->addGeometry(&point);
-            }
-        if (routes)
-            for (const auto& route : r.Routes)
-                multiLine->addGeometryDirectly(Line(route, false).release());
-        if (areas)
-            for (const AreaPolygon& area : r.Areas) {
-                auto polygon = std::make_unique<OGRPolygon>();
-                polygon->addRingDirectly(
-                    static_cast<OGRLinearRing*>(Line(area.Outer, true).release()));
-                for (const auto& hole : area.Holes)
-                    polygon->addRingDirectly(
-                        static_cast<OGRLinearRing*>(Line(hole, true).release()));
-                multiPolygon->addGeometryDirectly(polygon.release());
-            }
-        const int kinds = !multiPoint->IsEmpty() + !multiLine->IsEmpty() + !multiPolygon->IsEmpty();
-        if (kinds > 1) {
-            auto all = std::make_unique<OGRGeometryCollection>();
-            for (OGRGeometryCollection* part :
-                 {static_cast<OGRGeometryCollection*>(multiPoint.get()),
-                  static_cast<OGRGeometryCollection*>(multiLine.get()),
-                  static_cast<OGRGeometryCollection*>(multiPolygon.get())})
-                for (const OGRGeometry* g : *part)
-                    all->addGeometry(g);
-            return all;
-        }
-        if (!multiPolygon->IsEmpty())
-            return multiPolygon;
-        if (!multiLine->IsEmpty())
-            return multiLine;
-        if (!multiPoint->IsEmpty())
-            return multiPoint;
-        return nullptr;
-    }
-
-private:
-    GDALDriver& driver_;
-    CrsTransform transform_;
-    OGRSpatialReference outSrs_;
+// Where the layers go: the file a path names once its symbolic links are
+// followed, and what is there now.
+struct Target {
+    enum Kind { Nothing, Regular, Folder, Special } What = Nothing;
+    fs::path Real;
+    mode_t Mode = 0;
 };
 
-void WriteSheets(Writer& w, GDALDataset& d, std::span<const SheetRecord> sheets) {
-    OGRLayer& layer = w.MakeLayer(d, "sheets", wkbPolygon);
-    Writer::AddField(layer, "name", OFTString);
-    Writer::AddField(layer, "scale", OFTString);
-    Writer::AddField(layer, "denominator", OFTInteger);
-    Writer::AddField(layer, "layer", OFTString);
-    Writer::AddField(layer, "id", OFTString);
-    Writer::AddField(layer, "line", OFTInteger64);
-    for (const char* edge : {"south", "west", "north", "east"})
-        Writer::AddField(layer, edge, OFTReal);
-    for (const SheetRecord& s : sheets) {
-        std::unique_ptr<OGRFeature, FeatureDeleter> f(
-            OGRFeature::CreateFeature(layer.GetLayerDefn()));
-        f->SetField(0, s.Name.c_str());
-        f->SetField(1, ScaleText(s.Denominator).c_str());
-        f->SetField(2, s.Denominator);
-        f->SetField(3, s.InputLayer.c_str());
-        f->SetField(4, s.InputId.c_str());
-        if (s.InputLine > 0)
-            f->SetField(5, static_cast<GIntBig>(s.InputLine));
-        f->SetField(6, s.South / SecondsPerDegree);
-        f->SetField(7, s.West / SecondsPerDegree);
-        f->SetField(8, s.North / SecondsPerDegree);
-        f->SetField(9, s.East / SecondsPerDegree);
-        f->SetGeometryDirectly(w.Outline(s).release());
-        Writer::Put(layer, *f);
-    }
-}
-
-void WriteInput(Writer& w, GDALDataset& d, const std::string& name,
-                std::span<const InputRecord> inputs, OGRwkbGeometryType type, bool points,
-                bool routes, bool areas) {
-    OGRLayer& layer = w.MakeLayer(d, name, type);
-    Writer::AddField(layer, "layer", OFTString);
-    Writer::AddField(layer, "id", OFTString);
-    Writer::AddField(layer, "line", OFTInteger64);
-    for (const InputRecord& r : inputs) {
-        std::unique_ptr<OGRGeometry> g = w.Geometry(r, points, routes, areas);
-        if (!g)
+Target Resolve(const std::string& path) {
+    fs::path here = fs::absolute(path);
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st;
+        if (::lstat(here.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            const fs::path to = fs::read_symlink(here);
+            here = to.is_absolute() ? to : here.parent_path() / to;
             continue;
-        std::unique_ptr<OGRFeature, FeatureDeleter> f(
-            OGRFeature::CreateFeature(layer.GetLayerDefn()));
-        f->SetField(0, r.Layer.c_str());
-        f->SetField(1, r.Id.c_str());
-        if (r.Line > 0)
-            f->SetField(2, static_cast<GIntBig>(r.Line));
-        f->SetGeometryDirectly(g.release());
-        Writer::Put(layer, *f);
+        }
+        Target t;
+        t.Real = here.lexically_normal();
+        if (::stat(here.c_str(), &st) != 0)
+            return t;
+        t.Mode = st.st_mode & 07777;
+        t.What = S_ISREG(st.st_mode)   ? Target::Regular
+                 : S_ISDIR(st.st_mode) ? Target::Folder
+                                       : Target::Special;
+        return t;
     }
+    throw GeoError("a loop of symbolic links");
 }
 
-// Moves every file of the finished folder over its namesake beside the target.
+// Copies a finished file into a device or FIFO, in place.
+void CopyInto(const fs::path& from, const fs::path& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int out;
+    do
+        out = ::open(to.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    while (out < 0 && errno == EINTR);
+    if (in < 0 || out < 0) {
+        const int error = errno;
+        if (in >= 0)
+            ::close(in);
+        throw GeoError(std::string("cannot open it: ") + std::strerror(error));
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0) {
+                const int error = errno;
+                ::close(in);
+                ::close(out);
+                throw GeoError(std::string("cannot write it: ") + std::strerror(error));
+            }
+            done += put;
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0)
+        throw GeoError(std::string("cannot write it: ") + std::strerror(errno));
+}
+
+// Moves every file of the finished folder over its namesake in `to`; a
+// folder (a .gdb) is swapped in, the earlier one left in `from` to go with it.
 void MoveInto(const fs::path& from, const fs::path& to) {
-    for (const auto& entry : fs::directory_iterator(from)) {
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(from))
+        entries.push_back(entry.path());
+    for (const fs::path& entry : entries) {
+        const fs::path there = to / entry.filename();
         std::error_code error;
-        fs::rename(entry.path(), to / entry.path().filename(), error);
+        if (fs::is_directory(entry) && fs::is_directory(there))
+            fs::rename(there, from / (".earlier-" + entry.filename().string()), error);
+        if (!error)
+            fs::rename(entry, there, error);
         if (error)
-            throw GeoError("cannot put " + (to / entry.path().filename()).string() +
-                           " in place: " + error.message());
+            throw GeoError("cannot put " + there.string() + " in place: " + error.message());
     }
 }
 
 }  // namespace
 
-std::string DriverForName(const std::string& path) {
-    GDALAllRegister();
-    const std::string name = fs::path(path).filename().string();
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot + 1 == name.size())
-        return {};
-    const std::string extension = Lower(name.substr(dot + 1));
-    std::vector<std::string> found;
-    GDALDriverManager* manager = GetGDALDriverManager();
-    for (int i = 0; i < manager->GetDriverCount(); ++i) {
-        GDALDriver* driver = manager->GetDriver(i);
-        if (!driver->GetMetadataItem(GDAL_DCAP_VECTOR) ||
-            !driver->GetMetadataItem(GDAL_DCAP_CREATE))
-            continue;
-        const char* list = driver->GetMetadataItem(GDAL_DMD_EXTENSIONS);
-        if (!list)
-            list = driver->GetMetadataItem(GDAL_DMD_EXTENSION);
-        if (!list)
-            continue;
-        std::istringstream words{Lower(list)};
-        for (std::string word; words >> word;)
-            if (word == extension)
-                found.push_back(driver->GetDescription());
+struct SheetLayerWriter::State {
+    WriteOptions Options;
+    LayerFormat Format;
+    Target Where;
+    fs::path Scratch, Main;  // the folder written in, and the main file in it
+    std::optional<LayerGeometry> Geometry;
+    Dataset Data;  // the main dataset; for GPX the spool of sheets
+    OGRLayer* Sheets = nullptr;
+    std::vector<int> SheetIndex;  // of SheetFields in the layer
+    std::vector<InputRecord> Inputs;
+    int InTransaction = 0;  // features since the transaction began; -1: none
+
+    std::string SheetsName() const {
+        return Options.LayerName.empty() ? "sheets" : Options.LayerName;
     }
-    // Only the usual GIS formats go by their extension (a .txt is text, not
-    // Geoconcept); where two drivers claim one, the first here. Any other
-    // driver is chosen by its name.
-    for (const char* usual : {"GPKG", "ESRI Shapefile", "LIBKML", "KML", "GeoJSON", "GeoJSONSeq",
-                              "FlatGeobuf", "CSV", "GPX", "GML", "SQLite", "MapInfo File"})
-        if (std::find(found.begin(), found.end(), usual) != found.end())
-            return usual;
-    return {};
+    std::string InputName() const {
+        return Options.LayerName.empty() ? "input" : Options.LayerName + "_input";
+    }
+
+    Dataset Create(const fs::path& path, GDALDriver* driver,
+                   std::vector<const char*> options = {}) {
+        options.push_back(nullptr);
+        Dataset d(
+            driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, const_cast<char**>(options.data())));
+        if (!d)
+            throw GeoError("cannot create it" + GdalSays());
+        return d;
+    }
+
+    // The layer `name` of `d`, made with `fields` (or, when appending, the
+    // one there, given the fields it lacks); the index of each field.
+    OGRLayer& Layer(GDALDataset& d, const std::string& name, OGRwkbGeometryType type,
+                    std::span<const FieldSpec> fields, std::vector<int>& index) {
+        OGRLayer* layer = Options.Append ? d.GetLayerByName(name.c_str()) : nullptr;
+        if (layer) {
+            const OGRSpatialReference* srs = layer->GetSpatialRef();
+            if (Format.Geometry && (!srs || !srs->IsSame(&Geometry->OutSrs())))
+                throw GeoError("its layer " + name + " is in another CRS than the one written (" +
+                               std::string(Geometry->OutSrs().GetName()) + ")");
+        } else {
+            std::vector<const char*> options;
+            for (const std::string& option : Format.LayerOptions)
+                options.push_back(option.c_str());
+            options.push_back(nullptr);
+            layer =
+                d.CreateLayer(name.c_str(), Format.Geometry ? &Geometry->OutSrs() : nullptr,
+                              Format.Geometry ? type : wkbNone, const_cast<char**>(options.data()));
+            if (!layer)
+                throw GeoError("cannot create layer " + name + GdalSays());
+        }
+        index.clear();
+        for (const FieldSpec& spec : fields) {
+            int at = layer->GetLayerDefn()->GetFieldIndex(spec.Name);
+            if (at < 0) {
+                const bool wide = spec.Type == OFTInteger64 && !Format.Integer64;
+                OGRFieldDefn field(spec.Name, wide ? OFTReal : spec.Type);
+                if (layer->CreateField(&field) != OGRERR_NONE)
+                    throw GeoError(std::string("cannot add field ") + spec.Name + " to layer " +
+                                   name + GdalSays());
+                at = layer->GetLayerDefn()->GetFieldIndex(spec.Name);
+            }
+            index.push_back(at);
+        }
+        return *layer;
+    }
+
+    void Put(OGRLayer& layer, OGRFeature& feature) {
+        if (layer.CreateFeature(&feature) != OGRERR_NONE)
+            throw GeoError(std::string("cannot write a feature to layer ") + layer.GetName() +
+                           GdalSays());
+        if (InTransaction >= 0 && ++InTransaction >= FeaturesATransaction) {
+            Data->CommitTransaction();
+            Data->StartTransaction();
+            InTransaction = 0;
+        }
+    }
+
+    void WriteInputs();
+    void WriteGpx();
+    // Closes what is open and removes the folder written in.
+    void Cleanup() {
+        if (Scratch.empty())
+            return;
+        {
+            QuietGdal quiet;
+            Data.reset();
+        }
+        std::error_code ignored;
+        fs::remove_all(Scratch, ignored);
+        if (Options.Scratch)
+            Options.Scratch(Scratch.string(), false);
+        Scratch.clear();
+    }
+};
+
+SheetLayerWriter::SheetLayerWriter(WriteOptions options) : state_(std::make_unique<State>()) {
+    GDALAllRegister();
+    State& s = *state_;
+    s.Options = std::move(options);
+    const std::string& path = s.Options.Path;
+    try {
+        const std::string driverName =
+            s.Options.Driver.empty() ? DriverForName(path) : s.Options.Driver;
+        if (driverName.empty())
+            throw GeoError("no GIS format is known for this file name");
+        s.Format = FormatOf(driverName, s.Options.Encoding);
+        s.Where = Resolve(path);
+        const bool gdb = s.Format.Driver == "OpenFileGDB" || s.Format.Driver == "FileGDB";
+        if (s.Options.Append && !s.Format.Appends)
+            throw GeoError("--append adds to GeoPackages only, not to " + s.Format.Driver);
+        if (s.Where.What == Target::Folder && !gdb)
+            throw GeoError("it is a folder");
+        if (s.Where.What == Target::Special && (!s.Format.OneFile || s.Options.Append))
+            throw GeoError(
+                "it is a device or FIFO, written in place, and " + s.Format.Driver +
+                (s.Options.Append ? " cannot be added to there" : " writes more than one file") +
+                ": write a regular file, or a one-file format such as GPKG");
+
+        const std::string sheetWkt = ResolveSheetCrs(s.Options.SheetCrs);
+        std::string outWkt = s.Options.ToCrs.empty() ? sheetWkt : ResolveCrs(s.Options.ToCrs);
+        if (s.Format.Wgs84Only) {
+            if (!s.Options.ToCrs.empty() && outWkt != ResolveCrs(Wgs84))
+                throw GeoError(s.Format.Driver + " is always in WGS 84; leave out --to or " +
+                               "choose another format");
+            outWkt = ResolveCrs(Wgs84);
+        }
+        s.Geometry.emplace(sheetWkt, outWkt);
+
+        // A fresh folder beside the real target, named without the target's
+        // extension: GDAL would take "/x/.a.xlsx.1/a.xlsx" for a file inside
+        // the archive ".a.xlsx".
+        std::string hidden = ".";
+        hidden += s.Where.Real.filename().string();
+        hidden += ".XXXXXX";
+        std::replace(hidden.begin() + 1, hidden.end() - 7, '.', '_');
+        std::string pattern = (s.Where.Real.parent_path() / hidden).string();
+        if (!::mkdtemp(pattern.data()))
+            throw GeoError(std::string("cannot write beside it: ") + std::strerror(errno));
+        s.Scratch = pattern;
+        if (s.Options.Scratch)
+            s.Options.Scratch(s.Scratch.string(), true);
+        s.Main = s.Scratch / s.Where.Real.filename();
+
+        QuietGdal quiet;
+        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(s.Format.Driver.c_str());
+        if (s.Format.Gpx) {  // the sheets wait in a spool: GPX wants waypoints first
+            s.Data =
+                s.Create(s.Scratch / "spool.gpkg", GetGDALDriverManager()->GetDriverByName("GPKG"));
+        } else if (s.Options.Append && s.Where.What == Target::Regular) {
+            std::error_code error;
+            fs::copy_file(s.Where.Real, s.Main, error);
+            if (error)
+                throw GeoError("cannot copy it to add to: " + error.message());
+            const char* const drivers[] = {"GPKG", nullptr};
+            s.Data.reset(GDALDataset::Open(s.Main.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, drivers,
+                                           nullptr, nullptr));
+            if (!s.Data)
+                throw GeoError("it is no GeoPackage to add to" + GdalSays());
+        } else {
+            s.Data = s.Create(s.Main, driver);
+        }
+        s.Sheets = s.Format.Dxf
+                       ? &s.Layer(*s.Data, "entities", wkbUnknown, {}, s.SheetIndex)
+                       : &s.Layer(*s.Data, s.SheetsName(), wkbPolygon, SheetFields, s.SheetIndex);
+        if (s.Format.Transactions || s.Format.Gpx)
+            s.InTransaction = s.Data->StartTransaction() == OGRERR_NONE ? 0 : -1;
+        else
+            s.InTransaction = -1;
+    } catch (const std::exception& e) {  // GeoError, std::filesystem
+        s.Cleanup();
+        throw GeoError(path + ": " + e.what());
+    }
 }
 
-bool IsLayerDriver(const std::string& name) {
-    GDALAllRegister();
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(name.c_str());
-    return driver && driver->GetMetadataItem(GDAL_DCAP_VECTOR) &&
-           driver->GetMetadataItem(GDAL_DCAP_CREATE);
+SheetLayerWriter::~SheetLayerWriter() {
+    state_->Cleanup();
+}
+
+void SheetLayerWriter::Add(const SheetRecord& r) {
+    State& s = *state_;
+    QuietGdal quiet;
+    try {
+        OGRLayer& layer = *s.Sheets;
+        Feature f(OGRFeature::CreateFeature(layer.GetLayerDefn()));
+        if (s.Format.Dxf) {
+            // Outlines, each named by a label at its middle: DXF holds no fields.
+            f->SetField("Layer", s.SheetsName().c_str());
+            auto outline = std::make_unique<OGRLineString>();
+            outline->addSubLineString(
+                s.Geometry->Outline(r.South, r.West, r.North, r.East)->getExteriorRing());
+            f->SetGeometryDirectly(outline.release());
+            s.Put(layer, *f);
+            Feature label(OGRFeature::CreateFeature(layer.GetLayerDefn()));
+            label->SetField("Layer", s.SheetsName().c_str());
+            label->SetField("Text", r.Name.c_str());
+            label->SetStyleString(("LABEL(f:\"Arial\",t:\"" + r.Name + "\",p:5)").c_str());
+            label->SetGeometryDirectly(
+                s.Geometry->Point((r.South + r.North) / 2, (r.West + r.East) / 2).release());
+            s.Put(layer, *label);
+            return;
+        }
+        const std::vector<int>& at = s.SheetIndex;
+        f->SetField(at[0], r.Name.c_str());
+        f->SetField(at[1], ScaleText(r.Denominator).c_str());
+        f->SetField(at[2], r.Denominator);
+        f->SetField(at[3], r.InputFile.c_str());
+        f->SetField(at[4], r.InputLayer.c_str());
+        f->SetField(at[5], r.InputId.c_str());
+        if (r.InputLine > 0)
+            f->SetField(at[6], static_cast<GIntBig>(r.InputLine));
+        f->SetField(at[7], r.South / SecondsPerDegree);
+        f->SetField(at[8], r.West / SecondsPerDegree);
+        f->SetField(at[9], r.North / SecondsPerDegree);
+        f->SetField(at[10], r.East / SecondsPerDegree);
+        if (s.Format.Geometry)
+            f->SetGeometryDirectly(s.Geometry->Outline(r.South, r.West, r.North, r.East).release());
+        s.Put(layer, *f);
+    } catch (const GeoError& e) {
+        throw GeoError(s.Options.Path + ": " + e.what());
+    }
+}
+
+void SheetLayerWriter::Add(InputRecord input) {
+    state_->Inputs.push_back(std::move(input));
+}
+
+std::vector<Notice> SheetLayerWriter::TakeNotices() {
+    return state_->Geometry->TakeNotices();
+}
+
+namespace {
+
+void SetInputFields(OGRFeature& f, const std::vector<int>& at, const InputRecord& r) {
+    f.SetField(at[0], r.File.c_str());
+    f.SetField(at[1], r.Layer.c_str());
+    f.SetField(at[2], r.Id.c_str());
+    if (r.Line > 0)
+        f.SetField(at[3], static_cast<GIntBig>(r.Line));
+}
+
+}  // namespace
+
+void SheetLayerWriter::State::WriteInputs() {
+    if (Inputs.empty())
+        return;
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(Format.Driver.c_str());
+    std::vector<int> at;
+    // One kind of geometry into one layer: `points`, `routes` or `areas`
+    // picks the parts of each input.
+    const auto write = [&](GDALDataset& d, const std::string& name, OGRwkbGeometryType type,
+                           bool points, bool routes, bool areas) {
+        OGRLayer& layer = Layer(d, name, type, InputFields, at);
+        for (const InputRecord& r : Inputs) {
+            std::unique_ptr<OGRGeometry> g;
+            if (Format.Geometry) {
+                g = Geometry->Input(r, points, routes, areas);
+                if (!g)
+                    continue;
+            }
+            Feature f(OGRFeature::CreateFeature(layer.GetLayerDefn()));
+            if (Format.Dxf)
+                f->SetField("Layer", name.c_str());
+            else
+                SetInputFields(*f, at, r);
+            f->SetGeometryDirectly(g.release());
+            Put(layer, *f);
+        }
+    };
+    if (Format.Dxf) {  // an entity for each part: DXF has no multi-part entities
+        OGRLayer& layer = *Sheets;
+        for (const InputRecord& r : Inputs)
+            if (auto g = Geometry->Input(r, true, true, true))
+                for (const OGRGeometry* part : *g->toGeometryCollection()) {
+                    Feature f(OGRFeature::CreateFeature(layer.GetLayerDefn()));
+                    f->SetField("Layer", InputName().c_str());
+                    f->SetGeometry(part);
+                    Put(layer, *f);
+                }
+        return;
+    }
+    if (!Format.OneTypeALayer) {
+        if (!Format.OneLayerAFile) {
+            write(*Data, InputName(), wkbUnknown, true, true, true);
+            return;
+        }
+        const fs::path beside =
+            Scratch / (Main.stem().string() + "_input" + Main.extension().string());
+        Dataset own = Create(beside, driver);
+        write(*own, InputName(), wkbUnknown, true, true, true);
+        return;
+    }
+    // A layer (or, for shapefiles, a file) for each kind present: input, or
+    // input_points, input_routes and input_areas.
+    bool hasPoints = false, hasRoutes = false, hasAreas = false;
+    for (const InputRecord& r : Inputs) {
+        hasPoints = hasPoints || !r.Points.empty();
+        hasRoutes = hasRoutes || !r.Routes.empty();
+        hasAreas = hasAreas || !r.Areas.empty();
+    }
+    const bool several = hasPoints + hasRoutes + hasAreas > 1;
+    const auto kind = [&](bool present, const char* suffix, OGRwkbGeometryType type, bool p, bool r,
+                          bool a) {
+        if (!present)
+            return;
+        if (!Format.OneLayerAFile) {
+            write(*Data, InputName() + (several ? suffix : ""), type, p, r, a);
+            return;
+        }
+        const std::string stem = Main.stem().string() + "_input" + (several ? suffix : "");
+        Dataset own = Create(Scratch / (stem + Main.extension().string()), driver);
+        write(*own, stem, type, p, r, a);
+    };
+    kind(hasPoints, "_points", wkbMultiPoint, true, false, false);
+    kind(hasRoutes, "_routes", wkbMultiLineString, false, true, false);
+    kind(hasAreas, "_areas", wkbMultiPolygon, false, false, true);
+}
+
+// GPX in its order: the input's points as waypoints, the sheets as routes
+// (from the spool, each outline a closed line), the input's lines and the
+// outlines of its areas as tracks; every other field as a GPX extension.
+void SheetLayerWriter::State::WriteGpx() {
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPX");
+    Dataset gpx = Create(Main, driver, {"GPX_USE_EXTENSIONS=YES"});
+    std::vector<int> at;
+    OGRLayer* waypoints = nullptr;
+    for (const InputRecord& r : Inputs)
+        for (const LatLon& p : r.Points) {
+            if (!waypoints)
+                waypoints = &Layer(*gpx, "waypoints", wkbPoint, InputFields, at);
+            Feature f(OGRFeature::CreateFeature(waypoints->GetLayerDefn()));
+            SetInputFields(*f, at, r);
+            f->SetField("name", r.Id.c_str());
+            f->SetGeometryDirectly(Geometry->Point(p.Lat, p.Lon).release());
+            Put(*waypoints, *f);
+        }
+    std::vector<int> sheetAt;
+    OGRLayer& routes = Layer(*gpx, "routes", wkbLineString, SheetFields, sheetAt);
+    Sheets->ResetReading();
+    for (;;) {
+        Feature spooled(Sheets->GetNextFeature());
+        if (!spooled)
+            break;
+        Feature f(OGRFeature::CreateFeature(routes.GetLayerDefn()));
+        for (size_t i = 0; i < sheetAt.size(); ++i)
+            if (spooled->IsFieldSetAndNotNull(SheetIndex[i]))
+                f->SetField(sheetAt[i], spooled->GetRawFieldRef(SheetIndex[i]));
+        const OGRGeometry* g = spooled->GetGeometryRef();
+        auto line = std::make_unique<OGRLineString>();
+        line->addSubLineString(g->toPolygon()->getExteriorRing());
+        f->SetGeometryDirectly(line.release());
+        Put(routes, *f);
+    }
+    OGRLayer* tracks = nullptr;
+    for (const InputRecord& r : Inputs) {
+        auto lines = std::make_unique<OGRMultiLineString>();
+        if (auto g = Geometry->Input(r, false, true, true))
+            for (const OGRGeometry* part : *g->toGeometryCollection()) {
+                if (wkbFlatten(part->getGeometryType()) == wkbLineString) {
+                    lines->addGeometry(part);
+                    continue;
+                }
+                for (const OGRLinearRing* ring : *part->toPolygon()) {
+                    auto outline = std::make_unique<OGRLineString>();
+                    outline->addSubLineString(ring);
+                    lines->addGeometryDirectly(outline.release());
+                }
+            }
+        if (lines->IsEmpty())
+            continue;
+        if (!tracks)
+            tracks = &Layer(*gpx, "tracks", wkbMultiLineString, InputFields, at);
+        Feature f(OGRFeature::CreateFeature(tracks->GetLayerDefn()));
+        SetInputFields(*f, at, r);
+        f->SetField("name", r.Id.c_str());
+        f->SetGeometryDirectly(lines.release());
+        Put(*tracks, *f);
+    }
+}
+
+void SheetLayerWriter::Commit() {
+    State& s = *state_;
+    QuietGdal quiet;
+    try {
+        if (s.InTransaction >= 0 && s.Data->CommitTransaction() != OGRERR_NONE)
+            throw GeoError("writing failed" + GdalSays());
+        s.InTransaction = -1;
+        if (s.Format.Gpx) {
+            s.WriteGpx();
+            s.Data.reset();
+            fs::remove(s.Scratch / "spool.gpkg");
+        } else {
+            const bool batch = s.Format.Transactions && s.Data->StartTransaction() == OGRERR_NONE;
+            s.WriteInputs();
+            if (batch && s.Data->CommitTransaction() != OGRERR_NONE)
+                throw GeoError("writing failed" + GdalSays());
+        }
+        CPLErrorReset();
+        s.Data.reset();
+        if (CPLGetLastErrorType() == CE_Failure)
+            throw GeoError("writing failed" + GdalSays());
+        if (s.Where.What == Target::Special) {
+            CopyInto(s.Main, s.Where.Real);
+        } else {
+            if (s.Where.What == Target::Regular)
+                fs::permissions(s.Main, static_cast<fs::perms>(s.Where.Mode));
+            MoveInto(s.Scratch, s.Where.Real.parent_path());
+        }
+    } catch (const GeoError& e) {
+        throw GeoError(s.Options.Path + ": " + e.what());
+    } catch (const std::exception& e) {  // std::filesystem
+        throw GeoError(s.Options.Path + ": " + e.what());
+    }
 }
 
 void WriteSheetLayers(const WriteOptions& options, std::span<const SheetRecord> sheets,
                       std::span<const InputRecord> inputs) {
-    GDALAllRegister();
-    const fs::path target = fs::absolute(options.Path);
-    const std::string driverName =
-        options.Driver.empty() ? DriverForName(options.Path) : options.Driver;
-    if (driverName.empty())
-        throw GeoError(options.Path + ": no GIS format is known for this file name");
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driverName.c_str());
-    if (!IsLayerDriver(driverName))
-        throw GeoError(options.Path + ": \"" + driverName +
-                       "\" is not a GDAL driver that writes vector layers");
-    if (fs::is_directory(target))
-        throw GeoError(options.Path + " is a folder");
-
-    const std::string sheetWkt = ResolveSheetCrs(options.SheetCrs);
-    std::string outWkt = options.ToCrs.empty() ? sheetWkt : ResolveCrs(options.ToCrs);
-    if (AlwaysWgs84(driverName)) {
-        if (!options.ToCrs.empty())
-            throw GeoError(options.Path + ": GeoJSON is always in WGS 84 (RFC 7946); " +
-                           "leave out --to or choose another format");
-        outWkt = ResolveCrs(Wgs84);
-    }
-
-    // Write into a fresh folder beside the target, then rename over it.
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    std::string pattern = (target.parent_path() / hidden).string();
-    if (!mkdtemp(pattern.data()))
-        throw GeoError(options.Path + ": cannot write beside it: " + std::strerror(errno));
-    const fs::path scratch = pattern;
-    try {
-        QuietGdal quiet;
-        Writer w(*driver, sheetWkt, outWkt);
-        const fs::path main = scratch / target.filename();
-        const fs::path inputPath =
-            scratch / (target.stem().string() + "_input" + target.extension().string());
-        const bool apart = OneLayerAFile(driverName);
-        {
-            Dataset d = w.Create(main);
-            WriteSheets(w, *d, sheets);
-            if (!inputs.empty() && OneTypeALayer(driverName)) {
-                // A file for each kind present: out_input.shp, or
-                // out_input_points.shp, out_input_routes.shp, out_input_areas.shp.
-                bool hasPoints = false, hasRoutes = false, hasAreas = false;
-                for (const InputRecord& r : inputs) {
-                    hasPoints = hasPoints || !r.Points.empty();
-                    hasRoutes = hasRoutes || !r.Routes.empty();
-                    hasAreas = hasAreas || !r.Areas.empty();
-                }
-                const bool several = hasPoints + hasRoutes + hasAreas > 1;
-                const auto kind = [&](bool present, const char* suffix, OGRwkbGeometryType type,
-                                      bool p, bool r, bool a) {
-                    if (!present)
-                        return;
-                    const std::string stem =
-                        target.stem().string() + "_input" + (several ? suffix : "");
-                    Dataset own = w.Create(scratch / (stem + target.extension().string()));
-                    WriteInput(w, *own, stem, inputs, type, p, r, a);
-                };
-                kind(hasPoints, "_points", wkbMultiPoint, true, false, false);
-                kind(hasRoutes, "_routes", wkbMultiLineString, false, true, false);
-                kind(hasAreas, "_areas", wkbMultiPolygon, false, false, true);
-            } else if (!inputs.empty() && apart) {
-                Dataset own = w.Create(inputPath);
-                WriteInput(w, *own, "input", inputs, wkbUnknown, true, true, true);
-            } else if (!inputs.empty()) {
-                WriteInput(w, *d, "input", inputs, wkbUnknown, true, true, true);
-            }
-        }
-        if (CPLGetLastErrorType() == CE_Failure)
-            throw GeoError("writing failed" + GdalSays());
-        MoveInto(scratch, target.parent_path());
-        fs::remove_all(scratch);
-    } catch (const GeoError& e) {
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
-        throw GeoError(options.Path + ": " + e.what());
-    } catch (const std::exception& e) {
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
-        throw GeoError(options.Path + ": " + e.what());
-    }
+    SheetLayerWriter writer(options);
+    for (const SheetRecord& sheet : sheets)
+        writer.Add(sheet);
+    for (const InputRecord& input : inputs)
+        writer.Add(input);
+    writer.Commit();
 }
 
 }  // namespace sheetpick::geo

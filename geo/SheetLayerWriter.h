@@ -1,29 +1,40 @@
 #pragma once
 // Sheets in, layers out: writes the chosen sheets and the input they came from
-// as GIS layers through OGR (GeoPackage, Shapefile, KML, GeoJSON, FlatGeobuf,
-// CSV, or any driver GDAL can create).
+// as GIS layers through OGR, in any format GDAL creates (GeoPackage,
+// Shapefile, KML, GeoJSON, FlatGeobuf, CSV, GPX, MapInfo, DXF, XLSX,
+// OpenFileGDB...), each shaped as that format can take it (LayerFormat.h).
 //
-// Two layers: `sheets`, a polygon per sheet with its name (UTF-8), scale
-// ("1:10 000"), denominator, the input's layer, id and line, and its edges
-// south, west, north, east in degrees of the sheets' datum; and `input`, the
-// input geometry with its layer, id and line. Formats that hold one layer a
-// file (Shapefile, GeoJSON, FlatGeobuf, CSV) get the input beside the sheets:
-// out.shp and out_input.shp.
+// Two layers: `sheets`, a polygon per sheet with its name (text as the format
+// declares it), scale ("1:10 000"), denominator, the input's file, layer, id
+// and line, and its edges south, west, north, east in degrees of the sheets'
+// datum; and `input`, the input geometry with its file, layer, id and line.
+// Formats that hold one layer a file (Shapefile, GeoJSON, FlatGeobuf, CSV,
+// MapInfo) get the input beside the sheets: out.shp and out_input.shp. GPX
+// holds the sheets as routes, input points as waypoints and input lines and
+// outlines as tracks; DXF the sheets as outlines with their names as labels.
 //
-// Geometry is in the sheets' datum, or in the CRS asked for; GeoJSON always in
-// WGS 84 (RFC 7946). A sheet's edges get a vertex at least every 3'45" before
-// any transformation, so its outline stays right in another datum or
-// projection.
+// Geometry is in the sheets' datum, or in the CRS asked for; formats that are
+// WGS 84 by definition (GeoJSON, GPX, KML) always in WGS 84. A sheet's edges
+// get a vertex at least every 3'45" before any transformation.
 //
-// Replacing: everything is written beside the target first and renamed over
-// it only when complete, so a failed write leaves an earlier file as it was.
+// Sheets are written as they come (memory stays flat); the input is kept and
+// written at the end. Everything is written in a fresh folder beside the
+// target (symbolic links followed) and put in place only when complete, so a
+// failed or interrupted write leaves an earlier file as it was: renamed over a
+// regular file, a folder (.gdb) swapped in, copied into a device or FIFO for a
+// format that is one file (others are refused there). --append copies the
+// GeoPackage and adds to the copy's layers.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "AreaCover.h"
+#include "Crs.h"
+#include "LayerFormat.h"
 
 namespace sheetpick::geo {
 
@@ -33,6 +44,7 @@ struct SheetRecord {
     double South, West, North, East;  // arc-seconds, latitude signed
     std::string InputLayer, InputId;  // of the input it came from
     int64_t InputLine = 0;            // of a typed or text input; 0: none
+    std::string InputFile;            // the file it was read from; empty: typed
 };
 
 struct InputRecord {
@@ -41,6 +53,7 @@ struct InputRecord {
     std::vector<LatLon> Points;
     std::vector<std::vector<LatLon>> Routes;
     std::vector<AreaPolygon> Areas;
+    std::string File;
 };
 
 struct WriteOptions {
@@ -48,18 +61,40 @@ struct WriteOptions {
     std::string Driver;    // OGR driver name; empty: from the file name
     std::string SheetCrs;  // as the user gave it; the data are in this datum
     std::string ToCrs;     // empty: the sheets' datum
+    TextEncoding Encoding = TextEncoding::Utf8;
+    bool Append = false;    // add to the layers of an existing GeoPackage
+    std::string LayerName;  // the sheets' layer; the input's is NAME_input. Empty: sheets, input
+    // Told of the folder written in as soon as it is made (true) and once it
+    // is gone (false): a signal handler may remove it meanwhile.
+    std::function<void(const std::string& folder, bool made)> Scratch;
 };
 
-// The OGR driver for `path` by its extension, among the usual GIS formats
-// (GeoPackage, Shapefile, KML/KMZ, GeoJSON, FlatGeobuf, CSV, GPX, GML,
-// SQLite, MapInfo); an empty string for any other name.
-std::string DriverForName(const std::string& path);
+class SheetLayerWriter {
+public:
+    // Checks the target and the format, makes the folder and the sheets'
+    // layer. Throws GeoError naming the file and what is wrong.
+    explicit SheetLayerWriter(WriteOptions options);
+    // Without Commit: the folder removed, the target as it was.
+    ~SheetLayerWriter();
+    SheetLayerWriter(const SheetLayerWriter&) = delete;
+    SheetLayerWriter& operator=(const SheetLayerWriter&) = delete;
 
-// True when `name` is a GDAL driver that creates vector files.
-bool IsLayerDriver(const std::string& name);
+    // Throws GeoError; the writer is then of no further use.
+    void Add(const SheetRecord& sheet);
+    void Add(InputRecord input);
+    // Writes the input, closes the files and puts them in place. Throws
+    // GeoError, leaving the target as it was.
+    void Commit();
 
-// Writes both layers. Throws GeoError naming the file and what failed; the
-// file at options.Path is then as it was.
+    // What to tell the user (a sheet past the zone of --to), once each.
+    std::vector<Notice> TakeNotices();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Writes both layers at once, as above.
 void WriteSheetLayers(const WriteOptions& options, std::span<const SheetRecord> sheets,
                       std::span<const InputRecord> inputs);
 

@@ -122,25 +122,19 @@ SheetId MakeSheet(int scale, int64_t column, int64_t signedRow) {
     return SheetId::At(scale, c, static_cast<int32_t>(-signedRow - 1), true);
 }
 
-// Sweeps the rows of `scale` over one polygon's edges (every ring together:
-// inside is decided by crossing parity) and appends the chosen sheets.
-void CoverPolygon(std::vector<Edge>& edges, int scale, std::vector<SheetId>& out) {
-    if (edges.empty())
-        return;
+// Sweeps the rows [rowBegin, rowEnd) of `scale` (signed rows) over one
+// polygon's edges, sorted by Low.Y (every ring together: inside is decided by
+// crossing parity), and calls out(row, first, last) for each run of chosen
+// columns, west to east (columns counted from 180 degrees west, unwrapped).
+template <typename Out>
+void SweepRows(const std::vector<Edge>& edges, int scale, int64_t rowBegin, int64_t rowEnd,
+               Out&& out) {
     const int64_t height = SheetHeightSteps(scale), width = SheetWidthSteps(scale);
-    std::sort(edges.begin(), edges.end(),
-              [](const Edge& a, const Edge& b) { return a.Low.Y < b.Low.Y; });
-    int64_t top = edges.front().High.Y;
-    for (const Edge& e : edges)
-        top = std::max(top, e.High.Y);
-    const int64_t firstRow = FloorDiv(edges.front().Low.Y, height);
-    const int64_t endRow = FloorDiv(top - 1, height) + 1;
-
     std::vector<const Edge*> active;
     std::vector<int64_t> crossings;
     std::vector<ColumnRange> ranges;
     size_t next = 0;
-    for (int64_t row = firstRow; row < endRow; ++row) {
+    for (int64_t row = rowBegin; row < rowEnd; ++row) {
         const int64_t south = row * height, north = south + height;
         // Active: edges with a part inside the open band south < y < north, or
         // lying flat inside it.
@@ -180,13 +174,48 @@ void CoverPolygon(std::vector<Edge>& edges, int scale, std::vector<SheetId>& out
         }
         std::sort(ranges.begin(), ranges.end(),
                   [](const ColumnRange& a, const ColumnRange& b) { return a.First < b.First; });
-        int64_t done = INT64_MIN;  // columns up to here are out already
-        for (const ColumnRange& r : ranges)
-            for (int64_t c = std::max(r.First, done + 1); c <= r.Last; ++c) {
-                out.push_back(MakeSheet(scale, c, row));
-                done = c;
+        // Runs of columns, each once.
+        int64_t first = 0, last = INT64_MIN;
+        for (const ColumnRange& r : ranges) {
+            if (last != INT64_MIN && r.First > last + 1) {
+                out(row, first, last);
+                last = INT64_MIN;
             }
+            if (last == INT64_MIN)
+                first = r.First;
+            last = std::max(last, r.Last);
+        }
+        if (last != INT64_MIN)
+            out(row, first, last);
     }
+}
+
+// The signed rows a polygon's edges reach: [first, end).
+std::pair<int64_t, int64_t> RowsOfEdges(const std::vector<Edge>& edges, int scale) {
+    const int64_t height = SheetHeightSteps(scale);
+    int64_t low = edges.front().Low.Y, top = edges.front().High.Y;
+    for (const Edge& e : edges) {
+        low = std::min(low, e.Low.Y);
+        top = std::max(top, e.High.Y);
+    }
+    return {FloorDiv(low, height), FloorDiv(top - 1, height) + 1};
+}
+
+void SortByLowY(std::vector<Edge>& edges) {
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& a, const Edge& b) { return a.Low.Y < b.Low.Y; });
+}
+
+// Appends the sheets of one polygon's edges to `out`.
+void CoverPolygon(std::vector<Edge>& edges, int scale, std::vector<SheetId>& out) {
+    if (edges.empty())
+        return;
+    SortByLowY(edges);
+    const auto [firstRow, endRow] = RowsOfEdges(edges, scale);
+    SweepRows(edges, scale, firstRow, endRow, [&](int64_t row, int64_t first, int64_t last) {
+        for (int64_t c = first; c <= last; ++c)
+            out.push_back(MakeSheet(scale, c, row));
+    });
 }
 
 void SortUnique(std::vector<SheetId>& sheets) {
@@ -196,15 +225,15 @@ void SortUnique(std::vector<SheetId>& sheets) {
 
 }  // namespace
 
-std::vector<std::vector<SheetId>> CoverAreas(std::span<const AreaPolygon> polygons,
-                                             std::span<const int> scales) {
-    std::vector<std::vector<SheetId>> result(scales.size());
-    if (scales.empty())
-        return result;
-    for (int s : scales)
-        if (s < 0 || s >= SheetScaleCount)
-            throw std::invalid_argument("scale index " + std::to_string(s) + " is outside 0.." +
-                                        std::to_string(SheetScaleCount - 1));
+namespace {
+
+void CheckScale(int s) {
+    if (s < 0 || s >= SheetScaleCount)
+        throw std::invalid_argument("scale index " + std::to_string(s) + " is outside 0.." +
+                                    std::to_string(SheetScaleCount - 1));
+}
+
+void CheckVertexCount(std::span<const AreaPolygon> polygons) {
     size_t vertexCount = 0;
     for (const AreaPolygon& p : polygons) {
         vertexCount += p.Outer.size();
@@ -215,6 +244,18 @@ std::vector<std::vector<SheetId>> CoverAreas(std::span<const AreaPolygon> polygo
         throw std::invalid_argument("an area of " + std::to_string(vertexCount) +
                                     " vertices is more than the limit of " +
                                     std::to_string(MaxAreaVertices));
+}
+
+}  // namespace
+
+std::vector<std::vector<SheetId>> CoverAreas(std::span<const AreaPolygon> polygons,
+                                             std::span<const int> scales) {
+    std::vector<std::vector<SheetId>> result(scales.size());
+    if (scales.empty())
+        return result;
+    for (int s : scales)
+        CheckScale(s);
+    CheckVertexCount(polygons);
 
     const auto finest = std::max_element(scales.begin(), scales.end());
     const int fine = *finest;
@@ -245,6 +286,187 @@ std::vector<std::vector<SheetId>> CoverAreas(std::span<const AreaPolygon> polygo
         SortUnique(coarse);
     }
     return result;
+}
+
+// The sweep of AreaSweep, one block at a time. A block is a row of the
+// 1:1 000 000 grid with its mirror south of the equator, across four zones
+// (4k+1 to 4k+4): a run of the listing order, which sheets as issued never
+// leave.
+struct AreaSweep::Blocks {
+    int Scale;
+    std::vector<std::vector<Edge>> Polygons;   // each sorted by Low.Y
+    int64_t FirstRow = 0, EndRow = 0;          // signed rows any polygon reaches
+    int64_t FirstColumn = 0, LastColumn = -1;  // unwrapped columns any polygon reaches
+
+    struct Run {
+        int64_t Row, First, Last;  // signed row, wrapped columns
+    };
+
+    Blocks(std::span<const AreaPolygon> polygons, int scale) : Scale(scale) {
+        CheckScale(scale);
+        CheckVertexCount(polygons);
+        const int64_t width = SheetWidthSteps(scale);
+        bool any = false;
+        for (const AreaPolygon& p : polygons) {
+            std::vector<Edge> edges;
+            AddRing(p.Outer, edges);
+            if (edges.empty())
+                continue;
+            for (const auto& hole : p.Holes)
+                AddRing(hole, edges);
+            SortByLowY(edges);
+            const auto [first, end] = RowsOfEdges(edges, scale);
+            int64_t west = edges.front().Low.X, east = west;
+            for (const Edge& e : edges) {
+                west = std::min({west, e.Low.X, e.High.X});
+                east = std::max({east, e.Low.X, e.High.X});
+            }
+            FirstRow = any ? std::min(FirstRow, first) : first;
+            EndRow = any ? std::max(EndRow, end) : end;
+            FirstColumn =
+                any ? std::min(FirstColumn, FloorDiv(west, width)) : FloorDiv(west, width);
+            LastColumn = any ? std::max(LastColumn, FloorDiv(east, width)) : FloorDiv(east, width);
+            any = true;
+            Polygons.push_back(std::move(edges));
+        }
+    }
+
+    // Calls each(runs) for every block the polygons reach, in the listing
+    // order, with the runs of sheets chosen in it: sorted by row and column,
+    // each sheet once.
+    template <typename Each>
+    void ForEach(Each&& each) const {
+        if (Polygons.empty())
+            return;
+        const int64_t up = Scales[0].Height / Scales[Scale].Height;  // rows a million row
+        const int64_t zone = Scales[0].Width / Scales[Scale].Width;  // columns a zone
+        const int64_t block = 4 * zone, total = ColumnsOf(Scale);
+        const bool everyColumn = LastColumn - FirstColumn + 1 >= total;
+        std::vector<Run> runs;
+        for (int64_t million = 0; million < RowCount; ++million) {
+            for (int64_t quad = 0; quad * block < total; ++quad) {
+                const int64_t west = quad * block, east = west + block - 1;  // wrapped columns
+                if (!everyColumn && !Meets(west, east, total))
+                    continue;
+                runs.clear();
+                // The northern rows, then their southern mirrors.
+                for (const auto& [low, high] : {std::pair{million * up, (million + 1) * up},
+                                                std::pair{-(million + 1) * up, -million * up}}) {
+                    const int64_t from = std::max(low, FirstRow), to = std::min(high, EndRow);
+                    if (from >= to)
+                        continue;
+                    for (const std::vector<Edge>& edges : Polygons)
+                        SweepRows(edges, Scale, from, to,
+                                  [&](int64_t row, int64_t first, int64_t last) {
+                                      Clip(row, first, last, west, east, total, runs);
+                                  });
+                }
+                if (runs.empty())
+                    continue;
+                each(Merged(runs));
+            }
+        }
+    }
+
+    // Whether the polygons' columns meet the wrapped columns west..east.
+    bool Meets(int64_t west, int64_t east, int64_t total) const {
+        for (int64_t k = FloorDiv(FirstColumn, total) - 1; k <= FloorDiv(LastColumn, total) + 1;
+             ++k)
+            if (FirstColumn <= east + k * total && west + k * total <= LastColumn)
+                return true;
+        return false;
+    }
+
+    // The part of a run of unwrapped columns in the block's wrapped columns.
+    static void Clip(int64_t row, int64_t first, int64_t last, int64_t west, int64_t east,
+                     int64_t total, std::vector<Run>& runs) {
+        for (int64_t k = FloorDiv(first, total) - 1; k <= FloorDiv(last, total) + 1; ++k) {
+            const int64_t from = std::max(first, west + k * total);
+            const int64_t to = std::min(last, east + k * total);
+            if (from <= to)
+                runs.push_back({row, from - k * total, to - k * total});
+        }
+    }
+
+    static std::vector<Run>& Merged(std::vector<Run>& runs) {
+        std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+            return a.Row != b.Row ? a.Row < b.Row : a.First < b.First;
+        });
+        size_t kept = 0;
+        for (const Run& r : runs) {
+            if (kept > 0 && runs[kept - 1].Row == r.Row && r.First <= runs[kept - 1].Last + 1)
+                runs[kept - 1].Last = std::max(runs[kept - 1].Last, r.Last);
+            else
+                runs[kept++] = r;
+        }
+        runs.resize(kept);
+        return runs;
+    }
+};
+
+AreaSweep::AreaSweep(std::span<const AreaPolygon> polygons, int scale)
+    : blocks_(std::make_unique<Blocks>(polygons, scale)) {}
+
+AreaSweep::~AreaSweep() = default;
+
+uint64_t AreaSweep::Count() const {
+    uint64_t count = 0;
+    blocks_->ForEach([&](const std::vector<Blocks::Run>& runs) {
+        for (const Blocks::Run& r : runs)
+            count += static_cast<uint64_t>(r.Last - r.First + 1);
+    });
+    return count;
+}
+
+void AreaSweep::ForEachBlock(const std::function<void(std::span<const SheetId>)>& sink) const {
+    const int scale = blocks_->Scale;
+    std::vector<uint64_t> keys;
+    std::vector<SheetId> sheets;
+    blocks_->ForEach([&](const std::vector<Blocks::Run>& runs) {
+        keys.clear();
+        for (const Blocks::Run& r : runs)
+            for (int64_t c = r.First; c <= r.Last; ++c)
+                keys.push_back(MakeSheet(scale, c, r.Row).ListingKey());
+        std::sort(keys.begin(), keys.end());
+        sheets.clear();
+        sheets.reserve(keys.size());
+        for (const uint64_t key : keys)
+            sheets.push_back(SheetId::FromListingKey(scale, key));
+        sink(sheets);
+    });
+}
+
+LatLon SnapToSheetEdges(LatLon point, double tolerance) {
+    if (tolerance <= 0)
+        return point;
+    constexpr double height =
+        static_cast<double>(Scales[SheetScaleCount - 1].Height) / UnitsPerSecond;
+    constexpr double width =
+        static_cast<double>(Scales[SheetScaleCount - 1].Width) / UnitsPerSecond;
+    const auto snap = [tolerance](double& value, double step) {
+        if (!std::isfinite(value))
+            return;
+        const double edge = std::nearbyint(value / step) * step;
+        if (std::fabs(value - edge) <= tolerance)
+            value = edge;
+    };
+    snap(point.Lat, height);
+    snap(point.Lon, width);
+    return point;
+}
+
+void SnapToSheetEdges(std::span<AreaPolygon> areas, double tolerance) {
+    if (tolerance <= 0)
+        return;
+    const auto ring = [&](std::vector<LatLon>& points) {
+        for (LatLon& p : points)
+            p = SnapToSheetEdges(p, tolerance);
+    };
+    for (AreaPolygon& area : areas) {
+        ring(area.Outer);
+        for (auto& hole : area.Holes)
+            ring(hole);
+    }
 }
 
 namespace {

@@ -11,18 +11,6 @@ namespace sheetpick {
 
 namespace {
 
-// The finest grid's step, which every coarser edge is a whole multiple of:
-// the 1:2 000 sheet, 25" high and 37.5" wide; the equator and Greenwich lie
-// on it.
-constexpr double FinestHeight =
-    static_cast<double>(Scales[TwoThousandScale].Height) / UnitsPerSecond;
-constexpr double FinestWidth = static_cast<double>(Scales[TwoThousandScale].Width) / UnitsPerSecond;
-
-double Snap(double value, double step, double tolerance) {
-    const double edge = std::nearbyint(value / step) * step;
-    return std::fabs(value - edge) <= tolerance ? edge : value;
-}
-
 // floor(value / step) exactly, for a step that is a whole number of units:
 // the quotient's rounding is mended by comparing the products, which are exact.
 int64_t FloorDiv(double value, int32_t step) {
@@ -51,9 +39,7 @@ void CheckPoint(const LatLon& p) {
 Choice::Choice(ChoiceOptions options) : Opts(options) {}
 
 LatLon Choice::Snapped(LatLon p) const {
-    if (Opts.Tolerance <= 0 || !std::isfinite(p.Lat) || !std::isfinite(p.Lon))
-        return p;
-    return {Snap(p.Lat, FinestHeight, Opts.Tolerance), Snap(p.Lon, FinestWidth, Opts.Tolerance)};
+    return SnapToSheetEdges(p, Opts.Tolerance);
 }
 
 void Choice::Insert(const SheetId& sheet) {
@@ -177,13 +163,7 @@ void Choice::AddAreas(std::span<const AreaPolygon> areas) {
         if (Opts.Scales.Has(scale))
             scales.push_back(scale);
     std::vector<AreaPolygon> snapped(areas.begin(), areas.end());
-    for (AreaPolygon& area : snapped) {
-        for (LatLon& p : area.Outer)
-            p = Snapped(p);
-        for (auto& hole : area.Holes)
-            for (LatLon& p : hole)
-                p = Snapped(p);
-    }
+    SnapToSheetEdges(snapped, Opts.Tolerance);
     // The whole cover first, so that a refused area adds nothing.
     const auto covers = CoverAreas(snapped, scales);
     for (const auto& cover : covers)

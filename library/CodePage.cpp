@@ -285,10 +285,10 @@ void SpellQuadrant(std::u32string& part, bool capital) {
         if (capital && c == SmallQuadrant[k])
             c = CapitalQuadrant[k];
     }
+    // A Latin A is А both by its look and as transliterated; a Latin B is
+    // В by its look but Б as transliterated, so it is left to be refused.
     if (capital && (c == U'A' || c == U'a'))
         c = CapitalQuadrant[0];
-    else if (capital && (c == U'B' || c == U'b'))
-        c = CapitalQuadrant[2];
     else if (!capital && c == U'a')
         c = SmallQuadrant[0];
 }

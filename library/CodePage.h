@@ -45,10 +45,11 @@ std::string EscapeControls(std::string_view text);
 // become "-"; letters take the case and the alphabet of their place (the row
 // letter Latin capital, a Cyrillic look-alike such as М К О Р Н Т Е С А В Х
 // included; Roman numerals Latin capitals; quadrant letters Cyrillic, capital
-// at 1:500 000 and 1:50 000, small at 1:25 000, a Latin A B a b standing for
-// А В а в). What cannot be a name is left for the reader to refuse, as
-// written.
-//   "n-37-4-b-a-4" -> "N-37-4-В-а-4"   "М–38-ii" -> "M-38-II"
+// at 1:500 000 and 1:50 000, small at 1:25 000, a Latin A or a standing for
+// А or а, which it is both by its look and as transliterated; a Latin B is
+// В by its look but Б as transliterated, and stays as written). What cannot
+// be a name is left for the reader to refuse, as written.
+//   "n-37-4-в-a-4" -> "N-37-4-В-а-4"   "М–38-ii" -> "M-38-II"
 std::string SheetNameSpelling(std::string_view name);
 
 // The names on a line of names, apart at blanks and at commas, joined names

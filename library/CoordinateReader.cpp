@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "CodePage.h"
 #include "CoordinateParse.h"
 #include "Iso6709.h"
+#include "NumberText.h"
 #include "ReaderText.h"
 #include "RequestCutter.h"
 
@@ -374,9 +374,7 @@ Request ReadRequest(std::string_view line, const ReaderOptions& options) {
                                                 : CountMessage(fields.size(), line));
         for (std::string_view token : texts) {
             Coordinate c;
-            const auto [ptr, ec] =
-                std::from_chars(token.data(), token.data() + token.size(), c.ArcSeconds);
-            if (ec != std::errc() || ptr != token.data() + token.size())
+            if (!ReadWholeDouble(token, c.ArcSeconds))
                 Fail("cannot read " + Quote(token) + " as a number of arc-seconds");
             coordinates.push_back(c);
         }

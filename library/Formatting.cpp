@@ -1,11 +1,11 @@
 #include "Formatting.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "NumberText.h"
 #include "SheetGrid.h"
 
 namespace sheetpick {
@@ -42,10 +42,7 @@ std::string Degrees(double arcSeconds) {
 }
 
 std::string PlainNumber(double value) {
-    char text[64];
-    const auto format =
-        std::fabs(value) < LargestFixed ? std::chars_format::fixed : std::chars_format::general;
-    return std::string(text, std::to_chars(text, text + sizeof text, value, format).ptr);
+    return std::fabs(value) < LargestFixed ? ShortestFixed(value) : ShortestGeneral(value);
 }
 
 std::string Dms(double arcSeconds, bool latitude) {

@@ -12,8 +12,9 @@ void AppendDecimal(std::string& text, int value) {
     text.append(digits, end);
 }
 
-// Index of the letter `part` in `letters`, or -1. The Latin letters that
-// look like Cyrillic ones stand for them: A and B for А and В, a for а.
+// Index of the letter `part` in `letters`, or -1. A Latin A (a) stands for
+// А (а), which it is by its look and as transliterated alike; a Latin B,
+// which looks like В but transliterates Б, stands for neither.
 int ReadLetter(std::string_view part, std::string_view letters, int count) {
     if (part.size() != 1)
         return -1;
@@ -21,8 +22,6 @@ int ReadLetter(std::string_view part, std::string_view letters, int count) {
     const char latinA = capital ? 'A' : 'a';
     if (part[0] == latinA)
         return 0;
-    if (capital && part[0] == 'B')
-        return 2;
     const size_t n = letters.substr(0, count).find(part[0]);
     return n == std::string_view::npos ? -1 : static_cast<int>(n);
 }

@@ -23,6 +23,15 @@ std::string Quoted(std::string_view part) {
     return '"' + EscapeControls(part) + '"';
 }
 
+// Why a Latin letter in place of a Cyrillic one is not read: B is В by its
+// look but Б as transliterated (V and G are В and Г only as transliterated).
+std::string LatinLetterNote(std::string_view part) {
+    if (part.size() != 1 || std::string_view("BbVvGg").find(part[0]) == std::string_view::npos)
+        return {};
+    return "; write the letter in Cyrillic: a Latin B is \xC2 by its look but \xC1 as "
+           "transliterated, so only A and a stand for \xC0 and \xE0";
+}
+
 // One part of a name: the text between hyphens, and whether it stood inside
 // the parentheses that the 1:5 000 and 1:2 000 parts are written in.
 struct NamePart {
@@ -222,7 +231,8 @@ SheetId SheetId::Parse(std::string_view written) {
                    sheet.Name());
         const auto [next, n] = ReadPartAfter(scale, parts[i]);
         if (next < 0)
-            Reject(Quoted(parts[i].Text) + " after " + sheet.Name() + " is none of " + expected);
+            Reject(Quoted(parts[i].Text) + " after " + sheet.Name() + " is none of " + expected +
+                   LatinLetterNote(parts[i].Text));
         const int perRow = PerRow(next), perColumn = PerColumn(next);
         sheet = SheetId(next, sheet.Column() * perRow + n % perRow,
                         sheet.Row() * perColumn + (perColumn - 1 - n / perRow), false);

@@ -12,8 +12,9 @@ packages=(
   qt6-svg-dev dpkg-dev file lintian man-db appstream bash-completion
   # The sheet diagram's tests read its PDF back with pdftoppm.
   poppler-utils
-  # GIS files and datums (geo/): GDAL/OGR and PROJ, and their tools for the tests.
-  libgdal-dev libproj-dev gdal-bin proj-bin
+  # GIS files and datums (geo/): GDAL/OGR and PROJ, and their tools for the
+  # tests; zip makes the tests' zipped shapefile.
+  libgdal-dev libproj-dev gdal-bin proj-bin zip
   # The Python package (python/), its tests and its Dask example; pip builds
   # it offline with setuptools in a venv that sees these.
   pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas
@@ -24,17 +25,38 @@ packages=(
   postgresql-server-dev-15 postgresql-15 postgresql-15-postgis-3 postgresql-client-15
   # The QGIS plugin (qgis/): QGIS itself, lrelease for its translations, GDAL for its tests.
   qgis python3-qgis qttools5-dev-tools python3-gdal
+  # The web page (web/): the core through emscripten, Natural Earth for its
+  # offline base map, and its tests in headless Chromium driven by Selenium.
+  emscripten node-acorn qgis-common chromium chromium-driver python3-selenium
+  # The desktop program driven on a virtual X server (scripts/drive-desktop.sh)
+  # and its base map (qgis-common's world_map.gpkg, also pulled in by qgis).
+  xvfb xauth xdotool imagemagick
 )
-# Optional extras: fuzzing (clang with libFuzzer) and screenshots (Xvfb).
+# Optional extras: fuzzing (clang with libFuzzer).
 if [ "${1:-}" = "--extras" ]; then
-  packages+=(clang libclang-rt-14-dev xvfb xauth imagemagick)
+  packages+=(clang libclang-rt-14-dev)
 fi
+
+# The page's npm packages (web/package-lock.json) into web/node_modules,
+# from npm's cache when it holds them; again only when the lock file changed.
+install_web_modules() {
+  local web
+  web="$(cd "$(dirname "$0")/../web" && pwd)"
+  if ! cmp -s "$web/package-lock.json" "$web/node_modules/.sheetpick-lock.json" 2>/dev/null; then
+    command -v npm > /dev/null || { echo "npm is missing: the web page needs it to install its packages" >&2; exit 1; }
+    (cd "$web" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
+    cp "$web/package-lock.json" "$web/node_modules/.sheetpick-lock.json"
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -qE 'install ok (installed|triggers-pending|triggers-awaited)' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  install_web_modules
+  exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
@@ -44,3 +66,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_web_modules

@@ -178,7 +178,7 @@ TEST(SouthernMark, ReadInEveryWrittenFormGivesTheSouthernSheet) {
     const SheetId north = SheetId::Parse("N-37-4-В");
     for (const char* written :
          {"N-37-4-В (Ю.П.)", "N-37-4-В(Ю.П.)", "N-37-4-В (ЮП)", "N-37-4-В(ЮП)", "N-37-4-В (ю.п.)",
-          "N-37-4-В(ю.п.)", "N-37-4-B (Ю.П.)"}) {
+          "N-37-4-В(ю.п.)", "n-37-4-в (Ю.П.)"}) {
         SCOPED_TRACE(written);
         for (const std::string& form : {std::string(written), Cp1251(written)}) {
             const SheetId sheet = SheetId::Parse(form);

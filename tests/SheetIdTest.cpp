@@ -63,13 +63,27 @@ TEST(SheetId, GivesTheScaleAndEdgesOfKnownSheets) {
 
 TEST(SheetId, ReadsUtf8AndTheLatinLookAlikes) {
     const std::string name = Cp1251("N-37-4-В-а-4");
-    for (const char* written : {"N-37-4-В-а-4", "N-37-4-B-a-4", "N-37-4-B-а-4", "N-37-4-В-a-4"}) {
+    for (const char* written : {"N-37-4-В-а-4", "N-37-4-В-a-4", "N-37-4-A-a-1"}) {
         SCOPED_TRACE(written);
-        EXPECT_EQ(SheetBounds(written).Name, name);  // UTF-8 and Latin
-        EXPECT_EQ(SheetBounds(Cp1251(written)).Name, name);
+        const std::string expected = written[7] == 'A' ? Cp1251("N-37-4-А-а-1") : name;
+        EXPECT_EQ(SheetBounds(written).Name, expected);  // UTF-8 and Latin
+        EXPECT_EQ(SheetBounds(Cp1251(written)).Name, expected);
     }
     EXPECT_EQ(SheetBounds("N-37-A").Name, Cp1251("N-37-А"));
-    EXPECT_EQ(SheetBounds("B-37-B").Name, Cp1251("B-37-В"));  // the row B stays Latin
+    EXPECT_EQ(SheetBounds("B-37-A").Name, Cp1251("B-37-А"));  // the row B stays Latin
+    // A Latin B is В by its look but Б as transliterated: refused, saying so.
+    for (const char* written : {"N-37-B", "N-37-4-b", "N-37-4-B-a-4", "N-37-4-G"}) {
+        SCOPED_TRACE(written);
+        try {
+            SheetId::Parse(written);
+            ADD_FAILURE() << "read";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("a Latin B is В by its look but Б as "
+                                                 "transliterated"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
 }
 
 // Spellings people type: lowercase, Cyrillic look-alikes of the row letter
@@ -79,11 +93,11 @@ TEST(SheetId, ReadsTheSpellingsPeopleType) {
         const char* Written;  // UTF-8
         const char* Name;
     } cases[] = {
-        {"n-37-4-b-a-4", "N-37-4-В-а-4"},
+        {"n-37-4-в-a-4", "N-37-4-В-а-4"},
         {"n-37", "N-37"},  // once refused as the row "n"
         {"N-37-ii", "N-37-II"},
         {"N-37-xxxvi", "N-37-XXXVI"},
-        {"N-37-4-b", "N-37-4-В"},  // once refused as "b" after N-37-4
+        {"N-37-4-в", "N-37-4-В"},  // a small letter where a capital goes
         {"\u041C-38", "M-38"},     // М, once refused as a row
         {"\u041A-37", "K-37"},
         {"\u041E-36", "O-36"},

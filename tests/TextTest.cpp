@@ -131,7 +131,7 @@ TEST(CoreText, SpellsSheetNamesAsTheTreeDoes) {
         const char* Written;
         const char* Spelled;  // code page 1251
     } cases[] = {
-        {"n-37-4-b-a-4", "N-37-4-\xC2-\xE0-4"},
+        {"n-37-4-b-a-4", "N-37-4-b-\xE0-4"},  // a Latin b left to be refused
         {"N-37-ii", "N-37-II"},
         {"\u041C\u201338-\u0445ii", "M-38-XII"},  // М, en dash, Cyrillic х in a Roman numeral
         {"\u043E-36-\u0431", "O-36-\xC1"},        // о, small б where a capital goes

@@ -45,6 +45,31 @@ inline QPen PointPen() {
 inline QBrush PointBrush() {
     return QColor(255, 255, 255);
 }
+// The selected sheet (from the list or a click on the map).
+inline QPen HighlightPen() {
+    return Cosmetic(QColor(200, 30, 30), 2.5);
+}
+inline QBrush HighlightBrush() {
+    return QColor(255, 200, 120, 170);
+}
+// Files' features and shapes drawn on the map.
+inline QPen InputPen() {
+    return Cosmetic(QColor(120, 20, 160), 2);
+}
+inline QBrush InputAreaBrush() {
+    return QColor(150, 60, 200, 50);
+}
+// The countries under the sheets.
+inline QPen BaseMapPen() {
+    return Cosmetic(QColor(150, 140, 120), 0.8);
+}
+inline QBrush BaseMapBrush() {
+    return QColor(238, 234, 222);
+}
+// A shape being drawn.
+inline QPen SketchPen() {
+    return Cosmetic(QColor(200, 30, 30), 1.5, Qt::DashLine);
+}
 inline QPen GraticulePen() {
     return Cosmetic(QColor(120, 150, 190, 110), 1.0, Qt::DotLine);
 }

@@ -1,12 +1,15 @@
 #include "diagram/DiagramView.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
+#include "diagram/DiagramStyle.h"
+#include "SheetGrid.h"
 #include "diagram/Graticule.h"
 
 namespace {
@@ -16,6 +19,7 @@ constexpr double MinPixels = 1e-6;  // pixels per arc-second, zoomed out to the 
 constexpr double MaxPixels = 2.0;   // zoomed in to a few arc-seconds
 constexpr double FitMargin = 0.06;  // of the extent, on every side
 constexpr int NotchDelta = 120;
+constexpr int ClickSlop = 4;  // pixels a click may move and stay a click
 
 }  // namespace
 
@@ -77,8 +81,94 @@ void DiagramView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void DiagramView::SetBaseMap(QPainterPath baseMap) {
+    baseMap_ = std::move(baseMap);
+    viewport()->update();
+}
+
+void DiagramView::SetTool(Tool tool) {
+    tool_ = tool;
+    sketch_.clear();
+    pressed_ = false;
+    setDragMode(tool == Tool::Look ? QGraphicsView::ScrollHandDrag : QGraphicsView::NoDrag);
+    viewport()->setCursor(tool == Tool::Look ? Qt::OpenHandCursor : Qt::CrossCursor);
+    viewport()->update();
+}
+
+void DiagramView::mousePressEvent(QMouseEvent* event) {
+    pressedAt_ = event->position().toPoint();
+    pointer_ = mapToScene(pressedAt_);
+    if (event->button() != Qt::LeftButton || tool_ == Tool::Look) {
+        QGraphicsView::mousePressEvent(event);
+        return;
+    }
+    if (tool_ == Tool::Box) {
+        sketch_ = {pointer_};
+        pressed_ = true;
+    } else {
+        sketch_.push_back(pointer_);
+    }
+    viewport()->update();
+    event->accept();
+}
+
+void DiagramView::mouseMoveEvent(QMouseEvent* event) {
+    if (tool_ == Tool::Look) {
+        QGraphicsView::mouseMoveEvent(event);
+        return;
+    }
+    pointer_ = mapToScene(event->position().toPoint());
+    viewport()->update();
+    event->accept();
+}
+
+void DiagramView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (tool_ == Tool::Look) {
+        QGraphicsView::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && (at - pressedAt_).manhattanLength() <= ClickSlop)
+            emit Clicked(mapToScene(at));
+        return;
+    }
+    if (tool_ == Tool::Box && pressed_ && event->button() == Qt::LeftButton) {
+        pressed_ = false;
+        const QPointF corner = sketch_.front(), opposite = mapToScene(at);
+        sketch_.clear();
+        viewport()->update();
+        if ((at - pressedAt_).manhattanLength() > ClickSlop)
+            emit BoxDrawn(corner, opposite);
+    }
+    event->accept();
+}
+
+void DiagramView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (tool_ == Tool::Polygon || tool_ == Tool::Route)
+        EndShape();  // the double click's press has added its vertex already
+    else
+        QGraphicsView::mouseDoubleClickEvent(event);
+}
+
+void DiagramView::EndShape() {
+    std::vector<QPointF> vertices;
+    for (const QPointF& p : sketch_)  // a double click presses twice on one point
+        if (vertices.empty() || vertices.back() != p)
+            vertices.push_back(p);
+    sketch_.clear();
+    viewport()->update();
+    const bool closed = tool_ == Tool::Polygon;
+    if (vertices.size() >= (closed ? 3u : 2u))
+        emit ShapeDrawn(vertices, closed);
+}
+
 void DiagramView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal)
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (tool_ == Tool::Polygon || tool_ == Tool::Route))
+        EndShape();
+    else if (event->key() == Qt::Key_Escape && !sketch_.empty()) {
+        sketch_.clear();
+        pressed_ = false;
+        viewport()->update();
+    } else if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal)
         ZoomAt(WheelStep, viewport()->rect().center());
     else if (event->key() == Qt::Key_Minus)
         ZoomAt(1 / WheelStep, viewport()->rect().center());
@@ -101,6 +191,17 @@ void DiagramView::scrollContentsBy(int dx, int dy) {
 
 void DiagramView::drawBackground(QPainter* painter, const QRectF& rect) {
     QGraphicsView::drawBackground(painter, rect);
+    if (!baseMap_.isEmpty()) {
+        painter->save();
+        painter->setPen(diagram::BaseMapPen());
+        painter->setBrush(diagram::BaseMapBrush());
+        const double turn = 2.0 * sheetpick::HalfTurn;
+        const QRectF world = baseMap_.boundingRect();
+        for (double shift = std::floor((rect.left() - world.right()) / turn) * turn;
+             world.left() + shift < rect.right(); shift += turn)
+            painter->drawPath(baseMap_.translated(shift, 0));
+        painter->restore();
+    }
     painter->save();
     painter->resetTransform();
     diagram::DrawGraticuleLines(*painter, viewportTransform(), QRectF(viewport()->rect()));
@@ -112,5 +213,19 @@ void DiagramView::drawForeground(QPainter* painter, const QRectF& rect) {
     painter->save();
     painter->resetTransform();
     diagram::DrawGraticuleLabels(*painter, viewportTransform(), QRectF(viewport()->rect()));
+    if (!sketch_.empty()) {
+        painter->setPen(diagram::SketchPen());
+        painter->setBrush(Qt::NoBrush);
+        const QTransform t = viewportTransform();
+        if (tool_ == Tool::Box) {
+            painter->drawRect(QRectF(t.map(sketch_.front()), t.map(pointer_)).normalized());
+        } else {
+            QPolygonF line;
+            for (const QPointF& p : sketch_)
+                line << t.map(p);
+            line << t.map(pointer_);
+            painter->drawPolyline(line);
+        }
+    }
     painter->restore();
 }

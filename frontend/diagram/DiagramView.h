@@ -4,14 +4,29 @@
 // everything clear of the graticule's labels. The map's aspect (see
 // SheetDiagram::Aspect) is part of the view's transform, and the graticule is
 // drawn by the view itself, behind and over the scene.
+//
+// Tools: Look (drag pans, a click reports its point), Box (drag a box),
+// Polygon and Route (click the vertices; a double click, or Enter, ends the
+// shape; Escape drops it). The shape being drawn is sketched over the map.
 
 #include <QGraphicsView>
+#include <QPainterPath>
+#include <vector>
 
 class DiagramView : public QGraphicsView {
     Q_OBJECT
 
 public:
     explicit DiagramView(QWidget* parent = nullptr);
+
+    // The base map drawn under the sheets (scene coordinates, longitudes
+    // -180..180 degrees; drawn again a turn east and west where it shows);
+    // empty: none.
+    void SetBaseMap(QPainterPath baseMap);
+
+    enum class Tool { Look, Box, Polygon, Route };
+    void SetTool(Tool tool);
+    Tool CurrentTool() const { return tool_; }
 
     // Shows `extent` (scene coordinates) whole and centred, a degree of
     // longitude drawn `aspect` times as wide as a degree of latitude.
@@ -22,6 +37,12 @@ public:
 signals:
     // The transform changed: labels may need showing or hiding.
     void ViewChanged();
+    // A click without dragging, with the Look tool (scene point).
+    void Clicked(QPointF at);
+    // A box dragged from one corner to the other (scene points).
+    void BoxDrawn(QPointF corner, QPointF opposite);
+    // A polygon or a route ended (scene points, at least 3 or 2 of them).
+    void ShapeDrawn(std::vector<QPointF> vertices, bool closed);
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -30,9 +51,21 @@ protected:
     void scrollContentsBy(int dx, int dy) override;  // panning moves the labels' neighbours
     void drawBackground(QPainter* painter, const QRectF& rect) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QRectF extent_;
     double aspect_ = 1;
     bool fitted_ = false;  // showing the whole extent; kept so on resizing
+    void EndShape();
+
+    Tool tool_ = Tool::Look;
+    QPainterPath baseMap_;
+    QPoint pressedAt_;              // viewport pixels
+    std::vector<QPointF> sketch_;   // scene points of the shape being drawn
+    QPointF pointer_;               // scene point under the mouse while drawing
+    bool pressed_ = false;
 };

@@ -19,6 +19,7 @@
 #include "SheetId.h"
 #include "diagram/DiagramStyle.h"
 #include "diagram/LabelPlacement.h"
+#include "map/SheetFinder.h"
 
 namespace diagram {
 
@@ -29,19 +30,29 @@ using sheetpick::SheetId;
 
 constexpr double MinimumAspect = 0.05;  // keeps sheets near the pole drawable
 
-// The sheets the choice takes for the requests at `scale`, in listing order:
-// the plane's and the sphere's requests each in a choice of their own, then
-// joined.
-std::vector<SheetId> ChosenSheets(int scale, const std::vector<TracedRequest>& requests) {
+// The sheets the choice takes at `scale`, in listing order, one by one and
+// as issued: the plane's and the sphere's typed requests each in a choice of
+// their own (Tolerance 0), the files' and drawn inputs in one with the
+// default tolerance, then joined.
+struct ChosenLists {
+    std::vector<SheetId> Single;
+    std::vector<sheetpick::IssuedSheet> Issued;
+};
+ChosenLists ChosenSheets(int scale, const std::vector<TracedRequest>& requests,
+                    const std::vector<map::MapInput>& inputs) {
     const sheetpick::ScaleSet scales{static_cast<uint16_t>(1u << scale)};
     sheetpick::Choice plane({.Scales = scales, .Sphere = false, .Tolerance = 0});
     sheetpick::Choice sphere({.Scales = scales, .Sphere = true, .Tolerance = 0});
+    sheetpick::Choice files({.Scales = scales});
     for (const TracedRequest& r : requests)
         (r.Projection == sheetpick::SphereProjection ? sphere : plane)
             .AddSegment({r.LatA, r.LonA}, {r.LatB, r.LonB});
+    for (const map::MapInput& input : inputs)
+        map::AddTo(files, input);
     plane.Add(sphere);
+    plane.Add(files);
     const auto sheets = plane.Sheets(scale);
-    return {sheets.begin(), sheets.end()};
+    return {{sheets.begin(), sheets.end()}, plane.Issued(scale)};
 }
 
 constexpr double PatchAlpha = 200;  // of the patch under a sheet's name, of 255
@@ -63,10 +74,6 @@ private:
     QColor patch_;
 };
 
-QString WrittenName(const SheetId& sheet) {
-    return QString::fromStdString(sheetpick::Utf8FromCp1251(sheet.MarkedName()));
-}
-
 }  // namespace
 
 QPointF ScenePoint(double lon, double lat, double centre) {
@@ -77,20 +84,41 @@ SheetDiagram::SheetDiagram() {
     scene_.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
 }
 
-void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests) {
-    const std::vector<SheetId> chosen = ChosenSheets(scale, requests);
+void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
+                         const std::vector<map::MapInput>& inputs, DisplayOptions options) {
+    const ChosenLists both = ChosenSheets(scale, requests, inputs);
+    const std::vector<SheetId>& chosen = both.Single;
     scene_.clear();
     sheets_.clear();
     paths_.clear();
     marks_.clear();
     extent_ = {};
     chosen_ = neighbours_ = 0;
+    chosenItems_.clear();
+    chosenNames_.clear();
+    highlighted_ = -1;
+    chosenSheets_ = both.Issued;
+    if (!options.Issued) {
+        chosenSheets_.clear();
+        for (const SheetId& sheet : chosen)
+            chosenSheets_.push_back({sheet, 1});
+    }
 
     // The middle longitude comes from the user's points.
     std::vector<double> longitudes;
     for (const auto& r : requests) {
         longitudes.push_back(r.LonA);
         longitudes.push_back(r.LonB);
+    }
+    for (const auto& input : inputs) {
+        for (const auto& p : input.Points)
+            longitudes.push_back(p.Lon);
+        for (const auto& route : input.Routes)
+            for (const auto& p : route)
+                longitudes.push_back(p.Lon);
+        for (const auto& area : input.Areas)
+            for (const auto& p : area.Outer)
+                longitudes.push_back(p.Lon);
     }
     centre_ = MeanLongitude(longitudes);
     southern_ = !chosen.empty() && std::all_of(chosen.begin(), chosen.end(),
@@ -103,21 +131,20 @@ void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests) 
             if (!taken.count(next))
                 ring.insert(next);
 
-    const auto rectOf = [&](const SheetId& sheet) {
-        const SheetEdges e = sheet.Bounds();
-        const double west = Unwrapped(e.West, centre_ - (e.East - e.West) / 2);
-        return QRectF(QPointF(west, -e.North), QPointF(west + (e.East - e.West), -e.South));
-    };
     for (const SheetId& sheet : ring) {
-        AddSheet(rectOf(sheet), WrittenName(sheet), false);
+        AddSheet(SceneRect(sheet.Bounds()), map::WrittenName(sheet, options.SouthMark), false);
         ++neighbours_;
     }
-    for (const SheetId& sheet : chosen) {
-        AddSheet(rectOf(sheet), WrittenName(sheet), true);
+    for (const sheetpick::IssuedSheet& sheet : chosenSheets_) {
+        chosenNames_.push_back(map::WrittenName(sheet, options.SouthMark));
+        AddSheet(SceneRect(sheet.Bounds()), chosenNames_.back(), true);
+        chosenItems_.push_back(sheets_.back().rect);
         ++chosen_;
     }
     for (const auto& request : requests)
         AddRequest(request);
+    for (const auto& input : inputs)
+        AddInput(input);
 
     const double middle = -(extent_.top() + extent_.bottom()) / 2;
     aspect_ = extent_.isNull() ? 1.0 : std::max(MinimumAspect, std::cos(middle / SecondsPerRadian));
@@ -174,6 +201,92 @@ void SheetDiagram::AddRequest(const TracedRequest& request) {
         mark->setZValue(4);
         mark->setData(KindKey, int(ItemKind::PointMark));
         // A second of arc each way: a rectangle of no size would not count.
+        extent_ = extent_.united(QRectF(at - QPointF(1, 1), at + QPointF(1, 1)));
+    }
+}
+
+QRectF SheetDiagram::SceneRect(const SheetEdges& e) const {
+    const double west = Unwrapped(e.West, centre_ - (e.East - e.West) / 2);
+    return QRectF(QPointF(west, -e.North), QPointF(west + (e.East - e.West), -e.South));
+}
+
+int SheetDiagram::ChosenAt(const QPointF& at) const {
+    for (size_t i = 0; i < chosenItems_.size(); ++i)
+        if (chosenItems_[i]->rect().contains(at))
+            return int(i);
+    return -1;
+}
+
+QRectF SheetDiagram::ChosenRect(int index) const {
+    return index >= 0 && index < int(chosenItems_.size()) ? chosenItems_[index]->rect() : QRectF();
+}
+
+void SheetDiagram::Highlight(int index) {
+    if (highlighted_ >= 0 && highlighted_ < int(chosenItems_.size())) {
+        chosenItems_[highlighted_]->setBrush(ChosenBrush());
+        chosenItems_[highlighted_]->setPen(ChosenPen());
+        chosenItems_[highlighted_]->setZValue(1);
+    }
+    highlighted_ = index >= 0 && index < int(chosenItems_.size()) ? index : -1;
+    if (highlighted_ >= 0) {
+        chosenItems_[highlighted_]->setBrush(HighlightBrush());
+        chosenItems_[highlighted_]->setPen(HighlightPen());
+        chosenItems_[highlighted_]->setZValue(2);
+    }
+}
+
+void SheetDiagram::ShowFound(const sheetpick::IssuedSheet& sheet, const QString& name) {
+    const QRectF rect = SceneRect(sheet.Bounds());
+    auto* item = scene_.addRect(rect, HighlightPen(), Qt::NoBrush);
+    item->setZValue(6);
+    item->setData(KindKey, int(ItemKind::FoundSheet));
+    item->setData(NameKey, name);
+}
+
+void SheetDiagram::AddInput(const map::MapInput& input) {
+    // Each ring and route kept in one piece: every vertex within half a turn
+    // of the one before it, the first near the middle.
+    const auto scenePolygon = [&](const std::vector<sheetpick::LatLon>& points) {
+        QPolygonF out;
+        double previous = centre_;
+        for (const auto& p : points) {
+            previous = Unwrapped(p.Lon, previous);
+            out << QPointF(previous, -p.Lat);
+        }
+        return out;
+    };
+    for (const auto& route : input.Routes) {
+        const QPolygonF line = scenePolygon(route);
+        QPainterPath path;
+        path.addPolygon(line);
+        paths_.push_back(line);
+        auto* item = scene_.addPath(path, InputPen());
+        item->setZValue(3);
+        item->setData(KindKey, int(ItemKind::InputPath));
+        extent_ = extent_.united(path.boundingRect());
+    }
+    for (const auto& area : input.Areas) {
+        QPainterPath path;
+        path.addPolygon(scenePolygon(area.Outer));
+        path.closeSubpath();
+        for (const auto& hole : area.Holes) {
+            path.addPolygon(scenePolygon(hole));
+            path.closeSubpath();
+        }
+        auto* item = scene_.addPath(path, InputPen(), InputAreaBrush());
+        item->setZValue(3);
+        item->setData(KindKey, int(ItemKind::InputArea));
+        extent_ = extent_.united(path.boundingRect());
+    }
+    for (const auto& p : input.Points) {
+        const QPointF at(Unwrapped(p.Lon, centre_), -p.Lat);
+        auto* mark = scene_.addEllipse(-PointRadius, -PointRadius, 2 * PointRadius, 2 * PointRadius,
+                                       InputPen(), PointBrush());
+        mark->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+        mark->setPos(at);
+        marks_.push_back(at);
+        mark->setZValue(4);
+        mark->setData(KindKey, int(ItemKind::InputPoint));
         extent_ = extent_.united(QRectF(at - QPointF(1, 1), at + QPointF(1, 1)));
     }
 }

@@ -26,26 +26,65 @@
 #include <QTransform>
 #include <vector>
 
+#include "IssuedSheets.h"
+
 #include "diagram/TracedPath.h"
+#include "map/MapInput.h"
 
 class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;
 
 namespace diagram {
 
-enum class ItemKind { ChosenSheet = 1, NeighbourSheet, PlanePath, SpherePath, PointMark, Label };
+enum class ItemKind {
+    ChosenSheet = 1,
+    NeighbourSheet,
+    PlanePath,
+    SpherePath,
+    PointMark,
+    Label,
+    InputPath,  // a route of a file or drawn on the map
+    InputArea,  // an area of a file or drawn on the map
+    InputPoint,
+    FoundSheet,  // the sheet found by its name
+};
 inline constexpr int KindKey = 0;
 inline constexpr int NameKey = 1;
+
+// How the chosen sheets are written and drawn: as issued (joined sheets as
+// one, IssuedSheets.h) or one by one; southern sheets with the mark " (Ю.П.)".
+struct DisplayOptions {
+    bool Issued = false;
+    bool SouthMark = true;
+    friend bool operator==(const DisplayOptions&, const DisplayOptions&) = default;
+};
 
 class SheetDiagram {
 public:
     SheetDiagram();
 
-    // Draws anew the sheets of scale `scale` (0 = 1:1 000 000 .. 6 = 1:10 000)
+    // Draws anew the sheets of scale `scale` (0 = 1:1 000 000 .. 8 = 1:2 000)
     // that the choice takes for `requests`, every accepted request since the
-    // last clearing, their coordinates taken exactly as typed (Tolerance 0).
+    // last clearing, their coordinates taken exactly as typed (Tolerance 0),
+    // and for `inputs` (files and drawn shapes, the default tolerance).
     // Throws std::invalid_argument for a coordinate the choice refuses.
-    void Build(int scale, const std::vector<TracedRequest>& requests);
+    void Build(int scale, const std::vector<TracedRequest>& requests,
+               const std::vector<map::MapInput>& inputs = {}, DisplayOptions options = {});
+
+    // The chosen sheets as drawn (issued or single), in listing order.
+    const std::vector<sheetpick::IssuedSheet>& Chosen() const { return chosenSheets_; }
+    const std::vector<QString>& ChosenNames() const { return chosenNames_; }
+    // The chosen sheet drawn at scene point `at`, or -1.
+    int ChosenAt(const QPointF& at) const;
+    // Marks chosen sheet `index` (-1: none) as the selected one.
+    void Highlight(int index);
+    int Highlighted() const { return highlighted_; }
+    // The scene rectangle of chosen sheet `index`.
+    QRectF ChosenRect(int index) const;
+    // Outlines a sheet found by its name, with its name; gone at the next Build.
+    void ShowFound(const sheetpick::IssuedSheet& sheet, const QString& name);
+    // Scene rectangle of a sheet's edges, drawn around this diagram's middle.
+    QRectF SceneRect(const sheetpick::SheetEdges& edges) const;
 
     QGraphicsScene* Scene() { return &scene_; }
     const QGraphicsScene* Scene() const { return &scene_; }
@@ -70,6 +109,7 @@ public:
 private:
     void AddSheet(const QRectF& rect, const QString& name, bool chosen);
     void AddRequest(const TracedRequest& request);
+    void AddInput(const map::MapInput& input);
 
     QGraphicsScene scene_;
     struct DrawnSheet {
@@ -78,6 +118,10 @@ private:
         bool chosen;
     };
     std::vector<DrawnSheet> sheets_;
+    std::vector<QGraphicsRectItem*> chosenItems_;  // of chosenSheets_, in order
+    std::vector<sheetpick::IssuedSheet> chosenSheets_;
+    std::vector<QString> chosenNames_;
+    int highlighted_ = -1;
     std::vector<QPolygonF> paths_;  // the traced paths, scene coordinates
     std::vector<QPointF> marks_;    // the points' marks
     QRectF extent_;

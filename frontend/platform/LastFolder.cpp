@@ -10,14 +10,14 @@ namespace {
 
 const char LastFolderKey[] = "files/lastFolder";
 
-QSettings Settings() {
+}  // namespace
+
+QSettings AppSettings() {
     return QSettings(QStringLiteral("SheetPick"), QStringLiteral("SheetPick"));
 }
 
-}  // namespace
-
 QString LastFolder() {
-    const QString kept = Settings().value(QLatin1String(LastFolderKey)).toString();
+    const QString kept = AppSettings().value(QLatin1String(LastFolderKey)).toString();
     if (!kept.isEmpty() && QFileInfo(kept).isDir())
         return kept;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -25,7 +25,7 @@ QString LastFolder() {
 }
 
 void RememberFolderOf(const QString& fileName) {
-    Settings().setValue(QLatin1String(LastFolderKey), QFileInfo(fileName).absolutePath());
+    AppSettings().setValue(QLatin1String(LastFolderKey), QFileInfo(fileName).absolutePath());
 }
 
 QString InLastFolder(const QString& name) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # PackageTest.sh build <work> <CPackConfig.cmake> <version>
-# PackageTest.sh lintian|cli|man|completion|desktop|python|qgis|install <work>
+# PackageTest.sh lintian|cli|man|completion|desktop|python|qgis|web|install <work>
 # PackageTest.sh postgres <work> <Server.sh> <pg_config>
 # PackageTest.sh dev <work> <outside project (tests/host/outside)> <cmake generator>
 # "build" makes the packages from the build tree into <work>/debs and
@@ -163,6 +163,30 @@ postgres)
     "CREATE EXTENSION sheetpick CASCADE" -c \
     "SELECT sheetpick.sheet_of(ST_SetSRID(ST_MakePoint(37.62, 55.75), 4284), 10000)" 2>&1 | tail -1)
   [ "$got" = "N-37-4-В-а-4" ] || fail "the unpacked extension gave [$got]"
+  ;;
+web)
+  # The unpacked launcher finds the unpacked site beside it and serves it.
+  deb=$(ls "$debs"/sheetpick-web_*.deb)
+  [ "$(dpkg-deb -f "$deb" Architecture)" = all ] || fail "sheetpick-web is not Architecture: all"
+  site=$root/usr/share/sheetpick/web
+  for file in index.html js/app.js js/sheetpick-core.js js/sheetpick-core.wasm lib/leaflet.js \
+      data/countries.geojson; do
+    [ -s "$site/$file" ] || fail "sheetpick-web lacks $file"
+  done
+  log=$work/web.log
+  "$root/usr/bin/sheetpick-web" >"$log" 2>&1 &
+  server=$!
+  trap 'kill $server 2>/dev/null || true' EXIT
+  for _ in $(seq 50); do grep -q '^SheetPick: http' "$log" && break; sleep 0.1; done
+  address=$(sed -n 's/^SheetPick: //p' "$log")
+  [[ $address == http://127.0.0.1:* ]] || { cat "$log" >&2; fail "sheetpick-web printed no address"; }
+  /usr/bin/python3 - "$address" "$site" <<'PY' || fail "the served site differs from the unpacked one"
+import sys, urllib.request
+address, site = sys.argv[1:]
+for path in ("index.html", "js/sheetpick-core.wasm"):
+    with urllib.request.urlopen(address + path, timeout=10) as response:
+        assert response.read() == open(site + "/" + path, "rb").read(), path
+PY
   ;;
 
 man)

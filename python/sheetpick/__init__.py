@@ -657,8 +657,8 @@ def bounds(name: Union[str, bytes], *, arcsec: bool = False
     edges are those of the northern sheet. A joined name of a sheet as
     issued (``"P-47, 48"``) gives the joined edges. Sheets of row W reach
     past the pole in the grid; their edges stop at 90 degrees, as the tool
-    prints them. The Latin A, B and a may stand for the Cyrillic letters
-    they look like. Raises ValueError saying what is wrong with a bad name.
+    prints them. The Latin A and a may stand for А and а (a Latin B is
+    refused). Raises ValueError saying what is wrong with a bad name.
 
     >>> bounds("N-37-4-В-а-4")
     (55.75, 37.5625, 55.791666666666664, 37.625)

@@ -9,8 +9,8 @@ from sheetpick import bounds, children, neighbours, parent
 @pytest.mark.parametrize("name,edges", [
     # N-37-4-В-а-4 covers 55d45'..55d47'30"N, 37d33'45"..37d37'30"E (SheetId.h).
     ("N-37-4-В-а-4", (200_700, 135_225, 200_850, 135_450)),
-    ("N-37-4-B-a-4", (200_700, 135_225, 200_850, 135_450)),  # Latin look-alikes
-    ("n–37-4-b-a-4", (200_700, 135_225, 200_850, 135_450)),  # as typed: lowercase, a dash
+    ("N-37-4-В-a-4", (200_700, 135_225, 200_850, 135_450)),  # a Latin a for а
+    ("n–37-4-в-a-4", (200_700, 135_225, 200_850, 135_450)),  # as typed: lowercase, a dash
     ("N-37", (187_200, 129_600, 201_600, 151_200)),  # 52..56N, 36..42E
     ("A-1", (0, -648_000, 14_400, -626_400)),  # 0..4N, 180..174W
     ("F-23-46-Б-в-1", (82_350, -155_700, 82_500, -155_475)),
@@ -62,7 +62,7 @@ def test_sheet_records_tell_the_hemisphere():
 @pytest.mark.parametrize("name,message", [
     (b"N-37-\xc6", '"Ж" after N-37 is none of А Б В Г, I to XXXVI, 1 to 144'),
     ("T-45-А,В", '"T-45-А,В" is not a sheet as issued: T-45-А is issued as "T-45-А, Б, 46-А, Б"'),
-    ("T-45-A,B (ЮП)", '"T-45-A,B (ЮП)" is not a sheet as issued: T-45-А is issued as '
+    ("T-45-A,Б (ЮП)", '"T-45-A,Б (ЮП)" is not a sheet as issued: T-45-А is issued as '
                       '"T-45-А, Б, 46-А, Б"'),
 ])
 def test_messages_quoting_names_are_text(name, message):

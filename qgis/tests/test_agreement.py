@@ -6,19 +6,15 @@ algorithm offers."""
 
 import importlib.util
 import os
-import sys
 
 import pytest
 
 from test_qgis_process import qgis, run_algorithm  # noqa: F401 (a fixture)
 from reference import marked, read_layer
 
-# The table's own module shares this file's name: loaded by its path, under
-# another name, so that this module does not import itself.
-TABLE_DIR = os.path.join(os.environ['SHEETPICK_QGIS_SOURCE'], '..', 'tests', 'agreement')
-sys.path.insert(0, TABLE_DIR)
-_spec = importlib.util.spec_from_file_location(
-    'agreement_table', os.path.join(TABLE_DIR, 'test_agreement.py'))
+# The table's own runner, loaded under a name of its own (this file has its name).
+_spec = importlib.util.spec_from_file_location('agreement_table', os.path.join(
+    os.environ['SHEETPICK_QGIS_SOURCE'], '..', 'tests', 'agreement', 'test_agreement.py'))
 table = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(table)
 

@@ -171,14 +171,15 @@ def test_outline_from_names(qgis, layers):
     table.write_text('name,note\nN-37-4-В-а-4,written in Cyrillic\nM-36-XII,\n', encoding='utf-8')
     output = str(layers['folder'] / 'names.gpkg')
     results = run_algorithm(qgis, 'sheetoutlinefromnames', {
-        'NAMES': 'N-37, N-37-4-B-a-4;N-37-4-В-а-4  X-99 N-37-4-B-a-5\nN-37-4-(256)',
+        'NAMES': 'N-37, N-37-4-В-a-4;N-37-4-В-а-4  X-99 N-37-4-B-a-4 N-37-4-В-a-5\n'
+                 'N-37-4-(256)',
         'TABLE': str(table), 'FIELD': 'name', 'OUTPUT': output})
-    assert results['BAD_NAMES'] == 2  # X-99 and N-37-4-B-a-5
+    assert results['BAD_NAMES'] == 3  # X-99, a Latin B, and N-37-4-В-a-5
     rows, fields, epsg = read_layer(results['OUTPUT'])
     assert fields == ['name', 'scale', 'denominator', 'hemisphere', 'input']
     assert [(r['name'], r['denominator'], r['input']) for r, _, _ in rows] == [
         ('N-37', 1_000_000, 'N-37'),
-        ('N-37-4-В-а-4', 10_000, 'N-37-4-B-a-4'),
+        ('N-37-4-В-а-4', 10_000, 'N-37-4-В-a-4'),
         ('N-37-4-(256)', 5_000, 'N-37-4-(256)'),
         ('M-36-XII', 200_000, 'M-36-XII'),
     ]

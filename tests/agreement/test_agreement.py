@@ -141,7 +141,7 @@ def python_answers(case):
     if doc is not None:
         geometry = doc["features"][0]["geometry"]
         answers["python geometry"] = by_scale(sheetpick.sheets_for_geometry(
-            geometry, denominators, sphere, crs=crs_of(case), errors="raise"))
+            geometry, denominators, sphere=sphere, crs=crs_of(case), errors="raise"))
     coords = case.get("coords")
     if case["kind"] == "point" and crs_of(case) == "EPSG:4284":
         answers["python sheets"] = by_scale(

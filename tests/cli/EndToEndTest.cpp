@@ -209,7 +209,7 @@ TEST_F(CliEndToEnd, BoundsOfASheetOfEachScale) {
         {"N-37-A", "N-37-А", "1:500000", 54, 36, 56, 39},
         {"N-37-II", "N-37-II", "1:200000", 55.33333333, 37, 56, 38},
         {"N-37-4", "N-37-4", "1:100000", 55.66666667, 37.5, 56, 38},
-        {"N-37-4-B", "N-37-4-В", "1:50000", 55.66666667, 37.5, 55.83333333, 37.75},
+        {"n-37-4-в", "N-37-4-В", "1:50000", 55.66666667, 37.5, 55.83333333, 37.75},
         {"N-37-4-В-а", "N-37-4-В-а", "1:25000", 55.75, 37.5, 55.83333333, 37.625},
         {"N-37-4-\xC2-\xE0-4", "N-37-4-В-а-4", "1:10000", 55.75, 37.5625, 55.79166667, 37.625},
     };
@@ -282,7 +282,7 @@ TEST_F(CliEndToEnd, GeoJsonParsesAndDrawsSheetsWhereTheInputLies) {
     EXPECT_EQ(ring[0][1].Num, -24);
     EXPECT_EQ(ring[2][1].Num, -20);
 
-    const Outcome bounds = Run({"--format", "geojson", "--bounds", "W-31-В", "N-37-4-B-a-4"});
+    const Outcome bounds = Run({"--format", "geojson", "--bounds", "W-31-В", "N-37-4-В-a-4"});
     ASSERT_EQ(bounds.Status, 0) << bounds.Err;
     const auto sheets = json::Parse(bounds.Out);
     CheckFeatureCollection(sheets);

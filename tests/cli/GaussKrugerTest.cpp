@@ -14,6 +14,7 @@ TEST_F(CliEndToEnd, GaussKrugerPointsNameTheSheetsOfTheirDegrees) {
     } cases[] = {
         {"55.7612 37.6234", "6182941.7108 7413582.8726"},      // zone 7, Moscow
         {"-33.9 18.42", "-3755634.1353 4261333.5887"},         // zone 4, south of the equator
+        {"-33.9 18.42", "-3757906.4540 3816402.5646"},         // zone 3, past its east edge
         {"64.5123 177.4321", "7157161.3223 30520755.6639"},    // zone 30, west of 180°
         {"64.5123 -177.4321", "7157161.3223, 31479244.3361"},  // zone 31, east of it; a comma
     };
@@ -31,14 +32,11 @@ TEST_F(CliEndToEnd, GaussKrugerPointsNameTheSheetsOfTheirDegrees) {
     }
 }
 
-TEST_F(CliEndToEnd, GaussKrugerRefusesAZoneThatDoesNotHoldItsPoint) {
+TEST_F(CliEndToEnd, GaussKrugerRefusesWhatNamesNoZoneOrNoPoint) {
     const struct {
         const char* Line;
         const char* Message;
     } cases[] = {
-        {"6181234.50 7912345.60", "y 7912345.60 is not in zone 7"},
-        // 33.9°S 18.42°E written in zone 3, which ends at 18°E (cs2cs EPSG:28403).
-        {"-3757906.4540 3816402.5646", "y 3816402.56 is not in zone 3 (12 to 18 degrees east)"},
         {"6181234.50 1412345.60", "names zone 1, which has no Gauss-Kruger system"},
         {"6181234.50 33412345.60", "names zone 33"},
         {"6181234.50 7412345.60 1", "not 3 numbers"},

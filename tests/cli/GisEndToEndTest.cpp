@@ -46,7 +46,7 @@ TEST_F(CliGis, TakesTypedCoordinatesFromTheirDatum) {
     EXPECT_EQ(said, 1u) << metres.Err;
 
     const Outcome unknown = Run({"--from", "EPSG:999999", "55 37"});
-    EXPECT_EQ(unknown.Status, 1);
+    EXPECT_EQ(unknown.Status, 2);
     EXPECT_NE(unknown.Err.find("unknown CRS \"EPSG:999999\""), std::string::npos);
     const Outcome outside = Run({"--from", "WGS84", "-15 -50"});
     EXPECT_EQ(outside.Status, 1);
@@ -160,12 +160,14 @@ TEST_F(CliGis, WritesLayersThroughOgr) {
                      ->GetAuthorityCode(nullptr),
                  "28407");
 
-    // A write that fails (GPX holds no polygons) leaves the earlier file.
-    WriteFile(Dir / "keep.gpx", "earlier");
-    const Outcome failed = Run({"--output-file", "keep.gpx", "55 37"});
+    // A write that fails (no file may grow past 64 KiB) leaves the earlier file.
+    WriteFile(Dir / "keep.gpkg", "earlier");
+    const Outcome failed =
+        Run({"--scale", "10k", "--output-file", "keep.gpkg", "--bbox", "55", "37", "56", "38"}, "",
+            64 * 1024);
     EXPECT_EQ(failed.Status, 1);
-    EXPECT_EQ(ReadFile(Dir / "keep.gpx"), "earlier");
-    EXPECT_NE(failed.Err.find("keep.gpx"), std::string::npos) << failed.Err;
+    EXPECT_EQ(ReadFile(Dir / "keep.gpkg"), "earlier");
+    EXPECT_NE(failed.Err.find("keep.gpkg"), std::string::npos) << failed.Err;
 }
 
 TEST_F(CliGis, CoversBoxesAndUnions) {

@@ -43,15 +43,16 @@ TEST_F(CliEndToEnd, EndsLinesAtACarriageReturn) {
 }
 
 TEST_F(CliEndToEnd, ReadsNamesAsPeopleTypeThem) {
-    const Outcome run =
-        Run({"--bounds", "--format", "csv"}, "n-37-4-b-a-4, \u041C\u201338\u2212xii\r\u041A-37\n");
+    const Outcome run = Run({"--bounds", "--format", "csv"},
+                            "n-37-4-\u0432-a-4, \u041C\u201338\u2212xii\r\u041A-37\n");
     EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(run.Out,
-              "scale,name,south,west,north,east,line,input\n"
-              "1:10000,N-37-4-\u0412-\u0430-4,55.75,37.5625,55.79166667,37.625,1,n-37-4-b-a-4\n"
-              // row 2 of 6 from 52°, column 6 from 42°
-              "1:200000,M-38-XII,50.66666667,47,51.33333333,48,1,\u041C\u201338\u2212xii\n"
-              "1:1000000,K-37,40,36,44,42,2,\u041A-37\n");
+    EXPECT_EQ(
+        run.Out,
+        "scale,name,south,west,north,east,line,input\n"
+        "1:10000,N-37-4-\u0412-\u0430-4,55.75,37.5625,55.79166667,37.625,1,n-37-4-\u0432-a-4\n"
+        // row 2 of 6 from 52°, column 6 from 42°
+        "1:200000,M-38-XII,50.66666667,47,51.33333333,48,1,\u041C\u201338\u2212xii\n"
+        "1:1000000,K-37,40,36,44,42,2,\u041A-37\n");
 }
 
 TEST_F(CliEndToEnd, NeverEchoesControlCharactersRaw) {

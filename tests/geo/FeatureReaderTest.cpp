@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "Crs.h"
 #include "FeatureReader.h"
@@ -180,40 +181,94 @@ TEST(FeatureReader, ReadsCsvCoordinateColumnsAndLeavesPlainTextAlone) {
     EXPECT_EQ(FeatureSource::Open("/vsicurl/http://localhost:1/x.geojson", {}), nullptr);
 }
 
-// A polygon across the 180th meridian as drawn, and the same area split there
-// in two as RFC 7946 asks: the same sheets. Read from GeoJSON and FlatGeobuf.
-TEST(FeatureReader, TakesAPolygonAcrossTheHundredAndEightiethMeridianAsItRuns) {
+// Polygons are taken as drawn in longitude and latitude: one drawn on past the
+// 180th meridian (179.9 to 180.1) and the same area split there as RFC 7946
+// asks choose the same sheets, on the sheets' own datum (FlatGeobuf) and
+// through a datum shift from WGS 84 (GeoJSON), which gives back longitudes
+// within -180..180; a step from 179.9 to -179.9 is an edge round the earth; a
+// box from -180 to 180 covers every meridian.
+TEST(FeatureReader, TakesPolygonsAsDrawnAcrossTheHundredAndEightiethMeridian) {
     ScratchFolder folder;
-    const std::string drawn = folder / "drawn.fgb", split = folder / "split.geojson";
+    const std::vector<std::pair<std::string, std::string>> features = {
+        {"past", "POLYGON ((179.9 60.01,180.1 60.01,180.1 60.02,179.9 60.02,179.9 60.01))"},
+        {"split",
+         "MULTIPOLYGON (((179.9 60.01,180 60.01,180 60.02,179.9 60.02,179.9 60.01)),"
+         "((-180 60.01,-179.9 60.01,-179.9 60.02,-180 60.02,-180 60.01)))"},
+        {"step", "POLYGON ((179.9 60.01,-179.9 60.01,-179.9 60.02,179.9 60.02,179.9 60.01))"},
+        {"world", "POLYGON ((-180 -80,180 -80,180 80,-180 80,-180 -80))"}};
+    const std::string sk42 = folder / "sk42.fgb", wgs84 = folder / "wgs84.geojson";
     {
-        auto ds = fixtures::Create("FlatGeobuf", drawn);
-        fixtures::AddLayer(
-            *ds, "drawn", 4284, wkbPolygon,
-            {{"a", "POLYGON ((179.9 60.01,-179.9 60.01,-179.9 60.02,179.9 60.02,179.9 60.01))"}});
+        auto ds = fixtures::Create("FlatGeobuf", sk42);
+        fixtures::AddLayer(*ds, "sk42", 4284, wkbUnknown, features);
     }
     {
-        auto ds = fixtures::Create("GeoJSON", split);
+        // Not the world: it lies outside the area of every datum shift.
+        auto ds = fixtures::Create("GeoJSON", wgs84);
+        fixtures::AddLayer(*ds, "wgs84", 4326, wkbUnknown, {features.begin(), features.end() - 1});
+    }
+    const auto cover = [](const Feature& f, int scale) {
+        EXPECT_EQ(f.Error, "");
+        const int scales[] = {scale};
+        return CoverAreas(f.Areas, scales)[0];
+    };
+    for (const std::string& path : {sk42, wgs84}) {
+        SCOPED_TRACE(path);
+        const auto read = ReadAll(path);
+        ASSERT_GE(read.size(), 3u);
+        // 0.2 degrees of longitude: 720", about 3.2 sheets of 225", split by
+        // the meridian into 2 on either side; 0.01 degrees of latitude in one row.
+        EXPECT_EQ(cover(read[0], 6).size(), 4u);
+        EXPECT_EQ(cover(read[0], 6), cover(read[1], 6));
+        EXPECT_GT(read[0].Areas[0].Outer[1].Lon, 648'000);
+        // From 179.9 west to -179.9: columns 1 to 5758 of 5760.
+        EXPECT_EQ(cover(read[2], 6).size(), 5758u);
+    }
+    const auto world = ReadAll(sk42)[3];
+    EXPECT_EQ(cover(world, 0).size(), 60u * 40u);
+}
+
+// A polygon of a projected layer, whose edges are short, is joined the short
+// way round: in UTM zone 60 (central meridian 177 degrees east), a square of
+// 15 km astride the 180th meridian chooses sheets on both sides, and few; a
+// square round the north pole in polar stereographic metres is refused.
+TEST(FeatureReader, JoinsAProjectedPolygonTheShortWayRound) {
+    ScratchFolder folder;
+    const std::string path = folder / "utm.gpkg";
+    {
+        auto ds = fixtures::Create("GPKG", path);
         fixtures::AddLayer(
-            *ds, "split", 4284, wkbMultiPolygon,
+            *ds, "utm", 32660, wkbPolygon,
             {{"a",
-              "MULTIPOLYGON (((179.9 60.01,180 60.01,180 60.02,179.9 60.02,179.9 60.01)),"
-              "((-180 60.01,-179.9 60.01,-179.9 60.02,-180 60.02,-180 60.01)))"}});
+              "POLYGON ((660000 6650000,675000 6650000,675000 6665000,660000 6665000,"
+              "660000 6650000))"}});
     }
-    const int scales[] = {6};
-    ReadOptions options;
-    options.FallbackCrs = DefaultSheetCrs;
-    const auto a = ReadAll(drawn, options), b = ReadAll(split, options);
-    ASSERT_EQ(a.size(), 1u);
-    ASSERT_EQ(b.size(), 1u);
-    ASSERT_EQ(a[0].Error, "");
-    ASSERT_EQ(b[0].Error, "");
-    EXPECT_EQ(b[0].Areas.size(), 2u);
-    const auto coverA = CoverAreas(a[0].Areas, scales)[0];
-    const auto coverB = CoverAreas(b[0].Areas, scales)[0];
-    EXPECT_EQ(coverA, coverB);
-    // 0.2 degrees of longitude: 720", about 3.2 sheets of 225", split by the
-    // meridian into 2 on either side; 0.01 degrees of latitude in one row.
-    EXPECT_EQ(coverA.size(), 4u);
+    const auto read = ReadAll(path);
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_EQ(read[0].Error, "");
+    const int scales[] = {3};
+    const auto chosen = CoverAreas(read[0].Areas, scales)[0];
+    std::set<int32_t> columns;
+    for (const SheetId& s : chosen)
+        columns.insert(s.Column());
+    EXPECT_EQ(columns, (std::set<int32_t>{0, 719}));
+    EXPECT_LE(chosen.size(), 6u);
+
+    // One that winds round the pole has no such way: an error of that feature.
+    const std::string polar = folder / "polar.geojson";
+    {
+        auto ds = fixtures::Create("GeoJSON", polar);
+        fixtures::AddLayer(*ds, "polar", 3995, wkbPolygon,
+                           {{"cap",
+                             "POLYGON ((-500000 -500000,500000 -500000,500000 500000,"
+                             "-500000 500000,-500000 -500000))"}});
+    }
+    ReadOptions onWgs84;
+    onWgs84.SheetCrs = Wgs84;
+    const auto cap = ReadAll(polar, onWgs84);
+    ASSERT_EQ(cap.size(), 1u);
+    EXPECT_NE(cap[0].Error.find("feature cap: a ring winds round a pole"), std::string::npos)
+        << cap[0].Error;
+    EXPECT_TRUE(cap[0].Areas.empty());
 }
 
 TEST(CrsTransform, TakesTypedCoordinatesInTheirOwnAxisOrder) {
@@ -237,6 +292,48 @@ TEST(CrsTransform, TakesTypedCoordinatesInTheirOwnAxisOrder) {
 
     CrsTransform fromMercator(ResolveCrs("EPSG:3857"), ResolveSheetCrs(DefaultSheetCrs));
     EXPECT_FALSE(fromMercator.SourceNorthFirst());
+
+    // A PROJ string with +towgs84 binds its CRS to WGS 84: read through it.
+    CrsTransform bound(ResolveCrs("+proj=longlat +ellps=krass +towgs84=23.57,-140.95,-79.8,0,"
+                                  "0.35,0.79,-0.22 +no_defs"),
+                       ResolveSheetCrs(DefaultSheetCrs));
+    EXPECT_TRUE(bound.SourceGeographic());
+    EXPECT_FALSE(bound.SourceNorthFirst());
+}
+
+// Notices, once a transform: a zone's position past its overlap of 30', and
+// a CRS with no known datum shift to the sheets' datum.
+TEST(CrsTransform, NoticesPositionsPastAZoneAndBallparkShifts) {
+    CrsTransform zone7(ResolveCrs("EPSG:28407"), ResolveSheetCrs(DefaultSheetCrs));
+    for (const double lon : {35.6, 42.4}) {  // inside the overlap
+        const auto metres = Cs2cs("EPSG:4284", "EPSG:28407", 55.7, lon);
+        zone7.Forward(metres[1], metres[0]);
+    }
+    EXPECT_TRUE(zone7.TakeNotices().empty());
+    for (const double lon : {35.4, 44.0}) {
+        const auto metres = Cs2cs("EPSG:4284", "EPSG:28407", 55.7, lon);
+        zone7.Forward(metres[1], metres[0]);
+    }
+    const auto notices = zone7.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].What, Notice::PastZone);
+    EXPECT_NE(notices[0].Text.find("longitude 35.4°E lies 0.60° west of the zone"),
+              std::string::npos)
+        << notices[0].Text;
+
+    const std::string local =
+        "GEOGCS[\"Local\",DATUM[\"Local\",SPHEROID[\"Krassowsky 1940\","
+        "6378245,298.3]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\","
+        "0.0174532925199433]]";
+    CrsTransform ballpark(ResolveCrs(local), ResolveSheetCrs(DefaultSheetCrs));
+    ballpark.Forward(37.6, 55.7);
+    ballpark.Forward(37.7, 55.8);
+    const auto said = ballpark.TakeNotices();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].What, Notice::Ballpark);
+    CrsTransform known(ResolveCrs("EPSG:4326"), ResolveSheetCrs(DefaultSheetCrs));
+    known.Forward(37.6, 55.7);
+    EXPECT_TRUE(known.TakeNotices().empty());
 }
 
 TEST(TypedCoordinates, TakesLinesAndBoxesIntoTheSheetsDatum) {
@@ -261,7 +358,7 @@ TEST(TypedCoordinates, TakesLinesAndBoxesIntoTheSheetsDatum) {
 TEST(CrsTransform, RefusesWhatItCannotTake) {
     EXPECT_THROW(ResolveCrs("EPSG:999999"), GeoError);
     EXPECT_THROW(ResolveCrs("no such CRS"), GeoError);
-    EXPECT_THROW(ResolveCrs("/etc/passwd"), GeoError);      // never read as a file
+    EXPECT_THROW(ResolveCrs("/etc/passwd"), GeoError);      // a file that holds no CRS
     EXPECT_THROW(ResolveSheetCrs("EPSG:28407"), GeoError);  // projected
     CrsTransform t(ResolveCrs("EPSG:4326"), ResolveSheetCrs(DefaultSheetCrs));
     EXPECT_THROW(t.Forward(37, 95), GeoError);
@@ -281,14 +378,14 @@ TEST(CrsTransform, NeedsNoAreaOfUseOnTheSheetsOwnDatum) {
     // earth go through, as cs2cs takes them: Paris, Buenos Aires and Sydney
     // in EPSG:4284 itself, and Gauss-Kruger zone 7 well past its edges.
     CrsTransform same(ResolveCrs("EPSG:4284"), ResolveSheetCrs(DefaultSheetCrs));
-    for (const auto [lon, lat] : {std::array{2.35, 48.85}, std::array{-58.4, -34.6},
-                                  std::array{151.21, -33.87}}) {
+    for (const auto [lon, lat] :
+         {std::array{2.35, 48.85}, std::array{-58.4, -34.6}, std::array{151.21, -33.87}}) {
         const auto [toLon, toLat] = same.Forward(lon, lat);
         EXPECT_DOUBLE_EQ(toLon, lon);
         EXPECT_DOUBLE_EQ(toLat, lat);
     }
     CrsTransform zone7(ResolveCrs("EPSG:28407"), ResolveSheetCrs(DefaultSheetCrs));
-    for (const auto [north, east] : {std::array{6170000.0, 7193000.0},  // 35.9 degrees east
+    for (const auto [north, east] : {std::array{6170000.0, 7193000.0},     // 35.9 degrees east
                                      std::array{6170000.0, 7689000.0}}) {  // 42.0 degrees east
         const auto [lon, lat] = zone7.Forward(east, north);
         const auto expected = Cs2cs("EPSG:28407", "EPSG:4284", north, east);

@@ -14,14 +14,24 @@ namespace {
 using fixtures::ScratchFolder;
 
 // N-37-4-В-б-3 (1:10 000) and N-37-4 (1:100 000), edges in arc-seconds.
-const SheetRecord TenK{"N-37-4-В-б-3", 10'000, 200'700, 135'450, 200'850, 135'675, "", "", 1};
-const SheetRecord HundredK{"N-37-4", 100'000, 199'200, 133'200, 200'400, 135'000, "plots", "P1", 0};
+const SheetRecord TenK{"N-37-4-В-б-3", 10'000, 200'700, 135'450, 200'850, 135'675, "", "", 1, ""};
+const SheetRecord HundredK{"N-37-4", 100'000, 199'200, 133'200, 200'400,
+                           135'000,  "plots", "P1",    0,       "plots.gpkg"};
 
 std::vector<InputRecord> Inputs() {
-    InputRecord point{"", "", 1, {{200'772, 135'453}}, {}, {}};
-    InputRecord area{"plots", "P1", 0, {}, {}, {}};
+    InputRecord point{"", "", 1, {{200'772, 135'453}}, {}, {}, ""};
+    InputRecord area{"plots", "P1", 0, {}, {}, {}, "plots.gpkg"};
     area.Areas.push_back({{{199'500, 134'000}, {199'500, 134'500}, {200'000, 134'500}}, {}});
     return {point, area};
+}
+
+WriteOptions To(const std::string& path, const std::string& driver, const std::string& toCrs) {
+    WriteOptions options;
+    options.Path = path;
+    options.Driver = driver;
+    options.SheetCrs = DefaultSheetCrs;
+    options.ToCrs = toCrs;
+    return options;
 }
 
 std::string Slurp(const std::string& path) {
@@ -33,7 +43,7 @@ TEST(SheetLayerWriter, WritesAGeoPackageOfSheetsAndInput) {
     ScratchFolder folder;
     const std::string path = folder / "sheets.gpkg";
     const SheetRecord sheets[] = {TenK, HundredK};
-    WriteSheetLayers({path, "", DefaultSheetCrs, ""}, sheets, Inputs());
+    WriteSheetLayers(To(path, "", ""), sheets, Inputs());
     auto ds = fixtures::Open(path);
     ASSERT_TRUE(ds);
     OGRLayer* layer = ds->GetLayerByName("sheets");
@@ -77,7 +87,7 @@ TEST(SheetLayerWriter, WritesGeoJsonInWgs84AndOtherCrsOnRequest) {
     ScratchFolder folder;
     const SheetRecord sheets[] = {TenK};
     const std::string json = folder / "sheets.geojson";
-    WriteSheetLayers({json, "", DefaultSheetCrs, ""}, sheets, {});
+    WriteSheetLayers(To(json, "", ""), sheets, {});
     auto ds = fixtures::Open(json);
     ASSERT_TRUE(ds);
     OGRLayer* layer = ds->GetLayer(0);
@@ -88,10 +98,10 @@ TEST(SheetLayerWriter, WritesGeoJsonInWgs84AndOtherCrsOnRequest) {
         fixtures::RunForNumbers("echo '55.75 37.625' | cs2cs -d 10 EPSG:4284 EPSG:4326");
     EXPECT_NEAR(ring->getY(0), corner[0], 1e-7);
     EXPECT_NEAR(ring->getX(0), corner[1], 1e-7);
-    EXPECT_THROW(WriteSheetLayers({json, "", DefaultSheetCrs, "EPSG:3857"}, sheets, {}), GeoError);
+    EXPECT_THROW(WriteSheetLayers(To(json, "", "EPSG:3857"), sheets, {}), GeoError);
 
     const std::string gk = folder / "sheets_gk.gpkg";
-    WriteSheetLayers({gk, "", DefaultSheetCrs, "EPSG:28407"}, sheets, {});
+    WriteSheetLayers(To(gk, "", "EPSG:28407"), sheets, {});
     auto gkds = fixtures::Open(gk);
     OGRLayer* gkLayer = gkds->GetLayerByName("sheets");
     EXPECT_STREQ(gkLayer->GetSpatialRef()->GetAuthorityCode(nullptr), "28407");
@@ -106,7 +116,7 @@ TEST(SheetLayerWriter, WritesGeoJsonInWgs84AndOtherCrsOnRequest) {
 TEST(SheetLayerWriter, WritesShapefilesBesideEachOther) {
     ScratchFolder folder;
     const SheetRecord sheets[] = {TenK, HundredK};
-    WriteSheetLayers({folder / "out.shp", "", DefaultSheetCrs, ""}, sheets, Inputs());
+    WriteSheetLayers(To(folder / "out.shp", "", ""), sheets, Inputs());
     auto ds = fixtures::Open(folder / "out.shp");
     ASSERT_TRUE(ds);
     EXPECT_EQ(ds->GetLayer(0)->GetFeatureCount(), 2);
@@ -120,21 +130,19 @@ TEST(SheetLayerWriter, LeavesAnEarlierFileAsItWasWhenAWriteFails) {
     ScratchFolder folder;
     const std::string path = folder / "keep.gpkg";
     std::ofstream(path) << "earlier contents";
-    const SheetRecord bad{"X", 10'000, std::nan(""), 0, 1, 1, "", "", 1};
+    const SheetRecord bad{"X", 10'000, std::nan(""), 0, 1, 1, "", "", 1, ""};
     const SheetRecord sheets[] = {TenK, bad};
-    EXPECT_THROW(WriteSheetLayers({path, "", DefaultSheetCrs, ""}, sheets, {}), GeoError);
+    EXPECT_THROW(WriteSheetLayers(To(path, "", ""), sheets, {}), GeoError);
     EXPECT_EQ(Slurp(path), "earlier contents");
-    EXPECT_THROW(WriteSheetLayers({path, "NoSuchDriver", DefaultSheetCrs, ""}, sheets, {}),
-                 GeoError);
-    EXPECT_THROW(WriteSheetLayers({folder / "x.unknownext", "", DefaultSheetCrs, ""}, sheets, {}),
-                 GeoError);
+    EXPECT_THROW(WriteSheetLayers(To(path, "NoSuchDriver", ""), sheets, {}), GeoError);
+    EXPECT_THROW(WriteSheetLayers(To(folder / "x.unknownext", "", ""), sheets, {}), GeoError);
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.Path()))
         ++entries;
     EXPECT_EQ(entries, 1);  // no scratch folder left behind
 
     const SheetRecord good[] = {TenK};
-    WriteSheetLayers({path, "", DefaultSheetCrs, ""}, good, {});
+    WriteSheetLayers(To(path, "", ""), good, {});
     EXPECT_NE(Slurp(path), "earlier contents");
 }
 

@@ -11,7 +11,7 @@ SELECT c.name, sheet_bounds(c.name) AS got,
        abs(ST_YMax(sheet_bounds(c.name)) - c.north) < 1e-9 AND abs(ST_XMax(sheet_bounds(c.name)) - c.east) < 1e-9 AS ok
   FROM (VALUES
     ('N-37-4', 55 + 40 / 60.0, 37.5, 56, 38),
-    ('n-37-4-b-a-4', 55.75, 37 + 33.75 / 60, 55 + 47.5 / 60, 37 + 37.5 / 60),
+    ('n-37-4-в-a-4', 55.75, 37 + 33.75 / 60, 55 + 47.5 / 60, 37 + 37.5 / 60),
     ('A-37 (Ю.П.)', -4, 36, 0, 42),
     ('P-47, 48', 60, 96, 64, 108),
     -- the top row reaches 92 degrees, drawn to the pole
@@ -27,7 +27,7 @@ SELECT c.name, c.scale, parent(c.name, c.scale) AS got, c.expected, parent(c.nam
     ('N-37-4-В-а-4', 10000, 'N-37-4-В-а-4'),
     ('N-37-4-(180-и)', 5000, 'N-37-4-(180)'),
     ('N-37-4-(180-и)', 10000, 'N-37-4-В-а-4'),
-    ('n-37-4-b-a-4', 50000, 'N-37-4-В'),
+    ('n-37-4-в-a-4', 50000, 'N-37-4-В'),
     ('I-56-75 (Ю.П.)', 1000000, 'I-56 (Ю.П.)')
   ) AS c(name, scale, expected);
 

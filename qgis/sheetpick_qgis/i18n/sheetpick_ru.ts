@@ -138,18 +138,18 @@ Example: the extent 37°E..38°E, 55°20'N..56°N at 1:100 000 gives the four sh
     <message>
       <source>Draws the outlines of map sheets given by their names.
 
-Input: names typed as text, separated by blanks, commas, semicolons or new lines, or a field of a table (any layer, with or without geometry), or both. Any of the nine scales from 1:1 000 000 to 1:2 000; the Latin letters A, B and a may stand for the Cyrillic letters they look like. A name followed by the southern mark (Ю.П.) is the sheet south of the equator; a joined name of a sheet as issued, such as "P-47, 48", its whole outline. A name that is not a sheet is reported and skipped; a name given twice gives one sheet.
+Input: names typed as text, separated by blanks, commas, semicolons or new lines, or a field of a table (any layer, with or without geometry), or both. Any of the nine scales from 1:1 000 000 to 1:2 000; the Latin letters A and a may stand for А and а (a Latin B is refused: В by its look, Б as transliterated). A name followed by the southern mark (Ю.П.) is the sheet south of the equator; a joined name of a sheet as issued, such as "P-47, 48", its whole outline. A name that is not a sheet is reported and skipped; a name given twice gives one sheet.
 
 Output: a polygon layer of sheets in the sheets' CRS (SK-42, EPSG:4284, by default), edges densified, with fields name (as the grid spells it), scale, denominator, hemisphere (N or S) and input (the name as it was given), and with "Copy the table's attributes" the attributes of the row of the table that named the sheet (empty for a name typed as text); and the number of names skipped.
 
-Example: "N-37, N-37-4-B-a-4" gives the sheet of 1:1 000 000 from 52°N 36°E to 56°N 42°E and the sheet N-37-4-В-а-4 of 1:10 000 from 55°45'N 37°33'45"E to 55°47'30"N 37°37'30"E.</source>
+Example: "N-37, N-37-4-В-а-4" gives the sheet of 1:1 000 000 from 52°N 36°E to 56°N 42°E and the sheet N-37-4-В-а-4 of 1:10 000 from 55°45'N 37°33'45"E to 55°47'30"N 37°37'30"E.</source>
       <translation>Строит рамки листов карт по их номенклатуре.
 
-Вход: номенклатура текстом через пробелы, запятые, точки с запятой или с новой строки, или поле таблицы (любого слоя, с геометрией или без), или то и другое. Любой из девяти масштабов от 1:1 000 000 до 1:2 000; латинские A, B и a можно писать вместо похожих на них русских букв. Номенклатура с пометкой южного полушария (Ю.П.) даёт лист к югу от экватора; сдвоенная номенклатура листа, как он издаётся, например «P-47, 48», — его рамку целиком. Неверная номенклатура сообщается и пропускается; повторённая даёт один лист.
+Вход: номенклатура текстом через пробелы, запятые, точки с запятой или с новой строки, или поле таблицы (любого слоя, с геометрией или без), или то и другое. Любой из девяти масштабов от 1:1 000 000 до 1:2 000; латинские A и a можно писать вместо русских А и а (латинская B не принимается: на вид это В, в транслитерации Б). Номенклатура с пометкой южного полушария (Ю.П.) даёт лист к югу от экватора; сдвоенная номенклатура листа, как он издаётся, например «P-47, 48», — его рамку целиком. Неверная номенклатура сообщается и пропускается; повторённая даёт один лист.
 
 Результат: полигональный слой листов в системе координат листов (по умолчанию СК-42, EPSG:4284) со сгущёнными рамками и полями name (номенклатура в написании сетки), scale, denominator, hemisphere (N или S) и input (номенклатура, как она была дана), а с «Копировать атрибуты таблицы» — атрибуты строки таблицы, давшей лист (пустые для номенклатуры, введённой текстом); а также число пропущенных.
 
-Пример: «N-37, N-37-4-B-a-4» даёт лист масштаба 1:1 000 000 от 52°N 36°E до 56°N 42°E и лист N-37-4-В-а-4 масштаба 1:10 000 от 55°45'N 37°33'45"E до 55°47'30"N 37°37'30"E.</translation>
+Пример: «N-37, N-37-4-В-а-4» даёт лист масштаба 1:1 000 000 от 52°N 36°E до 56°N 42°E и лист N-37-4-В-а-4 масштаба 1:10 000 от 55°45'N 37°33'45"E до 55°47'30"N 37°37'30"E.</translation>
     </message>
     <message>
       <source>Sheet names</source>

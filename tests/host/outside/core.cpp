@@ -14,7 +14,7 @@ int main() {
             ++failures;
         }
     };
-    const sheetpick::SheetId sheet = sheetpick::SheetId::Parse("N-37-4-B-a-4");
+    const sheetpick::SheetId sheet = sheetpick::SheetId::Parse("N-37-4-\xC2-a-4");
     const sheetpick::SheetEdges edges = sheet.Bounds();
     expect(sheet.Name() == "N-37-4-\xC2-\xE0-4", "the name in code page 1251");
     expect(edges.South == 200'700 && edges.West == 135'225, "the south-west corner");

@@ -1,0 +1,45 @@
+#pragma once
+// What the map window chooses sheets for besides the main window's requests:
+// the features of opened files (read through geo/, as sheetpick-cli reads
+// them: the same datum and transformation) and the shapes drawn on the map
+// (a box, a polygon, a route). Geometry in arc-seconds of the sheets' datum,
+// latitude signed, longitude east.
+//
+// Both kinds are floating-point geometry, so they go to the core's choice
+// with its default edge tolerance; the main window's typed coordinates go
+// with Tolerance 0 (SheetDiagram).
+
+#include <QPointF>
+#include <QString>
+#include <vector>
+
+#include "AreaCover.h"
+#include "Choice.h"
+
+namespace map {
+
+struct MapInput {
+    QString Title;  // "track.gpx: tracks 1", "рамка", ...
+    std::vector<sheetpick::LatLon> Points;
+    std::vector<std::vector<sheetpick::LatLon>> Routes;
+    std::vector<sheetpick::AreaPolygon> Areas;
+};
+
+// Every feature of every layer of the vector file at `path` (GPX, KML/KMZ,
+// GeoJSON, Shapefile, GeoPackage, ...), one input a feature. Throws
+// std::runtime_error with a Russian message for a file that cannot be read;
+// a feature that cannot be read is skipped and named in `problems`.
+std::vector<MapInput> ReadFile(const QString& path, QStringList* problems = nullptr);
+
+// Shapes drawn on the map, from scene points (x = longitude, y = -latitude,
+// arc-seconds); latitudes are held within the poles.
+MapInput DrawnBox(const QPointF& corner, const QPointF& opposite);
+MapInput DrawnPolygon(const std::vector<QPointF>& vertices);
+MapInput DrawnRoute(const std::vector<QPointF>& vertices);
+
+// Adds the input's points, routes and areas to `choice`. Throws
+// std::invalid_argument as the choice does, leaving nothing of this input
+// half-added only where the choice itself guarantees it.
+void AddTo(sheetpick::Choice& choice, const MapInput& input);
+
+}  // namespace map

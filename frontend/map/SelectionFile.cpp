@@ -1,0 +1,96 @@
+#include "map/SelectionFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <stdexcept>
+
+#include "CodePage.h"
+#include "Crs.h"
+#include "FeatureReader.h"
+#include "ListFile.h"
+#include "SheetGrid.h"
+#include "SheetLayerWriter.h"
+#include "map/SheetFinder.h"
+
+namespace map {
+
+namespace {
+
+constexpr const char* InputLayer = "input";
+
+[[noreturn]] void CannotWrite(const QString& path, const QString& why) {
+    throw std::runtime_error(QStringLiteral("Не удалось записать файл \"%1\": %2")
+                                 .arg(QFileInfo(path).fileName(), why)
+                                 .toStdString());
+}
+
+void SaveList(const QString& path, int scale, std::span<const sheetpick::IssuedSheet> sheets,
+              bool southMark) {
+    const sheetpick::ScaleSet scales{static_cast<uint16_t>(1u << scale)};
+    const std::vector<std::string> names = sheetpick::WrittenNames(sheets, southMark);
+    const std::string text = sheetpick::ListFileText(
+        sheetpick::ComposedList(scales, true, [&](int) { return names; }));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
+        !file.commit())
+        CannotWrite(path, file.errorString());
+}
+
+}  // namespace
+
+void SaveSelection(const QString& path, int scale, std::span<const sheetpick::IssuedSheet> sheets,
+                   bool southMark, const std::vector<MapInput>& inputs) {
+    if (QFileInfo(path).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0)
+        return SaveList(path, scale, sheets, southMark);
+    std::vector<sheetpick::geo::SheetRecord> records;
+    for (const auto& sheet : sheets) {
+        const sheetpick::SheetEdges e = sheet.Bounds();
+        records.push_back({WrittenName(sheet, southMark).toStdString(),
+                           sheetpick::Scales[scale].Denominator, e.South, e.West, e.North, e.East,
+                           "", "", 0});
+    }
+    std::vector<sheetpick::geo::InputRecord> inputRecords;
+    for (const auto& input : inputs)
+        inputRecords.push_back({InputLayer, input.Title.toStdString(), 0, input.Points, input.Routes,
+                                input.Areas});
+    const std::string fileName = path.toStdString();
+    if (sheetpick::geo::DriverForName(fileName).empty())
+        CannotWrite(path, QStringLiteral("неизвестный формат; выберите .gpkg, .geojson, .csv, .shp или .txt"));
+    try {
+        sheetpick::geo::WriteSheetLayers({fileName, "", sheetpick::geo::DefaultSheetCrs, ""}, records,
+                                         inputRecords);
+    } catch (const std::exception& e) {
+        CannotWrite(path, QString::fromStdString(e.what()));
+    }
+}
+
+std::vector<MapInput> ReopenSelection(const QString& path) {
+    const QFileInfo info(path);
+    // One-layer formats keep the inputs in a file of their own beside the sheets.
+    const QString beside = info.dir().filePath(info.completeBaseName() + QStringLiteral("_input.") + info.suffix());
+    const bool separate = QFileInfo::exists(beside);
+    sheetpick::geo::ReadOptions options;
+    if (!separate)
+        options.Layers = {InputLayer};
+    std::unique_ptr<sheetpick::geo::FeatureSource> source;
+    try {
+        source = sheetpick::geo::FeatureSource::Open((separate ? beside : path).toStdString(), options);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(QStringLiteral("Не удалось прочитать файл \"%1\": %2")
+                                     .arg(info.fileName(), QString::fromStdString(e.what()))
+                                     .toStdString());
+    }
+    std::vector<MapInput> inputs;
+    if (source)
+        source->ForEach([&](const sheetpick::geo::Feature& f) {
+            if (f.Error.empty() && (!f.Points.empty() || !f.Routes.empty() || !f.Areas.empty()))
+                inputs.push_back({QString::fromStdString(f.Id), f.Points, f.Routes, f.Areas});
+        });
+    if (inputs.empty())
+        throw std::runtime_error(
+            QStringLiteral("В файле \"%1\" нет сохранённой подборки").arg(info.fileName()).toStdString());
+    return inputs;
+}
+
+}  // namespace map
