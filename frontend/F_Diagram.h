@@ -35,6 +35,9 @@ class F_Diagram;
 }
 
 class DiagramView;
+namespace map {
+class TileLayer;
+}
 class QPainter;
 class QPrinter;
 
@@ -82,6 +85,13 @@ public:
     QString Info() const;
     diagram::DisplayOptions Options() const;
 
+    // The web map under the sheets: on or off, from the address set (kept
+    // in QSettings). SetTileUrl throws std::runtime_error (in Russian) for
+    // an address other than http or https with {z}, {x} and {y}.
+    void SetTilesShown(bool shown);
+    void SetTileUrl(const QString& urlTemplate);
+    map::TileLayer& Tiles() { return *tiles_; }
+
     diagram::SheetDiagram& Diagram() { return diagram_; }
     DiagramView* View() const;
 
@@ -111,6 +121,7 @@ public:
     void bb_SaveClick();
     void bb_FindClick();
     void bb_ClearInputsClick();
+    void le_TileUrlDone();
     // A click on the map with the Look tool: the chosen sheet there.
     void MapClicked(QPointF at);
 
@@ -131,6 +142,8 @@ private:
     QSizeF PictureSize() const;  // with the title, the legend and the margins
 
     std::unique_ptr<Ui::F_Diagram> ui;
+    map::TileLayer* tiles_;  // a child of the window
+    QString tilesNote_;      // why the web map is not drawn, for the status line
     diagram::SheetDiagram diagram_;
     const std::vector<diagram::TracedRequest>* requests_ = nullptr;
     std::function<bool()> shown_;
