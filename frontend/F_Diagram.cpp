@@ -191,6 +191,7 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     if (!url.isEmpty() && map::TemplateProblem(url).isEmpty())
         tiles_->SetUrlTemplate(url);
     ui->le_TileUrl->setText(tiles_->UrlTemplate());
+    ui->le_TileUrl->setCursorPosition(0);  // the scheme and the server in sight
     connect(ui->le_TileUrl, &QLineEdit::editingFinished, this,
             Command(this, &F_Diagram::le_TileUrlDone));
     connect(ui->ch_Tiles, &QCheckBox::toggled, this, &F_Diagram::SetTilesShown);
@@ -216,9 +217,11 @@ void F_Diagram::SetTileUrl(const QString& urlTemplate) {
         tiles_->SetUrlTemplate(url);
     } catch (const std::runtime_error&) {
         ui->le_TileUrl->setText(tiles_->UrlTemplate());  // the address kept
+        ui->le_TileUrl->setCursorPosition(0);
         throw;
     }
     ui->le_TileUrl->setText(url);
+    ui->le_TileUrl->setCursorPosition(0);
     tilesNote_.clear();
     AppSettings().setValue(QStringLiteral("map/tileUrl"), url);
     ui->view->ShowTiles();

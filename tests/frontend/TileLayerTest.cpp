@@ -1,5 +1,5 @@
 // The web map under the sheets, from a tile server of the test's own on
-// 127.0.0.1 (TileServer.h): the tiles asked for are those the slippy-map
+// 127.0.0.1 (tools/TileServer.h): the tiles asked for are those the slippy-map
 // formulas (x from longitude, y from the Mercator latitude) give for the
 // view's corners; each is drawn where those formulas put it, to the pixel
 // row either side of its edges; the cache answers a second look; a server
@@ -26,7 +26,7 @@
 #include "map/BaseMap.h"
 #include "map/MapInput.h"
 #include "map/TileLayer.h"
-#include "TileServer.h"
+#include "tools/TileServer.h"
 
 using namespace Qt::StringLiterals;
 

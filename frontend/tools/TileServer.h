@@ -1,9 +1,11 @@
 #pragma once
-// A tile server for the tests, on 127.0.0.1 at a free port: answers
-// GET /{z}/{x}/{y}.png with a PNG of one colour, TileColour(z, x, y), that the
-// HTTP cache may keep for a day. It records every path asked for and the
+// A tile server for the tests and the pictures, on 127.0.0.1 at a free port:
+// answers GET /{z}/{x}/{y}.png with a PNG of one colour, TileColour(z, x, y),
+// that the HTTP cache may keep for a day; labelled, the tile is pale with its
+// edges and its address drawn on it. It records every path asked for and the
 // User-Agent; while held, it answers nothing until released.
 #include <QBuffer>
+#include <QPainter>
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -30,6 +32,7 @@ public:
         return QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(server_.serverPort());
     }
     QStringList Paths;  // "z/x/y", in the order asked
+    bool Labelled = false;
     QByteArray UserAgent;
     void Hold() { held_ = true; }
     void Release() {
@@ -59,7 +62,18 @@ private:
     void Answer(QTcpSocket* socket, const QByteArray& path) {
         const QList<QByteArray> zxy = path.split('/');
         QImage tile(256, 256, QImage::Format_RGB32);
-        tile.fill(TileColour(zxy.value(0).toInt(), zxy.value(1).toInt(), zxy.value(2).toInt()));
+        const QColor colour = TileColour(zxy.value(0).toInt(), zxy.value(1).toInt(), zxy.value(2).toInt());
+        tile.fill(colour);
+        if (Labelled) {  // a quarter of the colour on white
+            const auto pale = [](int c) { return 255 - (255 - c) / 4; };
+            tile.fill(QColor(pale(colour.red()), pale(colour.green()), pale(colour.blue())));
+            QPainter painter(&tile);
+            painter.setPen(QPen(colour, 2));
+            painter.drawRect(tile.rect().adjusted(1, 1, -1, -1));
+            painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+            painter.drawText(tile.rect().adjusted(8, 6, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                             QString::fromLatin1(path));
+        }
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
