@@ -19,6 +19,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "Crs.h"
 #include "SheetGrid.h"
 #include "diagram/DiagramStyle.h"
 #include "diagram/Graticule.h"
@@ -135,6 +136,11 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     ui->setupUi(this);
     setWindowFlags(Qt::Window);
     tiles_ = new map::TileLayer(this);
+    try {
+        tiles_->SetSheetDatum(sheetpick::geo::DefaultSheetCrs);  // as files are read
+    } catch (const std::exception&) {
+        // PROJ without its database: the tiles are drawn in WGS 84 as they are.
+    }
     ui->view->SetTileLayer(tiles_);
     for (int scale = 0; scale < sheetpick::SheetScaleCount; ++scale)  // all nine
         ui->cb_Scale->addItem(QString::fromLatin1(Scales[scale].Title));

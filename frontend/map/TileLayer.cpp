@@ -13,6 +13,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "Crs.h"
 #include "SheetGrid.h"
 
 namespace map {
@@ -110,6 +111,15 @@ TileLayer::TileLayer(QObject* parent, const QString& cacheFolder)
     network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
+void TileLayer::SetSheetDatum(const std::string& sheetCrs) {
+    namespace geo = sheetpick::geo;
+    toSheets_.reset();
+    shift_ = {};
+    if (!sheetCrs.empty())
+        toSheets_ = std::make_unique<geo::CrsTransform>(geo::ResolveCrs(geo::Wgs84),
+                                                        geo::ResolveSheetCrs(sheetCrs));
+}
+
 TileLayer::~TileLayer() {
     const auto pending = std::move(pending_);
     pending_.clear();
@@ -160,7 +170,23 @@ QString TileLayer::UrlOf(const TileKey& key) const {
     return url;
 }
 
-void TileLayer::ShowView(const QRectF& scene, double pixelsPerSecond) {
+void TileLayer::ShowView(const QRectF& sceneRect, double pixelsPerSecond) {
+    shift_ = {};
+    const QPointF centre = sceneRect.center();
+    const double lat = -centre.y() / ArcSecondsPerDegree;
+    if (toSheets_ && std::abs(lat) < MercatorLimit) {
+        const double lon = std::remainder(centre.x() / ArcSecondsPerDegree, 360.0);
+        try {
+            const auto [east, north] = toSheets_->Forward(lon, lat);
+            shift_ = QPointF((east - lon) * ArcSecondsPerDegree, (north - lat) * ArcSecondsPerDegree);
+            if (std::abs(shift_.x()) > ArcSecondsPerDegree || std::abs(shift_.y()) > ArcSecondsPerDegree)
+                shift_ = {};  // across the 180th meridian or nonsense: none
+        } catch (const std::exception&) {
+            shift_ = {};  // no transformation covers the place
+        }
+    }
+    // The scene in WGS 84: x = longitude, y = -latitude.
+    const QRectF scene = sceneRect.translated(-shift_.x(), shift_.y());
     int z = TileZoomFor(pixelsPerSecond, MaxZoom);
     std::vector<TileKey> tiles = TilesCovering(scene, z);
     while (z > 0 && tiles.size() > size_t(MaxTilesInView))
@@ -262,8 +288,10 @@ void TileLayer::Draw(QPainter& painter, const QTransform& sceneToDevice, const Q
         return;
     const double side = SecondsPerTile(z);
     const double origin = -sheetpick::HalfTurn;
-    const int west = int(std::floor(((device.left() - dx) / sx - origin) / side));
-    const int east = int(std::floor(((device.right() - dx) / sx - origin) / side));
+    // Scene x and y are in the sheets' datum; the tiles' in WGS 84.
+    const double shiftX = shift_.x(), shiftY = shift_.y();
+    const int west = int(std::floor(((device.left() - dx) / sx - shiftX - origin) / side));
+    const int east = int(std::floor(((device.right() - dx) / sx - shiftX - origin) / side));
     if (east - west > MaxTilesInView)
         return;
     painter.save();
@@ -271,7 +299,7 @@ void TileLayer::Draw(QPainter& painter, const QTransform& sceneToDevice, const Q
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     // Each row of pixels takes the tile row under its middle's latitude.
     for (int row = int(std::floor(device.top())); row < int(std::ceil(device.bottom())); ++row) {
-        const double latitude = -((row + 0.5 - dy) / sy) / ArcSecondsPerDegree;
+        const double latitude = (-((row + 0.5 - dy) / sy) - shiftY) / ArcSecondsPerDegree;
         if (std::abs(latitude) >= MercatorLimit)
             continue;
         const double m = MercatorRow(latitude) * n;
@@ -280,8 +308,8 @@ void TileLayer::Draw(QPainter& painter, const QTransform& sceneToDevice, const Q
             const auto image = images_.constFind({z, Wrapped(x, z), y});
             if (image == images_.constEnd())
                 continue;
-            const double left = (origin + x * side) * sx + dx;
-            const double right = (origin + (x + 1) * side) * sx + dx;
+            const double left = (origin + x * side + shiftX) * sx + dx;
+            const double right = (origin + (x + 1) * side + shiftX) * sx + dx;
             const int sourceRow = std::clamp(int((m - y) * image->height()), 0, image->height() - 1);
             painter.drawImage(QRectF(left, row, right - left, 1), *image,
                               QRectF(0, sourceRow, image->width(), 1));

@@ -9,7 +9,11 @@
 // window's pixels at a time: each row of the window takes the row of the tile
 // whose Mercator latitude lies under the row's middle, so that the tile's
 // edges fall on the pixel rows their latitudes fall on, like the sheets'.
-// The tiles' coordinates are WGS 84, drawn as they are (like the base map).
+// The tiles' coordinates are WGS 84; with SetSheetDatum the whole layer is
+// moved by the shift from WGS 84 to the sheets' datum at the middle of the
+// view (geo/'s transformation, the files' own), so that roads on the tiles
+// meet tracks read from files; the shift changes too slowly across a view to
+// show. Without it (the default), the tiles are drawn as they are.
 //
 // Fetching: at most MaxRequests at a time, through one QNetworkAccessManager
 // with a bounded disk cache; requests no longer in view are cancelled when
@@ -24,11 +28,16 @@
 #include <QRectF>
 #include <QString>
 #include <QTransform>
+#include <memory>
 #include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 class QPainter;
+
+namespace sheetpick::geo {
+class CrsTransform;
+}
 
 namespace map {
 
@@ -75,6 +84,12 @@ public:
     // refuses, keeping the one before.
     void SetUrlTemplate(const QString& urlTemplate);
     QString UrlTemplate() const { return template_; }
+    // The sheets' geographic CRS ("EPSG:4284"); empty: the tiles are drawn
+    // in WGS 84 as they are. Throws sheetpick::geo::GeoError for an unknown CRS.
+    void SetSheetDatum(const std::string& sheetCrs);
+    // WGS 84 to the sheets' datum at the middle of the view now, arc-seconds
+    // (east, north); none where no transformation covers the place.
+    QPointF DatumShift() const { return shift_; }
     void SetEnabled(bool enabled);
     bool Enabled() const { return enabled_; }
     // The layer gave up after a failure (until set again).
@@ -105,6 +120,8 @@ private:
     QString UrlOf(const TileKey& key) const;
 
     QNetworkAccessManager* network_;
+    std::unique_ptr<sheetpick::geo::CrsTransform> toSheets_;  // from WGS 84; null: none
+    QPointF shift_;
     QString template_ = QString::fromLatin1(DefaultTileUrl);
     bool enabled_ = false;
     bool stopped_ = false;

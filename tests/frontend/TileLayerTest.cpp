@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -106,6 +107,7 @@ private slots:
     void addressesOtherThanHttpAreRefused_data();
     void addressesOtherThanHttpAreRefused();
     void theWindowDrawsTilesUnderTheSheets();
+    void tilesAreMovedIntoTheSheetsDatum();
     void theWindowKeepsTheSwitchAndTheAddress();
 
 private:
@@ -358,6 +360,56 @@ void TileLayerTest::theWindowDrawsTilesUnderTheSheets() {
     const QColor blended(int(under.red() * (1 - a) + fill.red() * a), int(under.green() * (1 - a) + fill.green() * a),
                          int(under.blue() * (1 - a) + fill.blue() * a));
     QVERIFY2(Near(pixel(37.62, 55.93), blended, 4), qPrintable(pixel(37.62, 55.93).name() + u" "_s + blended.name()));
+}
+
+void TileLayerTest::tilesAreMovedIntoTheSheetsDatum() {
+    if (QStandardPaths::findExecutable(u"cs2cs"_s).isEmpty())
+        QSKIP("cs2cs (proj-bin) is not installed");
+    TileServer server;
+    F_Diagram window;
+    window.resize(900, 600);
+    window.show();
+    window.findChild<QCheckBox*>(u"ch_BaseMap"_s)->setChecked(false);
+    window.SetTileUrl(server.UrlTemplate());
+    window.SetTilesShown(true);
+    window.FindSheet(u"N-37-4-В-а-1"_s);  // 1:10 000, centred in the view
+    DiagramView* view = window.View();
+    view->ZoomAt(4, view->viewport()->rect().center());  // where 120 m are many pixels
+    const QPointF middle = view->mapToScene(view->viewport()->rect().center());
+    const double lon = middle.x() / Degree, lat = -middle.y() / Degree;
+
+    // PROJ's own tool: where WGS 84's (lat, lon) lies in SK-42.
+    QProcess cs2cs;
+    cs2cs.start(u"cs2cs"_s, {u"-d"_s, u"8"_s, u"EPSG:4326"_s, u"EPSG:4284"_s});
+    cs2cs.write(QByteArray::number(lat, 'f', 8) + ' ' + QByteArray::number(lon, 'f', 8) + '\n');
+    cs2cs.closeWriteChannel();
+    QVERIFY(cs2cs.waitForFinished(30000));
+    const QStringList out = QString::fromLatin1(cs2cs.readAllStandardOutput()).split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+    QVERIFY(out.size() >= 2);
+    const QPointF shift((out[1].toDouble() - lon) * Degree, (out[0].toDouble() - lat) * Degree);
+    QVERIFY(std::abs(window.Tiles().DatumShift().x() - shift.x()) < 0.05);
+    QVERIFY(std::abs(window.Tiles().DatumShift().y() - shift.y()) < 0.05);
+
+    // The tile edge nearest the middle, in WGS 84, then moved by cs2cs's shift.
+    const int z = window.Tiles().Zoom();
+    const double side = 360.0 / (1 << z);
+    const int edge = int(std::lround((lon - shift.x() / Degree + 180) / side));
+    const double x = view->mapFromScene(QPointF((edge * side - 180) * Degree + shift.x(), middle.y())).x();
+    QVERIFY2(shift.x() * view->transform().m11() > 4, "the shift shows by several pixels");
+    const int row = view->viewport()->rect().center().y() + 17;
+    const int y = TileY(-(view->mapToScene(QPoint(0, row)).y() - shift.y()) / Degree, z);
+    const QColor west = TileColour(z, edge - 1, y), east = TileColour(z, edge, y);
+    const auto nearer = [](QColor c, QColor a, QColor b) {
+        const auto d = [&](QColor o) {
+            return std::abs(c.red() - o.red()) + std::abs(c.green() - o.green()) + std::abs(c.blue() - o.blue());
+        };
+        return d(a) < d(b);
+    };
+    // Without the shift, both pixels would lie east of the edge.
+    QImage shot;
+    QTRY_VERIFY_WITH_TIMEOUT((shot = view->viewport()->grab().toImage(),
+                              nearer(shot.pixelColor(int(x) - 2, row), west, east)), 20000);
+    QVERIFY(nearer(shot.pixelColor(int(x) + 2, row), east, west));
 }
 
 void TileLayerTest::theWindowKeepsTheSwitchAndTheAddress() {
