@@ -92,8 +92,7 @@ void DiagramView::SetTileLayer(map::TileLayer* tiles) {
         disconnect(tiles_, nullptr, viewport(), nullptr);
     tiles_ = tiles;
     if (tiles_) {
-        connect(tiles_, &map::TileLayer::TileArrived, viewport(),
-                qOverload<>(&QWidget::update));
+        connect(tiles_, &map::TileLayer::TileArrived, viewport(), qOverload<>(&QWidget::update));
         connect(this, &DiagramView::ViewChanged, this, &DiagramView::ShowTiles,
                 Qt::UniqueConnection);
         ShowTiles();

@@ -22,10 +22,10 @@ namespace {
 
 using sheetpick::ArcSecondsPerDegree;
 
-constexpr double TilePixels = 256;  // of a standard tile, for choosing the zoom
+constexpr double TilePixels = 256;                  // of a standard tile, for choosing the zoom
 constexpr double MercatorLimit = 85.0511287798066;  // degrees: the square world's edges
 constexpr int TransferTimeoutMs = 20000;
-constexpr int KeptImages = 400;  // tiles kept in memory beyond those in view
+constexpr int KeptImages = 160;  // tiles in memory (256 KB each) before those out of view go
 
 double SecondsPerTile(int z) {
     return 360.0 * ArcSecondsPerDegree / double(1 << z);
@@ -43,8 +43,8 @@ TileKey WrappedKey(const TileKey& key) {
 }  // namespace
 
 size_t qHash(const TileKey& key, size_t seed) {
-    return ::qHash((quint64(key.Z) << 48) ^ (quint64(quint32(key.X)) << 24) ^ quint64(quint32(key.Y)),
-                   seed);
+    return ::qHash(
+        (quint64(key.Z) << 48) ^ (quint64(quint32(key.X)) << 24) ^ quint64(quint32(key.Y)), seed);
 }
 
 int TileZoomFor(double pixelsPerSecond, int maxZoom) {
@@ -86,7 +86,8 @@ QString TemplateProblem(const QString& urlTemplate) {
     const QUrl url(sample, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https"))
-        return QStringLiteral("адрес карты из сети должен начинаться с http:// или https://: \"%1\"")
+        return QStringLiteral(
+                   "адрес карты из сети должен начинаться с http:// или https://: \"%1\"")
             .arg(urlTemplate);
     if (url.host().isEmpty())
         return QStringLiteral("в адресе карты из сети нет сервера: \"%1\"").arg(urlTemplate);
@@ -129,7 +130,8 @@ TileLayer::~TileLayer() {
 }
 
 QString TileLayer::UserAgent() const {
-    return QStringLiteral("SheetPick/%1 (desktop map window)").arg(QStringLiteral(SHEETPICK_VERSION));
+    return QStringLiteral("SheetPick/%1 (desktop map window)")
+        .arg(QStringLiteral(SHEETPICK_VERSION));
 }
 
 void TileLayer::SetUrlTemplate(const QString& urlTemplate) {
@@ -178,8 +180,10 @@ void TileLayer::ShowView(const QRectF& sceneRect, double pixelsPerSecond) {
         const double lon = std::remainder(centre.x() / ArcSecondsPerDegree, 360.0);
         try {
             const auto [east, north] = toSheets_->Forward(lon, lat);
-            shift_ = QPointF((east - lon) * ArcSecondsPerDegree, (north - lat) * ArcSecondsPerDegree);
-            if (std::abs(shift_.x()) > ArcSecondsPerDegree || std::abs(shift_.y()) > ArcSecondsPerDegree)
+            shift_ =
+                QPointF((east - lon) * ArcSecondsPerDegree, (north - lat) * ArcSecondsPerDegree);
+            if (std::abs(shift_.x()) > ArcSecondsPerDegree ||
+                std::abs(shift_.y()) > ArcSecondsPerDegree)
                 shift_ = {};  // across the 180th meridian or nonsense: none
         } catch (const std::exception&) {
             shift_ = {};  // no transformation covers the place
@@ -197,7 +201,8 @@ void TileLayer::ShowView(const QRectF& sceneRect, double pixelsPerSecond) {
     const auto distance = [&](const TileKey& t) {
         const double side = SecondsPerTile(t.Z);
         const double x = (t.X + 0.5) * side - sheetpick::HalfTurn - middle.x();
-        const double y = (t.Y + 0.5) / double(1 << t.Z) - MercatorRow(-middle.y() / ArcSecondsPerDegree);
+        const double y =
+            (t.Y + 0.5) / double(1 << t.Z) - MercatorRow(-middle.y() / ArcSecondsPerDegree);
         return std::hypot(x / side, y * (1 << t.Z));
     };
     std::sort(tiles.begin(), tiles.end(),
@@ -240,7 +245,8 @@ void TileLayer::StartRequests() {
         QNetworkReply* reply = network_->get(request);
         ++started_;
         pending_.insert(key, reply);
-        connect(reply, &QNetworkReply::finished, this, [this, reply, key] { Finished(reply, key); });
+        connect(reply, &QNetworkReply::finished, this,
+                [this, reply, key] { Finished(reply, key); });
     }
 }
 
@@ -277,7 +283,8 @@ void TileLayer::Finished(QNetworkReply* reply, TileKey key) {
     StartRequests();
 }
 
-void TileLayer::Draw(QPainter& painter, const QTransform& sceneToDevice, const QRectF& device) const {
+void TileLayer::Draw(QPainter& painter, const QTransform& sceneToDevice,
+                     const QRectF& device) const {
     if (!enabled_ || images_.isEmpty())
         return;
     const int z = zoom_;
@@ -310,7 +317,8 @@ void TileLayer::Draw(QPainter& painter, const QTransform& sceneToDevice, const Q
                 continue;
             const double left = (origin + x * side + shiftX) * sx + dx;
             const double right = (origin + (x + 1) * side + shiftX) * sx + dx;
-            const int sourceRow = std::clamp(int((m - y) * image->height()), 0, image->height() - 1);
+            const int sourceRow =
+                std::clamp(int((m - y) * image->height()), 0, image->height() - 1);
             painter.drawImage(QRectF(left, row, right - left, 1), *image,
                               QRectF(0, sourceRow, image->width(), 1));
         }

@@ -127,10 +127,10 @@ private:
     bool stopped_ = false;
     int zoom_ = 0;
     int started_ = 0;
-    std::vector<TileKey> wanted_;  // of the view, unwrapped, nearest the middle first
-    QHash<TileKey, QImage> images_;               // wrapped keys
+    std::vector<TileKey> wanted_;    // of the view, unwrapped, nearest the middle first
+    QHash<TileKey, QImage> images_;  // wrapped keys
     QHash<TileKey, QPointer<QNetworkReply>> pending_;  // wrapped keys
-    QHash<TileKey, bool> missing_;                // the server had none
+    QHash<TileKey, bool> missing_;                     // the server had none
 };
 
 }  // namespace map

@@ -25,7 +25,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 5) {
-        std::fprintf(stderr, "usage: sheetpick_map_screenshot TRACK.gpx MAP.png [FOUND.png [TILES.png]]\n");
+        std::fprintf(stderr,
+                     "usage: sheetpick_map_screenshot TRACK.gpx MAP.png [FOUND.png [TILES.png]]\n");
         return 2;
     }
     QApplication application(argc, argv);
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
     DiagramView* view = window.View();
     window.findChild<QComboBox*>(QStringLiteral("cb_Tool"))->setCurrentIndex(1);
     const QRect r = view->viewport()->rect();
-    const QPoint from(r.width() * 25 / 100, r.height() * 60 / 100), to(r.width() * 45 / 100, r.height() * 85 / 100);
+    const QPoint from(r.width() * 25 / 100, r.height() * 60 / 100),
+        to(r.width() * 45 / 100, r.height() * 85 / 100);
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
     QTest::mouseMove(view->viewport(), to);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
@@ -61,7 +63,8 @@ int main(int argc, char** argv) {
         find->clear();
         // Lowercase, with a Latin a for а (QTest types Cyrillic only key by key).
         QTest::keyClicks(find, QStringLiteral("n-37-4-"));
-        QTest::sendKeyEvent(QTest::Click, find, Qt::Key_unknown, QStringLiteral("в"), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, find, Qt::Key_unknown, QStringLiteral("в"),
+                            Qt::NoModifier);
         QTest::keyClicks(find, QStringLiteral("-a"));
         QTest::keyClick(find, Qt::Key_Return);
         QApplication::processEvents();

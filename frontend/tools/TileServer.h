@@ -5,10 +5,10 @@
 // edges and its address drawn on it. It records every path asked for and the
 // User-Agent; while held, it answers nothing until released.
 #include <QBuffer>
-#include <QPainter>
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -49,7 +49,8 @@ private:
         if (!text.contains("\r\n\r\n"))
             return;
         const QRegularExpressionMatch agent =
-            QRegularExpression(QStringLiteral("(?i)\r\nUser-Agent: ([^\r]*)")).match(QString::fromLatin1(text));
+            QRegularExpression(QStringLiteral("(?i)\r\nUser-Agent: ([^\r]*)"))
+                .match(QString::fromLatin1(text));
         UserAgent = agent.captured(1).toLatin1();
         const QByteArray path = text.split(' ').value(1).mid(1).replace(".png", "");
         text.clear();
@@ -62,7 +63,8 @@ private:
     void Answer(QTcpSocket* socket, const QByteArray& path) {
         const QList<QByteArray> zxy = path.split('/');
         QImage tile(256, 256, QImage::Format_RGB32);
-        const QColor colour = TileColour(zxy.value(0).toInt(), zxy.value(1).toInt(), zxy.value(2).toInt());
+        const QColor colour =
+            TileColour(zxy.value(0).toInt(), zxy.value(1).toInt(), zxy.value(2).toInt());
         tile.fill(colour);
         if (Labelled) {  // a quarter of the colour on white
             const auto pale = [](int c) { return 255 - (255 - c) / 4; };
@@ -78,9 +80,10 @@ private:
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         tile.save(&buffer, "PNG");
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: max-age=86400\r\n"
-                      "Connection: close\r\nContent-Length: " +
-                      QByteArray::number(png.size()) + "\r\n\r\n" + png);
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: max-age=86400\r\n"
+            "Connection: close\r\nContent-Length: " +
+            QByteArray::number(png.size()) + "\r\n\r\n" + png);
         socket->disconnectFromHost();
     }
 

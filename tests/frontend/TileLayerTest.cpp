@@ -60,7 +60,9 @@ struct View {
                           Size.height() / 2.0 + Lat * Degree * sy);
     }
     QRectF Scene() const { return SceneToDevice().inverted().mapRect(QRectF(QPointF(), Size)); }
-    QPointF Device(double lon, double lat) const { return SceneToDevice().map(QPointF(lon * Degree, -lat * Degree)); }
+    QPointF Device(double lon, double lat) const {
+        return SceneToDevice().map(QPointF(lon * Degree, -lat * Degree));
+    }
 };
 
 // "z/x/y" of every tile under the scene rectangle at zoom z, by the formulas above.
@@ -144,7 +146,8 @@ void TileLayerTest::tilesOfTheViewAreAskedFor() {
     layer.ShowView(view.Scene(), pixels);
     // A tile pixel comes within a factor of sqrt(2) of a window pixel.
     const double tilePixels = 256.0 * (1 << layer.Zoom()) / (360 * Degree);
-    QVERIFY2(layer.Zoom() == 0 || (tilePixels >= pixels / std::sqrt(2.0) && tilePixels <= pixels * std::sqrt(2.0)),
+    QVERIFY2(layer.Zoom() == 0 ||
+                 (tilePixels >= pixels / std::sqrt(2.0) && tilePixels <= pixels * std::sqrt(2.0)),
              qPrintable(u"zoom %1"_s.arg(layer.Zoom())));
     const std::set<QString> expected = TilesUnder(view, layer.Zoom());
     QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), int(expected.size()), 20000);
@@ -175,7 +178,8 @@ void TileLayerTest::tilesAreDrawnWhereTheyBelong() {
             const double middle = view.Device((x + 0.5) * 360.0 / (1 << z) - 180, 0).x();
             if (middle < 0 || middle >= image.width())
                 continue;
-            QCOMPARE(image.pixelColor(int(middle), int(std::floor(edge - 1))), TileColour(z, x, y - 1));
+            QCOMPARE(image.pixelColor(int(middle), int(std::floor(edge - 1))),
+                     TileColour(z, x, y - 1));
             QCOMPARE(image.pixelColor(int(middle), int(std::floor(edge + 1))), TileColour(z, x, y));
             ++checked;
         }
@@ -191,7 +195,8 @@ void TileLayerTest::tilesAreDrawnWhereTheyBelong() {
     // Places by their longitude and latitude, anywhere in the view.
     for (const QPointF place : {QPointF(36.1, 61.3), QPointF(39.0, 62.6), QPointF(37.6, 62.0)}) {
         const QPointF at = view.Device(place.x(), place.y());
-        QCOMPARE(image.pixelColor(at.toPoint()), TileColour(z, TileX(place.x(), z), TileY(place.y(), z)));
+        QCOMPARE(image.pixelColor(at.toPoint()),
+                 TileColour(z, TileX(place.x(), z), TileY(place.y(), z)));
     }
 }
 
@@ -207,13 +212,15 @@ void TileLayerTest::aSecondLookIsAnsweredByTheCache() {
         const int count = int(TilesUnder(here, layer.Zoom()).size());
         QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), count, 20000);
         layer.ShowView(there.Scene(), there.Pixels);
-        QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), count + int(TilesUnder(there, layer.Zoom()).size()), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(arrived.count(),
+                                  count + int(TilesUnder(there, layer.Zoom()).size()), 20000);
         const qsizetype asked = server.Paths.size();
         layer.ShowView(here.Scene(), here.Pixels);  // back: the tiles are at hand
         QTest::qWait(200);
         QCOMPARE(server.Paths.size(), asked);
-        QCOMPARE(Drawn(layer, here).pixelColor(400, 300),
-                 TileColour(layer.Zoom(), TileX(here.Lon, layer.Zoom()), TileY(here.Lat, layer.Zoom())));
+        QCOMPARE(
+            Drawn(layer, here).pixelColor(400, 300),
+            TileColour(layer.Zoom(), TileX(here.Lon, layer.Zoom()), TileY(here.Lat, layer.Zoom())));
     }
     // A new layer on the same disk cache: the tiles come from the disk.
     const qsizetype asked = server.Paths.size();
@@ -285,7 +292,8 @@ void TileLayerTest::anUnreachableServerIsReportedOnce() {
     window.SetTileUrl(dead);
     window.SetTilesShown(true);
     window.SetScale(0);
-    window.AddInput(map::DrawnBox(QPointF(36 * Degree, -54 * Degree), QPointF(38 * Degree, -56 * Degree)));
+    window.AddInput(
+        map::DrawnBox(QPointF(36 * Degree, -54 * Degree), QPointF(38 * Degree, -56 * Degree)));
     auto* status = window.findChild<QLabel*>(u"lb_Status"_s);
     QTRY_VERIFY_WITH_TIMEOUT(window.Tiles().Stopped(), 20000);
     window.View()->ZoomAt(0.8, window.View()->viewport()->rect().center());
@@ -340,15 +348,21 @@ void TileLayerTest::theWindowDrawsTilesUnderTheSheets() {
     const int z = window.Tiles().Zoom();
     const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
     const std::set<QString> tiles = TilesUnder(shown, z);
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(tiles.begin(), tiles.end(), [&](const QString& t) { return server.Paths.contains(t); }),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(tiles.begin(), tiles.end(),
+                    [&](const QString& t) { return server.Paths.contains(t); }),
+        20000);
     QImage shot;
     const auto pixel = [&](double lon, double lat) {
         return shot.pixelColor(view->mapFromScene(QPointF(lon * Degree, -lat * Degree)));
     };
-    const auto tile = [&](double lon, double lat) { return TileColour(z, TileX(lon, z), TileY(lat, z)); };
+    const auto tile = [&](double lon, double lat) {
+        return TileColour(z, TileX(lon, z), TileY(lat, z));
+    };
     // Every tile asked for has come (and been drawn).
-    QTRY_VERIFY_WITH_TIMEOUT((shot = view->viewport()->grab().toImage(), Near(pixel(37.1, 55.95), tile(37.1, 55.95))), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shot = view->viewport()->grab().toImage(), Near(pixel(37.1, 55.95), tile(37.1, 55.95))),
+        20000);
     // In the neighbour sheet to the west (N-37-3), a quarter in from its corner:
     // the tile's own colour.
     for (const QPointF place : {QPointF(37.1, 55.95), QPointF(37.4, 55.72)})
@@ -357,9 +371,11 @@ void TileLayerTest::theWindowDrawsTilesUnderTheSheets() {
     // In the chosen sheet: the tile through the sheet's thin fill.
     const QColor fill = diagram::ChosenOverTilesBrush().color(), under = tile(37.62, 55.93);
     const double a = fill.alphaF();
-    const QColor blended(int(under.red() * (1 - a) + fill.red() * a), int(under.green() * (1 - a) + fill.green() * a),
+    const QColor blended(int(under.red() * (1 - a) + fill.red() * a),
+                         int(under.green() * (1 - a) + fill.green() * a),
                          int(under.blue() * (1 - a) + fill.blue() * a));
-    QVERIFY2(Near(pixel(37.62, 55.93), blended, 4), qPrintable(pixel(37.62, 55.93).name() + u" "_s + blended.name()));
+    QVERIFY2(Near(pixel(37.62, 55.93), blended, 4),
+             qPrintable(pixel(37.62, 55.93).name() + u" "_s + blended.name()));
 }
 
 void TileLayerTest::tilesAreMovedIntoTheSheetsDatum() {
@@ -384,7 +400,8 @@ void TileLayerTest::tilesAreMovedIntoTheSheetsDatum() {
     cs2cs.write(QByteArray::number(lat, 'f', 8) + ' ' + QByteArray::number(lon, 'f', 8) + '\n');
     cs2cs.closeWriteChannel();
     QVERIFY(cs2cs.waitForFinished(30000));
-    const QStringList out = QString::fromLatin1(cs2cs.readAllStandardOutput()).split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+    const QStringList out = QString::fromLatin1(cs2cs.readAllStandardOutput())
+                                .split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
     QVERIFY(out.size() >= 2);
     const QPointF shift((out[1].toDouble() - lon) * Degree, (out[0].toDouble() - lat) * Degree);
     QVERIFY(std::abs(window.Tiles().DatumShift().x() - shift.x()) < 0.05);
@@ -394,21 +411,24 @@ void TileLayerTest::tilesAreMovedIntoTheSheetsDatum() {
     const int z = window.Tiles().Zoom();
     const double side = 360.0 / (1 << z);
     const int edge = int(std::lround((lon - shift.x() / Degree + 180) / side));
-    const double x = view->mapFromScene(QPointF((edge * side - 180) * Degree + shift.x(), middle.y())).x();
+    const double x =
+        view->mapFromScene(QPointF((edge * side - 180) * Degree + shift.x(), middle.y())).x();
     QVERIFY2(shift.x() * view->transform().m11() > 4, "the shift shows by several pixels");
     const int row = view->viewport()->rect().center().y() + 17;
     const int y = TileY(-(view->mapToScene(QPoint(0, row)).y() - shift.y()) / Degree, z);
     const QColor west = TileColour(z, edge - 1, y), east = TileColour(z, edge, y);
     const auto nearer = [](QColor c, QColor a, QColor b) {
         const auto d = [&](QColor o) {
-            return std::abs(c.red() - o.red()) + std::abs(c.green() - o.green()) + std::abs(c.blue() - o.blue());
+            return std::abs(c.red() - o.red()) + std::abs(c.green() - o.green()) +
+                   std::abs(c.blue() - o.blue());
         };
         return d(a) < d(b);
     };
     // Without the shift, both pixels would lie east of the edge.
     QImage shot;
     QTRY_VERIFY_WITH_TIMEOUT((shot = view->viewport()->grab().toImage(),
-                              nearer(shot.pixelColor(int(x) - 2, row), west, east)), 20000);
+                              nearer(shot.pixelColor(int(x) - 2, row), west, east)),
+                             20000);
     QVERIFY(nearer(shot.pixelColor(int(x) + 2, row), east, west));
 }
 
