@@ -12,7 +12,9 @@
 // the nine scales, one by one or as issued. A sheet is found by its name and
 // described (corners in degrees and Gauss-Krüger, neighbours, parent,
 // children); a click on a sheet describes it and copies the description; the
-// list of chosen sheets and the map select together.
+// list of chosen sheets and the map select together. Under the sheets: the
+// countries of Natural Earth, and on request a web map's tiles
+// (map/TileLayer.h).
 //
 // Commands: choose the scale, fit everything into the view, export as PNG,
 // SVG or PDF (title with the scale and the date, and a legend), print. The
