@@ -19,12 +19,14 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "Crs.h"
 #include "SheetGrid.h"
 #include "diagram/DiagramStyle.h"
 #include "diagram/Graticule.h"
 #include "map/BaseMap.h"
 #include "map/SelectionFile.h"
 #include "map/SheetFinder.h"
+#include "map/TileLayer.h"
 #include "platform/Application.h"
 #include "platform/LastFolder.h"
 #include "ui_F_Diagram.h"
@@ -133,6 +135,13 @@ F_Diagram::~F_Diagram() = default;
 F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::F_Diagram>()) {
     ui->setupUi(this);
     setWindowFlags(Qt::Window);
+    tiles_ = new map::TileLayer(this);
+    try {
+        tiles_->SetSheetDatum(sheetpick::geo::DefaultSheetCrs);  // as files are read
+    } catch (const std::exception&) {
+        // PROJ without its database: the tiles are drawn in WGS 84 as they are.
+    }
+    ui->view->SetTileLayer(tiles_);
     for (int scale = 0; scale < sheetpick::SheetScaleCount; ++scale)  // all nine
         ui->cb_Scale->addItem(QString::fromLatin1(Scales[scale].Title));
     for (const char* tool : {"Обзор", "Рамка", "Полигон", "Маршрут"})
@@ -178,6 +187,55 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     ui->ch_BaseMap->setChecked(AppSettings().value(QStringLiteral("map/baseMap"), true).toBool());
     showBaseMap(ui->ch_BaseMap->isChecked());
     ui->view->setScene(diagram_.Scene());
+
+    connect(tiles_, &map::TileLayer::Unreachable, this, [this](const QString& why) {
+        tilesNote_ = why;
+        ui->lb_Status->setText(ui->lb_Status->text() + QStringLiteral("; ") + why);
+    });
+    const QSettings settings = AppSettings();
+    const QString url = settings.value(QStringLiteral("map/tileUrl")).toString();
+    if (!url.isEmpty() && map::TemplateProblem(url).isEmpty())
+        tiles_->SetUrlTemplate(url);
+    ui->le_TileUrl->setText(tiles_->UrlTemplate());
+    ui->le_TileUrl->setCursorPosition(0);  // the scheme and the server in sight
+    connect(ui->le_TileUrl, &QLineEdit::editingFinished, this,
+            Command(this, &F_Diagram::le_TileUrlDone));
+    connect(ui->ch_Tiles, &QCheckBox::toggled, this, &F_Diagram::SetTilesShown);
+    ui->ch_Tiles->setChecked(settings.value(QStringLiteral("map/tiles"), false).toBool());
+}
+
+void F_Diagram::SetTilesShown(bool shown) {
+    if (ui->ch_Tiles->isChecked() != shown)
+        ui->ch_Tiles->setChecked(shown);  // comes back here
+    tilesNote_.clear();
+    tiles_->SetEnabled(shown);
+    diagram_.SetTranslucent(shown);
+    AppSettings().setValue(QStringLiteral("map/tiles"), shown);
+    ui->view->ShowTiles();
+    ui->view->viewport()->update();
+}
+
+void F_Diagram::SetTileUrl(const QString& urlTemplate) {
+    const QString url = urlTemplate.trimmed();
+    if (url == tiles_->UrlTemplate() && !tiles_->Stopped())
+        return;
+    try {
+        tiles_->SetUrlTemplate(url);
+    } catch (const std::runtime_error&) {
+        ui->le_TileUrl->setText(tiles_->UrlTemplate());  // the address kept
+        ui->le_TileUrl->setCursorPosition(0);
+        throw;
+    }
+    ui->le_TileUrl->setText(url);
+    ui->le_TileUrl->setCursorPosition(0);
+    tilesNote_.clear();
+    AppSettings().setValue(QStringLiteral("map/tileUrl"), url);
+    ui->view->ShowTiles();
+    ui->view->viewport()->update();
+}
+
+void F_Diagram::le_TileUrlDone() {
+    SetTileUrl(ui->le_TileUrl->text());
 }
 
 void F_Diagram::showEvent(QShowEvent* event) {
@@ -249,6 +307,7 @@ void F_Diagram::Draw(bool fit) {
         if (found_ && found_->First.Scale() != Scale())
             found_.reset();
         diagram_.Build(Scale(), requests, inputs_, Options());
+        diagram_.SetTranslucent(tiles_->Enabled());
         if (found_)
             diagram_.ShowFound(*found_, map::WrittenName(*found_, Options().SouthMark));
         shownRequests_ = std::move(requests);
@@ -272,6 +331,8 @@ void F_Diagram::Draw(bool fit) {
                          .arg(diagram_.NeighbourCount());
     if (diagram_.Southern())
         status += QStringLiteral("; южное полушарие");
+    if (!tilesNote_.isEmpty())
+        status += QStringLiteral("; ") + tilesNote_;
     ui->lb_Status->setText(status);
 }
 

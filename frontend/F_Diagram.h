@@ -12,7 +12,9 @@
 // the nine scales, one by one or as issued. A sheet is found by its name and
 // described (corners in degrees and Gauss-Krüger, neighbours, parent,
 // children); a click on a sheet describes it and copies the description; the
-// list of chosen sheets and the map select together.
+// list of chosen sheets and the map select together. Under the sheets: the
+// countries of Natural Earth, and on request a web map's tiles
+// (map/TileLayer.h).
 //
 // Commands: choose the scale, fit everything into the view, export as PNG,
 // SVG or PDF (title with the scale and the date, and a legend), print. The
@@ -35,6 +37,9 @@ class F_Diagram;
 }
 
 class DiagramView;
+namespace map {
+class TileLayer;
+}
 class QPainter;
 class QPrinter;
 
@@ -82,6 +87,13 @@ public:
     QString Info() const;
     diagram::DisplayOptions Options() const;
 
+    // The web map under the sheets: on or off, from the address set (kept
+    // in QSettings). SetTileUrl throws std::runtime_error (in Russian) for
+    // an address other than http or https with {z}, {x} and {y}.
+    void SetTilesShown(bool shown);
+    void SetTileUrl(const QString& urlTemplate);
+    map::TileLayer& Tiles() { return *tiles_; }
+
     diagram::SheetDiagram& Diagram() { return diagram_; }
     DiagramView* View() const;
 
@@ -111,6 +123,7 @@ public:
     void bb_SaveClick();
     void bb_FindClick();
     void bb_ClearInputsClick();
+    void le_TileUrlDone();
     // A click on the map with the Look tool: the chosen sheet there.
     void MapClicked(QPointF at);
 
@@ -131,6 +144,8 @@ private:
     QSizeF PictureSize() const;  // with the title, the legend and the margins
 
     std::unique_ptr<Ui::F_Diagram> ui;
+    map::TileLayer* tiles_;  // a child of the window
+    QString tilesNote_;      // why the web map is not drawn, for the status line
     diagram::SheetDiagram diagram_;
     const std::vector<diagram::TracedRequest>* requests_ = nullptr;
     std::function<bool()> shown_;

@@ -87,7 +87,7 @@ shot 4-box-drawn
 tool_list Up Up Up
 click_at "$map" 60 700
 xdotool key Tab
-xdotool type --delay 20 "n-37-4-b-a"
+xdotool type --delay 20 "n-37-4-в-a"
 xdotool key Return
 sleep 1
 shot 5-sheet-found

@@ -24,6 +24,10 @@ inline QPen ChosenPen() {
 inline QBrush ChosenBrush() {
     return QColor(255, 236, 170);
 }
+// Over the tiles of a web map, which must show through.
+inline QBrush ChosenOverTilesBrush() {
+    return QColor(255, 236, 170, 110);
+}
 inline QColor ChosenLabelColour() {
     return QColor(20, 20, 20);
 }

@@ -11,6 +11,7 @@
 #include "diagram/DiagramStyle.h"
 #include "SheetGrid.h"
 #include "diagram/Graticule.h"
+#include "map/TileLayer.h"
 
 namespace {
 
@@ -84,6 +85,24 @@ void DiagramView::wheelEvent(QWheelEvent* event) {
 void DiagramView::SetBaseMap(QPainterPath baseMap) {
     baseMap_ = std::move(baseMap);
     viewport()->update();
+}
+
+void DiagramView::SetTileLayer(map::TileLayer* tiles) {
+    if (tiles_)
+        disconnect(tiles_, nullptr, viewport(), nullptr);
+    tiles_ = tiles;
+    if (tiles_) {
+        connect(tiles_, &map::TileLayer::TileArrived, viewport(), qOverload<>(&QWidget::update));
+        connect(this, &DiagramView::ViewChanged, this, &DiagramView::ShowTiles,
+                Qt::UniqueConnection);
+        ShowTiles();
+    }
+    viewport()->update();
+}
+
+void DiagramView::ShowTiles() {
+    if (tiles_ && tiles_->Enabled())
+        tiles_->ShowView(mapToScene(viewport()->rect()).boundingRect(), transform().m11());
 }
 
 void DiagramView::SetTool(Tool tool) {
@@ -204,6 +223,8 @@ void DiagramView::drawBackground(QPainter* painter, const QRectF& rect) {
     }
     painter->save();
     painter->resetTransform();
+    if (tiles_)
+        tiles_->Draw(*painter, viewportTransform(), QRectF(viewport()->rect()));
     diagram::DrawGraticuleLines(*painter, viewportTransform(), QRectF(viewport()->rect()));
     painter->restore();
 }

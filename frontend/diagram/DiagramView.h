@@ -13,6 +13,10 @@
 #include <QPainterPath>
 #include <vector>
 
+namespace map {
+class TileLayer;
+}
+
 class DiagramView : public QGraphicsView {
     Q_OBJECT
 
@@ -23,6 +27,12 @@ public:
     // -180..180 degrees; drawn again a turn east and west where it shows);
     // empty: none.
     void SetBaseMap(QPainterPath baseMap);
+
+    // The tile layer drawn over the base map and under the sheets (not
+    // owned; null: none). The view tells it what it shows as it moves.
+    void SetTileLayer(map::TileLayer* tiles);
+    // Tells the tile layer what the view shows now (done on every move).
+    void ShowTiles();
 
     enum class Tool { Look, Box, Polygon, Route };
     void SetTool(Tool tool);
@@ -64,6 +74,7 @@ private:
 
     Tool tool_ = Tool::Look;
     QPainterPath baseMap_;
+    map::TileLayer* tiles_ = nullptr;
     QPoint pressedAt_;              // viewport pixels
     std::vector<QPointF> sketch_;   // scene points of the shape being drawn
     QPointF pointer_;               // scene point under the mouse while drawing

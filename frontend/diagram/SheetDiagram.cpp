@@ -152,7 +152,7 @@ void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
 
 void SheetDiagram::AddSheet(const QRectF& rect, const QString& name, bool chosen) {
     auto* item = scene_.addRect(rect, chosen ? ChosenPen() : NeighbourPen(),
-                                chosen ? ChosenBrush() : Qt::NoBrush);
+                                chosen ? ChosenFill() : Qt::NoBrush);
     item->setZValue(chosen ? 1 : 0);
     item->setData(KindKey, int(chosen ? ItemKind::ChosenSheet : ItemKind::NeighbourSheet));
     item->setData(NameKey, name);
@@ -223,7 +223,7 @@ QRectF SheetDiagram::ChosenRect(int index) const {
 
 void SheetDiagram::Highlight(int index) {
     if (highlighted_ >= 0 && highlighted_ < int(chosenItems_.size())) {
-        chosenItems_[highlighted_]->setBrush(ChosenBrush());
+        chosenItems_[highlighted_]->setBrush(ChosenFill());
         chosenItems_[highlighted_]->setPen(ChosenPen());
         chosenItems_[highlighted_]->setZValue(1);
     }
@@ -233,6 +233,17 @@ void SheetDiagram::Highlight(int index) {
         chosenItems_[highlighted_]->setPen(HighlightPen());
         chosenItems_[highlighted_]->setZValue(2);
     }
+}
+
+QBrush SheetDiagram::ChosenFill() const {
+    return translucent_ ? ChosenOverTilesBrush() : ChosenBrush();
+}
+
+void SheetDiagram::SetTranslucent(bool translucent) {
+    translucent_ = translucent;
+    for (int i = 0; i < int(chosenItems_.size()); ++i)
+        if (i != highlighted_)
+            chosenItems_[i]->setBrush(ChosenFill());
 }
 
 void SheetDiagram::ShowFound(const sheetpick::IssuedSheet& sheet, const QString& name) {

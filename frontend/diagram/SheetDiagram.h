@@ -19,6 +19,7 @@
 // sheet, its name as written (UTF-8 text, a southern sheet with the southern
 // mark) under NameKey.
 
+#include <QBrush>
 #include <QGraphicsScene>
 #include <QPolygonF>
 #include <QRectF>
@@ -81,6 +82,8 @@ public:
     int Highlighted() const { return highlighted_; }
     // The scene rectangle of chosen sheet `index`.
     QRectF ChosenRect(int index) const;
+    // Fills the chosen sheets thinly, so that a map under them shows.
+    void SetTranslucent(bool translucent);
     // Outlines a sheet found by its name, with its name; gone at the next Build.
     void ShowFound(const sheetpick::IssuedSheet& sheet, const QString& name);
     // Scene rectangle of a sheet's edges, drawn around this diagram's middle.
@@ -122,6 +125,8 @@ private:
     std::vector<sheetpick::IssuedSheet> chosenSheets_;
     std::vector<QString> chosenNames_;
     int highlighted_ = -1;
+    bool translucent_ = false;
+    QBrush ChosenFill() const;
     std::vector<QPolygonF> paths_;  // the traced paths, scene coordinates
     std::vector<QPointF> marks_;    // the points' marks
     QRectF extent_;

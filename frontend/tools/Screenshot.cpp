@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sheetpick_screenshot: the diagram did not open\n");
         return 1;
     }
-    diagram->resize(820, 640);
+    diagram->resize(1000, 660);  // the map beside the panel of the map window
     QApplication::processEvents();
     diagram->SetScale(3);  // 1:100 000, where the names fit beside the route
     diagram->bb_FitClick();
