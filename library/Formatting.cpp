@@ -1,6 +1,7 @@
 #include "Formatting.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -15,9 +16,52 @@ namespace {
 constexpr double SecondsPerDegree = ArcSecondsPerDegree;
 constexpr double LargestFixed = 1e15;  // "%.8f" of anything below fits the buffer
 
+// Whole and half arc-seconds (every sheet edge) by integer arithmetic, as
+// "%.8f" would write them: h half-seconds are h * 10^8 / 7200 = h * 125 000 / 9
+// hundred-millionths of a degree, which is never halfway between two of them,
+// so rounding the exact quotient rounds as printf does the nearest double.
+// False for any other value.
+bool AppendHalfSeconds(std::string& out, double arcSeconds) {
+    constexpr double Largest = 1e9;  // keeps h * 125 000 within 64 bits
+    const double halves = arcSeconds * 2;
+    if (!(std::fabs(halves) <= Largest) || halves != std::trunc(halves))
+        return false;
+    constexpr int64_t Unit = 100'000'000;  // hundred-millionths of a degree
+    const int64_t h = static_cast<int64_t>(std::fabs(halves));
+    const int64_t units = (h * (Unit / 800) + 4) / 9;  // Unit / 7200, rounded
+    if (units == 0) {
+        out += '0';  // never "-0"
+        return true;
+    }
+    char text[32];
+    char* end = text + sizeof text;
+    char* at = end;
+    int64_t fraction = units % Unit;
+    int decimals = 8;
+    while (decimals > 0 && fraction % 10 == 0) {  // no trailing zeros
+        fraction /= 10;
+        --decimals;
+    }
+    for (int i = 0; i < decimals; ++i, fraction /= 10)
+        *--at = static_cast<char>('0' + fraction % 10);
+    if (decimals > 0)
+        *--at = '.';
+    int64_t whole = units / Unit;
+    do {
+        *--at = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (halves < 0)
+        *--at = '-';
+    out.append(at, static_cast<size_t>(end - at));
+    return true;
+}
+
 }  // namespace
 
 void AppendDegrees(std::string& out, double arcSeconds) {
+    if (AppendHalfSeconds(out, arcSeconds))
+        return;
     const double degrees = arcSeconds / SecondsPerDegree;
     char text[64];
     if (!(std::fabs(degrees) < LargestFixed)) {
