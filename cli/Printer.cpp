@@ -353,7 +353,7 @@ void Printer::SheetRow(const std::string& name, int scale, const std::array<doub
     std::vector<std::array<double, 2>> ring;
     if (Drawn) {
         try {
-            for (const auto& [lon, lat] : sheetpick::geo::Outline(*Drawn, s, w, n, e))
+            for (const auto& [lon, lat] : Drawn->Outline(s, w, n, e))
                 ring.push_back({lon * 3600, lat * 3600});
         } catch (const sheetpick::geo::GeoError& error) {
             DrawFailed(Utf8FromCp1251(name), error);

@@ -10,6 +10,7 @@
 
 #include "Chosen.h"
 #include "Crs.h"
+#include "GisSide.h"
 #include "IssuedSheets.h"
 #include "Options.h"
 #include "SheetId.h"
@@ -66,7 +67,7 @@ public:
 
     // GeoJSON drawn through `transform` (the sheets' datum to WGS 84, for a
     // file named .geojson); null: in the sheets' datum, as computed.
-    void DrawIn(sheetpick::geo::CrsTransform* transform) { Drawn = transform; }
+    void DrawIn(Drawing* drawing) { Drawn = drawing; }
     // Set once a sheet or an input could not be drawn (its error said).
     bool Failed = false;
 
@@ -96,7 +97,7 @@ private:
 
     const Options& Opts;
     OutputFile& Out;
-    sheetpick::geo::CrsTransform* Drawn = nullptr;
+    Drawing* Drawn = nullptr;
     const bool Files;   // several input files: each result names its own
     const bool Titles;  // text with more than one scale: titles and blank lines
     const bool Parted;  // text: a blank line between results
