@@ -109,7 +109,7 @@ private:
     // scale, the rows its latitudes there meet.
     void AddLeg(LatLon from, LatLon to);
     LatLon Snapped(LatLon point) const;
-    void Insert(const SheetId& sheet);
+    void Insert(int scale, uint64_t key);  // a listing key
 
     ChoiceOptions Opts;
     // Per scale, the listing keys of the chosen sheets (SheetId::ListingKey):

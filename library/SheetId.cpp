@@ -329,6 +329,13 @@ uint64_t SheetId::ListingKey() const {
     return key << 1 | (InSouth ? 1u : 0u);
 }
 
+uint64_t SheetId::ParentKey(uint64_t key, int scale) {
+    // Below the 1:1 000 000 sheet: a 4-bit digit a finer scale, then the hemisphere.
+    const int finerBits = 4 * (KeyLevels - scale);
+    const uint64_t finer = ((uint64_t{1} << finerBits) - 1) << 1;
+    return key & ~finer;
+}
+
 SheetId SheetId::FromListingKey(int scale, uint64_t key) {
     const bool southern = key & 1u;
     key >>= 1;
