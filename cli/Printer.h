@@ -4,6 +4,7 @@
 
 #include <array>
 #include <span>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,8 @@ private:
     ResultHeader Header;     // of the result being written
     bool FirstScale = true;  // of the result
     bool FirstName = true;   // of the scale
+    // The last input written to CSV, and its field.
+    std::pair<std::string, std::string> CsvInput;
 };
 
 // The composed list of the desktop program: for each scale shown, with

@@ -199,6 +199,8 @@ private:
                 uint64_t total);
     void AddTo(sheetpick::Choice& choice, const sheetpick::geo::Feature& feature);
     void AddTo(sheetpick::Choice& choice, const sheetpick::Request& request);
+    // Prints a result of many sheets (--union, --path) a block at a time.
+    void PrintChoice(const ResultHeader& header, const sheetpick::Choice& choice);
 
     const Options& Opts;
     OutputFile& Out;
@@ -545,7 +547,6 @@ void Run::Finish() {
             Failed = true;
         }
     } else if (together) {
-        Collect(Typed, Opts, Chosen);
         ResultHeader header;
         header.CountKey = Opts.Mode == RunMode::Union ? "union" : "path";
         header.Count = Taken;
@@ -553,7 +554,7 @@ void Run::Finish() {
         if (Opts.Mode == RunMode::Path && !Shapes.empty())
             Shapes[0].Line = LastLine;
         header.Shapes = &Shapes;
-        Print.Result(header, Chosen);
+        PrintChoice(header, Typed);
     }
     if (!Gis.WritesLayers())
         Print.End();
@@ -568,6 +569,37 @@ void Run::Finish() {
             Failed = true;
         }
     }
+}
+
+// Memory then holds the choice and one block of sheets as they are written;
+// sheets as issued are joined over the whole list.
+void Run::PrintChoice(const ResultHeader& header, const sheetpick::Choice& choice) {
+    if (Opts.Issued) {
+        Collect(choice, Opts, Chosen);
+        Print.Result(header, Chosen);
+        return;
+    }
+    constexpr size_t Block = 4096;
+    Print.BeginResult(header);
+    for (int scale = 0; scale < SheetScaleCount; ++scale) {
+        if (!Opts.Scales.Has(scale))
+            continue;
+        Print.BeginScale(scale);
+        const std::span<const SheetId> sheets = choice.Sheets(scale);
+        for (size_t at = 0; at < sheets.size();) {
+            size_t end = std::min(at + Block, sheets.size());
+            // A southern sheet stays with its northern namesake: written as one.
+            if (end < sheets.size() && sheets[end].Southern() &&
+                sheets[end].Column() == sheets[end - 1].Column() &&
+                sheets[end].Row() == sheets[end - 1].Row())
+                ++end;
+            Collect(scale, sheets.subspan(at, end - at), Opts, Chosen);
+            Print.Sheets(scale, Chosen.Lists[scale]);
+            at = end;
+        }
+        Print.EndScale();
+    }
+    Print.EndResult();
 }
 
 // An output file (or folder) that is one of the input files would replace what

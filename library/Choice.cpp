@@ -228,12 +228,7 @@ template <class Sheet>
 std::vector<std::string> Written(std::span<const Sheet> sheets, bool southMark) {
     std::vector<std::string> names;
     names.reserve(sheets.size());
-    for (const Sheet& sheet : sheets) {
-        std::string name = southMark ? sheet.MarkedName() : sheet.Name();
-        if (!southMark && !names.empty() && names.back() == name)
-            continue;  // a southern sheet right after its northern namesake
-        names.push_back(std::move(name));
-    }
+    ForEachWrittenName(sheets, southMark, [&](const std::string& name) { names.push_back(name); });
     return names;
 }
 

@@ -1,5 +1,6 @@
 #include "SheetId.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -254,10 +255,13 @@ std::string SheetId::Name() const {
         const SheetId holder = Parent(scale);
         return chain.Column[scale] == holder.Column() && chain.Row[scale] == holder.Row();
     };
-    int scale = 0;
-    while (scale <= chain.Made && scale <= ScaleIndex && same(scale))
-        ++scale;
-    for (; scale <= ScaleIndex; ++scale) {
+    // The holders kept nest: where the finest that can match does, every
+    // coarser one does, so the search starts there (at once for a sheet
+    // inside the last one named).
+    int scale = std::min<int>(chain.Made, ScaleIndex);
+    while (scale >= 0 && !same(scale))
+        --scale;
+    for (++scale; scale <= ScaleIndex; ++scale) {
         const SheetId holder = Parent(scale);
         std::string& name = chain.Names[scale];
         if (scale == 0)
