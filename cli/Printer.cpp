@@ -293,9 +293,10 @@ void Printer::Sheets(int scale, std::span<const sheetpick::IssuedSheet> sheets) 
         case OutputFormat::GeoJson:
             // Each sheet drawn where it lies, southern sheets in the south.
             for (const sheetpick::IssuedSheet& sheet : sheets) {
-                if (HasHeight(sheet))
-                    SheetRow(Opts.SouthMark ? sheet.MarkedName() : sheet.Name(), scale,
-                             Edges(sheet), Header.Line, Header.Input);
+                const std::array<double, 4> edges = Edges(sheet);
+                if (edges[0] < edges[2])  // has height (see HasHeight)
+                    SheetRow(Opts.SouthMark ? sheet.MarkedName() : sheet.Name(), scale, edges,
+                             Header.Line, Header.Input);
                 Out.Written();
             }
             break;

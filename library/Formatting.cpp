@@ -1,5 +1,6 @@
 #include "Formatting.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -34,26 +35,19 @@ bool AppendHalfSeconds(std::string& out, double arcSeconds) {
         return true;
     }
     char text[32];
-    char* end = text + sizeof text;
-    char* at = end;
-    int64_t fraction = units % Unit;
-    int decimals = 8;
-    while (decimals > 0 && fraction % 10 == 0) {  // no trailing zeros
-        fraction /= 10;
-        --decimals;
-    }
-    for (int i = 0; i < decimals; ++i, fraction /= 10)
-        *--at = static_cast<char>('0' + fraction % 10);
-    if (decimals > 0)
-        *--at = '.';
-    int64_t whole = units / Unit;
-    do {
-        *--at = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
+    char* end = text;
     if (halves < 0)
-        *--at = '-';
-    out.append(at, static_cast<size_t>(end - at));
+        *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, units / Unit).ptr;
+    if (int64_t fraction = units % Unit; fraction != 0) {
+        *end++ = '.';
+        for (int i = 7; i >= 0; --i, fraction /= 10)
+            end[i] = static_cast<char>('0' + fraction % 10);
+        end += 8;
+        while (end[-1] == '0')  // no trailing zeros
+            --end;
+    }
+    out.append(text, end);
     return true;
 }
 
