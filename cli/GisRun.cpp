@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "CodePage.h"
-#include "Streams.h"
 
 namespace cli {
 
@@ -12,7 +11,52 @@ using sheetpick::LatLon;
 using sheetpick::SheetId;
 namespace geo = sheetpick::geo;
 
-GisRun::GisRun(const Options& options) : Opts(options) {
+namespace {
+
+// GeoJSON in WGS 84 through PROJ.
+class Wgs84Drawing final : public Drawing {
+public:
+    explicit Wgs84Drawing(const std::string& sheetCrs)
+        : Transform(geo::ResolveSheetCrs(sheetCrs), geo::ResolveCrs(geo::Wgs84)) {}
+    std::vector<std::array<double, 2>> Outline(double south, double west, double north,
+                                               double east) override {
+        return geo::Outline(Transform, south, west, north, east);
+    }
+    std::array<double, 2> Forward(double lon, double lat) override {
+        return Transform.Forward(lon, lat);
+    }
+
+private:
+    geo::CrsTransform Transform;
+};
+
+// A GIS file's features, each with PROJ's operation reported and the
+// file's notices said first.
+class Features final : public FeatureFile {
+public:
+    Features(std::unique_ptr<geo::FeatureSource> source, GisRun& gis, std::string path)
+        : Source(std::move(source)), Gis(gis), Path(std::move(path)) {}
+    std::string DriverName() const override { return Source->DriverName(); }
+    void ForEach(const std::function<void(const geo::Feature&)>& sink) override {
+        Source->ForEach([&](const geo::Feature& f) {
+            Gis.Report(Source->LastOperation());
+            Gis.Notify(Path, f.Notices);
+            sink(f);
+        });
+    }
+
+private:
+    std::unique_ptr<geo::FeatureSource> Source;
+    GisRun& Gis;
+    std::string Path;
+};
+
+}  // namespace
+
+GisRun::~GisRun() = default;
+
+GisRun::GisRun(const Options& options, void (*scratch)(const std::string& folder, bool made))
+    : Opts(options), Scratch(scratch) {
     // Checked at once when given; a plain run does not wake PROJ at all.
     if (options.SheetCrs != geo::DefaultSheetCrs || !options.LayerDriver.empty())
         geo::ResolveSheetCrs(options.SheetCrs);
@@ -22,8 +66,7 @@ GisRun::GisRun(const Options& options) : Opts(options) {
         geo::ResolveCrs(options.ToCrs);
     if (options.Format == OutputFormat::GeoJson && options.LayerDriver.empty() &&
         geo::DriverForName(options.OutputFile) == "GeoJSON")
-        Wgs84 = std::make_unique<geo::CrsTransform>(geo::ResolveSheetCrs(options.SheetCrs),
-                                                    geo::ResolveCrs(geo::Wgs84));
+        Wgs84 = std::make_unique<Wgs84Drawing>(options.SheetCrs);
     Reading.Layers = options.Layers;
     Reading.IdField = options.IdField;
     Reading.SheetCrs = options.SheetCrs;
@@ -60,6 +103,13 @@ std::vector<double> PlainNumbers(std::string_view text) {
 }  // namespace
 
 sheetpick::Request GisRun::TypedRequest(std::string_view text) {
+    if (Opts.GaussKruger) {
+        if (!GaussKruger)
+            GaussKruger.emplace(Opts.SheetCrs);
+        const sheetpick::Request request = GaussKruger->Read(text);
+        Notify("--gk", GaussKruger->TakeNotices());
+        return request;
+    }
     if (!From)
         return sheetpick::ReadRequest(text, Opts.Reader);
     sheetpick::Request request;
@@ -115,8 +165,11 @@ sheetpick::AreaPolygon GisRun::Box(const std::array<std::string, 4>& e) {
     return sheetpick::BoxArea(sw.Lat[0], sw.Lon[0], ne.Lat[0], ne.Lon[0]);
 }
 
-std::unique_ptr<geo::FeatureSource> GisRun::Open(const std::string& path) {
-    return geo::FeatureSource::Open(path, Reading);
+std::unique_ptr<FeatureFile> GisRun::Open(const std::string& path) {
+    auto source = geo::FeatureSource::Open(path, Reading);
+    if (!source)
+        return nullptr;
+    return std::make_unique<Features>(std::move(source), *this, path);
 }
 
 void GisRun::Report(const std::string& operation) {
@@ -145,12 +198,7 @@ bool GisRun::StartLayers(std::string& error) {
         Opts.TextEncoding == Encoding::Cp1251 ? geo::TextEncoding::Cp1251 : geo::TextEncoding::Utf8;
     options.Append = Opts.Append;
     options.LayerName = Opts.OutputLayer;
-    options.Scratch = [](const std::string& folder, bool made) {
-        if (made)
-            HoldTemporaryFolder(folder);
-        else
-            ReleaseTemporaryFolder(folder);
-    };
+    options.Scratch = Scratch;
     try {
         Layers = std::make_unique<geo::SheetLayerWriter>(std::move(options));
         return true;
@@ -199,19 +247,6 @@ bool GisRun::FinishLayers(std::string& error) {
         Layers.reset();
         return false;
     }
-}
-
-geo::InputRecord RequestInput(const sheetpick::Request& request, size_t line,
-                              std::string_view text) {
-    geo::InputRecord input;
-    input.Id = std::string(text);
-    input.Line = static_cast<int64_t>(line);
-    if (request.Ends == 1)
-        input.Points.push_back({request.Lat[0], request.Lon[0]});
-    else
-        input.Routes.push_back(
-            {{request.Lat[0], request.Lon[0]}, {request.Lat[1], request.Lon[1]}});
-    return input;
 }
 
 }  // namespace cli

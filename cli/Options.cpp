@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "SheetLayerWriter.h"
+#include "GisModule.h"
 
 namespace cli {
 
@@ -421,7 +421,7 @@ Options ParseOptions(int argc, const char* const* argv) {
                 options.Format = OutputFormat::Csv;
             else if (format == "geojson")
                 options.Format = OutputFormat::GeoJson;
-            else if (!format.empty() && sheetpick::geo::IsLayerDriver(format))
+            else if (!format.empty() && IsLayerFormat(format))
                 options.LayerDriver = format;
             else
                 throw UsageError("--format " + format +
@@ -558,7 +558,7 @@ Options ParseOptions(int argc, const char* const* argv) {
             throw UsageError("--children needs --scale: the scale of the sheets wanted");
     }
     if (!formatGiven && !options.OutputFile.empty() && options.OutputFile != "-")
-        options.LayerDriver = sheetpick::geo::DriverForName(options.OutputFile);
+        options.LayerDriver = LayerDriverFor(options.OutputFile);
     if (!options.LayerDriver.empty()) {
         if (options.OutputFile.empty() || options.OutputFile == "-")
             throw UsageError("--format " + options.LayerDriver +

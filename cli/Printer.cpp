@@ -1,6 +1,7 @@
 #include "Printer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -67,6 +68,12 @@ void AppendCsvField(std::string& out, std::string_view text) {
         out += c;
     }
     out += '"';
+}
+
+void AppendWhole(std::string& out, size_t number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
 }
 
 void AppendEdges(std::string& out, const std::array<double, 4>& edges) {
@@ -265,30 +272,31 @@ void Printer::Sheets(int scale, std::span<const sheetpick::IssuedSheet> sheets) 
     std::string& out = Out.Text;
     switch (Opts.Format) {
         case OutputFormat::Text:
-            for (const std::string& name : sheetpick::WrittenNames(sheets, Opts.SouthMark)) {
+            sheetpick::ForEachWrittenName(sheets, Opts.SouthMark, [&](const std::string& name) {
                 Name(name);
                 out += '\n';
                 Out.Written();
-            }
+            });
             break;
         case OutputFormat::Json:
             // Names hold letters, digits, hyphens, parentheses, full stops,
             // commas and blanks only: nothing to escape.
-            for (const std::string& name : sheetpick::WrittenNames(sheets, Opts.SouthMark)) {
+            sheetpick::ForEachWrittenName(sheets, Opts.SouthMark, [&](const std::string& name) {
                 out += FirstName ? "\"" : ",\"";
                 FirstName = false;
                 Name(name);
                 out += '"';
                 Out.Written();
-            }
+            });
             break;
         case OutputFormat::Csv:
         case OutputFormat::GeoJson:
             // Each sheet drawn where it lies, southern sheets in the south.
             for (const sheetpick::IssuedSheet& sheet : sheets) {
-                if (HasHeight(sheet))
-                    SheetRow(Opts.SouthMark ? sheet.MarkedName() : sheet.Name(), scale,
-                             Edges(sheet), Header.Line, Header.Input);
+                const std::array<double, 4> edges = Edges(sheet);
+                if (edges[0] < edges[2])  // has height (see HasHeight)
+                    SheetRow(Opts.SouthMark ? sheet.MarkedName() : sheet.Name(), scale, edges,
+                             Header.Line, Header.Input);
                 Out.Written();
             }
             break;
@@ -333,13 +341,23 @@ void Printer::SheetRow(const std::string& name, int scale, const std::array<doub
                        size_t line, std::string_view input) {
     std::string& out = Out.Text;
     if (Opts.Format == OutputFormat::Csv) {
-        out += ScaleKey(scale);
+        out += Texts.Key[scale];
         out += ',';
-        AppendCsvField(out, Encoded(name));  // joined names hold commas
+        if (name.find(',') == std::string::npos)
+            Name(name);
+        else
+            AppendCsvField(out, Encoded(name));  // a joined name
         out += ',';
         AppendEdges(out, edges);
-        out += ',' + std::to_string(line) + ',';
-        AppendCsvField(out, FromUtf8(std::string(input)));
+        out += ',';
+        AppendWhole(out, line);
+        out += ',';
+        if (input != CsvInput.first) {  // the rows of one result share it
+            CsvInput.first.assign(input);
+            CsvInput.second.clear();
+            AppendCsvField(CsvInput.second, FromUtf8(std::string(input)));
+        }
+        out += CsvInput.second;
         if (Files) {
             out += ',';
             AppendCsvField(out, FromUtf8(std::string(Header.File)));
@@ -350,23 +368,27 @@ void Printer::SheetRow(const std::string& name, int scale, const std::array<doub
     const auto [s, w, n, e] = edges;
     // The outer ring counterclockwise: south-west, south-east, north-east,
     // north-west; in WGS 84 a vertex every 3'45".
-    std::vector<std::array<double, 2>> ring;
+    const std::array<double, 2> corners[] = {{w, s}, {e, s}, {e, n}, {w, n}, {w, s}};
+    std::span<const std::array<double, 2>> ring = corners;
+    std::vector<std::array<double, 2>> drawn;
     if (Drawn) {
         try {
-            for (const auto& [lon, lat] : sheetpick::geo::Outline(*Drawn, s, w, n, e))
-                ring.push_back({lon * 3600, lat * 3600});
+            for (const auto& [lon, lat] : Drawn->Outline(s, w, n, e))
+                drawn.push_back({lon * 3600, lat * 3600});
         } catch (const sheetpick::geo::GeoError& error) {
             DrawFailed(Utf8FromCp1251(name), error);
             return;
         }
-    } else {
-        ring = {{w, s}, {e, s}, {e, n}, {w, n}, {w, s}};
+        ring = drawn;
     }
     FeatureStart();
     out += "{\"type\":\"Feature\",\"properties\":{\"name\":";
     AppendJsonString(out, Encoded(name));
-    out +=
-        ",\"scale\":\"" + ScaleKey(scale) + "\",\"line\":" + std::to_string(line) + ",\"input\":";
+    out += ",\"scale\":\"";
+    out += Texts.Key[scale];
+    out += "\",\"line\":";
+    AppendWhole(out, line);
+    out += ",\"input\":";
     JsonText(input);
     if (!Header.File.empty()) {
         out += ",\"file\":";

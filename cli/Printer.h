@@ -4,12 +4,14 @@
 
 #include <array>
 #include <span>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Chosen.h"
 #include "Crs.h"
+#include "GisSide.h"
 #include "IssuedSheets.h"
 #include "Options.h"
 #include "SheetId.h"
@@ -66,7 +68,7 @@ public:
 
     // GeoJSON drawn through `transform` (the sheets' datum to WGS 84, for a
     // file named .geojson); null: in the sheets' datum, as computed.
-    void DrawIn(sheetpick::geo::CrsTransform* transform) { Drawn = transform; }
+    void DrawIn(Drawing* drawing) { Drawn = drawing; }
     // Set once a sheet or an input could not be drawn (its error said).
     bool Failed = false;
 
@@ -96,7 +98,7 @@ private:
 
     const Options& Opts;
     OutputFile& Out;
-    sheetpick::geo::CrsTransform* Drawn = nullptr;
+    Drawing* Drawn = nullptr;
     const bool Files;   // several input files: each result names its own
     const bool Titles;  // text with more than one scale: titles and blank lines
     const bool Parted;  // text: a blank line between results
@@ -104,6 +106,8 @@ private:
     ResultHeader Header;     // of the result being written
     bool FirstScale = true;  // of the result
     bool FirstName = true;   // of the scale
+    // The last input written to CSV, and its field.
+    std::pair<std::string, std::string> CsvInput;
 };
 
 // The composed list of the desktop program: for each scale shown, with

@@ -6,7 +6,18 @@ namespace cli {
 
 void AppendJsonString(std::string& out, std::string_view utf8) {
     out += '"';
-    for (char ch : utf8) {
+    while (!utf8.empty()) {
+        // The run that needs no escape goes out whole.
+        size_t plain = 0;
+        while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain]) >= 0x20 &&
+               utf8[plain] != '"' && utf8[plain] != '\\')
+            ++plain;
+        out.append(utf8.substr(0, plain));
+        utf8.remove_prefix(plain);
+        if (utf8.empty())
+            break;
+        const char ch = utf8.front();
+        utf8.remove_prefix(1);
         const auto c = static_cast<unsigned char>(ch);
         switch (ch) {
             case '"':

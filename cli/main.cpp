@@ -17,8 +17,8 @@
 #include "Chosen.h"
 #include "CodePage.h"
 #include "CoordinateReader.h"
-#include "GaussKruger.h"
-#include "GisRun.h"
+#include "GisModule.h"
+#include "GisSide.h"
 #include "LineTracer.h"
 #include "Options.h"
 #include "Printer.h"
@@ -60,7 +60,7 @@ bool AboutOne(const Options& options) {
 // --neighbours, --parent and --children: the sheets about one named sheet,
 // as one result whose input is the name. Southern sheets are listed with the
 // mark, which the printer shows only when it is asked for.
-int AboutOneSheet(const Options& options, OutputFile& out, GisRun& gis) {
+int AboutOneSheet(const Options& options, OutputFile& out, GisSide& gis) {
     Options shown = options;
     ChosenSheets sheets;
     try {
@@ -135,7 +135,7 @@ class Run {
 public:
     // `list`: the --export file, made ready; null for none (or one that
     // could not be made).
-    Run(const Options& options, OutputFile& out, OutputFile* list, GisRun& gis)
+    Run(const Options& options, OutputFile& out, OutputFile* list, GisSide& gis)
         : Opts(options),
           Out(out),
           List(list),
@@ -164,7 +164,7 @@ public:
             Print.Error(number, input, why, file);
     }
     // Every feature of a GIS file, each a result of its own (or part of the union).
-    void Features(sheetpick::geo::FeatureSource& source, const std::string& file);
+    void Features(FeatureFile& source);
     // The areas of --bbox.
     void Boxes();
     // The one result of --union and --path, the list file, the closing text.
@@ -199,11 +199,13 @@ private:
                 uint64_t total);
     void AddTo(sheetpick::Choice& choice, const sheetpick::geo::Feature& feature);
     void AddTo(sheetpick::Choice& choice, const sheetpick::Request& request);
+    // Prints a result of many sheets (--union, --path) a block at a time.
+    void PrintChoice(const ResultHeader& header, const sheetpick::Choice& choice);
 
     const Options& Opts;
     OutputFile& Out;
     OutputFile* List;
-    GisRun& Gis;
+    GisSide& Gis;
     Printer Print;
     sheetpick::Choice Typed;    // a typed request's sheets, or those of --union and --path
     sheetpick::Choice Feature;  // one feature's sheets
@@ -213,8 +215,7 @@ private:
     std::vector<InputShape> Shapes;  // what went in, for GeoJSON and CSV
     size_t Taken = 0;                // lines in the union, vertices of the route
     std::optional<sheetpick::Request> Previous;
-    std::vector<sheetpick::LatLon> Vertices;       // of --path, for its input layer
-    std::optional<GaussKrugerReader> GaussKruger;  // made at the first line
+    std::vector<sheetpick::LatLon> Vertices;  // of --path, for its input layer
 };
 
 void Run::Line(size_t number, std::string_view text) {
@@ -385,10 +386,8 @@ void Run::Stream(const ResultHeader& header, const std::vector<sheetpick::AreaPo
         Print.EndResult();
 }
 
-void Run::Features(sheetpick::geo::FeatureSource& source, const std::string& file) {
+void Run::Features(FeatureFile& source) {
     source.ForEach([&](const sheetpick::geo::Feature& f) {
-        Gis.Report(source.LastOperation());
-        Gis.Notify(file, f.Notices);
         if (!f.Error.empty()) {
             Fail(0, f.Id.empty() ? f.Layer : f.Layer + "/" + f.Id, f.Error);
             return;
@@ -413,13 +412,6 @@ void Run::Boxes() {
 }
 
 sheetpick::Request Run::Read(std::string_view text) {
-    if (Opts.GaussKruger) {
-        if (!GaussKruger)
-            GaussKruger.emplace(Opts.SheetCrs);
-        const sheetpick::Request request = GaussKruger->Read(text);
-        Gis.Notify("--gk", GaussKruger->TakeNotices());
-        return request;
-    }
     return Gis.TypedRequest(text);
 }
 
@@ -555,7 +547,6 @@ void Run::Finish() {
             Failed = true;
         }
     } else if (together) {
-        Collect(Typed, Opts, Chosen);
         ResultHeader header;
         header.CountKey = Opts.Mode == RunMode::Union ? "union" : "path";
         header.Count = Taken;
@@ -563,7 +554,7 @@ void Run::Finish() {
         if (Opts.Mode == RunMode::Path && !Shapes.empty())
             Shapes[0].Line = LastLine;
         header.Shapes = &Shapes;
-        Print.Result(header, Chosen);
+        PrintChoice(header, Typed);
     }
     if (!Gis.WritesLayers())
         Print.End();
@@ -578,6 +569,37 @@ void Run::Finish() {
             Failed = true;
         }
     }
+}
+
+// Memory then holds the choice and one block of sheets as they are written;
+// sheets as issued are joined over the whole list.
+void Run::PrintChoice(const ResultHeader& header, const sheetpick::Choice& choice) {
+    if (Opts.Issued) {
+        Collect(choice, Opts, Chosen);
+        Print.Result(header, Chosen);
+        return;
+    }
+    constexpr size_t Block = 4096;
+    Print.BeginResult(header);
+    for (int scale = 0; scale < SheetScaleCount; ++scale) {
+        if (!Opts.Scales.Has(scale))
+            continue;
+        Print.BeginScale(scale);
+        const std::span<const SheetId> sheets = choice.Sheets(scale);
+        for (size_t at = 0; at < sheets.size();) {
+            size_t end = std::min(at + Block, sheets.size());
+            // A southern sheet stays with its northern namesake: written as one.
+            if (end < sheets.size() && sheets[end].Southern() &&
+                sheets[end].Column() == sheets[end - 1].Column() &&
+                sheets[end].Row() == sheets[end - 1].Row())
+                ++end;
+            Collect(scale, sheets.subspan(at, end - at), Opts, Chosen);
+            Print.Sheets(scale, Chosen.Lists[scale]);
+            at = end;
+        }
+        Print.EndScale();
+    }
+    Print.EndResult();
 }
 
 // An output file (or folder) that is one of the input files would replace what
@@ -620,7 +642,7 @@ bool IsBinary(int fd) {
 
 // Every input in turn: typed lines, or standard input, then each input file.
 void ReadInputs(Run& run, const Options& options, LineSource* strings,
-                const std::vector<int>& inputFds, OutputFile& out, GisRun& gis) {
+                const std::vector<int>& inputFds, OutputFile& out, GisSide& gis) {
     const auto readLines = [&](LineSource& source, const std::string& name) {
         std::string_view line;
         std::string converted;
@@ -658,7 +680,7 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
         const std::string& file = options.InputFiles[i];
         // A file GDAL knows as a vector dataset gives features; any other
         // file is lines of text.
-        std::unique_ptr<sheetpick::geo::FeatureSource> features;
+        std::unique_ptr<FeatureFile> features;
         run.File = file;
         if (file != "-") {
             try {
@@ -674,7 +696,7 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
                      "routes already and it holds no sheet names; leave out --path and --bounds");
             run.Failed = true;
         } else if (features) {
-            run.Features(*features, file);
+            run.Features(*features);
         } else if (file != "-" && IsBinary(inputFds[i])) {
             Complain(file + " is neither a GIS file GDAL reads nor text: not read");
             run.Failed = true;
@@ -693,6 +715,9 @@ int Main(int argc, const char* const* argv) {
         Complain(e.what());
         std::fputs(SynopsisText, stderr);
         return 2;
+    } catch (const GisMissing& e) {
+        Complain(e.what());
+        return 1;
     }
     if (options.Help) {
         std::fputs(HelpText, stdout);
@@ -708,9 +733,12 @@ int Main(int argc, const char* const* argv) {
     }
 
     // The CRSs are options: one that cannot be used is a usage error.
-    std::optional<GisRun> gis;
+    std::unique_ptr<GisSide> gis;
     try {
-        gis.emplace(options);
+        gis = MakeGis(options);
+    } catch (const GisMissing& e) {
+        Complain(e.what());
+        return 1;
     } catch (const sheetpick::geo::GeoError& e) {
         Complain(e.what());
         std::fputs(SynopsisText, stderr);

@@ -5,7 +5,10 @@
 // definition, attributes without geometry, 64-bit integers, a declared text
 // encoding, a fixed schema (GPX, DXF), one file or several.
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sheetpick::geo {
@@ -40,6 +43,28 @@ LayerFormat FormatOf(const std::string& driver, TextEncoding encoding);
 // SQLite, MapInfo, DXF, XLSX, ODS, a .gdb folder); an empty string for any
 // other name.
 std::string DriverForName(const std::string& path);
+
+// The extensions the usual GIS formats of DriverForName go by, as GDAL 3.6
+// declares them: a name with none of them is not a layer file, which a caller
+// may know without waking GDAL (MightBeLayerFile).
+inline constexpr std::string_view UsualLayerExtensions[] = {
+    "gpkg", "shp", "dbf",  "shz", "kml", "kmz", "json", "geojson", "geojsonl", "geojsons", "fgb",
+    "csv",  "gpx", "gml",  "xml", "sqlite", "db", "tab", "mif", "mid", "dxf", "xlsx", "xlsm",
+    "ods",  "gdb", "zip"};
+
+// Whether DriverForName(path) may find a driver: the file name's extension
+// is one of UsualLayerExtensions (in any case). Needs no GDAL.
+inline bool MightBeLayerFile(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    std::string extension(name.substr(dot + 1));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::find(std::begin(UsualLayerExtensions), std::end(UsualLayerExtensions),
+                     extension) != std::end(UsualLayerExtensions);
+}
 
 // True when `name` is a GDAL driver that creates vector files.
 bool IsLayerDriver(const std::string& name);

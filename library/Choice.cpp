@@ -42,10 +42,8 @@ LatLon Choice::Snapped(LatLon p) const {
     return SnapToSheetEdges(p, Opts.Tolerance);
 }
 
-void Choice::Insert(const SheetId& sheet) {
-    const int scale = sheet.Scale();
+void Choice::Insert(int scale, uint64_t key) {
     auto& keys = Keys[scale];
-    const uint64_t key = sheet.ListingKey();
     if (!keys.empty() && keys.back() == key)
         return;  // the coarse sheets of a leg come many times in a row
     keys.push_back(key);
@@ -79,10 +77,12 @@ void Choice::AddRows(int scale, int64_t column, double south, double north, bool
     const int64_t offset = int64_t{HalfTurn} * UnitsPerSecond / rule.Width;
     const auto gridColumn = static_cast<int32_t>(((column + offset) % columns + columns) % columns);
     for (int64_t row = firstRow; row <= lastRow; ++row) {
-        const SheetId sheet = SheetId::At(scale, gridColumn, static_cast<int32_t>(row), southern);
+        // One key a sheet; those of the sheets holding it follow from it.
+        const uint64_t key =
+            SheetId::At(scale, gridColumn, static_cast<int32_t>(row), southern).ListingKey();
         for (int coarser = 0; coarser <= scale; ++coarser)
             if (Opts.Scales.Has(coarser))
-                Insert(sheet.Parent(coarser));
+                Insert(coarser, SheetId::ParentKey(key, coarser));
     }
 }
 
@@ -168,7 +168,7 @@ void Choice::AddAreas(std::span<const AreaPolygon> areas) {
     const auto covers = CoverAreas(snapped, scales);
     for (const auto& cover : covers)
         for (const SheetId& sheet : cover)
-            Insert(sheet);
+            Insert(sheet.Scale(), sheet.ListingKey());
 }
 
 void Choice::AddArea(const AreaPolygon& area) {
@@ -228,12 +228,7 @@ template <class Sheet>
 std::vector<std::string> Written(std::span<const Sheet> sheets, bool southMark) {
     std::vector<std::string> names;
     names.reserve(sheets.size());
-    for (const Sheet& sheet : sheets) {
-        std::string name = southMark ? sheet.MarkedName() : sheet.Name();
-        if (!southMark && !names.empty() && names.back() == name)
-            continue;  // a southern sheet right after its northern namesake
-        names.push_back(std::move(name));
-    }
+    ForEachWrittenName(sheets, southMark, [&](const std::string& name) { names.push_back(name); });
     return names;
 }
 

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AreaCover.h"
@@ -109,7 +110,7 @@ private:
     // scale, the rows its latitudes there meet.
     void AddLeg(LatLon from, LatLon to);
     LatLon Snapped(LatLon point) const;
-    void Insert(const SheetId& sheet);
+    void Insert(int scale, uint64_t key);  // a listing key
 
     ChoiceOptions Opts;
     // Per scale, the listing keys of the chosen sheets (SheetId::ListingKey):
@@ -126,5 +127,20 @@ private:
 // northern namesake is written once. Code page 1251.
 std::vector<std::string> WrittenNames(std::span<const SheetId> sheets, bool southMark);
 std::vector<std::string> WrittenNames(std::span<const IssuedSheet> sheets, bool southMark);
+
+// The same names one at a time, without a list: `write(name)` for each.
+template <class Sheet, class Write>
+void ForEachWrittenName(std::span<const Sheet> sheets, bool southMark, Write&& write) {
+    std::string name, before;
+    bool first = true;
+    for (const Sheet& sheet : sheets) {
+        name = southMark ? sheet.MarkedName() : sheet.Name();
+        if (!southMark && !first && name == before)
+            continue;  // a southern sheet right after its northern namesake
+        first = false;
+        write(std::as_const(name));
+        std::swap(name, before);
+    }
+}
 
 }  // namespace sheetpick

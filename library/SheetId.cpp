@@ -1,5 +1,7 @@
 #include "SheetId.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -254,10 +256,13 @@ std::string SheetId::Name() const {
         const SheetId holder = Parent(scale);
         return chain.Column[scale] == holder.Column() && chain.Row[scale] == holder.Row();
     };
-    int scale = 0;
-    while (scale <= chain.Made && scale <= ScaleIndex && same(scale))
-        ++scale;
-    for (; scale <= ScaleIndex; ++scale) {
+    // The holders kept nest: where the finest that can match does, every
+    // coarser one does, so the search starts there (at once for a sheet
+    // inside the last one named).
+    int scale = std::min<int>(chain.Made, ScaleIndex);
+    while (scale >= 0 && !same(scale))
+        --scale;
+    for (++scale; scale <= ScaleIndex; ++scale) {
         const SheetId holder = Parent(scale);
         std::string& name = chain.Names[scale];
         if (scale == 0)
@@ -304,29 +309,59 @@ bool SheetId::ListedBefore(const SheetId& other) const {
 // nest in those of the one before, at most three across and three up.
 namespace {
 constexpr int KeyLevels = SheetScaleCount - 1;
+// How many sheets of `scale` lie across and up one of the scale before it,
+// in tables: they are read for every sheet named or keyed.
+constexpr auto Across = [] {
+    std::array<int32_t, SheetScaleCount> across{1};
+    for (int scale = 1; scale < SheetScaleCount; ++scale)
+        across[scale] = Scales[scale - 1].Width / Scales[scale].Width;
+    return across;
+}();
+constexpr auto Up = [] {
+    std::array<int32_t, SheetScaleCount> up{1};
+    for (int scale = 1; scale < SheetScaleCount; ++scale)
+        up[scale] = Scales[scale - 1].Height / Scales[scale].Height;
+    return up;
+}();
+// How many sheets of the finer scale `fine` lie across and up one of `coarse`.
+constexpr auto Nested = [](bool across) {
+    std::array<std::array<int32_t, SheetScaleCount>, SheetScaleCount> ratio{};
+    for (int coarse = 0; coarse < SheetScaleCount; ++coarse)
+        for (int fine = coarse; fine < SheetScaleCount; ++fine)
+            ratio[coarse][fine] = across ? Scales[coarse].Width / Scales[fine].Width
+                                         : Scales[coarse].Height / Scales[fine].Height;
+    return ratio;
+};
+constexpr auto NestedAcross = Nested(true), NestedUp = Nested(false);
 constexpr int32_t AcrossOf(int scale) {
-    return Scales[scale - 1].Width / Scales[scale].Width;
+    return Across[scale];
 }
 constexpr int32_t UpOf(int scale) {
-    return Scales[scale - 1].Height / Scales[scale].Height;
+    return Up[scale];
 }
 }  // namespace
 
 uint64_t SheetId::ListingKey() const {
-    const ScaleRule& rule = Rule();
-    uint64_t key = static_cast<uint64_t>(RowIndex / (Scales[0].Height / rule.Height)) << 6 |
-                   static_cast<uint64_t>(ColumnIndex / (Scales[0].Width / rule.Width));
-    for (int scale = 1; scale <= KeyLevels; ++scale) {
-        uint64_t digits = 0;
-        if (scale <= ScaleIndex) {
-            const int32_t column = ColumnIndex / (Scales[scale].Width / rule.Width);
-            const int32_t row = RowIndex / (Scales[scale].Height / rule.Height);
-            digits = static_cast<uint64_t>(column % AcrossOf(scale)) << 2 |
-                     static_cast<uint64_t>(row % UpOf(scale));
-        }
-        key = key << 4 | digits;
+    // From the sheet's own scale up: at each, its column and row inside the
+    // sheet that holds it, until the 1:1 000 000 sheet is left.
+    uint64_t digits = 0;
+    int32_t column = ColumnIndex, row = RowIndex;
+    for (int scale = ScaleIndex; scale >= 1; --scale) {
+        const int32_t across = AcrossOf(scale), up = UpOf(scale);
+        digits |= (static_cast<uint64_t>(column % across) << 2 | static_cast<uint64_t>(row % up))
+                  << 4 * (KeyLevels - scale);
+        column /= across;
+        row /= up;
     }
-    return key << 1 | (InSouth ? 1u : 0u);
+    const uint64_t million = static_cast<uint64_t>(row) << 6 | static_cast<uint64_t>(column);
+    return (million << 4 * KeyLevels | digits) << 1 | (InSouth ? 1u : 0u);
+}
+
+uint64_t SheetId::ParentKey(uint64_t key, int scale) {
+    // Below the 1:1 000 000 sheet: a 4-bit digit a finer scale, then the hemisphere.
+    const int finerBits = 4 * (KeyLevels - scale);
+    const uint64_t finer = ((uint64_t{1} << finerBits) - 1) << 1;
+    return key & ~finer;
 }
 
 SheetId SheetId::FromListingKey(int scale, uint64_t key) {
@@ -369,9 +404,8 @@ SheetId SheetId::Parent(int scale) const {
     if (scale < 0 || scale > ScaleIndex)
         throw std::invalid_argument("scale index " + std::to_string(scale) +
                                     " is not coarser than " + std::to_string(ScaleIndex));
-    const int32_t across = Scales[scale].Width / Rule().Width;
-    const int32_t up = Scales[scale].Height / Rule().Height;
-    return SheetId(scale, ColumnIndex / across, RowIndex / up, InSouth);
+    return SheetId(scale, ColumnIndex / NestedAcross[scale][ScaleIndex],
+                   RowIndex / NestedUp[scale][ScaleIndex], InSouth);
 }
 
 std::vector<SheetId> SheetId::Children(int scale) const {

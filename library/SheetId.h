@@ -100,6 +100,10 @@ public:
     // a.ListedBefore(b). FromListingKey(scale, key) gives the sheet back.
     uint64_t ListingKey() const;
     static SheetId FromListingKey(int scale, uint64_t key);
+    // The key of the sheet of the coarser (or the same) `scale` that holds
+    // the sheet whose key is `key`: Parent(scale).ListingKey(), taken from
+    // the key alone (the finer scales' digits cleared).
+    static uint64_t ParentKey(uint64_t key, int scale);
 
     friend bool operator==(const SheetId&, const SheetId&) = default;
     friend auto operator<=>(const SheetId&, const SheetId&) = default;

@@ -517,6 +517,11 @@ TEST(Choice, ListingKeysFollowTheListingOrderAndGiveTheSheetBack) {
         for (int i = 0; i < 3'000; ++i) {
             const SheetId a = anywhere(scale);
             ASSERT_EQ(SheetId::FromListingKey(scale, a.ListingKey()), a) << a.MarkedName();
+            // The key of each sheet holding it, from its own key alone.
+            for (int coarser = 0; coarser <= scale; ++coarser)
+                ASSERT_EQ(SheetId::ParentKey(a.ListingKey(), coarser),
+                          a.Parent(coarser).ListingKey())
+                    << a.MarkedName() << " in " << Scales[coarser].Title;
             for (const SheetId& b : {anywhere(scale), near(a), near(a)}) {
                 const bool before = ListedBeforeByDefinition(a, b);
                 ASSERT_EQ(a.ListingKey() < b.ListingKey(), before)

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,29 @@ TEST(CoreText, WritesDegrees) {
     EXPECT_EQ(sheetpick::PlainNumber(-1e-11), "-0.00000000001");
     EXPECT_EQ(sheetpick::PlainNumber(1e300), "1e+300");
     EXPECT_EQ(sheetpick::Degrees(3.6e300), "1e+297");  // past any coordinate: no overflow
+}
+
+// Sheet edges (whole and half arc-seconds) are written by integer arithmetic:
+// the same text as printf's "%.8f" of the degrees, trailing zeros dropped.
+TEST(CoreText, WritesEdgesAsPrintfWould) {
+    const auto printed = [](double arcSeconds) {
+        char text[64];
+        int length = std::snprintf(text, sizeof text, "%.8f", arcSeconds / 3600);
+        while (text[length - 1] == '0')
+            --length;
+        if (text[length - 1] == '.')
+            --length;
+        const std::string digits(text, static_cast<size_t>(length));
+        return digits == "-0" ? std::string("0") : digits;
+    };
+    // Every half second of the first degrees either side of zero, then
+    // steps through the whole range of longitudes and latitudes and past it.
+    for (int64_t halves = -20'000; halves <= 20'000; ++halves)
+        ASSERT_EQ(sheetpick::Degrees(halves / 2.0), printed(halves / 2.0)) << halves;
+    for (int64_t halves = -2'600'000; halves <= 2'600'000; halves += 37)
+        ASSERT_EQ(sheetpick::Degrees(halves / 2.0), printed(halves / 2.0)) << halves;
+    for (const double other : {0.25, 1e-9, -0.1, 1e9 + 0.5, -7e12, 648'000.000001})
+        EXPECT_EQ(sheetpick::Degrees(other), printed(other)) << other;
 }
 
 TEST(CoreText, ReadsScaleLists) {
