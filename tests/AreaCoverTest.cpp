@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "AreaCover.h"
@@ -235,8 +236,45 @@ TEST(AreaCover, RefusesVerticesOutsideTheEarth) {
         const AreaPolygon p = {{{lat, 0}, {0, 10}, {0, 0}}, {}};
         EXPECT_THROW(Cover({p}), std::invalid_argument);
     }
-    const AreaPolygon degenerate = {{At(0, 0), At(1, 1)}, {}};  // no inside
-    EXPECT_TRUE(Cover({degenerate}).empty());
+}
+
+TEST(AreaCover, RefusesARingWithNoInsideNamingIt) {
+    const std::vector<LatLon> square = Box(0, 0, 2, 2).Outer;
+    const struct {
+        const char* What;
+        AreaPolygon Polygon;
+        const char* Said;
+    } cases[] = {
+        {"no vertex", {{}, {}}, "its outer ring has 0 distinct vertices"},
+        {"a line there and back", {{At(0, 0), At(1, 1), At(0, 0)}, {}}, "has 2 distinct"},
+        {"one vertex repeated", {{At(0, 0), At(0, 0), At(0, 0), At(0, 0)}, {}}, "has 1 distinct"},
+        {"three vertices on a line", {{At(0, 0), At(1, 1), At(3, 3)}, {}}, "encloses no area"},
+        {"out and back along a bent line", {{At(0, 0), At(1, 1), At(1, 3), At(1, 1)}, {}},
+         "encloses no area"},
+        {"a figure eight of equal loops", {{At(0, 0), At(2, 2), At(2, 0), At(0, 2)}, {}},
+         "encloses no area"},
+        {"a flat hole", {square, {{At(1, 1), At(1, 1.5), At(1, 1.25)}}},
+         "its hole 0 encloses no area"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::vector<AreaPolygon> polygons = {Box(5, 5, 6, 6), c.Polygon};
+        for (int scale : {0, TenK}) {
+            try {
+                Cover(polygons, scale);
+                ADD_FAILURE() << "taken";
+            } catch (const std::invalid_argument& e) {
+                EXPECT_NE(std::string(e.what()).find("polygon 1 is not valid: "), std::string::npos)
+                    << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.Said), std::string::npos) << e.what();
+            }
+            EXPECT_THROW(AreaSweep(polygons, scale), std::invalid_argument);
+        }
+    }
+    // A sliver a few millionths of an arc-second wide still has an inside.
+    const LatLon far = At(0.7, 0.9);
+    const AreaPolygon sliver = {{At(0.2, 0.3), far, {far.Lat, far.Lon + std::ldexp(1.0, -30)}}, {}};
+    EXPECT_EQ(Cover({sliver}), Sheets({{0, 0}}));
 }
 
 // A star-shaped ring round `centre`: vertices at random on the lattice within

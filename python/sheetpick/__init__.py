@@ -413,12 +413,16 @@ class Choice:
         them with its ``.crs``, a feature, a GeoJSON mapping), whose
         positions are (lon, lat) as GeoJSON writes them, or one polygon as a
         list of rings of ``(lat, lon)`` positions, the outer ring first and
-        then its holes. Edges are straight lines in longitude and latitude,
-        each joining its vertices the short way round (a ring may cross the
-        180th meridian); a sheet that only touches the area along an edge or
-        at a corner is not chosen; holes are honoured. A polygon that
-        Shapely finds invalid, or a NaN, raises ValueError, and then nothing
-        is added.
+        then its holes. The polygon is taken as drawn: each edge is the
+        straight line in longitude and latitude between its vertices as
+        written, so a ring crosses the 180th meridian only where its
+        longitudes go on past 180 (or -180) degrees, and the ring from -180
+        to 180 degrees runs round the whole earth (from a projected ``crs``,
+        whose edges are short, vertices are joined the short way round). A
+        sheet that only touches the area along an edge or at a corner is not
+        chosen; holes are honoured. A ring with no inside (fewer than three
+        distinct vertices, or no area) or a NaN raises ValueError, and then
+        nothing is added.
         """
         rings = geometry_input.polygon_rings(geometry)
         self._choice.add_polygons(rings,

@@ -166,8 +166,11 @@ void ChoiceBinding::AddPolygons(const std::vector<std::vector<Pair>>& polygons, 
             }
         }
         if (fault.What == Fault::None) {
-            for (auto& area : areas)
-                sheetpick::UnwrapLongitudes(area);
+            // Taken as drawn (AreaCover.h); through a plane projection, their
+            // edges are short and joined up the short way round.
+            if (!frame.SourceIsGeographic())
+                for (auto& area : areas)
+                    sheetpick::UnwrapLongitudes(area);
             std::lock_guard lock(Mutex);
             Core.AddAreas(areas);
         }

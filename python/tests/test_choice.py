@@ -190,3 +190,31 @@ def test_routes_from_geo_interface_are_longitude_first():
     assert sheets_for_route(parts, scales="1M") == {1_000_000: ["C-32", "C-37"]}
     with pytest.raises(ValueError, match="not a Polygon"):
         sheets_for_route(shapely.Polygon([(0, 0), (1, 0), (1, 1)]))
+
+
+def test_a_polygon_is_taken_as_drawn_round_the_whole_earth():
+    # From -180 to 180 degrees: every one of the 60 zones, in the 20 rows of
+    # 4 degrees either side of the equator.
+    ring = [(-80, -180), (-80, 180), (80, 180), (80, -180)]
+    expected = {"%s-%d%s" % (row, zone, mark) for row in "ABCDEFGHIJKLMNOPQRST"
+                for zone in range(1, 61) for mark in ("", sheetpick.SOUTH_MARK)}
+    geojson = {"type": "Polygon", "coordinates": [[[lon, lat] for lat, lon in ring + ring[:1]]]}
+    for geometry in ([ring], geojson):
+        got = sheetpick.sheets_for_polygon(geometry, "1M")[1_000_000]
+        assert len(got) == 2400
+        assert set(got) == expected
+
+
+@pytest.mark.parametrize("rings, said", [
+    ([[(55, 37), (56, 38), (57, 39)]], "its outer ring encloses no area"),
+    ([[(55, 37), (56, 38), (55, 37), (55, 37)]], "its outer ring has 2 distinct vertices"),
+    ([[(55, 37), (55, 38), (56, 38), (56, 37)], [(55.25, 37.25), (55.5, 37.5), (55.75, 37.75)]],
+     "its hole 0 encloses no area"),
+])
+def test_the_core_refuses_a_ring_with_no_inside(rings, said):
+    choice = Choice(scales="100k")
+    choice.add_point(55.5, 37.5)
+    before = choice.lists()
+    with pytest.raises(ValueError, match="polygon 0 is not valid: " + said):
+        choice.add_polygon(rings)
+    assert choice.lists() == before
