@@ -241,6 +241,12 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, crs: CrsLike = None,
     >>> sheet_of(-33.85, 151.2, "100k"), sheet_of(-33.85, 151.2, "100k", south_mark=False)
     ('I-56-75 (Ю.П.)', 'I-56-75')
     """
+    if (crs is None and sheets_crs is None and errors == "none" and dtype is object
+            and not (arcsec or categorical or reasons)):
+        # Two plain numbers are answered in C++; anything else comes back.
+        answer = _core.sheet_of_quick(lat, lon, scale, south_mark)
+        if answer is not NotImplemented:
+            return answer
     index = scale_index(scale)
     errors = _sheet_of_errors(errors)
     fixed = _fixed(dtype)

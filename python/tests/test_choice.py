@@ -4,6 +4,7 @@ samples (the same names in the same order), and the Choice's own behaviour."""
 
 import json
 import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -218,3 +219,23 @@ def test_the_core_refuses_a_ring_with_no_inside(rings, said):
     with pytest.raises(ValueError, match="polygon 0 is not valid: " + said):
         choice.add_polygon(rings)
     assert choice.lists() == before
+
+
+def test_running_out_of_memory_says_what_was_asked(tmp_path):
+    # The box round the earth at 1:2 000 holds some 800 million sheets: with
+    # its address space held to a little more than it uses, the core runs out.
+    script = tmp_path / "ask.py"
+    script.write_text(
+        "import resource, sheetpick\n"
+        "size = int(open('/proc/self/status').read().split('VmSize:')[1].split()[0]) * 1024\n"
+        "limit = (size + (400 << 20), resource.getrlimit(resource.RLIMIT_AS)[1])\n"
+        "resource.setrlimit(resource.RLIMIT_AS, limit)\n"
+        "try:\n"
+        "    sheetpick.sheets_for_box(-80, -180, 80, 180, '2k')\n"
+        "except MemoryError as e:\n"
+        "    print(e)\n")
+    done = subprocess.run([sys.executable, str(script)], capture_output=True, text=True,
+                          timeout=300)
+    assert done.stdout.strip() == (
+        "not enough memory for the sheets at 1 : 2 000 of the box from -80 to 80 north and "
+        "-180 to 180 east: ask for coarser scales or less at a time"), done.stderr
