@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "RingCrossing.h"
 #include "SheetGrid.h"
 
 namespace sheetpick {
@@ -55,9 +56,8 @@ ColumnRange Between(int64_t low, int64_t high) {
     return {FloorDiv<int64_t>(low, 2), FloorDiv<int64_t>(high + 1, 2) - 1};
 }
 
-struct Vertex {
-    int64_t X, Y;  // shifted longitude and latitude, fixed point
-};
+// Shifted longitude and latitude, fixed point.
+using Vertex = RingPoint;
 
 // An edge with Low.Y <= High.Y.
 struct Edge {
@@ -118,6 +118,8 @@ void AddRing(const std::vector<LatLon>& points, size_t polygon, size_t ring,
         throw std::invalid_argument(RingName(polygon, ring) +
                                     " encloses no area (its vertices lie on one line, or its "
                                     "parts on either side of a crossing cancel out)");
+    if (RingCrossesItself(vertices))
+        throw std::invalid_argument(RingName(polygon, ring) + " crosses or touches itself");
     for (size_t i = 0; i < vertices.size(); ++i) {
         Vertex a = vertices[i], b = vertices[(i + 1) % vertices.size()];
         if (b.Y < a.Y)

@@ -426,9 +426,9 @@ class Choice:
         to 180 degrees runs round the whole earth (from a projected ``crs``,
         whose edges are short, vertices are joined the short way round). A
         sheet that only touches the area along an edge or at a corner is not
-        chosen; holes are honoured. A ring with no inside (fewer than three
-        distinct vertices, or no area) or a NaN raises ValueError, and then
-        nothing is added.
+        chosen; holes are honoured. A ring that is not simple (fewer than
+        three distinct vertices, no area, or crossing or touching itself) or a
+        NaN raises ValueError naming it, and then nothing is added.
         """
         rings = geometry_input.polygon_rings(geometry)
         self._choice.add_polygons(rings,

@@ -211,8 +211,9 @@ def test_a_polygon_is_taken_as_drawn_round_the_whole_earth():
     ([[(55, 37), (56, 38), (55, 37), (55, 37)]], "its outer ring has 2 distinct vertices"),
     ([[(55, 37), (55, 38), (56, 38), (56, 37)], [(55.25, 37.25), (55.5, 37.5), (55.75, 37.75)]],
      "its hole 0 encloses no area"),
+    ([[(55, 37), (57, 38), (55, 38), (56, 37)]], "its outer ring crosses or touches itself"),
 ])
-def test_the_core_refuses_a_ring_with_no_inside(rings, said):
+def test_the_core_refuses_a_ring_that_is_not_simple(rings, said):
     choice = Choice(scales="100k")
     choice.add_point(55.5, 37.5)
     before = choice.lists()
