@@ -230,11 +230,13 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, crs: CrsLike = None,
     that got its sheet or had a missing coordinate, else what is wrong with
     it. Array work runs in C++ with the GIL released.
 
-    ``dtype="U"`` gives arrays as fixed-width NumPy strings (``<U16``, or
-    ``<U23`` once a marked southern name is among them) instead of Python
-    ``str`` objects: about one and a half times as fast and half the memory
-    for large arrays, the whole call without the GIL, but a missing point
-    gets ``""`` there, as such an array cannot hold None.
+    The points of one sheet share one ``str``, so over a region, where many
+    points name each sheet, the default is the fastest form and its memory
+    follows the sheets. ``dtype="U"`` gives arrays as fixed-width NumPy
+    strings (``<U16``, or ``<U23`` once a marked southern name is among
+    them) instead: faster where nearly every point has a sheet of its own
+    (points over the globe), the whole call without the GIL, but a missing
+    point gets ``""`` there, as such an array cannot hold None.
 
     >>> sheet_of(55.75, 37.62, "10k")
     'N-37-4-В-а-4'
