@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "RingCrossing.h"
 #include "SheetGrid.h"
 
 namespace sheetpick {
@@ -55,9 +56,8 @@ ColumnRange Between(int64_t low, int64_t high) {
     return {FloorDiv<int64_t>(low, 2), FloorDiv<int64_t>(high + 1, 2) - 1};
 }
 
-struct Vertex {
-    int64_t X, Y;  // shifted longitude and latitude, fixed point
-};
+// Shifted longitude and latitude, fixed point.
+using Vertex = RingPoint;
 
 // An edge with Low.Y <= High.Y.
 struct Edge {
@@ -71,10 +71,36 @@ int64_t ToSteps(double seconds, double limit, const char* what) {
     return std::llround(seconds * StepsPerSecond);
 }
 
-void AddRing(const std::vector<LatLon>& ring, std::vector<Edge>& edges) {
+// Whether a ring of at least three vertices encloses some area: twice its
+// signed area, summed exactly (each term fits 128 bits; `wraps` counts the
+// times the sum went past them).
+bool EnclosesArea(const std::vector<Vertex>& v) {
+    const Vertex o = v.front();
+    Wide sum = 0;
+    int64_t wraps = 0;
+    for (size_t i = 1; i + 1 < v.size(); ++i) {
+        const Wide term = static_cast<Wide>(v[i].X - o.X) * (v[i + 1].Y - o.Y) -
+                          static_cast<Wide>(v[i + 1].X - o.X) * (v[i].Y - o.Y);
+        if (__builtin_add_overflow(sum, term, &sum))
+            wraps += term > 0 ? 1 : -1;
+    }
+    return sum != 0 || wraps != 0;
+}
+
+// "polygon 2" and "its outer ring" or "its hole 1", counted from 0 as the
+// caller gave them.
+std::string RingName(size_t polygon, size_t ring) {
+    return "polygon " + std::to_string(polygon) + " is not valid: " +
+           (ring == 0 ? std::string("its outer ring") : "its hole " + std::to_string(ring - 1));
+}
+
+// Adds the edges of ring `ring` (0 the outer one) of polygon `polygon`;
+// throws std::invalid_argument for a ring with no inside.
+void AddRing(const std::vector<LatLon>& points, size_t polygon, size_t ring,
+             std::vector<Edge>& edges) {
     std::vector<Vertex> vertices;
-    vertices.reserve(ring.size());
-    for (const LatLon& p : ring) {
+    vertices.reserve(points.size());
+    for (const LatLon& p : points) {
         const Vertex v{ToSteps(p.Lon, LongitudeLimit, "longitude") +
                            (static_cast<int64_t>(HalfTurn) << FractionBits),
                        ToSteps(p.Lat, LatitudeLimit, "latitude")};
@@ -85,13 +111,30 @@ void AddRing(const std::vector<LatLon>& ring, std::vector<Edge>& edges) {
            vertices.back().Y == vertices.front().Y)
         vertices.pop_back();
     if (vertices.size() < 3)
-        return;  // no inside
+        throw std::invalid_argument(RingName(polygon, ring) + " has " +
+                                    std::to_string(vertices.size()) +
+                                    " distinct vertices, fewer than 3");
+    if (!EnclosesArea(vertices))
+        throw std::invalid_argument(RingName(polygon, ring) +
+                                    " encloses no area (its vertices lie on one line, or its "
+                                    "parts on either side of a crossing cancel out)");
+    if (RingCrossesItself(vertices))
+        throw std::invalid_argument(RingName(polygon, ring) + " crosses or touches itself");
     for (size_t i = 0; i < vertices.size(); ++i) {
         Vertex a = vertices[i], b = vertices[(i + 1) % vertices.size()];
         if (b.Y < a.Y)
             std::swap(a, b);
         edges.push_back({a, b});
     }
+}
+
+// The edges of every ring of polygon `index`, checked (AddRing).
+std::vector<Edge> PolygonEdges(const AreaPolygon& polygon, size_t index) {
+    std::vector<Edge> edges;
+    AddRing(polygon.Outer, index, 0, edges);
+    for (size_t h = 0; h < polygon.Holes.size(); ++h)
+        AddRing(polygon.Holes[h], index, h + 1, edges);
+    return edges;
 }
 
 // The key of the edge's x at height y, Low.Y <= y <= High.Y, Low.Y < High.Y.
@@ -208,8 +251,6 @@ void SortByLowY(std::vector<Edge>& edges) {
 
 // Appends the sheets of one polygon's edges to `out`.
 void CoverPolygon(std::vector<Edge>& edges, int scale, std::vector<SheetId>& out) {
-    if (edges.empty())
-        return;
     SortByLowY(edges);
     const auto [firstRow, endRow] = RowsOfEdges(edges, scale);
     SweepRows(edges, scale, firstRow, endRow, [&](int64_t row, int64_t first, int64_t last) {
@@ -260,14 +301,8 @@ std::vector<std::vector<SheetId>> CoverAreas(std::span<const AreaPolygon> polygo
     const auto finest = std::max_element(scales.begin(), scales.end());
     const int fine = *finest;
     std::vector<SheetId>& fineSheets = result[finest - scales.begin()];
-    std::vector<Edge> edges;
-    for (const AreaPolygon& p : polygons) {
-        edges.clear();
-        AddRing(p.Outer, edges);
-        if (edges.empty())
-            continue;
-        for (const auto& hole : p.Holes)
-            AddRing(hole, edges);
+    for (size_t p = 0; p < polygons.size(); ++p) {
+        std::vector<Edge> edges = PolygonEdges(polygons[p], p);
         CoverPolygon(edges, fine, fineSheets);
     }
     SortUnique(fineSheets);
@@ -307,13 +342,8 @@ struct AreaSweep::Blocks {
         CheckVertexCount(polygons);
         const int64_t width = SheetWidthSteps(scale);
         bool any = false;
-        for (const AreaPolygon& p : polygons) {
-            std::vector<Edge> edges;
-            AddRing(p.Outer, edges);
-            if (edges.empty())
-                continue;
-            for (const auto& hole : p.Holes)
-                AddRing(hole, edges);
+        for (size_t p = 0; p < polygons.size(); ++p) {
+            std::vector<Edge> edges = PolygonEdges(polygons[p], p);
             SortByLowY(edges);
             const auto [first, end] = RowsOfEdges(edges, scale);
             int64_t west = edges.front().Low.X, east = west;

@@ -55,8 +55,12 @@ struct LatLon {
 // short, one that came through a plane projection, may be joined up the short
 // way round first (UnwrapLongitudes).
 //
-// Precondition: a valid polygon (simple rings, holes inside the outer ring and
-// apart from each other), as geo/ checks.
+// Every ring must be simple and enclose some area: one with fewer than three
+// distinct vertices, whose signed area is exactly zero, or that crosses or
+// touches itself, is refused, naming the polygon and ring. Beyond that the
+// polygon must be valid (holes inside the outer ring and apart from each
+// other), as geo/ checks with GEOS; rings that cross each other are not
+// refused here, the inside taken by the parity of crossings.
 struct AreaPolygon {
     std::vector<LatLon> Outer;
     std::vector<std::vector<LatLon>> Holes;
@@ -70,7 +74,8 @@ inline constexpr std::size_t MaxAreaVertices = 10'000'000;
 // the polygons, sorted and each once. Across the equator both halves are
 // chosen, the southern ones as their mirror images.
 // Throws std::invalid_argument for a latitude beyond 90 degrees, a longitude
-// beyond 540 degrees, a value that is not a number, or too many vertices.
+// beyond 540 degrees, a value that is not a number, too many vertices, or a
+// ring that is not simple or has no inside (see AreaPolygon).
 std::vector<std::vector<SheetId>> CoverAreas(std::span<const AreaPolygon> polygons,
                                              std::span<const int> scales);
 

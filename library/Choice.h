@@ -75,8 +75,8 @@ public:
     // A leg from each vertex to the next; a route of one vertex is a point.
     // A multi-part line is one route a part.
     void AddRoute(std::span<const LatLon> route);
-    // Also throws std::invalid_argument for too many vertices or a ring that
-    // winds round a pole.
+    // Also throws std::invalid_argument for too many vertices or a ring with
+    // no inside (fewer than three distinct vertices, or no area: AreaCover.h).
     void AddArea(const AreaPolygon& area);
     void AddAreas(std::span<const AreaPolygon> areas);
     // The box from `south` to `north` and from `west` east to `east`

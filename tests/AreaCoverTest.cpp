@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "AreaCover.h"
@@ -235,8 +236,94 @@ TEST(AreaCover, RefusesVerticesOutsideTheEarth) {
         const AreaPolygon p = {{{lat, 0}, {0, 10}, {0, 0}}, {}};
         EXPECT_THROW(Cover({p}), std::invalid_argument);
     }
-    const AreaPolygon degenerate = {{At(0, 0), At(1, 1)}, {}};  // no inside
-    EXPECT_TRUE(Cover({degenerate}).empty());
+}
+
+TEST(AreaCover, RefusesARingWithNoInsideNamingIt) {
+    const std::vector<LatLon> square = Box(0, 0, 2, 2).Outer;
+    const struct {
+        const char* What;
+        AreaPolygon Polygon;
+        const char* Said;
+    } cases[] = {
+        {"no vertex", {{}, {}}, "its outer ring has 0 distinct vertices"},
+        {"a line there and back", {{At(0, 0), At(1, 1), At(0, 0)}, {}}, "has 2 distinct"},
+        {"one vertex repeated", {{At(0, 0), At(0, 0), At(0, 0), At(0, 0)}, {}}, "has 1 distinct"},
+        {"three vertices on a line", {{At(0, 0), At(1, 1), At(3, 3)}, {}}, "encloses no area"},
+        {"out and back along a bent line", {{At(0, 0), At(1, 1), At(1, 3), At(1, 1)}, {}},
+         "encloses no area"},
+        {"a figure eight of equal loops", {{At(0, 0), At(2, 2), At(2, 0), At(0, 2)}, {}},
+         "encloses no area"},
+        {"a flat hole", {square, {{At(1, 1), At(1, 1.5), At(1, 1.25)}}},
+         "its hole 0 encloses no area"},
+        {"a figure eight of unequal loops", {{At(0, 0), At(2, 3), At(2, 0), At(0, 1)}, {}},
+         "its outer ring crosses or touches itself"},
+        {"a ring through one vertex twice",
+         {{At(0, 0), At(0, 2), At(1, 1), At(2, 2), At(2, 0), At(1, 1)}, {}},
+         "its outer ring crosses or touches itself"},
+        {"a spike folding back",
+         {{At(0, 0), At(2, 0), At(2, 1), At(3, 1), At(2.5, 1), At(2, 2), At(0, 2)}, {}},
+         "crosses or touches itself"},
+        {"a hole with a vertex on its own edge",
+         {square, {{At(0.5, 0.5), At(0.5, 1.5), At(1.5, 1.5), At(0.5, 1)}}},
+         "its hole 0 crosses or touches itself"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::vector<AreaPolygon> polygons = {Box(5, 5, 6, 6), c.Polygon};
+        for (int scale : {0, TenK}) {
+            try {
+                Cover(polygons, scale);
+                ADD_FAILURE() << "taken";
+            } catch (const std::invalid_argument& e) {
+                EXPECT_NE(std::string(e.what()).find("polygon 1 is not valid: "), std::string::npos)
+                    << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.Said), std::string::npos) << e.what();
+            }
+            EXPECT_THROW(AreaSweep(polygons, scale), std::invalid_argument);
+        }
+    }
+    // A sliver a few millionths of an arc-second wide still has an inside.
+    const LatLon far = At(0.7, 0.9);
+    const AreaPolygon sliver = {{At(0.2, 0.3), far, {far.Lat, far.Lon + std::ldexp(1.0, -30)}}, {}};
+    EXPECT_EQ(Cover({sliver}), Sheets({{0, 0}}));
+}
+
+TEST(AreaCover, FindsRingsThatCrossThemselvesAsTheExactReferenceDoes) {
+    // Small rings on a lattice, many of them folding over themselves: the
+    // cover refuses exactly those the reference does not find simple.
+    std::mt19937 random(29);
+    int refused = 0, taken = 0;
+    for (int n = 0; n < 4000; ++n) {
+        const int count = std::uniform_int_distribution<int>(3, 8)(random);
+        reference::Ring ring;
+        for (int i = 0; i < count; ++i) {
+            const reference::Point p{std::uniform_int_distribution<int64_t>(0, 5)(random),
+                                     std::uniform_int_distribution<int64_t>(0, 5)(random)};
+            if (ring.empty() || !(p == ring.back()))
+                ring.push_back(p);
+        }
+        while (ring.size() > 1 && ring.back() == ring.front())
+            ring.pop_back();
+        if (ring.size() < 3 || reference::TwiceArea(ring) == 0)
+            continue;
+        AreaPolygon polygon;
+        for (const reference::Point& p : ring)
+            polygon.Outer.push_back(At(static_cast<double>(p.Y) / 4, static_cast<double>(p.X) / 4));
+        std::string written;
+        for (const reference::Point& p : ring)
+            written += " (" + std::to_string(p.X) + " " + std::to_string(p.Y) + ")";
+        SCOPED_TRACE("ring" + written);
+        bool threw = false;
+        try {
+            Cover({polygon});
+        } catch (const std::invalid_argument&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, !reference::Simple(ring));
+        (threw ? refused : taken)++;
+    }
+    EXPECT_GT(refused, 500);
+    EXPECT_GT(taken, 500);
 }
 
 // A star-shaped ring round `centre`: vertices at random on the lattice within

@@ -230,17 +230,25 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, crs: CrsLike = None,
     that got its sheet or had a missing coordinate, else what is wrong with
     it. Array work runs in C++ with the GIL released.
 
-    ``dtype="U"`` gives arrays as fixed-width NumPy strings (``<U16``, or
-    ``<U23`` once a marked southern name is among them) instead of Python
-    ``str`` objects: about one and a half times as fast and half the memory
-    for large arrays, the whole call without the GIL, but a missing point
-    gets ``""`` there, as such an array cannot hold None.
+    The points of one sheet share one ``str``, so over a region, where many
+    points name each sheet, the default is the fastest form and its memory
+    follows the sheets. ``dtype="U"`` gives arrays as fixed-width NumPy
+    strings (``<U16``, or ``<U23`` once a marked southern name is among
+    them) instead: faster where nearly every point has a sheet of its own
+    (points over the globe), the whole call without the GIL, but a missing
+    point gets ``""`` there, as such an array cannot hold None.
 
     >>> sheet_of(55.75, 37.62, "10k")
     'N-37-4-В-а-4'
     >>> sheet_of(-33.85, 151.2, "100k"), sheet_of(-33.85, 151.2, "100k", south_mark=False)
     ('I-56-75 (Ю.П.)', 'I-56-75')
     """
+    if (crs is None and sheets_crs is None and errors == "none" and dtype is object
+            and not (arcsec or categorical or reasons)):
+        # Two plain numbers are answered in C++; anything else comes back.
+        answer = _core.sheet_of_quick(lat, lon, scale, south_mark)
+        if answer is not NotImplemented:
+            return answer
     index = scale_index(scale)
     errors = _sheet_of_errors(errors)
     fixed = _fixed(dtype)
@@ -413,12 +421,16 @@ class Choice:
         them with its ``.crs``, a feature, a GeoJSON mapping), whose
         positions are (lon, lat) as GeoJSON writes them, or one polygon as a
         list of rings of ``(lat, lon)`` positions, the outer ring first and
-        then its holes. Edges are straight lines in longitude and latitude,
-        each joining its vertices the short way round (a ring may cross the
-        180th meridian); a sheet that only touches the area along an edge or
-        at a corner is not chosen; holes are honoured. A polygon that
-        Shapely finds invalid, or a NaN, raises ValueError, and then nothing
-        is added.
+        then its holes. The polygon is taken as drawn: each edge is the
+        straight line in longitude and latitude between its vertices as
+        written, so a ring crosses the 180th meridian only where its
+        longitudes go on past 180 (or -180) degrees, and the ring from -180
+        to 180 degrees runs round the whole earth (from a projected ``crs``,
+        whose edges are short, vertices are joined the short way round). A
+        sheet that only touches the area along an edge or at a corner is not
+        chosen; holes are honoured. A ring that is not simple (fewer than
+        three distinct vertices, no area, or crossing or touching itself) or a
+        NaN raises ValueError naming it, and then nothing is added.
         """
         rings = geometry_input.polygon_rings(geometry)
         self._choice.add_polygons(rings,

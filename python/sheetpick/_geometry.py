@@ -214,16 +214,14 @@ def polygon_rings(geometry: Any) -> List[List[Arrays]]:
     except TypeError as e:
         raise TypeError("an area is a geometry with __geo_interface__ or a list of rings of "
                         "(lat, lon) pairs: %s" % e) from None
-    check_valid([ring[:, ::-1] for ring in rings])
     return [[lat_lon(ring) for ring in rings]]
 
 
 def polygons_of(parts: List[Tuple[str, Any, str]]) -> List[List[Arrays]]:
-    """The Polygons among simple parts, each checked valid, as lists of rings."""
+    """The Polygons among simple parts as lists of rings (the core refuses a
+    ring with no inside)."""
     polygons = [[positions(ring, "a ring") for ring in rings]
                 for kind, rings, _ in parts if kind == "Polygon"]
-    for rings in polygons:
-        check_valid(rings)
     return [[lon_lat(ring) for ring in rings] for rings in polygons]
 
 
@@ -231,20 +229,3 @@ def points_of(parts: List[Tuple[str, Any, str]]) -> Arrays:
     """Latitude and longitude arrays of the Points among simple parts."""
     points = [c for kind, c, _ in parts if kind == "Point"]
     return lon_lat(positions(points, "a point") if points else np.empty((0, 2)))
-
-
-def check_valid(rings: List[np.ndarray]) -> None:
-    """Refuses a polygon (rings of x, y) that GEOS (through Shapely, where it
-    is installed) finds invalid, as the area cover takes only valid ones."""
-    if not rings or any(len(ring) < 3 for ring in rings):
-        return  # too short to be a polygon: the core finds no area in it
-    if not all(np.isfinite(ring).all() for ring in rings):
-        return  # the core names the position that is not a number
-    try:
-        from shapely.geometry import Polygon
-        from shapely.validation import explain_validity
-    except ImportError:
-        return
-    checked = Polygon(rings[0], rings[1:])
-    if not checked.is_valid:
-        raise ValueError("the polygon is not valid: %s" % explain_validity(checked))

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "CodePage.h"
+#include "Formatting.h"
 #include "SheetGrid.h"
 #include "Text.h"
 
@@ -32,6 +33,11 @@ Moved Move(const Doubles& first, const Doubles& second, Frame& frame, bool raise
         moved.Used[static_cast<size_t>(i)] =
             frame.ToSheets(a[i], b[i], raiseNan, i, moved.Points[static_cast<size_t>(i)], moved.Stop);
     return moved;
+}
+
+// "the sheets at 1 : 10 000 of 3 points", for a message.
+std::string SheetsOf(unsigned scales, size_t count, const char* what) {
+    return "the sheets at " + ScaleTitles(scales) + " of " + std::to_string(count) + " " + what;
 }
 
 }  // namespace
@@ -65,13 +71,15 @@ void ChoiceBinding::AddPoints(const Doubles& lat, const Doubles& lon, Frame& fra
     Moved points;
     {
         py::gil_scoped_release unlocked;
-        points = Move(lat, lon, frame, raiseNan);
-        if (points.Stop.What == Fault::None) {
+        NamingMemory([&] { return SheetsOf(HeldScales, lat.size(), "points"); }, [&] {
+            points = Move(lat, lon, frame, raiseNan);
+            if (points.Stop.What != Fault::None)
+                return;
             std::lock_guard lock(Mutex);
             for (size_t i = 0; i < points.Points.size(); ++i)
                 if (points.Used[i])
                     Core.AddPoint(points.Points[i]);
-        }
+        });
     }
     if (points.Stop.What != Fault::None)
         Raise(points.Stop, ShapeOf(lat), frame.ArcSeconds());
@@ -85,15 +93,17 @@ void ChoiceBinding::AddSegments(const Doubles& lat1, const Doubles& lon1, const 
     Moved from, to;
     {
         py::gil_scoped_release unlocked;
-        from = Move(lat1, lon1, frame, raiseNan);
-        if (from.Stop.What == Fault::None)
-            to = Move(lat2, lon2, frame, raiseNan);
-        if (from.Stop.What == Fault::None && to.Stop.What == Fault::None) {
+        NamingMemory([&] { return SheetsOf(HeldScales, lat1.size(), "segments"); }, [&] {
+            from = Move(lat1, lon1, frame, raiseNan);
+            if (from.Stop.What == Fault::None)
+                to = Move(lat2, lon2, frame, raiseNan);
+            if (from.Stop.What != Fault::None || to.Stop.What != Fault::None)
+                return;
             std::lock_guard lock(Mutex);
             for (size_t i = 0; i < from.Points.size(); ++i)
                 if (from.Used[i] && to.Used[i])
                     Core.AddSegment(from.Points[i], to.Points[i]);
-        }
+        });
     }
     for (const Moved* ends : {&from, &to})
         if (ends->Stop.What != Fault::None)
@@ -111,27 +121,29 @@ void ChoiceBinding::AddRoutes(const std::vector<Pair>& parts,
     size_t stopped = parts.size();
     {
         py::gil_scoped_release unlocked;
-        for (size_t p = 0; p < parts.size() && stopped == parts.size(); ++p) {
-            moved[p] = Move(parts[p].first, parts[p].second, frame, raiseNan);
-            if (moved[p].Stop.What != Fault::None)
-                stopped = p;
-        }
-        if (stopped == parts.size()) {
-            std::lock_guard lock(Mutex);
-            for (const Moved& part : moved) {
-                // A run of vertices between NaNs is one route.
-                std::vector<LatLon> run;
-                for (size_t i = 0; i <= part.Points.size(); ++i) {
-                    if (i < part.Points.size() && part.Used[i]) {
-                        run.push_back(part.Points[i]);
-                        continue;
+        NamingMemory([&] { return SheetsOf(HeldScales, parts.size(), "routes"); }, [&] {
+            for (size_t p = 0; p < parts.size() && stopped == parts.size(); ++p) {
+                moved[p] = Move(parts[p].first, parts[p].second, frame, raiseNan);
+                if (moved[p].Stop.What != Fault::None)
+                    stopped = p;
+            }
+            if (stopped == parts.size()) {
+                std::lock_guard lock(Mutex);
+                for (const Moved& part : moved) {
+                    // A run of vertices between NaNs is one route.
+                    std::vector<LatLon> run;
+                    for (size_t i = 0; i <= part.Points.size(); ++i) {
+                        if (i < part.Points.size() && part.Used[i]) {
+                            run.push_back(part.Points[i]);
+                            continue;
+                        }
+                        if (!run.empty())
+                            Core.AddRoute(run);
+                        run.clear();
                     }
-                    if (!run.empty())
-                        Core.AddRoute(run);
-                    run.clear();
                 }
             }
-        }
+        });
     }
     if (stopped != parts.size()) {
         const Fault& fault = moved[stopped].Stop;
@@ -149,28 +161,33 @@ void ChoiceBinding::AddPolygons(const std::vector<std::vector<Pair>>& polygons, 
     std::string where;
     {
         py::gil_scoped_release unlocked;
-        for (size_t p = 0; p < polygons.size() && fault.What == Fault::None; ++p) {
-            for (size_t r = 0; r < polygons[p].size(); ++r) {
-                const auto& [lat, lon] = polygons[p][r];
-                Moved ring = Move(lat, lon, frame, /*raiseNan=*/true);
-                if (ring.Stop.What != Fault::None) {
-                    fault = ring.Stop;
-                    where = "vertex " + std::to_string(fault.Index) + " of ring " +
-                            std::to_string(r) + " of polygon " + std::to_string(p);
-                    break;
+        NamingMemory([&] { return SheetsOf(HeldScales, polygons.size(), "polygons"); }, [&] {
+            for (size_t p = 0; p < polygons.size() && fault.What == Fault::None; ++p) {
+                for (size_t r = 0; r < polygons[p].size(); ++r) {
+                    const auto& [lat, lon] = polygons[p][r];
+                    Moved ring = Move(lat, lon, frame, /*raiseNan=*/true);
+                    if (ring.Stop.What != Fault::None) {
+                        fault = ring.Stop;
+                        where = "vertex " + std::to_string(fault.Index) + " of ring " +
+                                std::to_string(r) + " of polygon " + std::to_string(p);
+                        break;
+                    }
+                    if (r == 0)
+                        areas[p].Outer = std::move(ring.Points);
+                    else
+                        areas[p].Holes.push_back(std::move(ring.Points));
                 }
-                if (r == 0)
-                    areas[p].Outer = std::move(ring.Points);
-                else
-                    areas[p].Holes.push_back(std::move(ring.Points));
             }
-        }
-        if (fault.What == Fault::None) {
-            for (auto& area : areas)
-                sheetpick::UnwrapLongitudes(area);
-            std::lock_guard lock(Mutex);
-            Core.AddAreas(areas);
-        }
+            if (fault.What == Fault::None) {
+                // Taken as drawn (AreaCover.h); through a plane projection, their
+                // edges are short and joined up the short way round.
+                if (!frame.SourceIsGeographic())
+                    for (auto& area : areas)
+                        sheetpick::UnwrapLongitudes(area);
+                std::lock_guard lock(Mutex);
+                Core.AddAreas(areas);
+            }
+        });
     }
     if (fault.What != Fault::None)
         Raise(fault, {}, frame.ArcSeconds(), "polygon", where);
@@ -178,9 +195,18 @@ void ChoiceBinding::AddPolygons(const std::vector<std::vector<Pair>>& polygons, 
 
 void ChoiceBinding::AddBox(double south, double west, double north, double east, Frame& frame) {
     py::gil_scoped_release unlocked;
-    const sheetpick::AreaPolygon area = frame.Box(south, west, north, east);
-    std::lock_guard lock(Mutex);
-    Core.AddArea(area);
+    NamingMemory(
+        [&] {
+            return "the sheets at " + ScaleTitles(HeldScales) + " of the box from " +
+                   sheetpick::PlainNumber(south) + " to " + sheetpick::PlainNumber(north) +
+                   " north and " + sheetpick::PlainNumber(west) + " to " +
+                   sheetpick::PlainNumber(east) + " east";
+        },
+        [&] {
+            const sheetpick::AreaPolygon area = frame.Box(south, west, north, east);
+            std::lock_guard lock(Mutex);
+            Core.AddArea(area);
+        });
 }
 
 void ChoiceBinding::Add(ChoiceBinding& other) {
@@ -188,7 +214,8 @@ void ChoiceBinding::Add(ChoiceBinding& other) {
         return;
     py::gil_scoped_release unlocked;
     std::scoped_lock lock(Mutex, other.Mutex);
-    Core.Add(other.Core);
+    NamingMemory([&] { return "the sheets at " + ScaleTitles(HeldScales) + " of two choices"; },
+                 [&] { Core.Add(other.Core); });
 }
 
 void ChoiceBinding::CheckHeld(unsigned mask) const {

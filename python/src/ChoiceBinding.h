@@ -41,8 +41,10 @@ public:
     // part p in messages ("part 2"); an empty label names positions by index.
     void AddRoutes(const std::vector<Pair>& parts, const std::vector<std::string>& labels,
                    Frame& frame, bool raiseNan);
-    // Polygons, each a list of rings, the outer first; longitudes joined the
-    // short way round (UnwrapLongitudes). A NaN anywhere raises.
+    // Polygons, each a list of rings, the outer first, taken as drawn in
+    // longitude and latitude (AreaCover.h); from a projected CRS, joined up
+    // the short way round (UnwrapLongitudes). A NaN anywhere raises; the core
+    // refuses a ring with no inside.
     void AddPolygons(const std::vector<std::vector<Pair>>& polygons, Frame& frame);
     void AddBox(double south, double west, double north, double east, Frame& frame);
     // Everything `other` chose, of the scales both hold.

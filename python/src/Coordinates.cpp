@@ -146,8 +146,14 @@ bool Frame::Moved(double first, double second, py::ssize_t index, sheetpick::Lat
                   Fault& fault) {
     try {
         const double unit = ArcSeconds() ? ArcSecondsPerDegree : 1.0;  // units per degree
-        const auto [lon, lat] = SourceGeographic ? Transform->Forward(second / unit, first / unit)
-                                                 : Transform->Forward(second, first);
+        auto [lon, lat] = SourceGeographic ? Transform->Forward(second / unit, first / unit)
+                                           : Transform->Forward(second, first);
+        // A datum shift gives a longitude within -180..180 degrees: it goes
+        // back to the turn the caller's longitude was in, so that a ring drawn
+        // past the 180th meridian (179 to 181) stays drawn so, as geo/ reads
+        // files.
+        if (SourceGeographic)
+            lon += 360 * std::round((second / unit - lon) / 360);
         if (!(std::fabs(lat) <= MaxLatitudeDegrees))
             throw sheetpick::geo::GeoError("a position of " + Transform->SourceName() +
                                            " lies beyond the pole in " +

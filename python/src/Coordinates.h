@@ -65,6 +65,7 @@ public:
 
     bool ArcSeconds() const { return ArcSec; }
     bool Transformed() const { return Transform != nullptr; }
+    bool SourceIsGeographic() const { return SourceGeographic; }
 
     // One position, latitude (or northing) first, in the caller's unit, into
     // `out`. False for a position to skip (a NaN, unless raiseNan) or to

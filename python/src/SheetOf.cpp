@@ -1,12 +1,15 @@
 #include "SheetOf.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "ScaleList.h"
+#include "SheetGrid.h"
 #include "SheetId.h"
 #include "Text.h"
 
@@ -83,6 +86,30 @@ private:
     bool SouthMark;
 };
 
+// The strs of the sheets met lately in a call, so that the points of one
+// sheet share its str: 65 536 places, each for the sheets whose key (column,
+// row and hemisphere) hashes there, the last one met. A call over fewer
+// sheets than that gives each, as a rule, one str; over the whole globe, where
+// most points have a sheet of their own, the table costs little.
+class RecentStrs {
+public:
+    struct Place {
+        uint64_t Key = ~uint64_t{0};  // no sheet's key
+        PyObject* Str = nullptr;      // borrowed from the result; null while Fresh
+        uint32_t Fresh = 0;           // the number of its name in the chunk
+    };
+
+    static uint64_t KeyOf(const SheetId& sheet) {
+        return uint64_t{static_cast<uint32_t>(sheet.Column())} << 33 |
+               uint64_t{static_cast<uint32_t>(sheet.Row())} << 1 | uint64_t{sheet.Southern()};
+    }
+    Place& At(uint64_t key) { return Places[(key * 0x9E3779B97F4A7C15ull) >> (64 - Bits)]; }
+
+private:
+    static constexpr int Bits = 16;
+    std::vector<Place> Places = std::vector<Place>(size_t{1} << Bits);
+};
+
 template <int Scale>
 py::array SheetOfArrayAt(const Doubles& lat, const Doubles& lon, Frame& frame,
                          const SheetOfOptions& options) {
@@ -94,28 +121,31 @@ py::array SheetOfArrayAt(const Doubles& lat, const Doubles& lon, Frame& frame,
     const double* la = lat.data();
     const double* lo = lon.data();
 
-    // Works in chunks: each chunk's sheets and names are found with the GIL
-    // released, then turned into str objects with it held, so that memory
-    // stays small and other threads get turns.
+    // Works in chunks: each chunk's sheets are found, and the names of the
+    // sheets not met lately written, with the GIL released; then those names
+    // are made str objects with it held, which the points share.
     constexpr py::ssize_t Chunk = 1 << 16;
-    // Per point of a chunk: the length of its name, or one of two marks, and
-    // the widest character it holds.
-    constexpr uint8_t NoSheet = 0xFF, SameAsBefore = 0xFE;
+    // Per point of a chunk: 0 for no sheet, a str already made, or (odd) the
+    // number of a name written in this chunk, times two, plus one.
+    std::vector<uintptr_t> picks(Chunk);
     std::vector<char16_t> units(static_cast<size_t>(Chunk) * NameSlot);
-    std::vector<uint8_t> lengths(Chunk);
-    std::vector<char16_t> widest(Chunk);
+    std::vector<uint8_t> lengths;
+    std::vector<char16_t> widest;
+    std::vector<uint64_t> keys;  // of the names written in the chunk
+    std::vector<PyObject*> fresh;
+    RecentStrs recent;
     Fault fault;
-    bool havePrevious = false;
-    SheetId previous = SheetId::At(0, 0, 0);
-    PyObject* previousStr = nullptr;  // borrowed from `result`
     const MarkedWriter<Scale> write(options.SouthMark);
 
     for (py::ssize_t start = 0; start < n; start += Chunk) {
         const py::ssize_t end = std::min(n, start + Chunk);
+        lengths.clear();
+        widest.clear();
+        keys.clear();
         {
             py::gil_scoped_release unlocked;
             for (py::ssize_t i = start; i < end; ++i) {
-                const size_t slot = static_cast<size_t>(i - start);
+                uintptr_t& pick = picks[static_cast<size_t>(i - start)];
                 sheetpick::LatLon p;
                 if (!frame.ToSheets(la[i], lo[i], options.RaiseNan, i, p, fault)) {
                     if (fault.What != Fault::None && !options.Refused)
@@ -124,39 +154,59 @@ py::array SheetOfArrayAt(const Doubles& lat, const Doubles& lon, Frame& frame,
                         options.Refused->push_back(fault);
                         fault = {};
                     }
-                    lengths[slot] = NoSheet;
+                    pick = 0;
                     continue;
                 }
                 const SheetId sheet = SheetId::Containing(Scale, p.Lat, p.Lon);
-                if (havePrevious && sheet == previous) {
-                    lengths[slot] = SameAsBefore;
+                const uint64_t key = RecentStrs::KeyOf(sheet);
+                RecentStrs::Place& place = recent.At(key);
+                if (place.Key == key) {
+                    pick = place.Str ? reinterpret_cast<uintptr_t>(place.Str)
+                                     : uintptr_t{place.Fresh} * 2 + 1;
                     continue;
                 }
-                lengths[slot] =
-                    static_cast<uint8_t>(write(sheet, &units[slot * NameSlot], widest[slot]));
-                previous = sheet;
-                havePrevious = true;
+                const auto number = static_cast<uint32_t>(lengths.size());
+                place = {key, nullptr, number};
+                pick = uintptr_t{number} * 2 + 1;
+                keys.push_back(key);
+                widest.push_back(0);
+                lengths.push_back(
+                    static_cast<uint8_t>(write(sheet, &units[number * NameSlot], widest.back())));
             }
         }
+        // The strs of the names written, held here until the points take them.
+        fresh.clear();
+        try {
+            for (size_t k = 0; k < lengths.size(); ++k)
+                fresh.push_back(NewStr(&units[k * NameSlot], lengths[k], widest[k]));
+        } catch (...) {
+            for (PyObject* str : fresh)
+                Py_DECREF(str);
+            throw;
+        }
+        if (fault.What == Fault::None) {
+            for (py::ssize_t i = start; i < end; ++i) {
+                const uintptr_t pick = picks[static_cast<size_t>(i - start)];
+                PyObject* value = pick == 0 ? Py_None
+                                  : pick & 1 ? fresh[pick / 2]
+                                             : reinterpret_cast<PyObject*>(pick);
+                Py_INCREF(value);
+                PyObject* old = out[i];
+                out[i] = value;
+                Py_XDECREF(old);
+            }
+            // Places still holding a name of this chunk get its str.
+            for (size_t k = 0; k < keys.size(); ++k) {
+                RecentStrs::Place& place = recent.At(keys[k]);
+                if (place.Key == keys[k] && place.Str == nullptr)
+                    place.Str = fresh[k];
+            }
+        }
+        // From here the result holds each of them.
+        for (PyObject* str : fresh)
+            Py_DECREF(str);
         if (fault.What != Fault::None)
             Raise(fault, shape, frame.ArcSeconds());
-        for (py::ssize_t i = start; i < end; ++i) {
-            const size_t slot = static_cast<size_t>(i - start);
-            PyObject* value;
-            if (lengths[slot] == NoSheet) {
-                value = Py_None;
-                Py_INCREF(value);
-            } else if (lengths[slot] == SameAsBefore) {
-                value = previousStr;
-                Py_INCREF(value);
-            } else {
-                value = NewStr(&units[slot * NameSlot], lengths[slot], widest[slot]);
-                previousStr = value;
-            }
-            PyObject* old = out[i];
-            out[i] = value;
-            Py_XDECREF(old);
-        }
     }
     return result;
 }
@@ -241,8 +291,16 @@ py::array SheetOfFixedAt(const Doubles& lat, const Doubles& lon, Frame& frame,
 
 py::array SheetOfArray(const Doubles& lat, const Doubles& lon, Frame& frame,
                        const SheetOfOptions& options) {
-    return WithScale(options.Scale,
-                     [&](auto s) { return SheetOfArrayAt<s()>(lat, lon, frame, options); });
+    return NamingMemory(
+        [&] {
+            return "the sheet names of " + std::to_string(lat.size()) + " points at " +
+                   ScaleTitles(1u << options.Scale);
+        },
+        [&] {
+            return WithScale(options.Scale, [&](auto s) {
+                return SheetOfArrayAt<s()>(lat, lon, frame, options);
+            });
+        });
 }
 
 py::array SheetOfFixed(const Doubles& lat, const Doubles& lon, Frame& frame,
@@ -261,6 +319,82 @@ py::object SheetOfScalar(double lat, double lon, Frame& frame, const SheetOfOpti
     }
     const SheetId sheet = SheetId::Containing(options.Scale, p.Lat, p.Lon);
     return StrFromCp1251(options.SouthMark ? sheet.MarkedName() : sheet.Name());
+}
+
+namespace {
+
+// The scale index of a scale as Python gives it (text, or a denominator as
+// an int), or -1. The text last read is kept (a reference held), as a loop
+// passes the same str object each time.
+int QuickScale(PyObject* scale) {
+    if (PyLong_CheckExact(scale)) {
+        int overflow = 0;
+        const long denominator = PyLong_AsLongAndOverflow(scale, &overflow);
+        for (int s = 0; s < SheetScaleCount && !overflow; ++s)
+            if (denominator == sheetpick::Scales[s].Denominator)
+                return s;
+        return -1;
+    }
+    if (!PyUnicode_CheckExact(scale))
+        return -1;
+    thread_local PyObject* lastText = nullptr;
+    thread_local int lastScale = -1;
+    if (scale == lastText)
+        return lastScale;
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(scale, &size);
+    if (text == nullptr) {
+        PyErr_Clear();
+        return -1;
+    }
+    int index = -1;
+    try {
+        const unsigned mask = sheetpick::ReadScaleSet({text, static_cast<size_t>(size)}).Bits;
+        if (mask != 0 && (mask & (mask - 1)) == 0)
+            index = std::countr_zero(mask);
+    } catch (const std::invalid_argument&) {
+        return -1;  // the package says what is wrong with it
+    }
+    Py_INCREF(scale);
+    Py_XDECREF(lastText);
+    lastText = scale;
+    lastScale = index;
+    return index;
+}
+
+// A Python float or int as a double; false for anything else.
+bool QuickNumber(PyObject* value, double& out) {
+    if (PyFloat_Check(value)) {
+        out = PyFloat_AS_DOUBLE(value);
+        return true;
+    }
+    if (!PyLong_CheckExact(value))
+        return false;
+    out = PyLong_AsDouble(value);
+    if (out == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+py::object SheetOfQuick(py::handle lat, py::handle lon, py::handle scale, bool southMark) {
+    static Frame plain(py::none(), py::none(), false);  // the sheets' own datum, degrees
+    double la = 0, lo = 0;
+    const int index = QuickScale(scale.ptr());
+    if (index < 0 || !QuickNumber(lat.ptr(), la) || !QuickNumber(lon.ptr(), lo))
+        return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    Fault fault;
+    sheetpick::LatLon p;
+    if (!plain.ToSheets(la, lo, false, 0, p, fault)) {
+        if (fault.What != Fault::None)
+            return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+        return py::none();
+    }
+    const SheetId sheet = SheetId::Containing(index, p.Lat, p.Lon);
+    return StrFromCp1251(southMark ? sheet.MarkedName() : sheet.Name());
 }
 
 }  // namespace sheetpick_python

@@ -32,4 +32,11 @@ py::array SheetOfFixed(const Doubles& lat, const Doubles& lon, Frame& frame,
 // One point: a str, or None for a NaN.
 py::object SheetOfScalar(double lat, double lon, Frame& frame, const SheetOfOptions& options);
 
+// sheet_of(lat, lon, scale) as most single calls make it, without the
+// package's handling of arguments: two Python numbers in degrees of the
+// sheets' own datum and a scale as text or a denominator give a str, or None
+// for a NaN. Anything else, or a position to refuse, gives NotImplemented:
+// the package then handles the call and says what is wrong.
+py::object SheetOfQuick(py::handle lat, py::handle lon, py::handle scale, bool southMark);
+
 }  // namespace sheetpick_python

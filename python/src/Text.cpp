@@ -90,6 +90,14 @@ std::string Utf8Message(std::string_view text) {
     return sheetpick::IsValidUtf8(text) ? std::string(text) : sheetpick::Utf8FromCp1251(text);
 }
 
+std::string ScaleTitles(unsigned mask) {
+    std::string titles;
+    for (int s = 0; s < sheetpick::SheetScaleCount; ++s)
+        if ((mask >> s) & 1u)
+            titles += (titles.empty() ? "" : ", ") + std::string(sheetpick::Scales[s].Title);
+    return titles;
+}
+
 void RegisterExceptionTranslator() {
     py::register_exception_translator([](std::exception_ptr thrown) {
         const auto raise = [](const std::exception& e) {
@@ -98,6 +106,8 @@ void RegisterExceptionTranslator() {
         try {
             if (thrown)
                 std::rethrow_exception(thrown);
+        } catch (const OutOfMemory& e) {
+            PyErr_SetString(PyExc_MemoryError, e.what());
         } catch (const std::invalid_argument& e) {
             raise(e);
         } catch (const std::out_of_range& e) {

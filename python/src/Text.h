@@ -6,6 +6,8 @@
 #include <pybind11/pybind11.h>
 
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +51,30 @@ py::list StrList(const std::vector<std::string>& cp1251);
 // valid UTF-8 is read as 1251, as the core itself reads text of either kind.
 std::string Utf8Message(std::string_view text);
 
+// The core ran out of memory doing what a call asked; the message says what
+// that was. Raised in Python as MemoryError.
+struct OutOfMemory : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Runs `work`; std::bad_alloc from it becomes OutOfMemory saying "not enough
+// memory for <asked()>", with advice.
+template <class Work, class Asked>
+decltype(auto) NamingMemory(Asked&& asked, Work&& work) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory("not enough memory for " + asked() +
+                          ": ask for coarser scales or less at a time");
+    }
+}
+
+// The scales of a bit mask as the grid titles them: "1 : 2 000, 1 : 10 000".
+std::string ScaleTitles(unsigned mask);
+
 // Turns the core's and geo/'s exceptions into Python's ValueError, their
-// messages in UTF-8 (registered once, when the module is loaded).
+// messages in UTF-8, and OutOfMemory into MemoryError (registered once, when
+// the module is loaded).
 void RegisterExceptionTranslator();
 
 }  // namespace sheetpick_python

@@ -164,6 +164,13 @@ PYBIND11_MODULE(_core, m) {
         Frame f = frame(crs, sheetsCrs, arcsec);
         return SheetOfScalar(lat, lon, f, {scale, raiseNan, southMark});
     });
+    m.def("sheet_of_quick", [](py::handle lat, py::handle lon, py::handle scale,
+                               py::handle southMark) {
+        const int mark = PyObject_IsTrue(southMark.ptr());
+        if (mark < 0)
+            throw py::error_already_set();
+        return SheetOfQuick(lat, lon, scale, mark == 1);
+    });
     m.def("transform", [frame](const Doubles& lat, const Doubles& lon, py::object crs,
                                py::object sheetsCrs, bool arcsec, bool raiseNan) {
         Frame f = frame(crs, sheetsCrs, arcsec);

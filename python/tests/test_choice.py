@@ -4,6 +4,7 @@ samples (the same names in the same order), and the Choice's own behaviour."""
 
 import json
 import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -190,3 +191,52 @@ def test_routes_from_geo_interface_are_longitude_first():
     assert sheets_for_route(parts, scales="1M") == {1_000_000: ["C-32", "C-37"]}
     with pytest.raises(ValueError, match="not a Polygon"):
         sheets_for_route(shapely.Polygon([(0, 0), (1, 0), (1, 1)]))
+
+
+def test_a_polygon_is_taken_as_drawn_round_the_whole_earth():
+    # From -180 to 180 degrees: every one of the 60 zones, in the 20 rows of
+    # 4 degrees either side of the equator.
+    ring = [(-80, -180), (-80, 180), (80, 180), (80, -180)]
+    expected = {"%s-%d%s" % (row, zone, mark) for row in "ABCDEFGHIJKLMNOPQRST"
+                for zone in range(1, 61) for mark in ("", sheetpick.SOUTH_MARK)}
+    geojson = {"type": "Polygon", "coordinates": [[[lon, lat] for lat, lon in ring + ring[:1]]]}
+    for geometry in ([ring], geojson):
+        got = sheetpick.sheets_for_polygon(geometry, "1M")[1_000_000]
+        assert len(got) == 2400
+        assert set(got) == expected
+
+
+@pytest.mark.parametrize("rings, said", [
+    ([[(55, 37), (56, 38), (57, 39)]], "its outer ring encloses no area"),
+    ([[(55, 37), (56, 38), (55, 37), (55, 37)]], "its outer ring has 2 distinct vertices"),
+    ([[(55, 37), (55, 38), (56, 38), (56, 37)], [(55.25, 37.25), (55.5, 37.5), (55.75, 37.75)]],
+     "its hole 0 encloses no area"),
+    ([[(55, 37), (57, 38), (55, 38), (56, 37)]], "its outer ring crosses or touches itself"),
+])
+def test_the_core_refuses_a_ring_that_is_not_simple(rings, said):
+    choice = Choice(scales="100k")
+    choice.add_point(55.5, 37.5)
+    before = choice.lists()
+    with pytest.raises(ValueError, match="polygon 0 is not valid: " + said):
+        choice.add_polygon(rings)
+    assert choice.lists() == before
+
+
+def test_running_out_of_memory_says_what_was_asked(tmp_path):
+    # The box round the earth at 1:2 000 holds some 800 million sheets: with
+    # its address space held to a little more than it uses, the core runs out.
+    script = tmp_path / "ask.py"
+    script.write_text(
+        "import resource, sheetpick\n"
+        "size = int(open('/proc/self/status').read().split('VmSize:')[1].split()[0]) * 1024\n"
+        "limit = (size + (400 << 20), resource.getrlimit(resource.RLIMIT_AS)[1])\n"
+        "resource.setrlimit(resource.RLIMIT_AS, limit)\n"
+        "try:\n"
+        "    sheetpick.sheets_for_box(-80, -180, 80, 180, '2k')\n"
+        "except MemoryError as e:\n"
+        "    print(e)\n")
+    done = subprocess.run([sys.executable, str(script)], capture_output=True, text=True,
+                          timeout=300)
+    assert done.stdout.strip() == (
+        "not enough memory for the sheets at 1 : 2 000 of the box from -80 to 80 north and "
+        "-180 to 180 east: ask for coarser scales or less at a time"), done.stderr

@@ -235,3 +235,31 @@ def test_fixed_width_strings_hold_the_same_names(scale):
         sheet_of(np.full((2, 2), 100.0), 0, scale, dtype="U")
     with pytest.raises(ValueError, match="dtype"):
         sheet_of(lat, lon, scale, dtype="S")
+
+
+def test_points_of_one_sheet_share_one_str_however_they_come():
+    # A few dozen sheets at 1:10 000, the points in no order, over more than
+    # one chunk of the module's work.
+    rng = np.random.default_rng(4)
+    lat = rng.uniform(55.6, 55.9, 150_000)
+    lon = rng.uniform(37.4, 37.8, 150_000)
+    got = sheet_of(lat, lon, "10k")
+    ids = {}
+    for name in got:
+        ids.setdefault(name, set()).add(id(name))
+    assert 50 < len(ids) and all(len(one) == 1 for one in ids.values())
+    for i in range(0, len(lat), 97):
+        assert got[i] == rule_name_10k(lat[i] * 3600, lon[i] * 3600)
+
+
+def test_single_calls_answer_as_the_rules_in_every_form():
+    rng = np.random.default_rng(6)
+    for la, lo in zip(rng.uniform(-90, 90, 2000), rng.uniform(-360, 360, 2000)):
+        expected = rule_name_10k(la * 3600, lo * 3600)
+        assert sheet_of(float(la), float(lo), "10k") == expected
+        assert sheet_of(np.float64(la), float(lo), 10_000) == expected
+        assert sheet_of(la, lo, "1:10 000", south_mark=False) == expected.replace(" (Ю.П.)", "")
+    assert sheet_of(55, 37, "10k") == rule_name_10k(55 * 3600, 37 * 3600)
+    assert sheet_of(2 ** 80, 0, "10k", errors="coerce") is None
+    with pytest.raises(ValueError, match="latitude"):
+        sheet_of(2 ** 80, 0, "10k")

@@ -21,7 +21,7 @@ _spec.loader.exec_module(table)
 OFFERED = (1_000_000, 500_000, 200_000, 100_000, 50_000, 25_000, 10_000, 5_000, 2_000)
 
 
-@pytest.mark.parametrize('case', [c for c in table.CASES if table.geojson(c) is not None],
+@pytest.mark.parametrize('case', [c for c in table.ANSWERED if table.geojson(c) is not None],
                          ids=lambda c: c['name'])
 def test_the_plugin_answers_the_table_as_the_tool_does(case, qgis, tmp_path):  # noqa: F811
     shown = [s for s in case['scales'] if table.DENOMINATORS[s] in OFFERED]

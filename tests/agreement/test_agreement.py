@@ -21,6 +21,8 @@ import pytest
 
 HERE = pathlib.Path(__file__).parent
 CASES = json.loads((HERE / "cases.json").read_text(encoding="utf-8"))["cases"]
+ANSWERED = [c for c in CASES if not c.get("refused")]
+REFUSED = [c for c in CASES if c.get("refused")]
 CLI = os.environ.get("SHEETPICK_CLI", "sheetpick-cli")
 DENOMINATORS = {"1M": 1000000, "500k": 500000, "200k": 200000, "100k": 100000, "50k": 50000,
                 "25k": 25000, "10k": 10000, "5k": 5000, "2k": 2000}
@@ -189,7 +191,7 @@ def database_answers(case):
     return {"database": found}
 
 
-@pytest.mark.parametrize("case", CASES, ids=[c["name"] for c in CASES])
+@pytest.mark.parametrize("case", ANSWERED, ids=[c["name"] for c in ANSWERED])
 def test_every_front_end_gives_the_same_sheets(case, tmp_path):
     answers = cli_answers(case, tmp_path)
     answers.update(python_answers(case))
@@ -200,3 +202,31 @@ def test_every_front_end_gives_the_same_sheets(case, tmp_path):
         assert found == first, "%s and %s differ" % (way, first_way)
     for scale, names in case.get("expect", {}).items():
         assert first[scale] == set(names), scale
+
+
+def refusals(case, tmp_path):
+    """How each front end refuses the case's GeoJSON: name of the way -> its
+    message, or None where the way took the input."""
+    path = tmp_path / "case.geojson"
+    path.write_text(json.dumps(geojson(case)), encoding="utf-8")
+    done = subprocess.run([CLI, *scale_args(case), "--format", "json", "--input-file", str(path)],
+                          capture_output=True, text=True, timeout=120)
+    errors = [json.loads(line)["error"] for line in done.stdout.splitlines()
+              if "error" in json.loads(line)]
+    found = {"cli json": errors[0] if done.returncode != 0 and errors else None}
+    if os.environ.get("SHEETPICK_PYTHON", "1").upper() not in ("0", "OFF", "FALSE"):
+        import sheetpick
+        try:
+            sheetpick.sheets_for_geometry(geojson(case)["features"][0]["geometry"],
+                                          [DENOMINATORS[s] for s in case["scales"]],
+                                          crs=crs_of(case), errors="raise")
+            found["python geometry"] = None
+        except ValueError as e:
+            found["python geometry"] = str(e)
+    return found
+
+
+@pytest.mark.parametrize("case", REFUSED, ids=[c["name"] for c in REFUSED])
+def test_every_front_end_refuses_the_same_inputs(case, tmp_path):
+    for way, message in refusals(case, tmp_path).items():
+        assert message and "valid" in message, "%s took %s" % (way, case["name"])
