@@ -79,11 +79,33 @@ bool IsZip(const std::string& path) {
     return EQUAL(extension.c_str(), ".zip") || EQUAL(extension.c_str(), ".kmz");
 }
 
+std::string Mebibytes(uint64_t bytes) {
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB";
+}
+
+// Refuses an archive whose files together expand past MaxExpandedInput, as
+// its directory states their sizes (GDAL reads no further than those).
+void CheckExpandedSize(const std::string& root) {
+    uint64_t total = 0;
+    char** entries = VSIReadDirRecursive(root.c_str());
+    for (char** entry = entries; entry && *entry; ++entry) {
+        VSIStatBufL st;
+        if (VSIStatL((root + "/" + *entry).c_str(), &st) == 0 && VSI_ISREG(st.st_mode))
+            total += static_cast<uint64_t>(st.st_size);
+    }
+    CSLDestroy(entries);
+    if (total > MaxExpandedInput)
+        throw GeoError("it expands to " + Mebibytes(total) + ", more than the limit of " +
+                       Mebibytes(MaxExpandedInput) + "; unzip it and give the files inside");
+}
+
 // What GDAL reads in a local zip file: the archive itself (a KMZ, a folder of
 // shapefiles), or else the one vector dataset inside it; empty when there is
-// none. Throws GeoError for several, which cannot be told apart.
+// none. Throws GeoError for several, which cannot be told apart, and for an
+// archive that expands too far.
 std::string InZip(const std::string& zip, const char* const* allowed) {
     const std::string root = "/vsizip/" + zip;
+    CheckExpandedSize(root);
     if (GDALIdentifyDriverEx(zip.c_str(), GDAL_OF_VECTOR, allowed, nullptr))
         return zip;  // a .kmz: its driver reads it whole
     if (GDALIdentifyDriverEx(root.c_str(), GDAL_OF_VECTOR, allowed, nullptr))
@@ -155,16 +177,18 @@ std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
         GDALIdentifyDriverEx(file.c_str(), GDAL_OF_VECTOR, allowed.data(), nullptr);
     if (!driver)
         return nullptr;
+    const std::string driverName = GDALGetDriverShortName(driver);
     // A CSV file's coordinate columns, by the names people give them.
-    const bool csv = EQUAL(GDALGetDriverShortName(driver), "CSV");
+    const bool csv = driverName == "CSV";
     const char* const csvOptions[] = {"X_POSSIBLE_NAMES=lon,long,longitude,lng,x,easting",
                                       "Y_POSSIBLE_NAMES=lat,latitude,y,northing",
                                       "GEOM_POSSIBLE_NAMES=wkt,geometry,geom,the_geom",
                                       "KEEP_GEOM_COLUMNS=NO", nullptr};
     state->Dataset.reset(GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
                                            allowed.data(), csv ? csvOptions : nullptr, nullptr));
+    // A file GDAL knows but cannot read is no text either: GDAL's reason.
     if (!state->Dataset)
-        return nullptr;
+        throw GeoError("GDAL's " + driverName + " driver cannot read it" + GdalSays());
     bool anyGeometry = false;
     for (OGRLayer* layer : state->Dataset->GetLayers())
         anyGeometry = anyGeometry || layer->GetLayerDefn()->GetGeomFieldCount() > 0;
@@ -389,11 +413,28 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
             continue;
         }
         layer->ResetReading();
+        std::string lastId;  // of the feature read last, to say where reading failed
         for (;;) {
             std::unique_ptr<OGRFeature> feature;
+            std::string readError;
             {
-                QuietGdal quiet;
+                GdalFailures failures;
                 feature.reset(layer->GetNextFeature());
+                readError = failures.First();
+                if (failures.Any() && readError.empty())
+                    readError = "a read error";
+            }
+            // Any error GDAL reports while reading ends the layer: a row it
+            // skipped, a damaged page, is never passed over in silence.
+            if (!readError.empty()) {
+                result = Feature();
+                result.Layer = layerName;
+                result.Error = Place(s.Path, layerName) + ": GDAL cannot read on " +
+                               (lastId.empty() ? "from its first feature"
+                                               : "after feature " + lastId) +
+                               ": " + readError;
+                sink(result);
+                break;
             }
             if (!feature)
                 break;
@@ -402,6 +443,7 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
                 result.Id = feature->GetFieldAsString(idField);
             if (result.Id.empty())
                 result.Id = std::to_string(feature->GetFID());
+            lastId = result.Id;
             result.Points.clear();
             result.Routes.clear();
             result.Areas.clear();
