@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <stdexcept>
@@ -135,6 +136,9 @@ struct FeatureSource::State {
     std::string FallbackWkt;
     std::unique_ptr<GDALDataset, DatasetCloser> Dataset;
     std::string Last;
+    // Layers whose definition GDAL could not read (a VirtualOGR table whose
+    // file is gone, say), with GDAL's reason.
+    std::map<std::string, std::string> Unopened;
     bool Said[Notice::KindCount] = {};
     // Keeps a notice for the next feature, once a file for each kind.
     void Note(Notice notice, Feature& feature) {
@@ -190,8 +194,13 @@ std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
     if (!state->Dataset)
         throw GeoError("GDAL's " + driverName + " driver cannot read it" + GdalSays());
     bool anyGeometry = false;
-    for (OGRLayer* layer : state->Dataset->GetLayers())
-        anyGeometry = anyGeometry || layer->GetLayerDefn()->GetGeomFieldCount() > 0;
+    for (OGRLayer* layer : state->Dataset->GetLayers()) {
+        GdalFailures failures;
+        const bool geometry = layer->GetLayerDefn()->GetGeomFieldCount() > 0;
+        if (failures.Any())
+            state->Unopened[layer->GetName()] = failures.First();
+        anyGeometry = anyGeometry || geometry || failures.Any();
+    }
     if (!anyGeometry)
         return nullptr;  // a table without coordinates: lines of text
     source->state_ = std::move(state);
@@ -374,10 +383,22 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
     }
     for (OGRLayer* layer : layers) {
         const std::string layerName = layer->GetName();
-        if (layer->GetLayerDefn()->GetGeomFieldCount() == 0)
-            continue;  // a table without geometry, e.g. a GeoPackage's attribute table
         Feature result;
         result.Layer = layerName;
+        if (const auto unopened = s.Unopened.find(layerName); unopened != s.Unopened.end()) {
+            result.Error = Place(s.Path, layerName) + ": GDAL cannot open it: " + unopened->second;
+            sink(result);
+            continue;
+        }
+        if (layer->GetLayerDefn()->GetGeomFieldCount() == 0) {
+            // A table without geometry, e.g. a GeoPackage's attribute table,
+            // is passed over unless it was asked for.
+            if (!s.Options.Layers.empty()) {
+                result.Error = Place(s.Path, layerName) + ": it holds no geometry";
+                sink(result);
+            }
+            continue;
+        }
         std::vector<Notice> layerNotices;
         std::optional<LayerReader> reader;
         int idField = -1;
