@@ -96,14 +96,15 @@ kmz-expands)
     expect_lines_at_most bomb 1
     ;;
 full-disk)
-    # A file size limit stands for a full disk: each write past it fails.
+    # A file size limit stands for a full disk: each write past it fails
+    # (the program ignores the signal that would end it).
     for out in o.txt o.geojson o.kml o.csv o.shp; do
         rm -rf output && mkdir output
         echo earlier >"output/$out"
         stem=${out%.*}
         ext=${out##*.}
         [ "$ext" = txt ] || echo earlier >"output/${stem}_input.$ext"
-        run "$out" bash -c 'trap "" XFSZ; ulimit -f 10; exec "$0" "$@"' "$CLI" --scale 10k \
+        run "$out" bash -c 'ulimit -f 10; exec "$0" "$@"' "$CLI" --scale 10k \
             --bbox 55 37 56 39 --output-file "output/$out"
         expect_status "$out" 1
         expect_said "$out" "output/$out"
@@ -111,6 +112,14 @@ full-disk)
         [ "$ext" = txt ] || expect_kept "output/${stem}_input.$ext"
         expect_lines_at_most "$out" 2
     done
+    rm -rf output && mkdir output
+    echo earlier >output/list.txt
+    run export bash -c 'ulimit -f 1; exec "$0" "$@"' "$CLI" --scale 10k --bbox 55 37 56 39 \
+        --export output/list.txt --output-file /dev/null
+    expect_status export 1
+    expect_said export "output/list.txt"
+    expect_kept output/list.txt
+    expect_no_leftovers list.txt
     ;;
 help-to-full-device)
     for option in --help --version; do
