@@ -445,9 +445,10 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
                 if (failures.Any() && readError.empty())
                     readError = "a read error";
             }
-            // Any error GDAL reports while reading ends the layer: a row it
-            // skipped, a damaged page, is never passed over in silence.
-            if (!readError.empty()) {
+            // Any error GDAL reports while reading is never passed over in
+            // silence: with a feature, an error of that feature; without, a
+            // row it skipped or a damaged page, the end of the layer.
+            if (!readError.empty() && !feature) {
                 result = Feature();
                 result.Layer = layerName;
                 result.Error = Place(s.Path, layerName) + ": GDAL cannot read on " +
@@ -474,6 +475,8 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
                 s.Note(std::move(notice), result);
             layerNotices.clear();
             try {
+                if (!readError.empty())
+                    throw GeoError("GDAL reports: " + readError);
                 const OGRGeometry* g = feature->GetGeometryRef();
                 if (!g)
                     throw GeoError("no geometry");
