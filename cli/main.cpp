@@ -782,7 +782,6 @@ int Main(int argc, const char* const* argv) {
 }
 
 int Main(const Options& options) {
-
     // The CRSs are options: one that cannot be used is a usage error.
     std::optional<GisRun> gis;
     try {

@@ -142,7 +142,8 @@ std::string TakeWriteFailure(const std::filesystem::path& folder) {
     std::lock_guard lock(FailuresLock);
     std::string failure;
     auto& failures = Failures();
-    for (auto it = failures.lower_bound(under); it != failures.end() && it->first.starts_with(under);) {
+    for (auto it = failures.lower_bound(under);
+         it != failures.end() && it->first.starts_with(under);) {
         if (failure.empty())
             failure = std::filesystem::path(it->first).filename().string() + ": " + it->second;
         it = failures.erase(it);

@@ -451,10 +451,10 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
             if (!readError.empty() && !feature) {
                 result = Feature();
                 result.Layer = layerName;
-                result.Error = Place(s.Path, layerName) + ": GDAL cannot read on " +
-                               (lastId.empty() ? "from its first feature"
-                                               : "after feature " + lastId) +
-                               ": " + readError;
+                result.Error =
+                    Place(s.Path, layerName) + ": GDAL cannot read on " +
+                    (lastId.empty() ? "from its first feature" : "after feature " + lastId) + ": " +
+                    readError;
                 sink(result);
                 break;
             }
