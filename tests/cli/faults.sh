@@ -132,11 +132,14 @@ help-to-full-device)
     done
     ;;
 csv-long-row)
-    # The second row is longer than GDAL reads as one line.
+    # The second row is longer than GDAL reads as one line: its limit (10 MB
+    # unless set) set to 100 kB, as a sanitizer build's reallocations make
+    # reading 10 MB take minutes.
     "$PYTHON" -c '
 with open("long.csv", "w") as f:
-    f.write("name,lat,lon\na,55.7,37.6\nb,55.8," + "3" * 11_000_000 + "\nc,56.1,38.2\n")'
-    run long "$CLI" --scale 1m --from EPSG:4284 --input-file long.csv
+    f.write("name,lat,lon\na,55.7,37.6\nb,55.8," + "3" * 200_000 + "\nc,56.1,38.2\n")'
+    run long env OGR_CSV_MAX_LINE_SIZE=100000 "$CLI" --scale 1m --from EPSG:4284 \
+        --input-file long.csv
     expect_status long 1
     expect_said long "long.csv, layer long: GDAL cannot read on after feature a:"
     ;;
