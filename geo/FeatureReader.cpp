@@ -127,6 +127,24 @@ std::string InZip(const std::string& zip, const char* const* allowed) {
     return found.empty() ? std::string() : found[0];
 }
 
+// The VirtualOGR tables of an SQLite database or GeoPackage, which read
+// another file (any file, or the network) as GDAL opens it: not read, as the
+// virtual format is not.
+std::map<std::string, std::string> VirtualTables(GDALDataset& data, const std::string& driver) {
+    std::map<std::string, std::string> tables;
+    if (driver != "SQLite" && driver != "GPKG")
+        return tables;
+    OGRLayer* found = data.ExecuteSQL(
+        "SELECT name FROM sqlite_master WHERE sql LIKE '%VirtualOGR%'", nullptr, nullptr);
+    if (!found)
+        return tables;
+    for (auto& row : *found)
+        tables[row->GetFieldAsString(0)] =
+            "a VirtualOGR table, which would read another file: not read";
+    data.ReleaseResultSet(found);
+    return tables;
+}
+
 }  // namespace
 
 struct FeatureSource::State {
@@ -136,8 +154,8 @@ struct FeatureSource::State {
     std::string FallbackWkt;
     std::unique_ptr<GDALDataset, DatasetCloser> Dataset;
     std::string Last;
-    // Layers whose definition GDAL could not read (a VirtualOGR table whose
-    // file is gone, say), with GDAL's reason.
+    // Layers not read, with the reason: GDAL could not read their definition,
+    // or they are VirtualOGR tables.
     std::map<std::string, std::string> Unopened;
     bool Said[Notice::KindCount] = {};
     // Keeps a notice for the next feature, once a file for each kind.
@@ -194,11 +212,15 @@ std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
     if (!state->Dataset)
         throw GeoError("GDAL's " + driverName + " driver cannot read it" + GdalSays());
     bool anyGeometry = false;
+    state->Unopened = VirtualTables(*state->Dataset, driverName);
+    anyGeometry = !state->Unopened.empty();
     for (OGRLayer* layer : state->Dataset->GetLayers()) {
+        if (state->Unopened.contains(layer->GetName()))
+            continue;
         GdalFailures failures;
         const bool geometry = layer->GetLayerDefn()->GetGeomFieldCount() > 0;
         if (failures.Any())
-            state->Unopened[layer->GetName()] = failures.First();
+            state->Unopened[layer->GetName()] = "GDAL cannot open it: " + failures.First();
         anyGeometry = anyGeometry || geometry || failures.Any();
     }
     if (!anyGeometry)
@@ -386,7 +408,7 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
         Feature result;
         result.Layer = layerName;
         if (const auto unopened = s.Unopened.find(layerName); unopened != s.Unopened.end()) {
-            result.Error = Place(s.Path, layerName) + ": GDAL cannot open it: " + unopened->second;
+            result.Error = Place(s.Path, layerName) + ": " + unopened->second;
             sink(result);
             continue;
         }

@@ -192,7 +192,8 @@ db.commit()'
     expect_status sqlite 1
     expect_lines_at_most sqlite 1
 
-    # A VirtualOGR table, in a database GDAL reads, whose file is gone.
+    # VirtualOGR tables, in a database GDAL reads: they would read other
+    # files, here a.csv (and one whose file is gone).
     ogr2ogr -f SQLite virtual.sqlite a.csv -oo X_POSSIBLE_NAMES=lon -oo Y_POSSIBLE_NAMES=lat \
         -a_srs EPSG:4284 -nln points || fail "ogr2ogr could not make the database"
     "$PYTHON" -c '
@@ -201,11 +202,15 @@ db = sqlite3.connect("virtual.sqlite")
 db.execute("pragma writable_schema = on")
 db.execute("insert into sqlite_master values (\"table\", \"v\", \"v\", 0, "
            "\"create virtual table v using VirtualOGR(\x27gone.csv\x27)\")")
+db.execute("insert into sqlite_master values (\"table\", \"w\", \"w\", 0, "
+           "\"create virtual table w using VirtualOGR(\x27a.csv\x27)\")")
 db.execute("insert into geometry_columns values (\"v\", \"geometry\", 1, 2, 4284, \"WKB\")")
+db.execute("insert into geometry_columns values (\"w\", \"geometry\", 1, 2, 4284, \"WKB\")")
 db.commit()'
     run virtual "$CLI" --scale 1m --input-file virtual.sqlite
     expect_status virtual 1
-    expect_said virtual "virtual.sqlite, layer v: GDAL cannot open it"
+    expect_said virtual "virtual.sqlite, layer v: a VirtualOGR table, which would read another file"
+    expect_said virtual "virtual.sqlite, layer w: a VirtualOGR table, which would read another file"
     expect_said virtual "N-37"  # the other layer's point
 
     # Entities that expand a billion times: not GPX to GDAL, and no text.
