@@ -97,6 +97,19 @@ void BM_MillionVertexComb(benchmark::State& state) {
 }
 BENCHMARK(BM_MillionVertexComb)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
 
+// The same comb counted block by block, as a large result is before it is
+// written.
+void BM_MillionVertexCombSweep(benchmark::State& state) {
+    const std::vector<AreaPolygon> area{Comb(250'000)};
+    uint64_t sheets = 0;
+    for (auto _ : state) {
+        sheets = sheetpick::AreaSweep(area, static_cast<int>(state.range(0))).Count();
+        benchmark::DoNotOptimize(sheets);
+    }
+    state.counters["sheets"] = static_cast<double>(sheets);
+}
+BENCHMARK(BM_MillionVertexCombSweep)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -65,7 +65,8 @@ Input
                         with its layer and id. Points are points, each line
                         string a route traced leg by leg, polygons areas.
                         A local .zip or .kmz is read through GDAL's zip
-                        support; a file that is neither GIS nor text is
+                        support, up to 1 GiB unpacked; a file that is neither
+                        GIS nor text, or that GDAL knows but cannot read, is
                         refused in one line. With several files each result
                         names its file (json "file", a csv column, a layer
                         field, a line "# FILE" before echoed text)

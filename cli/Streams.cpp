@@ -256,6 +256,9 @@ void ReleaseTemporaryFolder(const std::string& path) {
 }
 
 void RemoveTemporariesOnSignals() {
+    // Past a file size limit (ulimit -f) a write fails and is reported as a
+    // full disk is, instead of ending the process.
+    ::signal(SIGXFSZ, SIG_IGN);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
         struct sigaction old {};
         if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)

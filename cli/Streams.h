@@ -109,7 +109,8 @@ private:
 // From now on SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary files
 // of every OutputFile and every temporary folder held (below), then end the
 // process by the same signal with its usual action (so the status says
-// which). A signal ignored when the process started stays ignored.
+// which). A signal ignored when the process started stays ignored. SIGXFSZ
+// is ignored: a write past a file size limit fails as on a full disk.
 void RemoveTemporariesOnSignals();
 
 // A folder of temporary files (the layer writer's), removed with everything

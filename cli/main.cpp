@@ -40,6 +40,41 @@ struct RunStopped {
     std::string Why;
 };
 
+// What the run is at, to name it when memory runs out: the file being read
+// and its line, or a feature or box by its label.
+struct Working {
+    std::string File;  // empty: typed requests
+    size_t Line = 0;
+    std::string Label;  // a feature, a box; empty: the line
+};
+Working Now;
+
+// "--input-file a.kml, feature roads/7", "line 3 of b.txt", ...
+std::string WorkingText() {
+    const std::string& file = Now.File;
+    if (!Now.Label.empty())
+        return (file.empty() ? "" : file + ", ") + Now.Label;
+    if (Now.Line > 0)
+        return "line " + std::to_string(Now.Line) + " of " + (file.empty() ? "the input" : file);
+    return file.empty() ? "the start of the run" : file;
+}
+
+// The scales and mode asked for, as the options give them.
+std::string AskedText(const Options& options) {
+    std::string scales;
+    for (int scale = 0; scale < SheetScaleCount; ++scale)
+        if (options.Scales.Has(scale))
+            scales += (scales.empty() ? "" : ", ") + std::string(Scales[scale].Title);
+    std::string asked = "sheets at " + scales;
+    if (options.Mode == RunMode::Union)
+        asked += ", --union";
+    else if (options.Mode == RunMode::Path)
+        asked += ", --path";
+    if (!options.ExportFile.empty())
+        asked += ", --export";
+    return asked;
+}
+
 std::vector<std::string> SplitRequests(std::string_view text) {
     std::vector<std::string> lines;
     for (size_t start = 0;;) {
@@ -220,6 +255,7 @@ private:
 
 void Run::Line(size_t number, std::string_view text) {
     LastLine = number;
+    Now.Line = number;
     if (Opts.Mode == RunMode::Bounds) {
         for (const std::string_view name : sheetpick::SheetNamesOnLine(text)) {
             std::optional<sheetpick::IssuedSheet> sheet;
@@ -306,6 +342,7 @@ bool Run::Large(const std::string& label, const sheetpick::geo::Feature& f,
 
 void Run::Shape(const std::string& layer, const std::string& id, const sheetpick::geo::Feature& f) {
     const std::string label = id.empty() ? layer : layer + "/" + id;
+    Now.Label = label;
     std::vector<sheetpick::AreaPolygon> areas;
     uint64_t total = 0;
     bool stream = false;
@@ -640,6 +677,20 @@ bool IsBinary(int fd) {
     return text.find('\0') != std::string_view::npos;
 }
 
+// Whether a file begins, after blanks and a UTF-8 byte-order mark, with "<":
+// XML or HTML, never lines of requests.
+bool IsMarkup(int fd) {
+    char head[512];
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    if (got <= 0)
+        return false;
+    std::string_view text(head, static_cast<size_t>(got));
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text[first] == '<';
+}
+
 // Every input in turn: typed lines, or standard input, then each input file.
 void ReadInputs(Run& run, const Options& options, LineSource* strings,
                 const std::vector<int>& inputFds, OutputFile& out, GisSide& gis) {
@@ -682,6 +733,7 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
         // file is lines of text.
         std::unique_ptr<FeatureFile> features;
         run.File = file;
+        Now = {run.File, 0, {}};
         if (file != "-") {
             try {
                 features = gis.Open(file);
@@ -700,6 +752,10 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
         } else if (file != "-" && IsBinary(inputFds[i])) {
             Complain(file + " is neither a GIS file GDAL reads nor text: not read");
             run.Failed = true;
+        } else if (file != "-" && IsMarkup(inputFds[i])) {
+            Complain(file + " is XML that GDAL does not take for a GIS file (a GPX, KML or GML " +
+                     "file begins with its own element): not read");
+            run.Failed = true;
         } else {
             FileLines input(inputFds[i], &out);
             readLines(input, file == "-" ? "the input" : file);
@@ -707,6 +763,19 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
     }
 }
 
+// Writes the text of --help, --version or the synopsis; false, said on
+// standard error, when it could not be written (a full disk, a closed pipe).
+bool Say(const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0)
+        return true;
+    Complain(std::string("cannot write to standard output: ") + std::strerror(errno));
+    return false;
+}
+
+int Main(const Options& options);
+
+// Reads the options and runs; running out of memory ends the run with a
+// message naming what it was at, the outputs left as they were.
 int Main(int argc, const char* const* argv) {
     Options options;
     try {
@@ -719,19 +788,25 @@ int Main(int argc, const char* const* argv) {
         Complain(e.what());
         return 1;
     }
-    if (options.Help) {
-        std::fputs(HelpText, stdout);
-        return 0;
+    if (options.Help)
+        return Say(HelpText) ? 0 : 1;
+    if (options.Synopsis)
+        return Say(SynopsisText) ? 0 : 1;
+    if (options.Version)
+        return Say(std::string("sheetpick-cli ") + SHEETPICK_VERSION + "\n") ? 0 : 1;
+    try {
+        return Main(options);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {  // a size past what a container holds
     }
-    if (options.Synopsis) {
-        std::fputs(SynopsisText, stdout);
-        return 0;
-    }
-    if (options.Version) {
-        std::printf("sheetpick-cli %s\n", SHEETPICK_VERSION);
-        return 0;
-    }
+    // The work's memory is free again by now; the outputs' temporary files
+    // went with it.
+    Complain("out of memory at " + WorkingText() + " (" + AskedText(options) +
+             "): ask for less (a coarser --scale, a smaller area or file) or allow more memory");
+    return 1;
+}
 
+int Main(const Options& options) {
     // The CRSs are options: one that cannot be used is a usage error.
     std::unique_ptr<GisSide> gis;
     try {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <stdexcept>
@@ -79,11 +80,33 @@ bool IsZip(const std::string& path) {
     return EQUAL(extension.c_str(), ".zip") || EQUAL(extension.c_str(), ".kmz");
 }
 
+std::string Mebibytes(uint64_t bytes) {
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB";
+}
+
+// Refuses an archive whose files together expand past MaxExpandedInput, as
+// its directory states their sizes (GDAL reads no further than those).
+void CheckExpandedSize(const std::string& root) {
+    uint64_t total = 0;
+    char** entries = VSIReadDirRecursive(root.c_str());
+    for (char** entry = entries; entry && *entry; ++entry) {
+        VSIStatBufL st;
+        if (VSIStatL((root + "/" + *entry).c_str(), &st) == 0 && VSI_ISREG(st.st_mode))
+            total += static_cast<uint64_t>(st.st_size);
+    }
+    CSLDestroy(entries);
+    if (total > MaxExpandedInput)
+        throw GeoError("it expands to " + Mebibytes(total) + ", more than the limit of " +
+                       Mebibytes(MaxExpandedInput) + "; unzip it and give the files inside");
+}
+
 // What GDAL reads in a local zip file: the archive itself (a KMZ, a folder of
 // shapefiles), or else the one vector dataset inside it; empty when there is
-// none. Throws GeoError for several, which cannot be told apart.
+// none. Throws GeoError for several, which cannot be told apart, and for an
+// archive that expands too far.
 std::string InZip(const std::string& zip, const char* const* allowed) {
     const std::string root = "/vsizip/" + zip;
+    CheckExpandedSize(root);
     if (GDALIdentifyDriverEx(zip.c_str(), GDAL_OF_VECTOR, allowed, nullptr))
         return zip;  // a .kmz: its driver reads it whole
     if (GDALIdentifyDriverEx(root.c_str(), GDAL_OF_VECTOR, allowed, nullptr))
@@ -104,6 +127,24 @@ std::string InZip(const std::string& zip, const char* const* allowed) {
     return found.empty() ? std::string() : found[0];
 }
 
+// The VirtualOGR tables of an SQLite database or GeoPackage, which read
+// another file (any file, or the network) as GDAL opens it: not read, as the
+// virtual format is not.
+std::map<std::string, std::string> VirtualTables(GDALDataset& data, const std::string& driver) {
+    std::map<std::string, std::string> tables;
+    if (driver != "SQLite" && driver != "GPKG")
+        return tables;
+    OGRLayer* found = data.ExecuteSQL(
+        "SELECT name FROM sqlite_master WHERE sql LIKE '%VirtualOGR%'", nullptr, nullptr);
+    if (!found)
+        return tables;
+    for (auto& row : *found)
+        tables[row->GetFieldAsString(0)] =
+            "a VirtualOGR table, which would read another file: not read";
+    data.ReleaseResultSet(found);
+    return tables;
+}
+
 }  // namespace
 
 struct FeatureSource::State {
@@ -113,6 +154,9 @@ struct FeatureSource::State {
     std::string FallbackWkt;
     std::unique_ptr<GDALDataset, DatasetCloser> Dataset;
     std::string Last;
+    // Layers not read, with the reason: GDAL could not read their definition,
+    // or they are VirtualOGR tables.
+    std::map<std::string, std::string> Unopened;
     bool Said[Notice::KindCount] = {};
     // Keeps a notice for the next feature, once a file for each kind.
     void Note(Notice notice, Feature& feature) {
@@ -155,19 +199,30 @@ std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
         GDALIdentifyDriverEx(file.c_str(), GDAL_OF_VECTOR, allowed.data(), nullptr);
     if (!driver)
         return nullptr;
+    const std::string driverName = GDALGetDriverShortName(driver);
     // A CSV file's coordinate columns, by the names people give them.
-    const bool csv = EQUAL(GDALGetDriverShortName(driver), "CSV");
+    const bool csv = driverName == "CSV";
     const char* const csvOptions[] = {"X_POSSIBLE_NAMES=lon,long,longitude,lng,x,easting",
                                       "Y_POSSIBLE_NAMES=lat,latitude,y,northing",
                                       "GEOM_POSSIBLE_NAMES=wkt,geometry,geom,the_geom",
                                       "KEEP_GEOM_COLUMNS=NO", nullptr};
     state->Dataset.reset(GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
                                            allowed.data(), csv ? csvOptions : nullptr, nullptr));
+    // A file GDAL knows but cannot read is no text either: GDAL's reason.
     if (!state->Dataset)
-        return nullptr;
+        throw GeoError("GDAL's " + driverName + " driver cannot read it" + GdalSays());
     bool anyGeometry = false;
-    for (OGRLayer* layer : state->Dataset->GetLayers())
-        anyGeometry = anyGeometry || layer->GetLayerDefn()->GetGeomFieldCount() > 0;
+    state->Unopened = VirtualTables(*state->Dataset, driverName);
+    anyGeometry = !state->Unopened.empty();
+    for (OGRLayer* layer : state->Dataset->GetLayers()) {
+        if (state->Unopened.contains(layer->GetName()))
+            continue;
+        GdalFailures failures;
+        const bool geometry = layer->GetLayerDefn()->GetGeomFieldCount() > 0;
+        if (failures.Any())
+            state->Unopened[layer->GetName()] = "GDAL cannot open it: " + failures.First();
+        anyGeometry = anyGeometry || geometry || failures.Any();
+    }
     if (!anyGeometry)
         return nullptr;  // a table without coordinates: lines of text
     source->state_ = std::move(state);
@@ -350,10 +405,22 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
     }
     for (OGRLayer* layer : layers) {
         const std::string layerName = layer->GetName();
-        if (layer->GetLayerDefn()->GetGeomFieldCount() == 0)
-            continue;  // a table without geometry, e.g. a GeoPackage's attribute table
         Feature result;
         result.Layer = layerName;
+        if (const auto unopened = s.Unopened.find(layerName); unopened != s.Unopened.end()) {
+            result.Error = Place(s.Path, layerName) + ": " + unopened->second;
+            sink(result);
+            continue;
+        }
+        if (layer->GetLayerDefn()->GetGeomFieldCount() == 0) {
+            // A table without geometry, e.g. a GeoPackage's attribute table,
+            // is passed over unless it was asked for.
+            if (!s.Options.Layers.empty()) {
+                result.Error = Place(s.Path, layerName) + ": it holds no geometry";
+                sink(result);
+            }
+            continue;
+        }
         std::vector<Notice> layerNotices;
         std::optional<LayerReader> reader;
         int idField = -1;
@@ -389,11 +456,29 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
             continue;
         }
         layer->ResetReading();
+        std::string lastId;  // of the feature read last, to say where reading failed
         for (;;) {
             std::unique_ptr<OGRFeature> feature;
+            std::string readError;
             {
-                QuietGdal quiet;
+                GdalFailures failures;
                 feature.reset(layer->GetNextFeature());
+                readError = failures.First();
+                if (failures.Any() && readError.empty())
+                    readError = "a read error";
+            }
+            // Any error GDAL reports while reading is never passed over in
+            // silence: with a feature, an error of that feature; without, a
+            // row it skipped or a damaged page, the end of the layer.
+            if (!readError.empty() && !feature) {
+                result = Feature();
+                result.Layer = layerName;
+                result.Error =
+                    Place(s.Path, layerName) + ": GDAL cannot read on " +
+                    (lastId.empty() ? "from its first feature" : "after feature " + lastId) + ": " +
+                    readError;
+                sink(result);
+                break;
             }
             if (!feature)
                 break;
@@ -402,6 +487,7 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
                 result.Id = feature->GetFieldAsString(idField);
             if (result.Id.empty())
                 result.Id = std::to_string(feature->GetFID());
+            lastId = result.Id;
             result.Points.clear();
             result.Routes.clear();
             result.Areas.clear();
@@ -411,6 +497,8 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
                 s.Note(std::move(notice), result);
             layerNotices.clear();
             try {
+                if (!readError.empty())
+                    throw GeoError("GDAL reports: " + readError);
                 const OGRGeometry* g = feature->GetGeometryRef();
                 if (!g)
                     throw GeoError("no geometry");

@@ -48,10 +48,17 @@ struct Feature {
     std::vector<Notice> Notices;
 };
 
+// The most a .zip or .kmz may expand to, by its directory: a small archive
+// of a few gigabytes of repeated text takes that much memory and time.
+inline constexpr uint64_t MaxExpandedInput = uint64_t{1} << 30;
+
 class FeatureSource {
 public:
     // The dataset at `path`, or nullptr when GDAL does not recognise it as a
     // vector dataset with geometry (the caller reads it as lines of text).
+    // Throws GeoError with GDAL's reason for a file GDAL recognises but cannot
+    // open (a shapefile without its .shx, a damaged GeoPackage), and for an
+    // archive that expands past MaxExpandedInput.
     // Only an existing file or folder is opened (never a URL, a /vsi path or
     // a connection string), and never through GDAL's virtual format, whose
     // files may point at other files or at the network. A local .zip or .kmz
@@ -65,7 +72,8 @@ public:
 
     // Calls `sink` for every feature of the chosen layers, in order. A layer
     // that does not exist, or whose CRS PROJ cannot take to the sheets' datum,
-    // gives one Feature with Error set and an empty Id.
+    // gives one Feature with Error set and an empty Id; so does an error GDAL
+    // reports while reading a layer, which ends that layer.
     void ForEach(const std::function<void(const Feature&)>& sink);
 
     // The operation PROJ used for the last position, with its accuracy.

@@ -100,10 +100,11 @@ std::string DriverForName(const std::string& path) {
                 found.push_back(driver->GetDescription());
     }
     // Only the usual GIS formats go by their extension (a .txt is text, not
-    // Geoconcept); where two drivers claim one, the first here. Any other
-    // driver is chosen by its name.
+    // Geoconcept); where two drivers claim one, the first here: KML before
+    // LIBKML, whose time per feature grows with the features written. Any
+    // other driver is chosen by its name.
     for (const char* usual :
-         {"GPKG", "ESRI Shapefile", "LIBKML", "KML", "GeoJSON", "GeoJSONSeq", "FlatGeobuf", "CSV",
+         {"GPKG", "ESRI Shapefile", "KML", "LIBKML", "GeoJSON", "GeoJSONSeq", "FlatGeobuf", "CSV",
           "GPX", "GML", "SQLite", "MapInfo File", "DXF", "XLSX", "ODS", "OpenFileGDB"})
         if (std::find(found.begin(), found.end(), usual) != found.end())
             return usual;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "CheckedFiles.h"
 #include "LayerGeometry.h"
 #include "QuietGdal.h"
 
@@ -25,6 +26,8 @@ namespace {
 
 constexpr double SecondsPerDegree = ArcSecondsPerDegree;
 constexpr int FeaturesATransaction = 20'000;
+// How often the writes are checked on the way, to stop soon on a full disk.
+constexpr int FeaturesAWriteCheck = 1'000;
 
 std::string ScaleText(int denominator) {
     const std::string digits = std::to_string(denominator);
@@ -35,6 +38,14 @@ std::string ScaleText(int denominator) {
         text += digits[i];
     }
     return text;
+}
+
+// The path GDAL writes a file of `driver` by: through the checking file
+// system (CheckedFiles.h), as many drivers ignore a write that failed; SQLite
+// (GeoPackage) reports its own, and needs its files by their own names.
+std::string GdalPath(const fs::path& path, GDALDriver* driver) {
+    const std::string name = driver->GetDescription();
+    return name == "GPKG" || name == "SQLite" ? path.string() : CheckedPath(path);
 }
 
 struct DatasetCloser {
@@ -158,6 +169,7 @@ struct SheetLayerWriter::State {
     std::vector<int> SheetIndex;  // of SheetFields in the layer
     std::vector<InputRecord> Inputs;
     int InTransaction = 0;  // features since the transaction began; -1: none
+    int SinceCheck = 0;     // features since the writes were last checked
 
     std::string SheetsName() const {
         return Options.LayerName.empty() ? "sheets" : Options.LayerName;
@@ -169,8 +181,8 @@ struct SheetLayerWriter::State {
     Dataset Create(const fs::path& path, GDALDriver* driver,
                    std::vector<const char*> options = {}) {
         options.push_back(nullptr);
-        Dataset d(
-            driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, const_cast<char**>(options.data())));
+        Dataset d(driver->Create(GdalPath(path, driver).c_str(), 0, 0, 0, GDT_Unknown,
+                                 const_cast<char**>(options.data())));
         if (!d)
             throw GeoError("cannot create it" + GdalSays());
         return d;
@@ -222,6 +234,18 @@ struct SheetLayerWriter::State {
             Data->StartTransaction();
             InTransaction = 0;
         }
+        if (++SinceCheck >= FeaturesAWriteCheck) {
+            CheckWrites();
+            SinceCheck = 0;
+        }
+    }
+
+    // Throws GeoError when a write, flush or close of a file in the folder
+    // failed (a full disk, a file size limit).
+    void CheckWrites() {
+        const std::string failure = TakeWriteFailure(Scratch);
+        if (!failure.empty())
+            throw GeoError("cannot write " + failure);
     }
 
     void WriteInputs();
@@ -234,6 +258,7 @@ struct SheetLayerWriter::State {
             QuietGdal quiet;
             Data.reset();
         }
+        TakeWriteFailure(Scratch);  // forgotten with the folder
         std::error_code ignored;
         fs::remove_all(Scratch, ignored);
         if (Options.Scratch)
@@ -547,6 +572,7 @@ void SheetLayerWriter::Commit() {
         s.Data.reset();
         if (CPLGetLastErrorType() == CE_Failure)
             throw GeoError("writing failed" + GdalSays());
+        s.CheckWrites();  // every file closed by now
         if (s.Where.What == Target::Special) {
             CopyInto(s.Main, s.Where.Real);
         } else {

@@ -23,7 +23,9 @@
 // failed or interrupted write leaves an earlier file as it was: renamed over a
 // regular file, a folder (.gdb) swapped in, copied into a device or FIFO for a
 // format that is one file (others are refused there). --append copies the
-// GeoPackage and adds to the copy's layers.
+// GeoPackage and adds to the copy's layers. Every write and close is checked,
+// whatever the driver makes of its return (CheckedFiles.h): a full disk is an
+// error, never a truncated file put in place.
 
 #include <cstdint>
 #include <functional>

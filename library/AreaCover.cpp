@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <queue>
 #include <stdexcept>
 #include <string>
 
@@ -165,72 +167,183 @@ SheetId MakeSheet(int scale, int64_t column, int64_t signedRow) {
     return SheetId::At(scale, c, static_cast<int32_t>(-signedRow - 1), true);
 }
 
-// Sweeps the rows [rowBegin, rowEnd) of `scale` (signed rows) over one
-// polygon's edges, sorted by Low.Y (every ring together: inside is decided by
-// crossing parity), and calls out(row, first, last) for each run of chosen
-// columns, west to east (columns counted from 180 degrees west, unwrapped).
+// The sweep over rows of one scale, over one polygon's edges sorted by Low.Y
+// (every ring together: inside is decided by crossing parity): a table of the
+// edges active in each row, in which an edge that runs through the whole band
+// of a row, from its south edge to its north edge, inside one column (or
+// along one column edge) is steady: it chooses that column and crosses the
+// band's middle there, the same in every row until it leaves the column or
+// ends. Steady edges are kept as counts per column key and looked at again
+// only when that changes; the other edges of a row (those that start, end,
+// lie flat or pass from one column to the next in it) are taken one by one.
+// So the work follows the vertices and the sheets chosen, not vertices times
+// rows: a comb whose teeth run through a thousand rows costs its teeth once.
+class RowSweep {
+public:
+    RowSweep(const std::vector<Edge>& edges, int scale)
+        : Edges(edges),
+          Height(SheetHeightSteps(scale)),
+          Width(SheetWidthSteps(scale)),
+          SteadyKey(edges.size(), NotSteady) {}
+
+    // Calls out(row, first, last) for each run of chosen columns of the rows
+    // [rowBegin, rowEnd) (signed rows), row by row, west to east (columns
+    // counted from 180 degrees west, unwrapped).
+    template <typename Out>
+    void Run(int64_t rowBegin, int64_t rowEnd, Out&& out) {
+        for (int64_t row = rowBegin; row < rowEnd; ++row) {
+            if (Steady.empty() && Due.empty()) {  // nothing active: on to the next edge
+                if (Next == Edges.size())
+                    return;
+                row = std::max(row, FloorDiv(Edges[Next].Low.Y, Height));
+                if (row >= rowEnd)
+                    return;
+            }
+            TakeRow(row);
+            // Runs of columns, each once.
+            std::sort(Ranges.begin(), Ranges.end(),
+                      [](const ColumnRange& a, const ColumnRange& b) { return a.First < b.First; });
+            int64_t first = 0, last = INT64_MIN;
+            for (const ColumnRange& r : Ranges) {
+                if (last != INT64_MIN && r.First > last + 1) {
+                    out(row, first, last);
+                    last = INT64_MIN;
+                }
+                if (last == INT64_MIN)
+                    first = r.First;
+                last = std::max(last, r.Last);
+            }
+            if (last != INT64_MIN)
+                out(row, first, last);
+        }
+    }
+
+private:
+    static constexpr int64_t NotSteady = INT64_MIN;
+
+    // Fills Ranges with the columns `row` chooses: from the edges that start
+    // in it and those due again, each either steady for a stretch of rows or
+    // taken this row, and from the steady ones.
+    void TakeRow(int64_t row) {
+        const int64_t south = row * Height, north = south + Height;
+        Ranges.clear();
+        Crossings.clear();
+        Looked.clear();
+        while (Next < Edges.size() && Edges[Next].Low.Y < north) {
+            if (Edges[Next].High.Y > south)
+                Looked.push_back(Next);
+            ++Next;
+        }
+        while (!Due.empty() && Due.top().Row <= row) {
+            const size_t i = Due.top().Edge;
+            Due.pop();
+            if (SteadyKey[i] != NotSteady) {
+                if (--Steady[SteadyKey[i]] == 0)
+                    Steady.erase(SteadyKey[i]);
+                SteadyKey[i] = NotSteady;
+            }
+            if (Edges[i].High.Y > south)
+                Looked.push_back(i);
+        }
+        for (size_t i : Looked)
+            Look(i, row, south, north);
+
+        for (const auto& [key, count] : Steady) {
+            const ColumnRange r = Between(key, key);
+            if (r.First <= r.Last)
+                Ranges.push_back(r);
+        }
+        // The inside between the crossings, paired in order along the row.
+        // Crossings at one key, however many, pair among themselves within
+        // that key's column, which their edges choose anyway: only whether
+        // their count is odd matters beyond it.
+        std::sort(Crossings.begin(), Crossings.end());
+        bool inside = false;
+        int64_t from = 0;
+        const auto cross = [&](int64_t key, int count) {
+            if (inside) {
+                const ColumnRange r = Between(from, key);
+                if (r.First <= r.Last)
+                    Ranges.push_back(r);
+            }
+            from = key;
+            inside = inside != (count % 2 == 1);
+        };
+        auto taken = Crossings.begin();
+        auto steady = Steady.begin();
+        while (taken != Crossings.end() || steady != Steady.end()) {
+            if (steady == Steady.end() || (taken != Crossings.end() && *taken < steady->first)) {
+                cross(*taken++, 1);
+            } else {
+                cross(steady->first, steady->second);
+                ++steady;
+            }
+        }
+    }
+
+    // Edge `i` in the band south < y < north, which it meets.
+    void Look(size_t i, int64_t row, int64_t south, int64_t north) {
+        const Edge& e = Edges[i];
+        if (e.Low.Y == e.High.Y && e.Low.Y == south)
+            return;  // along the band's south edge
+        const bool flat = e.Low.Y == e.High.Y;
+        const int64_t a =
+            flat ? ColumnKey(e.Low.X, 1, Width) : KeyAt(e, std::max(e.Low.Y, south), Width);
+        const int64_t b =
+            flat ? ColumnKey(e.High.X, 1, Width) : KeyAt(e, std::min(e.High.Y, north), Width);
+        if (!flat && e.Low.Y <= south && north <= e.High.Y && a == b) {
+            // Steady from this row to the last whose north edge the edge
+            // still crosses in the same column (keys only grow, or only
+            // shrink, along an edge).
+            int64_t last = row, beyond = FloorDiv(e.High.Y, Height);
+            while (beyond - last > 1) {
+                const int64_t middle = last + (beyond - last) / 2;
+                (KeyAt(e, (middle + 1) * Height, Width) == a ? last : beyond) = middle;
+            }
+            ++Steady[a];
+            SteadyKey[i] = a;
+            Due.push({last + 1, i});
+            return;
+        }
+        // The sheets the edge passes through inside the band: the polygon's
+        // inside lies beside the edge there.
+        const ColumnRange r = Between(std::min(a, b), std::max(a, b));
+        if (r.First <= r.Last)
+            Ranges.push_back(r);
+        // Crossings of the line half a step above the south edge, a height
+        // no vertex has: the sheets wholly inside are found between them.
+        if (e.Low.Y <= south && south < e.High.Y)
+            Crossings.push_back(KeyHalfAbove(e, south, Width));
+        if (e.High.Y > north)
+            Due.push({row + 1, i});
+    }
+
+    struct Wake {
+        int64_t Row;
+        size_t Edge;
+        bool operator>(const Wake& other) const { return Row > other.Row; }
+    };
+
+    const std::vector<Edge>& Edges;
+    const int64_t Height, Width;
+    size_t Next = 0;  // the first edge not yet met, by its south end
+    // Steady edges: how many lie at each column key, and each one's key.
+    std::map<int64_t, int> Steady;
+    std::vector<int64_t> SteadyKey;
+    // Edges to look at again, by the row they are due in.
+    std::priority_queue<Wake, std::vector<Wake>, std::greater<>> Due;
+    // The current row's working lists.
+    std::vector<size_t> Looked;
+    std::vector<ColumnRange> Ranges;
+    std::vector<int64_t> Crossings;
+};
+
+// Sweeps the rows [rowBegin, rowEnd) of `scale` over one polygon's edges,
+// sorted by Low.Y, as RowSweep::Run.
 template <typename Out>
 void SweepRows(const std::vector<Edge>& edges, int scale, int64_t rowBegin, int64_t rowEnd,
                Out&& out) {
-    const int64_t height = SheetHeightSteps(scale), width = SheetWidthSteps(scale);
-    std::vector<const Edge*> active;
-    std::vector<int64_t> crossings;
-    std::vector<ColumnRange> ranges;
-    size_t next = 0;
-    for (int64_t row = rowBegin; row < rowEnd; ++row) {
-        const int64_t south = row * height, north = south + height;
-        // Active: edges with a part inside the open band south < y < north, or
-        // lying flat inside it.
-        std::erase_if(active, [south](const Edge* e) { return e->High.Y <= south; });
-        while (next < edges.size() && edges[next].Low.Y < north) {
-            if (edges[next].High.Y > south)
-                active.push_back(&edges[next]);
-            ++next;
-        }
-        if (active.empty())
-            continue;
-        ranges.clear();
-        crossings.clear();
-        for (const Edge* e : active) {
-            if (e->Low.Y == e->High.Y && e->Low.Y == south)
-                continue;  // along the band's south edge
-            // Sheets the edge passes through inside the band: the polygon's
-            // inside lies beside the edge there.
-            const bool flat = e->Low.Y == e->High.Y;
-            const int64_t a =
-                flat ? ColumnKey(e->Low.X, 1, width) : KeyAt(*e, std::max(e->Low.Y, south), width);
-            const int64_t b = flat ? ColumnKey(e->High.X, 1, width)
-                                   : KeyAt(*e, std::min(e->High.Y, north), width);
-            const ColumnRange r = Between(std::min(a, b), std::max(a, b));
-            if (r.First <= r.Last)
-                ranges.push_back(r);
-            // Crossings of the line half a step above the south edge, a height
-            // no vertex has: the sheets wholly inside are found between them.
-            if (e->Low.Y <= south && south < e->High.Y)
-                crossings.push_back(KeyHalfAbove(*e, south, width));
-        }
-        std::sort(crossings.begin(), crossings.end());
-        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-            const ColumnRange r = Between(crossings[i], crossings[i + 1]);
-            if (r.First <= r.Last)
-                ranges.push_back(r);
-        }
-        std::sort(ranges.begin(), ranges.end(),
-                  [](const ColumnRange& a, const ColumnRange& b) { return a.First < b.First; });
-        // Runs of columns, each once.
-        int64_t first = 0, last = INT64_MIN;
-        for (const ColumnRange& r : ranges) {
-            if (last != INT64_MIN && r.First > last + 1) {
-                out(row, first, last);
-                last = INT64_MIN;
-            }
-            if (last == INT64_MIN)
-                first = r.First;
-            last = std::max(last, r.Last);
-        }
-        if (last != INT64_MIN)
-            out(row, first, last);
-    }
+    RowSweep(edges, scale).Run(rowBegin, rowEnd, out);
 }
 
 // The signed rows a polygon's edges reach: [first, end).

@@ -152,7 +152,8 @@ TEST(SheetLayerWriter, KnowsDriversByTheirExtensions) {
     EXPECT_EQ(DriverForName("a.geojson"), "GeoJSON");
     EXPECT_EQ(DriverForName("a.fgb"), "FlatGeobuf");
     EXPECT_EQ(DriverForName("a.csv"), "CSV");
-    EXPECT_NE(DriverForName("a.kml"), "");
+    EXPECT_EQ(DriverForName("a.kml"), "KML");  // not LIBKML, slow past a few thousand
+    EXPECT_EQ(DriverForName("a.kmz"), "LIBKML");
     EXPECT_EQ(DriverForName("a.txt"), "");
     EXPECT_EQ(DriverForName("list"), "");
 }
