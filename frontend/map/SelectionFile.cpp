@@ -46,20 +46,28 @@ void SaveSelection(const QString& path, int scale, std::span<const sheetpick::Is
     std::vector<sheetpick::geo::SheetRecord> records;
     for (const auto& sheet : sheets) {
         const sheetpick::SheetEdges e = sheet.Bounds();
-        records.push_back({WrittenName(sheet, southMark).toStdString(),
-                           sheetpick::Scales[scale].Denominator, e.South, e.West, e.North, e.East,
-                           "", "", 0});
+        sheetpick::geo::SheetRecord record;
+        record.Name = WrittenName(sheet, southMark).toStdString();
+        record.Denominator = sheetpick::Scales[scale].Denominator;
+        record.South = e.South, record.West = e.West, record.North = e.North, record.East = e.East;
+        records.push_back(std::move(record));
     }
     std::vector<sheetpick::geo::InputRecord> inputRecords;
-    for (const auto& input : inputs)
-        inputRecords.push_back({InputLayer, input.Title.toStdString(), 0, input.Points, input.Routes,
-                                input.Areas});
+    for (const auto& input : inputs) {
+        sheetpick::geo::InputRecord record;
+        record.Layer = InputLayer;
+        record.Id = input.Title.toStdString();
+        record.Points = input.Points, record.Routes = input.Routes, record.Areas = input.Areas;
+        inputRecords.push_back(std::move(record));
+    }
     const std::string fileName = path.toStdString();
     if (sheetpick::geo::DriverForName(fileName).empty())
         CannotWrite(path, QStringLiteral("неизвестный формат; выберите .gpkg, .geojson, .csv, .shp или .txt"));
     try {
-        sheetpick::geo::WriteSheetLayers({fileName, "", sheetpick::geo::DefaultSheetCrs, ""}, records,
-                                         inputRecords);
+        sheetpick::geo::WriteOptions options;
+        options.Path = fileName;
+        options.SheetCrs = sheetpick::geo::DefaultSheetCrs;
+        sheetpick::geo::WriteSheetLayers(options, records, inputRecords);
     } catch (const std::exception& e) {
         CannotWrite(path, QString::fromStdString(e.what()));
     }
