@@ -32,15 +32,15 @@ void FileLines::FlushBeforeWaiting() {
 bool FileLines::Fill() {
     FlushBeforeWaiting();
     if (Begin > 0) {
-        std::memmove(Buffer.data(), Buffer.data() + Begin, End - Begin);
+        std::memmove(Buffer.get(), Buffer.get() + Begin, End - Begin);
         End -= Begin;
         Begin = 0;
     }
-    while (End < Buffer.size()) {
-        const size_t room = Buffer.size() - End;
+    while (End < BufferSize) {
+        const size_t room = BufferSize - End;
         if (sheetpick::TextDecoder::ReadSize(room) == 0)
             return true;
-        const ssize_t got = ::read(Fd, Buffer.data() + End, sheetpick::TextDecoder::ReadSize(room));
+        const ssize_t got = ::read(Fd, Buffer.get() + End, sheetpick::TextDecoder::ReadSize(room));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -49,11 +49,11 @@ bool FileLines::Fill() {
             return false;
         }
         if (got == 0) {
-            End += Decoder.Finish(Buffer.data() + End, room);
+            End += Decoder.Finish(Buffer.get() + End, room);
             Eof = true;
             return false;
         }
-        End += Decoder.Decode(Buffer.data() + End, static_cast<size_t>(got), room);
+        End += Decoder.Decode(Buffer.get() + End, static_cast<size_t>(got), room);
         return true;
     }
     return true;
@@ -64,10 +64,10 @@ bool FileLines::Next(std::string_view& line, bool& tooLong) {
     size_t searched = 0;  // bytes after Begin known to hold no line feed
     while (true) {
         const char* found = static_cast<const char*>(
-            std::memchr(Buffer.data() + Begin + searched, '\n', End - Begin - searched));
+            std::memchr(Buffer.get() + Begin + searched, '\n', End - Begin - searched));
         if (found != nullptr) {
-            const size_t at = static_cast<size_t>(found - Buffer.data());
-            line = std::string_view(Buffer.data() + Begin, at - Begin);
+            const size_t at = static_cast<size_t>(found - Buffer.get());
+            line = std::string_view(Buffer.get() + Begin, at - Begin);
             Begin = at + 1;
             if (line.size() > MaxLineLength) {
                 tooLong = true;
@@ -79,13 +79,13 @@ bool FileLines::Next(std::string_view& line, bool& tooLong) {
         if (searched > MaxLineLength) {
             // Keep the beginning to quote; drop the rest up to the line feed.
             tooLong = true;
-            Head.assign(Buffer.data() + Begin, 80);
+            Head.assign(Buffer.get() + Begin, 80);
             Begin = End;
             while (Begin < End || (!Eof && Fill())) {
                 const char* end =
-                    static_cast<const char*>(std::memchr(Buffer.data() + Begin, '\n', End - Begin));
+                    static_cast<const char*>(std::memchr(Buffer.get() + Begin, '\n', End - Begin));
                 if (end != nullptr) {
-                    Begin = static_cast<size_t>(end - Buffer.data()) + 1;
+                    Begin = static_cast<size_t>(end - Buffer.get()) + 1;
                     break;
                 }
                 Begin = End;
@@ -97,7 +97,7 @@ bool FileLines::Next(std::string_view& line, bool& tooLong) {
         if (Eof || !Fill()) {
             if (Begin == End)
                 return false;
-            line = std::string_view(Buffer.data() + Begin, End - Begin);
+            line = std::string_view(Buffer.get() + Begin, End - Begin);
             Begin = End;
             return true;
         }

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,7 @@ public:
     // a pipe or a person typing sees each answer at once, while a file, always
     // ready, keeps the large buffers.
     explicit FileLines(int fd, OutputFile* answers = nullptr)
-        : Fd(fd), Answers(answers), Buffer(1 << 20) {}
+        : Fd(fd), Answers(answers), Buffer(new char[BufferSize]) {}
     bool Next(std::string_view& line, bool& tooLong) override;
 
 private:
@@ -43,7 +44,9 @@ private:
     void FlushBeforeWaiting();
     int Fd;
     OutputFile* Answers;
-    std::vector<char> Buffer;
+    // Left unfilled: the pages are touched only as reading reaches them.
+    static constexpr size_t BufferSize = 1 << 20;
+    std::unique_ptr<char[]> Buffer;
     sheetpick::TextDecoder Decoder;  // CR line ends, UTF-16
     std::string Head;  // the beginning of a line that was too long
     size_t Begin = 0, End = 0;

@@ -14,7 +14,8 @@ constexpr double ToRadians(double arcSeconds) {
 }
 
 // Sine and cosine of every probe latitude, computed once with the very
-// expression the bearing uses, so that the table changes no result.
+// expression the bearing uses, so that the table changes no result. Made on
+// first use: a run that traces nothing on the sphere never pays for it.
 struct ProbeTable {
     double Sin[ProbeCount];
     double Cos[ProbeCount];
@@ -26,7 +27,10 @@ struct ProbeTable {
         }
     }
 };
-const ProbeTable Probes;
+const ProbeTable& Probes() {
+    static const ProbeTable table;
+    return table;
+}
 
 std::string Describe(const char* what, double value, double limit, const char* limitText) {
     return std::string(what) + ' ' + PlainNumber(value) + " arc-seconds is outside -" +
@@ -104,7 +108,8 @@ void LineTracer::SearchCrossing(double X, double LonO, double LatO, int& CurLow,
             return Bearings.Value[i];
         double theta;
         if (sphere) {
-            const double cosA = Probes.Cos[i], sinA = Probes.Sin[i];
+            const ProbeTable& probes = Probes();
+            const double cosA = probes.Cos[i], sinA = probes.Sin[i];
             theta = std::atan2(cosA * SinDLon, sinA * CosLat0 - cosA * SinLat0 * CosDLon);
         } else {
             theta = std::atan2(X - LonO, static_cast<double>(CellHeight) * probe - LatO);
