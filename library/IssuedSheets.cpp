@@ -77,6 +77,8 @@ SheetId IssuedSheet::Sheet(int i) const {
 }
 
 std::string IssuedSheet::Name() const {
+    if (Count == 1)
+        return First.Name();
     std::string name = First.Name();
     std::string previous = name;
     for (int i = 1; i < Count; ++i) {
