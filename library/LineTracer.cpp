@@ -100,6 +100,7 @@ void LineTracer::SearchCrossing(double X, double LonO, double LatO, int& CurLow,
         SinDLon = std::sin(D);
     }
     Bearings.NextMeridian();
+    const ProbeTable& probes = Probes();
 
     // The bearing of the probe 150 * probe, exactly as Azimuth computes it.
     const auto az = [&](int probe) {
@@ -108,7 +109,6 @@ void LineTracer::SearchCrossing(double X, double LonO, double LatO, int& CurLow,
             return Bearings.Value[i];
         double theta;
         if (sphere) {
-            const ProbeTable& probes = Probes();
             const double cosA = probes.Cos[i], sinA = probes.Sin[i];
             theta = std::atan2(cosA * SinDLon, sinA * CosLat0 - cosA * SinLat0 * CosDLon);
         } else {
