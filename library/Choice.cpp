@@ -11,23 +11,9 @@ namespace sheetpick {
 
 namespace {
 
-// floor(value / step) exactly, for a step that is a whole number of units:
-// the quotient's rounding is mended by comparing the products, which are exact.
-int64_t FloorDiv(double value, int32_t step) {
-    auto q = static_cast<int64_t>(std::floor(value / step));
-    if (static_cast<double>(q) * step > value)
-        --q;
-    else if (static_cast<double>(q + 1) * step <= value)
-        ++q;
-    return q;
-}
-
-// How far past its computed course a leg is taken to reach (arc-seconds):
-// above the rounding of LegCourse, so that a sheet a leg touches is never
-// lost, and below the least distance in latitude by which a leg whose ends
-// lie on the grid's lattice (half arc-seconds) can miss a sheet edge at a
-// column's edge (1/2 592 000", across half a turn), so that it adds none it
-// does not touch.
+// How far past its computed course a great circle is taken to reach
+// (arc-seconds): above the rounding of LegCourse, so that a sheet it touches
+// is never lost.
 constexpr double CourseMargin = 1e-8;
 
 void CheckPoint(const LatLon& p) {
@@ -64,17 +50,12 @@ void Choice::Compact(int scale) const {
     Sorted[scale] = keys.size();
 }
 
-void Choice::AddRows(int scale, int64_t column, double south, double north, bool southern) {
-    const ScaleRule& rule = Scales[scale];
-    const double low = south * UnitsPerSecond, high = north * UnitsPerSecond;
-    int64_t firstRow = FloorDiv(low, rule.Height);
-    if (firstRow > 0 && static_cast<double>(firstRow) * rule.Height == low)
-        --firstRow;  // its north edge is met too
-    const int64_t lastRow = std::min<int64_t>(FloorDiv(high, rule.Height), RowsOf(scale) - 1);
+void Choice::AddRows(int scale, int64_t column, int64_t firstRow, int64_t lastRow, bool southern) {
+    lastRow = std::min<int64_t>(lastRow, RowsOf(scale) - 1);
     // The column counted from Greenwich, moved to the grid's own count from
     // 180 degrees west.
     const int64_t columns = ColumnsOf(scale);
-    const int64_t offset = int64_t{HalfTurn} * UnitsPerSecond / rule.Width;
+    const int64_t offset = int64_t{HalfTurn} * UnitsPerSecond / Scales[scale].Width;
     const auto gridColumn = static_cast<int32_t>(((column + offset) % columns + columns) % columns);
     for (int64_t row = firstRow; row <= lastRow; ++row) {
         // One key a sheet; those of the sheets holding it follow from it.
@@ -86,12 +67,23 @@ void Choice::AddRows(int scale, int64_t column, double south, double north, bool
     }
 }
 
+void Choice::AddColumn(int scale, int64_t column, RowPlace low, RowPlace high) {
+    // The rows whose closed rectangles meet low..high; latitudes on the
+    // equator meet the sheets on both sides of it. A place on a row's south
+    // edge meets the row below too.
+    const auto from = [](RowPlace p) { return p.OnEdge && p.Row > 0 ? p.Row - 1 : p.Row; };
+    // The same place in the southern rows, counted south from the equator.
+    const auto mirrored = [](RowPlace p) {
+        return RowPlace{p.OnEdge ? -p.Row : -p.Row - 1, p.OnEdge};
+    };
+    if (high.Row >= 0)  // reaches the equator or north of it
+        AddRows(scale, column, low.Row < 0 ? 0 : from(low), high.Row, false);
+    if (low.Row < 0 || (low.Row == 0 && low.OnEdge))  // reaches it or south of it
+        AddRows(scale, column, high.Row >= 0 ? 0 : from(mirrored(high)), mirrored(low).Row, true);
+}
+
 void Choice::AddColumn(int scale, int64_t column, double low, double high) {
-    // Latitudes on the equator meet the sheets on both sides of it.
-    if (high >= 0)
-        AddRows(scale, column, std::max(low, 0.0), high, false);
-    if (low <= 0)
-        AddRows(scale, column, std::max(-high, 0.0), -low, true);
+    AddColumn(scale, column, PlaceOf(low, scale), PlaceOf(high, scale));
 }
 
 void Choice::AddLeg(LatLon from, LatLon to) {
@@ -123,6 +115,12 @@ void Choice::AddLeg(LatLon from, LatLon to) {
     const int64_t last = columnOf(course.East());
     for (int64_t column = columnOf(course.West()) - (onEdge(course.West()) ? 1 : 0); column <= last;
          ++column) {
+        if (!Opts.Sphere) {
+            RowPlace low, high;
+            course.Rows(finest, column * width, (column + 1) * width, low, high);
+            AddColumn(finest, column, low, high);
+            continue;
+        }
         const double west = static_cast<double>(column * width) / UnitsPerSecond;
         const double east = static_cast<double>((column + 1) * width) / UnitsPerSecond;
         double low, high;

@@ -46,6 +46,8 @@
 
 namespace sheetpick {
 
+struct RowPlace;  // LegCourse.h
+
 // How close (arc-seconds, about 0.03 mm on the ground) a vertex from a file
 // must come to a sheet edge to count as on it.
 inline constexpr double EdgeTolerance = 1e-6;
@@ -99,12 +101,14 @@ public:
 
 private:
     // Adds the sheets of `scale` in `column` (counted from Greenwich, whole
-    // turns taken off) whose closed rectangles meet the latitudes south..north
-    // of one hemisphere (by their absolute value), and the sheets of every
-    // coarser asked scale that hold them.
-    void AddRows(int scale, int64_t column, double south, double north, bool southern);
-    // The same for signed latitudes low..high, in both hemispheres where they
-    // reach the equator.
+    // turns taken off) and rows firstRow..lastRow of one hemisphere (counted
+    // from the equator), and the sheets of every coarser asked scale that
+    // hold them.
+    void AddRows(int scale, int64_t column, int64_t firstRow, int64_t lastRow, bool southern);
+    // The same for the sheets whose closed rectangles meet the signed
+    // latitudes low..high (arc-seconds, or their places among the rows), in
+    // both hemispheres where they reach the equator.
+    void AddColumn(int scale, int64_t column, RowPlace low, RowPlace high);
     void AddColumn(int scale, int64_t column, double low, double high);
     // Adds the sheets a leg meets: column by column of the finest asked
     // scale, the rows its latitudes there meet.

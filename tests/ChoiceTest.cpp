@@ -153,6 +153,46 @@ TEST(Choice, SegmentsInThePlaneChooseTheSheetsTheyMeet) {
     EXPECT_EQ(mismatches.Count, 0);
 }
 
+// Ends off the lattice: a segment through a lattice point of a random
+// segment (often a sheet's corner or edge), as far again beyond it, and the
+// same segment with one end moved 2^-30" to either side, so that it passes
+// the point by less than a billionth of a second.
+TEST(Choice, SegmentsInThePlaneOffTheLatticeChooseTheSheetsTheyMeet) {
+    constexpr int Fine = 39;  // ends in 2^-39 of a grid unit, 2^-40"
+    const auto seconds = [](int64_t fine) {
+        return std::ldexp(static_cast<double>(fine), -(Fine + 1));  // exact: under 53 bits
+    };
+    reference::RandomSegments random(0x0ff1a7);
+    Mismatches mismatches;
+    for (const RandomCase& c : RandomCases) {
+        SCOPED_TRACE(c.What);
+        for (int i = 0; i < c.Count; ++i) {
+            const LatticeSegment s = random.Next(c.Place);
+            const int64_t t = random.Whole(1, 1024);  // in 1024ths of the segment
+            const int64_t dLat = (s.To.Lat - s.From.Lat) * t << (Fine - 10);
+            const int64_t dLon = (s.To.Lon - s.From.Lon) * t << (Fine - 10);
+            const LatticePoint through{s.From.Lat << Fine, s.From.Lon << Fine};
+            const LatticePoint a{through.Lat - dLat, through.Lon - dLon};
+            const LatticePoint b{through.Lat + dLat + (random.Whole(-1, 1) << 10),
+                                 through.Lon + dLon};
+            if (std::max(std::abs(a.Lat), std::abs(b.Lat)) > Pole << Fine)
+                continue;
+            Choice choice({.Scales = ScalesUpTo(c.FinestScale), .Tolerance = 0});
+            choice.AddSegment({seconds(a.Lat), seconds(a.Lon)}, {seconds(b.Lat), seconds(b.Lon)});
+            for (int scale = 0; scale <= c.FinestScale; ++scale) {
+                const auto got = Sorted(choice.Sheets(scale));
+                const auto want = reference::PlaneSheets(scale, a, b, Fine);
+                const std::string what = "segment (lat, lon) " + PlainNumber(seconds(a.Lat)) + " " +
+                                         PlainNumber(seconds(a.Lon)) + " to " +
+                                         PlainNumber(seconds(b.Lat)) + " " +
+                                         PlainNumber(seconds(b.Lon));
+                mismatches.Report(what, scale, Minus(want, got), Minus(got, want));
+            }
+        }
+    }
+    EXPECT_EQ(mismatches.Count, 0);
+}
+
 TEST(Choice, SegmentsOnTheSphereChooseTheSheetsTheyMeet) {
     reference::RandomSegments random(0x5fe4e);
     Mismatches mismatches;

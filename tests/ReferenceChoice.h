@@ -17,9 +17,9 @@
 //   sphere it is the shorter arc of the great circle through its ends.
 // - It chooses every sheet its closed course has a point in common with.
 //
-// Plane: ends on the lattice of half arc-seconds (the grid's unit), decided
-// exactly in integers: a rectangle inside the segment's bounding box is met
-// unless its four corners lie strictly on one side of the segment's line.
+// Plane: ends on the lattice of half arc-seconds (the grid's unit) or of a
+// finer binary fraction of it, decided exactly in integers: a rectangle inside the segment's
+// bounding box is met unless its four corners lie strictly on one side of the segment's line.
 //
 // Sphere: in each column the arc spans, its latitudes fill one closed range,
 // from its lowest to its highest point over the column's stretch of longitude
@@ -95,20 +95,24 @@ inline std::vector<SheetId> SortedUnique(std::vector<SheetId> sheets) {
 
 // The sheets of `scale` whose closed rectangles meet the straight segment
 // from `from` to `to` (a point when the two are equal), sorted by SheetId's
-// own order. Latitudes within -90..90 degrees.
-inline std::vector<SheetId> PlaneSheets(int scale, LatticePoint from, LatticePoint to) {
+// own order. Latitudes within -90..90 degrees. The ends are in grid units, or
+// with `fineBits` in 2^-fineBits of them (up to 39, 2^-40").
+inline std::vector<SheetId> PlaneSheets(int scale, LatticePoint from, LatticePoint to,
+                                        int fineBits = 0) {
     using namespace detail;
-    const int64_t w = sheetpick::Scales[scale].Width, h = sheetpick::Scales[scale].Height;
+    const int64_t w = int64_t{sheetpick::Scales[scale].Width} << fineBits;
+    const int64_t h = int64_t{sheetpick::Scales[scale].Height} << fineBits;
+    const int64_t halfTurn = HalfTurnUnits << fineBits, fullTurn = FullTurnUnits << fineBits;
     // Longitude from 180 degrees west, the second end within half a turn of the first.
-    const auto shifted = [](int64_t lon) {
-        return ((lon + HalfTurnUnits) % FullTurnUnits + FullTurnUnits) % FullTurnUnits;
+    const auto shifted = [&](int64_t lon) {
+        return ((lon + halfTurn) % fullTurn + fullTurn) % fullTurn;
     };
     const int64_t x1 = shifted(from.Lon), y1 = from.Lat, y2 = to.Lat;
     int64_t x2 = shifted(to.Lon);
-    if (x2 - x1 > HalfTurnUnits)
-        x2 -= FullTurnUnits;
-    else if (x1 - x2 > HalfTurnUnits)
-        x2 += FullTurnUnits;
+    if (x2 - x1 > halfTurn)
+        x2 -= fullTurn;
+    else if (x1 - x2 > halfTurn)
+        x2 += fullTurn;
 
     // Which side of the segment's line (x, y) lies on: +1, -1, or 0 on it.
     const auto side = [&](int64_t x, int64_t y) {
