@@ -272,8 +272,8 @@ void Printer::Sheets(int scale, std::span<const sheetpick::IssuedSheet> sheets) 
     std::string& out = Out.Text;
     switch (Opts.Format) {
         case OutputFormat::Text:
-            sheetpick::ForEachWrittenName(sheets, Opts.SouthMark, [&](const std::string& name) {
-                Name(name);
+            sheetpick::ForEachWrittenSheet(sheets, Opts.SouthMark, [&](const auto& sheet) {
+                AppendWrittenName(out, sheet, Opts.SouthMark, Utf8());
                 out += '\n';
                 Out.Written();
             });
@@ -281,10 +281,10 @@ void Printer::Sheets(int scale, std::span<const sheetpick::IssuedSheet> sheets) 
         case OutputFormat::Json:
             // Names hold letters, digits, hyphens, parentheses, full stops,
             // commas and blanks only: nothing to escape.
-            sheetpick::ForEachWrittenName(sheets, Opts.SouthMark, [&](const std::string& name) {
+            sheetpick::ForEachWrittenSheet(sheets, Opts.SouthMark, [&](const auto& sheet) {
                 out += FirstName ? "\"" : ",\"";
                 FirstName = false;
-                Name(name);
+                AppendWrittenName(out, sheet, Opts.SouthMark, Utf8());
                 out += '"';
                 Out.Written();
             });
@@ -294,9 +294,11 @@ void Printer::Sheets(int scale, std::span<const sheetpick::IssuedSheet> sheets) 
             // Each sheet drawn where it lies, southern sheets in the south.
             for (const sheetpick::IssuedSheet& sheet : sheets) {
                 const std::array<double, 4> edges = Edges(sheet);
-                if (edges[0] < edges[2])  // has height (see HasHeight)
-                    SheetRow(Opts.SouthMark ? sheet.MarkedName() : sheet.Name(), scale, edges,
-                             Header.Line, Header.Input);
+                if (edges[0] < edges[2]) {  // has height (see HasHeight)
+                    RowName.clear();
+                    AppendWrittenName(RowName, sheet, Opts.SouthMark, Utf8());
+                    SheetRow(RowName, scale, edges, Header.Line, Header.Input);
+                }
                 Out.Written();
             }
             break;
@@ -337,16 +339,13 @@ void Printer::Echo(const ResultHeader& header) {
     out += '\n';
 }
 
-void Printer::SheetRow(const std::string& name, int scale, const std::array<double, 4>& edges,
+void Printer::SheetRow(std::string_view name, int scale, const std::array<double, 4>& edges,
                        size_t line, std::string_view input) {
     std::string& out = Out.Text;
     if (Opts.Format == OutputFormat::Csv) {
         out += Texts.Key[scale];
         out += ',';
-        if (name.find(',') == std::string::npos)
-            Name(name);
-        else
-            AppendCsvField(out, Encoded(name));  // a joined name
+        AppendCsvField(out, name);  // quoted where it is joined
         out += ',';
         AppendEdges(out, edges);
         out += ',';
@@ -376,14 +375,14 @@ void Printer::SheetRow(const std::string& name, int scale, const std::array<doub
             for (const auto& [lon, lat] : Drawn->Outline(s, w, n, e))
                 drawn.push_back({lon * 3600, lat * 3600});
         } catch (const sheetpick::geo::GeoError& error) {
-            DrawFailed(Utf8FromCp1251(name), error);
+            DrawFailed(Utf8() ? std::string(name) : Utf8FromCp1251(name), error);
             return;
         }
         ring = drawn;
     }
     FeatureStart();
     out += "{\"type\":\"Feature\",\"properties\":{\"name\":";
-    AppendJsonString(out, Encoded(name));
+    AppendJsonString(out, name);
     out += ",\"scale\":\"";
     out += Texts.Key[scale];
     out += "\",\"line\":";
@@ -543,7 +542,7 @@ void Printer::Bounds(const sheetpick::IssuedSheet& sheet, size_t line, std::stri
         case OutputFormat::Csv:
         case OutputFormat::GeoJson:
             if (HasHeight(sheet)) {
-                SheetRow(name, scale, Edges(sheet), line, input);
+                SheetRow(Encoded(name), scale, Edges(sheet), line, input);
             } else {
                 std::string note = "sheetpick-cli: line " + std::to_string(line) + ": ";
                 note += FromUtf8(Utf8FromCp1251(name));

@@ -4,9 +4,9 @@
 
 #include <array>
 #include <span>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Chosen.h"
@@ -32,9 +32,9 @@ struct ResultHeader {
     const char* CountKey = nullptr;  // "union" or "path": a result of many lines
     size_t Count = 0;                // how many lines it took
     const std::vector<InputShape>* Shapes = nullptr;
-    bool Feature = false;            // a feature of a GIS file, or a --bbox
-    std::string_view Layer, Id;      // its layer and id (UTF-8)
-    std::string_view File;           // its input file, when several are read (UTF-8)
+    bool Feature = false;        // a feature of a GIS file, or a --bbox
+    std::string_view Layer, Id;  // its layer and id (UTF-8)
+    std::string_view File;       // its input file, when several are read (UTF-8)
 };
 
 class Printer {
@@ -79,6 +79,7 @@ public:
 
 private:
     void Name(std::string_view cp1251);
+    bool Utf8() const { return Opts.TextEncoding == Encoding::Utf8; }
     // A name (held in code page 1251), and a UTF-8 text, in the chosen code page.
     std::string Encoded(std::string_view cp1251) const;
     std::string FromUtf8(std::string utf8) const;
@@ -87,8 +88,11 @@ private:
     void Separate();
     void Echo(const ResultHeader& header);
     // `name` in code page 1251; edges south, west, north, east in arc-seconds.
-    void SheetRow(const std::string& name, int scale, const std::array<double, 4>& edges,
-                  size_t line, std::string_view input);
+    // `name` as written, in the output's code page.
+    // A CSV row or a GeoJSON feature of a sheet, `name` as written in the
+    // output's code page.
+    void SheetRow(std::string_view name, int scale, const std::array<double, 4>& edges, size_t line,
+                  std::string_view input);
     void ShapeFeature(const InputShape& shape, const char* key, size_t count);
     void FeatureStart();
 
@@ -108,6 +112,7 @@ private:
     bool FirstName = true;   // of the scale
     // The last input written to CSV, and its field.
     std::pair<std::string, std::string> CsvInput;
+    std::string RowName;  // the name of the sheet of the row being written
 };
 
 // The composed list of the desktop program: for each scale shown, with
@@ -117,7 +122,6 @@ std::vector<std::string> ComposedList(const ChosenSheets& sheets, const Options&
 
 // Writes the lines, each ended by CR LF, to `file` (opened, see OutputFile)
 // and commits it; false with `error` set if it fails, leaving any earlier file.
-bool WriteComposedList(OutputFile& file, const std::vector<std::string>& lines,
-                       std::string& error);
+bool WriteComposedList(OutputFile& file, const std::vector<std::string>& lines, std::string& error);
 
 }  // namespace cli

@@ -143,7 +143,7 @@ def main(argv=None):
 
     import dask.dataframe as dd
     import pandas as pd
-    from dask.distributed import Client, LocalCluster
+    from dask.distributed import Client, LocalCluster, wait
 
     if args.scheduler:
         client = Client(args.scheduler)
@@ -171,12 +171,22 @@ def main(argv=None):
         start = time.perf_counter()
         print("dask: tagging %d partitions of %d files" % (frame.npartitions, len(files)),
               file=sys.stderr)
-        try:
-            written = tagged.to_csv(os.path.join(args.output, "part-*.csv"), index=False)
-        except Exception as e:  # a bad value, a lost cluster: no half-written output
+        # Every part's write is waited for, failed or not, before anything is
+        # removed: a part still being written after a failure would be left.
+        futures = client.compute(tagged.to_csv(os.path.join(args.output, "part-*.csv"),
+                                               index=False, compute=False))
+        wait(futures)
+        failed = [f for f in futures if f.status != "finished"]
+        if failed:  # a bad value, a lost cluster: no half-written output
             remove_parts(args.output)
-            print("%s: %s" % (parser.prog, e), file=sys.stderr)
+            try:
+                failed[0].result()
+            except Exception as e:
+                print("%s: %s" % (parser.prog, e), file=sys.stderr)
+            else:
+                print("%s: a part was not written" % parser.prog, file=sys.stderr)
             return 1
+        written = [f.result() for f in futures]
         print("dask: wrote %d files to %s in %.1f s"
               % (len(written), args.output, time.perf_counter() - start), file=sys.stderr)
     finally:

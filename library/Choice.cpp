@@ -226,7 +226,9 @@ template <class Sheet>
 std::vector<std::string> Written(std::span<const Sheet> sheets, bool southMark) {
     std::vector<std::string> names;
     names.reserve(sheets.size());
-    ForEachWrittenName(sheets, southMark, [&](const std::string& name) { names.push_back(name); });
+    ForEachWrittenSheet(sheets, southMark, [&](const Sheet& sheet) {
+        AppendWrittenName(names.emplace_back(), sheet, southMark, false);
+    });
     return names;
 }
 

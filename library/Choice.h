@@ -132,19 +132,41 @@ private:
 std::vector<std::string> WrittenNames(std::span<const SheetId> sheets, bool southMark);
 std::vector<std::string> WrittenNames(std::span<const IssuedSheet> sheets, bool southMark);
 
-// The same names one at a time, without a list: `write(name)` for each.
+// Sheets written alike without the southern mark: a sheet and its namesake
+// across the equator.
+inline bool Namesakes(const SheetId& a, const SheetId& b) {
+    return a.Scale() == b.Scale() && a.Column() == b.Column() && a.Row() == b.Row();
+}
+inline bool Namesakes(const IssuedSheet& a, const IssuedSheet& b) {
+    return a.Count == b.Count && Namesakes(a.First, b.First);
+}
+
+// The sheets whose names are written, one at a time, without a list:
+// `write(sheet)` for each, where without the southern mark a southern sheet
+// that follows its northern namesake is left out (its name is written once).
 template <class Sheet, class Write>
-void ForEachWrittenName(std::span<const Sheet> sheets, bool southMark, Write&& write) {
-    std::string name, before;
-    bool first = true;
+void ForEachWrittenSheet(std::span<const Sheet> sheets, bool southMark, Write&& write) {
+    const Sheet* before = nullptr;
     for (const Sheet& sheet : sheets) {
-        name = southMark ? sheet.MarkedName() : sheet.Name();
-        if (!southMark && !first && name == before)
-            continue;  // a southern sheet right after its northern namesake
-        first = false;
-        write(std::as_const(name));
-        std::swap(name, before);
+        if (!southMark && before != nullptr && Namesakes(sheet, *before))
+            continue;
+        write(sheet);
+        before = &sheet;
     }
+}
+
+// Appends the name of `sheet` as written, with the southern mark after a
+// southern sheet when `southMark`, in code page 1251 or in UTF-8.
+inline void AppendWrittenName(std::string& out, const SheetId& sheet, bool southMark, bool utf8) {
+    sheet.AppendName(out, utf8);
+    if (southMark && sheet.Southern())
+        out += utf8 ? SouthMarkUtf8 : SouthMark;
+}
+inline void AppendWrittenName(std::string& out, const IssuedSheet& sheet, bool southMark,
+                              bool utf8) {
+    sheet.AppendName(out, utf8);
+    if (southMark && sheet.First.Southern())
+        out += utf8 ? SouthMarkUtf8 : SouthMark;
 }
 
 }  // namespace sheetpick

@@ -140,6 +140,16 @@ char* WriteUtf8FromCp1251(char* at, std::string_view cp1251) {
 }
 
 void AppendUtf8FromCp1251(std::string& out, std::string_view cp1251) {
+    if (cp1251.size() <= 16) {  // a name or a part of one: byte by byte
+        for (const char ch : cp1251) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c < 0x80)
+                out += ch;
+            else
+                out.append(reinterpret_cast<const char*>(&Utf8Of.Bytes[c]), Utf8Of.Length[c]);
+        }
+        return;
+    }
     char chunk[3 * 64 + 4];
     while (!cp1251.empty()) {
         const std::string_view part = cp1251.substr(0, 64);

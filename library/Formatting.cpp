@@ -62,7 +62,7 @@ void AppendDegrees(std::string& out, double arcSeconds) {
         out += PlainNumber(degrees);
         return;
     }
-    int length = std::snprintf(text, sizeof text, "%.8f", degrees);
+    auto length = static_cast<int>(WriteFixed(text, degrees, 8) - text);
     while (length > 0 && text[length - 1] == '0')
         --length;
     if (length > 0 && text[length - 1] == '.')

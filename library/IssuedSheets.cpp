@@ -98,6 +98,15 @@ std::string IssuedSheet::Name() const {
     return name;
 }
 
+void IssuedSheet::AppendName(std::string& out, bool utf8) const {
+    if (Count == 1)
+        return First.AppendName(out, utf8);
+    if (utf8)
+        AppendUtf8FromCp1251(out, Name());
+    else
+        out += Name();
+}
+
 std::string IssuedSheet::MarkedName() const {
     std::string name = Name();
     if (First.Southern())

@@ -48,6 +48,8 @@ struct IssuedSheet {
     std::string Name() const;
     // The same, followed by the southern mark for a southern sheet.
     std::string MarkedName() const;
+    // Appends the joined name to `out`, in code page 1251 or in UTF-8.
+    void AppendName(std::string& out, bool utf8) const;
     // The joined edges: the west edge of the first sheet, the east edge of the last.
     SheetEdges Bounds() const;
 

@@ -35,8 +35,8 @@ std::string Shortest(double value, char conversion, int mostDigits) {
 std::string ShortestFixed(double value) {
 #ifdef SHEETPICK_CHARCONV_DOUBLES
     char text[400];
-    return std::string(text,
-                       std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr);
+    return std::string(
+        text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr);
 #else
     return Shortest(value, 'f', 340);  // enough decimals for the smallest double
 #endif
@@ -49,6 +49,14 @@ std::string ShortestGeneral(double value) {
         text, std::to_chars(text, text + sizeof text, value, std::chars_format::general).ptr);
 #else
     return Shortest(value, 'g', 17);
+#endif
+}
+
+char* WriteFixed(char* out, double value, int decimals) {
+#ifdef SHEETPICK_CHARCONV_DOUBLES
+    return std::to_chars(out, out + 24 + decimals, value, std::chars_format::fixed, decimals).ptr;
+#else
+    return out + std::snprintf(out, static_cast<size_t>(24 + decimals), "%.*f", decimals, value);
 #endif
 }
 

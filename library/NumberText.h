@@ -14,6 +14,11 @@ namespace sheetpick {
 std::string ShortestFixed(double value);
 std::string ShortestGeneral(double value);
 
+// `value` in fixed notation with `decimals` digits after the point, as
+// printf's "%.*f" writes it, into `out` (room for 24 + decimals characters);
+// returns the end. For |value| below 1e15.
+char* WriteFixed(char* out, double value, int decimals);
+
 // `text` as a whole read as a number, as std::from_chars reads it: an
 // optional minus sign, no leading blank or plus sign. False for anything else.
 bool ReadWholeDouble(std::string_view text, double& value);

@@ -242,41 +242,6 @@ SheetId SheetId::Parse(std::string_view written) {
     return sheet;
 }
 
-std::string SheetId::Name() const {
-    // The chain of the last name made on this thread, kept: lists name a
-    // sheet and then sheets inside it, whose names start alike, so only the
-    // parts past the common holders are made again.
-    struct Chain {
-        std::string Names[SheetScaleCount];
-        int32_t Column[SheetScaleCount] = {}, Row[SheetScaleCount] = {};
-        int Made = -1;  // Names[0..Made] name the holders at Column, Row
-    };
-    thread_local Chain chain;
-    const auto same = [this](int scale) {
-        const SheetId holder = Parent(scale);
-        return chain.Column[scale] == holder.Column() && chain.Row[scale] == holder.Row();
-    };
-    // The holders kept nest: where the finest that can match does, every
-    // coarser one does, so the search starts there (at once for a sheet
-    // inside the last one named).
-    int scale = std::min<int>(chain.Made, ScaleIndex);
-    while (scale >= 0 && !same(scale))
-        --scale;
-    for (++scale; scale <= ScaleIndex; ++scale) {
-        const SheetId holder = Parent(scale);
-        std::string& name = chain.Names[scale];
-        if (scale == 0)
-            name.clear();
-        else
-            name.assign(chain.Names[Scales[scale].Across]);
-        AppendNamePart(name, scale, holder.Column(), holder.Row());
-        chain.Column[scale] = holder.Column();
-        chain.Row[scale] = holder.Row();
-    }
-    chain.Made = ScaleIndex;
-    return chain.Names[ScaleIndex];
-}
-
 void NameChain(const SheetId& sheet, std::span<std::string> names) {
     for (int scale = 0; scale <= sheet.Scale(); ++scale) {
         std::string& name = names[scale];
@@ -340,6 +305,66 @@ constexpr int32_t UpOf(int scale) {
     return Up[scale];
 }
 }  // namespace
+
+namespace {
+
+// The chain of the last name made on this thread, kept in both code pages:
+// lists name a sheet and then sheets inside it, whose names start alike, so
+// only the parts past the common holders are made again.
+struct KeptChain {
+    std::string Names[SheetScaleCount];  // code page 1251
+    std::string Utf8[SheetScaleCount];
+    uint32_t Column[SheetScaleCount] = {}, Row[SheetScaleCount] = {};
+    int Made = -1;  // Names[0..Made] name the holders at Column, Row
+};
+
+const KeptChain& ChainOf(const SheetId& sheet) {
+    thread_local KeptChain chain;
+    // Whether the holder kept at `scale` holds the sheet: by products, as
+    // dividing costs more.
+    const auto same = [&](int scale) {
+        const auto across = static_cast<uint32_t>(NestedAcross[scale][sheet.Scale()]);
+        const auto up = static_cast<uint32_t>(NestedUp[scale][sheet.Scale()]);
+        return static_cast<uint32_t>(sheet.Column()) - chain.Column[scale] * across < across &&
+               static_cast<uint32_t>(sheet.Row()) - chain.Row[scale] * up < up;
+    };
+    // The holders kept nest: where the finest that can match does, every
+    // coarser one does, so the search starts there (at once for a sheet
+    // inside the last one named).
+    int scale = std::min<int>(chain.Made, sheet.Scale());
+    while (scale >= 0 && !same(scale))
+        --scale;
+    for (++scale; scale <= sheet.Scale(); ++scale) {
+        const SheetId holder = scale == sheet.Scale() ? sheet : sheet.Parent(scale);
+        std::string& name = chain.Names[scale];
+        std::string& utf8 = chain.Utf8[scale];
+        if (scale == 0) {
+            name.clear();
+            utf8.clear();
+        } else {
+            name.assign(chain.Names[Scales[scale].Across]);
+            utf8.assign(chain.Utf8[Scales[scale].Across]);
+        }
+        const size_t holderLength = name.size();
+        AppendNamePart(name, scale, holder.Column(), holder.Row());
+        AppendUtf8FromCp1251(utf8, std::string_view(name).substr(holderLength));
+        chain.Column[scale] = static_cast<uint32_t>(holder.Column());
+        chain.Row[scale] = static_cast<uint32_t>(holder.Row());
+    }
+    chain.Made = sheet.Scale();
+    return chain;
+}
+
+}  // namespace
+
+std::string SheetId::Name() const {
+    return ChainOf(*this).Names[ScaleIndex];
+}
+
+void SheetId::AppendName(std::string& out, bool utf8) const {
+    const KeptChain& chain = ChainOf(*this);
+    out += utf8 ? chain.Utf8[ScaleIndex] : chain.Names[ScaleIndex];
+}
 
 uint64_t SheetId::ListingKey() const {
     // From the sheet's own scale up: at each, its column and row inside the

@@ -39,6 +39,7 @@ struct SheetEdges {
 
 // The southern mark, in code page 1251: " (Ю.П.)".
 inline constexpr std::string_view SouthMark = " (\xDE.\xCF.)";
+inline constexpr std::string_view SouthMarkUtf8 = " (\xD0\xAE.\xD0\x9F.)";  // the same in UTF-8
 
 class SheetId {
 public:
@@ -70,6 +71,8 @@ public:
 
     // The name in code page 1251, exactly as the tree spells it.
     std::string Name() const;
+    // Appends the name to `out`, in code page 1251 or in UTF-8.
+    void AppendName(std::string& out, bool utf8) const;
     // The name followed by the southern mark for a southern sheet.
     std::string MarkedName() const;
     SheetEdges Bounds() const;
