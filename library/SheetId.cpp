@@ -345,9 +345,16 @@ const KeptChain& ChainOf(const SheetId& sheet) {
             name.assign(chain.Names[Scales[scale].Across]);
             utf8.assign(chain.Utf8[Scales[scale].Across]);
         }
-        const size_t holderLength = name.size();
+        const std::string_view holderName = scale == 0 ? "" : chain.Names[Scales[scale].Across];
         AppendNamePart(name, scale, holder.Column(), holder.Row());
-        AppendUtf8FromCp1251(utf8, std::string_view(name).substr(holderLength));
+        // The part is converted alone where it follows the holder's name
+        // unchanged; a 1:2 000 name reopens its holder's parenthesis.
+        if (std::string_view(name).substr(0, holderName.size()) == holderName) {
+            AppendUtf8FromCp1251(utf8, std::string_view(name).substr(holderName.size()));
+        } else {
+            utf8.clear();
+            AppendUtf8FromCp1251(utf8, name);
+        }
         chain.Column[scale] = static_cast<uint32_t>(holder.Column());
         chain.Row[scale] = static_cast<uint32_t>(holder.Row());
     }

@@ -5,6 +5,7 @@
 #include <random>
 #include <thread>
 
+#include "CodePage.h"
 #include "SheetId.h"
 #include "TestLists.h"
 
@@ -143,7 +144,7 @@ const struct {
     {"N-37-II-А", "nothing follows a 1:200 000 name"},
     {"N-37-4-Д", "\"Д\" after N-37-4 is none of"},  // messages are UTF-8
     {"N-37-4-d", "\"d\" after N-37-4"},
-    {"N-37-\x1b[2J", "\"\\x1b[2J\" after N-37"},     // a control character, escaped
+    {"N-37-\x1b[2J", "\"\\x1b[2J\" after N-37"},  // a control character, escaped
     {"N-37-4-В-А", "after N-37-4-В is none of"},  // capital where a small letter goes
     {"N-37-4-В-б-5", "\"5\" after"},
     {"N-37-4-В-б-4-1", "nothing follows a 1:10 000 name"},
@@ -296,6 +297,27 @@ TEST(SheetId, RoundTripsAtEveryScale) {
             ASSERT_TRUE(edges.South <= lat && lat < edges.North) << id.Name();
             ASSERT_TRUE(edges.West <= lon && lon < edges.East) << id.Name();
             ASSERT_EQ(SheetId::Containing(scale, edges.South, edges.West), id);
+        }
+    }
+}
+
+// Names appended in UTF-8 are the code page 1251 names converted whole,
+// whatever was named before on the thread: a sheet, then its holders and the
+// sheets inside it, at every scale, in random order.
+TEST(SheetId, AppendsItsNameInEitherCodePage) {
+    std::mt19937 random(151226);
+    std::uniform_real_distribution<double> anyLon(-HalfTurn, HalfTurn), anyLat(0, QuarterTurn);
+    std::uniform_int_distribution<int> anyScale(0, SheetScaleCount - 1);
+    for (int sample = 0; sample < 3000; ++sample) {
+        const SheetId fine =
+            SheetId::Containing(SheetScaleCount - 1, anyLat(random), anyLon(random));
+        for (int i = 0; i < 4; ++i) {
+            const SheetId id = fine.Parent(anyScale(random));
+            std::string utf8 = "<", cp1251 = "<";
+            id.AppendName(utf8, true);
+            id.AppendName(cp1251, false);
+            ASSERT_EQ(utf8, "<" + Utf8FromCp1251(id.Name())) << utf8;
+            ASSERT_EQ(cp1251, "<" + id.Name());
         }
     }
 }
