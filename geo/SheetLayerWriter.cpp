@@ -573,6 +573,9 @@ void SheetLayerWriter::Commit() {
         if (CPLGetLastErrorType() == CE_Failure)
             throw GeoError("writing failed" + GdalSays());
         s.CheckWrites();  // every file closed by now
+        // The DXF driver deletes its scratch copy through the checked file
+        // system, whose delete GDAL 3.6 does not pass on: it is removed here.
+        fs::remove(fs::path(s.Main) += ".tmp");
         if (s.Where.What == Target::Special) {
             CopyInto(s.Main, s.Where.Real);
         } else {

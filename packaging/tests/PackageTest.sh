@@ -173,6 +173,11 @@ web)
       data/countries.geojson; do
     [ -s "$site/$file" ] || fail "sheetpick-web lacks $file"
   done
+  # The libraries copied into the site come with their licences.
+  for holder in "Volodymyr Agafonkin" "Tom MacWright" "Natural Earth"; do
+    grep -q "$holder" "$root/usr/share/doc/sheetpick-web/copyright" ||
+      fail "sheetpick-web's copyright file does not name $holder"
+  done
   log=$work/web.log
   "$root/usr/bin/sheetpick-web" >"$log" 2>&1 &
   server=$!

@@ -168,6 +168,12 @@ TEST_F(CliGisEdge, WritesEveryUsualFormatWithItsCyrillicNames) {
                 read.push_back(f->GetFieldAsString(dxf ? "Text" : "name"));
         EXPECT_EQ(read, names);
     }
+    // Nothing of the writing is left beside the files: no scratch folder and
+    // no driver's scratch copy.
+    for (const auto& entry : std::filesystem::directory_iterator(Dir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with('.') || name.ends_with(".tmp")) << name;
+    }
     EXPECT_EQ(ReadFile(Dir / "s.cpg"), "UTF-8");
     EXPECT_NE(ReadFile(Dir / "s.tab").find("WindowsCyrillic"), std::string::npos);
     auto gdb = fixtures::Open(Path("s.gdb"));

@@ -61,7 +61,9 @@ async function main() {
   const core = await startCore();
 
   const { centre, zoom } = startView(params);
-  const map = L.map('map', { zoomControl: true, worldCopyJump: false, minZoom: 2 })
+  // From zoom 3 a wide screen holds the world once; below it the grid of the
+  // world's copies would not be drawn within a frame.
+  const map = L.map('map', { zoomControl: true, worldCopyJump: false, minZoom: 3 })
     .setView(centre, zoom);
   map.attributionControl.setPrefix('<a href="https://leafletjs.com">Leaflet</a>');
   L.control.scale({ imperial: false }).addTo(map);

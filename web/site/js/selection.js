@@ -64,6 +64,18 @@ function csvField(text) {
   return /[",\r\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 
+// A route's legs run the short way round, as the core takes them: each
+// longitude is drawn moved by whole turns to within half a turn of the one
+// before, so that a leg across the 180th meridian is not drawn round the world.
+function shortWay(latlngs) {
+  const drawn = [];
+  for (const [lat, lng] of latlngs) {
+    const before = drawn.length ? drawn[drawn.length - 1][1] : lng;
+    drawn.push([lat, lng + Math.round((before - lng) / 360) * 360]);
+  }
+  return drawn;
+}
+
 export class SelectionPanel {
   // `controls`: the panel's elements (scales, issued, southMark, sphere, list);
   // `say(text, isError)` reports to the user.
@@ -120,7 +132,7 @@ export class SelectionPanel {
     if (item.kind === 'point')
       L.circleMarker(latlngs[0][0], { ...style, radius: 5 }).addTo(this.layers);
     else if (item.kind === 'route')
-      L.polyline(latlngs[0], style).addTo(this.layers);
+      L.polyline(shortWay(latlngs[0]), style).addTo(this.layers);
     else
       L.polygon(latlngs, { ...style, fillOpacity: 0.1 }).addTo(this.layers);
     return null;
