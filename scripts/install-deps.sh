@@ -43,7 +43,15 @@ install_web_modules() {
   local web
   web="$(cd "$(dirname "$0")/../web" && pwd)"
   if ! cmp -s "$web/package-lock.json" "$web/node_modules/.sheetpick-lock.json" 2>/dev/null; then
-    command -v npm > /dev/null || { echo "npm is missing: the web page needs it to install its packages" >&2; exit 1; }
+    if ! command -v npm > /dev/null; then  # a Node.js without npm: Debian's own
+      if [ "$(id -u)" -ne 0 ]; then
+        echo "npm is missing and installing it needs root: the web page needs it for its packages" >&2
+        exit 1
+      fi
+      export DEBIAN_FRONTEND=noninteractive
+      apt-get update -qq
+      apt-get install -y -qq --no-install-recommends npm
+    fi
     (cd "$web" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
     cp "$web/package-lock.json" "$web/node_modules/.sheetpick-lock.json"
   fi
