@@ -2,7 +2,8 @@
 
 Each case is written once as a GIS file (GeoJSON, with its CRS named) and,
 where it is a point or a segment in the sheets' datum, as a typed line. The
-command-line tool answers it as JSON lines, as a GeoPackage layer and typed;
+command-line tool answers it as text, as JSON lines, as a GeoPackage layer
+and typed;
 the Python package through its functions; the database extension, when a
 test server is running (SHEETPICK_PG), through sheetpick.sheets(). All must
 give the same sheets, written with the southern mark so that a southern
@@ -40,7 +41,9 @@ def outline(case):
         return case["coords"]
     from osgeo import osr
     bounds = json.loads(cli("--format", "json", "--bounds", case["outline_of"]))
-    s, w, n, e = (bounds[k] for k in ("south", "west", "north", "east"))
+    # The edges to the last bit (whole half arc-seconds), not as printed to
+    # eight decimals, so that the way there and back is all that moves them.
+    s, w, n, e = (round(bounds[k] * 7200) / 7200 for k in ("south", "west", "north", "east"))
     sk42, through = osr.SpatialReference(), osr.SpatialReference()
     sk42.ImportFromEPSG(4284)
     through.SetFromUserInput(case["through"])
@@ -80,7 +83,23 @@ def scale_args(case):
     args = ["--south-mark", "--scale", ",".join(case["scales"])]
     if case.get("sphere"):
         args.append("--sphere")
+    if case.get("issued"):
+        args.append("--issued")
     return args
+
+
+def from_text(text, case):
+    """The tool's plain text: a title line before each scale's names where
+    several scales are asked, a blank line between results."""
+    by_denominator = {DENOMINATORS[s]: s for s in case["scales"]}
+    found = {s: set() for s in case["scales"]}
+    scale = case["scales"][0]
+    for line in text.splitlines():
+        if line.startswith("1 : "):
+            scale = by_denominator[int(line[4:].replace(" ", ""))]
+        elif line and not line.startswith("#"):
+            found[scale].add(line)
+    return found
 
 
 def from_json_lines(text, case):
@@ -102,6 +121,7 @@ def cli_answers(case, tmp_path):
     if doc is not None:
         path = tmp_path / "case.geojson"
         path.write_text(json.dumps(doc), encoding="utf-8")
+        answers["cli text"] = from_text(cli(*args, "--input-file", str(path)), case)
         answers["cli json"] = from_json_lines(cli(*args, "--format", "json", "--input-file", str(path)), case)
         from osgeo import ogr
         gpkg = tmp_path / "out.gpkg"
@@ -122,6 +142,7 @@ def cli_answers(case, tmp_path):
             cli(*args, "--format", "json", "--bbox", str(s), str(w), str(n), str(e)), case)
     if typed:
         answers["cli typed"] = from_json_lines(cli(*args, "--format", "json", typed), case)
+        answers["cli typed text"] = from_text(cli(*args, typed), case)
     return answers
 
 
@@ -138,23 +159,24 @@ def python_answers(case):
     def by_scale(lists):
         return {by_denominator[d]: set(names) for d, names in lists.items()}
 
-    sphere = bool(case.get("sphere"))
+    sphere, issued = bool(case.get("sphere")), bool(case.get("issued"))
     doc = geojson(case)
     if doc is not None:
         geometry = doc["features"][0]["geometry"]
         answers["python geometry"] = by_scale(sheetpick.sheets_for_geometry(
-            geometry, denominators, sphere=sphere, crs=crs_of(case), errors="raise"))
+            geometry, denominators, sphere=sphere, crs=crs_of(case), errors="raise", issued=issued))
     coords = case.get("coords")
     if case["kind"] == "point" and crs_of(case) == "EPSG:4284":
         answers["python sheets"] = by_scale(
-            sheetpick.sheets(coords[0][0], coords[0][1], denominators))
+            sheetpick.sheets(coords[0][0], coords[0][1], denominators, issued=issued))
     elif case["kind"] == "segment" and crs_of(case) == "EPSG:4284":
         (lat1, lon1), (lat2, lon2) = coords
         answers["python segment"] = by_scale(sheetpick.sheets_for_segment(
-            lat1, lon1, lat2, lon2, sphere=sphere, scales=denominators))
+            lat1, lon1, lat2, lon2, sphere=sphere, scales=denominators, issued=issued))
     elif case["kind"] == "box":
         (s, w), (n, e) = coords
-        answers["python box"] = by_scale(sheetpick.sheets_for_box(s, w, n, e, denominators))
+        answers["python box"] = by_scale(
+            sheetpick.sheets_for_box(s, w, n, e, denominators, issued=issued))
     return answers
 
 
@@ -173,8 +195,8 @@ def psql(sql, **variables):
 
 def database_answers(case):
     """The extension's answer: {scale: set of names}, or nothing to compare."""
-    if not os.environ.get("SHEETPICK_PG") or case.get("sphere"):
-        return {}
+    if not os.environ.get("SHEETPICK_PG") or case.get("sphere") or case.get("issued"):
+        return {}  # great circles and joined names are not asked of the database
     doc = geojson(case)
     if doc is None:
         return {}
