@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -138,6 +139,24 @@ void CopyInto(const fs::path& from, const fs::path& to) {
         throw GeoError(std::string("cannot write it: ") + std::strerror(errno));
 }
 
+// The signals that end a run held back while it lives.
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &Before);
+    }
+    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &Before, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t Before;
+};
+
 // Moves every file of the finished folder over its namesake in `to`; a
 // folder (a .gdb) is swapped in, the earlier one left in `from` to go with it.
 void MoveInto(const fs::path& from, const fs::path& to) {
@@ -218,7 +237,9 @@ struct SheetLayerWriter::State {
                 if (layer->CreateField(&field) != OGRERR_NONE)
                     throw GeoError(std::string("cannot add field ") + spec.Name + " to layer " +
                                    name + GdalSays());
-                at = layer->GetLayerDefn()->GetFieldIndex(spec.Name);
+                // The field just added, which a driver may have named
+                // otherwise (a shapefile's names have ten letters at most).
+                at = layer->GetLayerDefn()->GetFieldCount() - 1;
             }
             index.push_back(at);
         }
@@ -308,11 +329,16 @@ SheetLayerWriter::SheetLayerWriter(WriteOptions options) : state_(std::make_uniq
         hidden += ".XXXXXX";
         std::replace(hidden.begin() + 1, hidden.end() - 7, '.', '_');
         std::string pattern = (s.Where.Real.parent_path() / hidden).string();
-        if (!::mkdtemp(pattern.data()))
-            throw GeoError(std::string("cannot write beside it: ") + std::strerror(errno));
-        s.Scratch = pattern;
-        if (s.Options.Scratch)
-            s.Options.Scratch(s.Scratch.string(), true);
+        {
+            // Made and handed over for removal with the ending signals held,
+            // so that one arriving between the two cannot leave the folder.
+            const HeldSignals held;
+            if (!::mkdtemp(pattern.data()))
+                throw GeoError(std::string("cannot write beside it: ") + std::strerror(errno));
+            s.Scratch = pattern;
+            if (s.Options.Scratch)
+                s.Options.Scratch(s.Scratch.string(), true);
+        }
         s.Main = s.Scratch / s.Where.Real.filename();
 
         QuietGdal quiet;

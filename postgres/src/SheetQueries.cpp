@@ -15,6 +15,7 @@
 #include "CodePage.h"
 #include "Crs.h"
 #include "FeatureReader.h"
+#include "LineTracer.h"
 
 namespace sheetpick::pg {
 
@@ -181,6 +182,7 @@ IssuedSheet SheetOf(std::span<const unsigned char> wkb, int32_t srid, int32_t de
             std::to_string(f.Areas.size()) + " polygons; sheets() takes any geometry");
     const LatLon p = f.Points.front();
     CheckLatitude(p);
+    CheckPosition(p.Lon, p.Lat);  // a longitude beyond 100 turns, as sheets() refuses it
     return {SheetId::Containing(scale, p.Lat, p.Lon), 1};
 }
 

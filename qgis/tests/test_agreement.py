@@ -27,6 +27,8 @@ def test_the_plugin_answers_the_table_as_the_tool_does(case, qgis, tmp_path):  #
     shown = [s for s in case['scales'] if table.DENOMINATORS[s] in OFFERED]
     if not shown:
         pytest.skip('no scale the algorithm offers')
+    if case.get('issued'):
+        pytest.skip('the algorithm writes single sheets, not sheets as issued')
     case = dict(case, scales=shown)
     expected = table.cli_answers(case, tmp_path)['cli json']
     path = tmp_path / 'case.geojson'

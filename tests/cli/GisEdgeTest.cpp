@@ -175,6 +175,10 @@ TEST_F(CliGisEdge, WritesEveryUsualFormatWithItsCyrillicNames) {
         EXPECT_FALSE(name.starts_with('.') || name.ends_with(".tmp")) << name;
     }
     EXPECT_EQ(ReadFile(Dir / "s.cpg"), "UTF-8");
+    // Every attribute kept where a driver shortens the field's name.
+    auto shp = fixtures::Open(Path("s.shp"));
+    for (auto& f : *shp->GetLayer(0))
+        EXPECT_EQ(f->GetFieldAsInteger("denominato"), 10000);
     EXPECT_NE(ReadFile(Dir / "s.tab").find("WindowsCyrillic"), std::string::npos);
     auto gdb = fixtures::Open(Path("s.gdb"));
     EXPECT_EQ(gdb->GetLayerByName("sheets")->GetLayerDefn()->GetFieldDefn(6)->GetType(), OFTReal);
@@ -188,6 +192,21 @@ TEST_F(CliGisEdge, WritesEveryUsualFormatWithItsCyrillicNames) {
     auto cyrillic = fixtures::Open(Path("w.shp"));
     std::unique_ptr<OGRFeature> first(cyrillic->GetLayer(0)->GetFeature(0));
     EXPECT_EQ(first->GetFieldAsString("name"), names[0]);
+    // An input's Cyrillic name, in its attributes, comes back the same way.
+    WriteFile(Dir / "plots.geojson",
+              R"({"type":"FeatureCollection","features":[{"type":"Feature",)"
+              R"("properties":{"name":"Участок №1 Ёлки"},)"
+              R"("geometry":{"type":"Point","coordinates":[37.624,55.77]}}]})");
+    const Outcome plots = Run({"--encoding", "cp1251", "--scale", "10k", "--input-file",
+                               "plots.geojson", "--output-file", "plots.shp"});
+    ASSERT_EQ(plots.Status, 0) << plots.Err;
+    auto plotsRead = fixtures::Open(Path("plots.shp"));
+    std::unique_ptr<OGRFeature> plot(plotsRead->GetLayer(0)->GetFeature(0));
+    EXPECT_EQ(plot->GetFieldAsString("id"), std::string("Участок №1 Ёлки"));
+    EXPECT_NE(ReadFile(Dir / "plots.dbf")
+                  .find("\xD3\xF7\xE0\xF1\xF2\xEE\xEA \xB9"
+                        "1 \xA8\xEB\xEA\xE8"),
+              std::string::npos);
     const Outcome utf8Only =
         Run({"--encoding", "cp1251", "--output-file", "w.gpkg", "55.77 37.624"});
     EXPECT_EQ(utf8Only.Status, 1);
