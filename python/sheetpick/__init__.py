@@ -81,7 +81,7 @@ __all__ = [
     "transformation",
 ]
 
-__version__ = "1.0.0"
+__version__: str = _core.VERSION
 
 #: Denominators of every scale the grid knows, 1:1 000 000 first.
 SCALES: Tuple[int, ...] = tuple(_core.DENOMINATORS)

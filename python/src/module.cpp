@@ -125,6 +125,7 @@ PYBIND11_MODULE(_core, m) {
     m.attr("TREE_SCALES") = sheetpick::ScaleCount;
     m.attr("SOUTH_MARK") = StrFromCp1251(sheetpick::SouthMark);
     m.attr("SHEETS_CRS") = sheetpick::geo::DefaultSheetCrs;
+    m.attr("VERSION") = SHEETPICK_VERSION;
 
     // Every call taking positions takes these four: the caller's CRS (None:
     // the sheets' own), the sheets' CRS (None: SK-42), arc-seconds or degrees.
