@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "SheetGrid.h"
+
 namespace cli {
 
 namespace {
@@ -62,10 +64,10 @@ sheetpick::LatLon GaussKrugerReader::Point(double x, double y) {
             Said[notice.What] = true;
             Notices.push_back(std::move(notice));
         }
-    if (!std::isfinite(point.Lat) || std::fabs(point.Lat) > 90 * 3600)
+    if (!std::isfinite(point.Lat) || std::fabs(point.Lat) > sheetpick::QuarterTurn)
         throw sheetpick::ReadError("x " + Metres(x) + ", y " + Metres(y) + " in zone " +
                                    std::to_string(zone) + " lies beyond the pole");
-    point.Lon = std::remainder(point.Lon, 360.0 * 3600);
+    point.Lon = std::remainder(point.Lon, double{sheetpick::FullTurn});
     return point;
 }
 

@@ -10,6 +10,7 @@
 #include "Formatting.h"
 #include "IssuedSheets.h"
 #include "ListFile.h"
+#include "SheetGrid.h"
 #include "Text.h"
 
 namespace cli {
@@ -17,6 +18,7 @@ namespace cli {
 using sheetpick::AppendCp1251FromUtf8;
 using sheetpick::AppendDegrees;
 using sheetpick::AppendUtf8FromCp1251;
+using sheetpick::ArcSecondsPerDegree;
 using sheetpick::Dms;
 using sheetpick::ScaleKey;
 using sheetpick::Utf8FromCp1251;
@@ -373,7 +375,7 @@ void Printer::SheetRow(std::string_view name, int scale, const std::array<double
     if (Drawn) {
         try {
             for (const auto& [lon, lat] : Drawn->Outline(s, w, n, e))
-                drawn.push_back({lon * 3600, lat * 3600});
+                drawn.push_back({lon * ArcSecondsPerDegree, lat * ArcSecondsPerDegree});
         } catch (const sheetpick::geo::GeoError& error) {
             DrawFailed(Utf8() ? std::string(name) : Utf8FromCp1251(name), error);
             return;
@@ -427,9 +429,10 @@ void Printer::ShapeFeature(const InputShape& shape, const char* key, size_t coun
         try {
             for (auto& part : parts)
                 for (auto& [lon, lat] : part) {
-                    const auto [x, y] = Drawn->Forward(lon / 3600, lat / 3600);
-                    lon = x * 3600;
-                    lat = y * 3600;
+                    const auto [x, y] =
+                        Drawn->Forward(lon / ArcSecondsPerDegree, lat / ArcSecondsPerDegree);
+                    lon = x * ArcSecondsPerDegree;
+                    lat = y * ArcSecondsPerDegree;
                 }
         } catch (const sheetpick::geo::GeoError& error) {
             DrawFailed(shape.Text.empty() ? std::string(key ? key : "the input") : shape.Text,

@@ -23,6 +23,7 @@
 #include "Options.h"
 #include "Printer.h"
 #include "Progress.h"
+#include "SheetGrid.h"
 #include "SheetId.h"
 #include "Streams.h"
 #include "Text.h"
@@ -483,7 +484,7 @@ void Run::Request(std::string_view text, size_t number) {
     const sheetpick::Request request = Read(text);
     // Four bare numbers are a segment; one longer than 5 degrees may well be
     // degrees and minutes typed without their marks.
-    constexpr double WideSegment = 5 * 3600.0;
+    constexpr double WideSegment = 5.0 * sheetpick::ArcSecondsPerDegree;
     if (request.Ends == 2 && !Opts.GaussKruger && !Opts.Reader.ArcSeconds &&
         !Gis.TypedProjected() &&
         (std::fabs(request.Lat[1] - request.Lat[0]) > WideSegment ||

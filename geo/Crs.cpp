@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "QuietGdal.h"
+#include "SheetGrid.h"
 
 namespace sheetpick::geo {
 
@@ -459,21 +460,22 @@ TypedCoordinates::TypedCoordinates(const std::string& fromCrs, const std::string
     : transform_(ResolveCrs(fromCrs), ResolveSheetCrs(sheetCrs)) {}
 
 LatLon TypedCoordinates::FromLatLon(double latSeconds, double lonSeconds) {
-    const auto [lon, lat] = transform_.Forward(lonSeconds / 3600, latSeconds / 3600);
-    return {lat * 3600, lon * 3600};
+    const auto [lon, lat] =
+        transform_.Forward(lonSeconds / ArcSecondsPerDegree, latSeconds / ArcSecondsPerDegree);
+    return {lat * ArcSecondsPerDegree, lon * ArcSecondsPerDegree};
 }
 
 LatLon TypedCoordinates::FromPair(double first, double second) {
     if (transform_.SourceNorthFirst())
         std::swap(first, second);
     const auto [lon, lat] = transform_.Forward(first, second);
-    return {lat * 3600, lon * 3600};
+    return {lat * ArcSecondsPerDegree, lon * ArcSecondsPerDegree};
 }
 
 std::vector<LatLon> TypedCoordinates::Box(double south, double west, double north, double east) {
     const bool geographic = !Projected();
     if (geographic && east <= west)
-        east += 360 * 3600.0;
+        east += FullTurn;
     const double corners[5][2] = {
         {south, west}, {south, east}, {north, east}, {north, west}, {south, west}};
     std::vector<LatLon> ring;

@@ -68,7 +68,8 @@ struct Edge {
 
 int64_t ToSteps(double seconds, double limit, const char* what) {
     if (!std::isfinite(seconds) || std::fabs(seconds) > limit)
-        throw std::invalid_argument(std::string(what) + " " + std::to_string(seconds / 3600) +
+        throw std::invalid_argument(std::string(what) + " " +
+                                    std::to_string(seconds / ArcSecondsPerDegree) +
                                     " degrees is outside the range of an area's vertex");
     return std::llround(seconds * StepsPerSecond);
 }
@@ -627,7 +628,8 @@ double UnwrapRing(std::vector<LatLon>& ring, double start) {
     const double back = ring.front().Lon - previous;
     if (std::fabs(back) > HalfTurn)
         throw std::invalid_argument("a ring winds round a pole: its longitudes run " +
-                                    std::to_string(-back / 3600) + " degrees and do not close");
+                                    std::to_string(-back / ArcSecondsPerDegree) +
+                                    " degrees and do not close");
     return start;
 }
 
@@ -635,8 +637,9 @@ double UnwrapRing(std::vector<LatLon>& ring, double start) {
 
 AreaPolygon BoxArea(double south, double west, double north, double east) {
     if (!(south < north))
-        throw std::invalid_argument("the south edge " + std::to_string(south / 3600) +
-                                    " is not below the north edge " + std::to_string(north / 3600));
+        throw std::invalid_argument(
+            "the south edge " + std::to_string(south / ArcSecondsPerDegree) +
+            " is not below the north edge " + std::to_string(north / ArcSecondsPerDegree));
     if (east <= west)
         east += FullTurn;
     return {{{south, west}, {south, east}, {north, east}, {north, west}}, {}};

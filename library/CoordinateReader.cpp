@@ -16,6 +16,7 @@
 #include "NumberText.h"
 #include "ReaderText.h"
 #include "RequestCutter.h"
+#include "SheetGrid.h"
 
 namespace sheetpick {
 
@@ -253,7 +254,7 @@ Parsed ParseCoordinate(std::string_view token, bool blankParts) {
         if (i + 1 < count && part.Mantissa > MaxWholeDegrees)
             Fail("degrees beyond any coordinate in " + Quote(token));
     }
-    static constexpr uint64_t Unit[4] = {0, 1, 60, 3600};
+    static constexpr uint64_t Unit[4] = {0, 1, ArcSecondsPerMinute, ArcSecondsPerDegree};
     for (int i = 0; i + 1 < count; ++i)
         whole += parts[i].Mantissa * Unit[ranks[i]];
     const Number& last = parts[count - 1];
@@ -287,7 +288,7 @@ bool ReadPlainPair(std::string_view line, const ReaderOptions& options, Request&
         Number number;
         if (ScanNumber(line, pos, number) == 0 || !Fits(number))
             return false;
-        const double seconds = ArcSecondsOf(0, number, 3600);
+        const double seconds = ArcSecondsOf(0, number, ArcSecondsPerDegree);
         values[n] = negative ? -seconds : seconds;
         if (n == 1)
             break;

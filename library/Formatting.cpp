@@ -88,8 +88,9 @@ std::string Dms(double arcSeconds, bool latitude) {
     const long long halves = std::llround(std::fabs(arcSeconds) * 2);
     const long long value = halves / 2;
     char text[48];
-    std::snprintf(text, sizeof text, "%lld\u00B0%02lld'%02lld%s\"%c", value / 3600, value / 60 % 60,
-                  value % 60, halves % 2 != 0 ? ".5" : "", hemisphere);
+    std::snprintf(text, sizeof text, "%lld\u00B0%02lld'%02lld%s\"%c", value / ArcSecondsPerDegree,
+                  value / ArcSecondsPerMinute % 60, value % ArcSecondsPerMinute,
+                  halves % 2 != 0 ? ".5" : "", hemisphere);
     return text;
 }
 

@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "ReaderText.h"
+#include "SheetGrid.h"
 
 namespace sheetpick::reading {
 
 namespace {
 
-constexpr double MaxIsoLongitudeDegrees = 180;
+constexpr double MaxIsoLongitudeDegrees = HalfTurn / ArcSecondsPerDegree;  // 180
 
 // One coordinate of ISO 6709: a sign, then degrees of `degreeDigits` digits,
 // optionally minutes and seconds of two digits each, the last with decimals:
@@ -40,7 +41,7 @@ bool TakeIsoCoordinate(std::string_view text, size_t& pos, int degreeDigits, dou
     const int parts = 1 + static_cast<int>((whole - static_cast<size_t>(degreeDigits)) / 2);
     uint64_t wholeSeconds = 0;
     size_t partBegin = digitsBegin;
-    static constexpr uint64_t Unit[3] = {3600, 60, 1};
+    static constexpr uint64_t Unit[3] = {ArcSecondsPerDegree, ArcSecondsPerMinute, 1};
     for (int part = 0; part + 1 < parts; ++part) {
         const size_t length = part == 0 ? static_cast<size_t>(degreeDigits) : 2;
         uint64_t value = 0;

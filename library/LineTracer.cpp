@@ -133,7 +133,7 @@ void LineTracer::SearchCrossing(double X, double LonO, double LatO, int& CurLow,
     // examined in ascending order, with no early exit.
     constexpr int Band1 = 10 * ArcSecondsPerDegree / CellHeight;  // 240
     constexpr int Band2 = 2 * ArcSecondsPerDegree / CellHeight;   // 48
-    constexpr int Band3 = 15 * 60 / CellHeight;                   // 6
+    constexpr int Band3 = 15 * ArcSecondsPerMinute / CellHeight;  // 6
     for (int i = 1; i <= 9; ++i) {
         if (!brackets(Band1 * i, Band1))
             continue;

@@ -15,8 +15,9 @@
 namespace sheetpick::reading {
 
 inline constexpr double SecondsPerDegree = ArcSecondsPerDegree;
-inline constexpr double MaxLatitudeDegrees = 90;
-inline constexpr double MaxLongitudeDegrees = 360;  // east longitudes run to 360
+inline constexpr double MaxLatitudeDegrees = QuarterTurn / ArcSecondsPerDegree;  // 90
+// 360: east longitudes run to a whole turn.
+inline constexpr double MaxLongitudeDegrees = FullTurn / ArcSecondsPerDegree;
 inline constexpr int MaxDigits = 17;                // beyond this a number is not a coordinate
 inline constexpr int MaxDecimals = 18;              // and 10^18 still fits the arithmetic
 

@@ -170,7 +170,8 @@ SheetId SheetId::Containing(int scale, double latSeconds, double lonSeconds) {
                                     std::to_string(SheetScaleCount - 1));
     if (!std::isfinite(latSeconds) || std::fabs(latSeconds) > QuarterTurn)
         throw std::invalid_argument("latitude " + std::to_string(latSeconds) +
-                                    " arc-seconds is outside -324000..324000 (90 degrees)");
+                                    " arc-seconds is outside -" + std::to_string(QuarterTurn) +
+                                    ".." + std::to_string(QuarterTurn) + " (90 degrees)");
     if (!std::isfinite(lonSeconds))
         throw std::invalid_argument("longitude " + std::to_string(lonSeconds) +
                                     " arc-seconds is not a number");

@@ -9,11 +9,13 @@ void TMap_All::AddCell(int32_t Lon, int32_t Lat) {
     // Fold the east longitude into the shifted longitude: 180 degrees, given
     // either way, is X = 0, the west edge of zone 1.
     if (Lon < -HalfTurn || Lon >= FullTurn + HalfTurn)
-        throw std::out_of_range("longitude " + std::to_string(Lon) +
-                                " arc-seconds is outside -648000..1943999");
+        throw std::out_of_range("longitude " + std::to_string(Lon) + " arc-seconds is outside -" +
+                                std::to_string(HalfTurn) + ".." +
+                                std::to_string(FullTurn + HalfTurn - 1));
     if (Lat < 0 || Lat >= GridTop)
         throw std::out_of_range("latitude " + std::to_string(Lat) +
-                                " arc-seconds is outside the sheet grid 0..331199");
+                                " arc-seconds is outside the sheet grid 0.." +
+                                std::to_string(GridTop - 1));
     int32_t X = Lon + HalfTurn;
     if (X >= FullTurn)
         X -= FullTurn;

@@ -1,10 +1,11 @@
 """Builds sheetpick._core with CMake (this folder's CMakeLists.txt, which
 takes the core from ../library and the datum shifts from ../geo) for pip and
-setuptools. Nothing is downloaded: CMake, the compiler, pybind11, GDAL, PROJ
-and the Python headers come from the system, so with pip use
---no-build-isolation (see pyproject.toml)."""
+setuptools, with the version ../CMakeLists.txt gives. Nothing is downloaded:
+CMake, the compiler, pybind11, GDAL, PROJ and the Python headers come from
+the system, so with pip use --no-build-isolation (see pyproject.toml)."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -16,6 +17,20 @@ from setuptools.command.build_ext import build_ext
 HERE = Path(__file__).resolve().parent
 
 
+def project_version():
+    """The version project() gives in the top CMakeLists.txt, as the whole
+    tree and the module (sheetpick.__version__) are built with."""
+    lists = HERE.parent / "CMakeLists.txt"
+    if not lists.exists():
+        sys.exit("sheetpick: ../CMakeLists.txt is not beside this folder; "
+                 "install from a checkout of the whole project")
+    found = re.search(r"^project\(SheetPick VERSION ([0-9]+\.[0-9]+\.[0-9]+) ",
+                      lists.read_text(encoding="utf-8"), re.M)
+    if not found:
+        sys.exit("sheetpick: ../CMakeLists.txt does not give project(SheetPick VERSION x.y.z)")
+    return found.group(1)
+
+
 class CMakeExtension(Extension):
     def __init__(self, name):
         super().__init__(name, sources=[])
@@ -23,8 +38,9 @@ class CMakeExtension(Extension):
 
 class CMakeBuild(build_ext):
     def build_extension(self, ext):
-        for floor in ("library", "geo"):
-            if not (HERE.parent / floor / "CMakeLists.txt").exists():
+        for floor, file in (("library", "CMakeLists.txt"), ("geo", "CMakeLists.txt"),
+                            ("cmake", "ProjectVersion.cmake")):
+            if not (HERE.parent / floor / file).exists():
                 sys.exit("sheetpick: the sources of ../%s are not beside this folder; "
                          "install from a checkout of the whole project" % floor)
         cmake = shutil.which("cmake")
@@ -43,4 +59,5 @@ class CMakeBuild(build_ext):
                         "--parallel", str(os.cpu_count() or 1)], check=True)
 
 
-setup(ext_modules=[CMakeExtension("sheetpick._core")], cmdclass={"build_ext": CMakeBuild})
+setup(version=project_version(), ext_modules=[CMakeExtension("sheetpick._core")],
+      cmdclass={"build_ext": CMakeBuild})

@@ -56,6 +56,7 @@ from . import _frames, _tabular
 
 __all__ = [
     "SCALES",
+    "SHEETS_CRS",
     "SOUTH_MARK",
     "Choice",
     "Sheet",
@@ -80,10 +81,12 @@ __all__ = [
     "transformation",
 ]
 
-__version__ = "1.0.0"
+__version__: str = _core.VERSION
 
 #: Denominators of every scale the grid knows, 1:1 000 000 first.
 SCALES: Tuple[int, ...] = tuple(_core.DENOMINATORS)
+#: The sheets' datum unless ``sheets_crs=`` names another: SK-42, as the core names it.
+SHEETS_CRS: str = _core.SHEETS_CRS
 #: What follows a southern sheet's name: " (Ю.П.)".
 SOUTH_MARK: str = _core.SOUTH_MARK
 # A choice holds the first seven scales unless told otherwise.

@@ -6,6 +6,7 @@ import numpy.typing as npt
 
 __version__: str
 SCALES: Tuple[int, ...]
+SHEETS_CRS: str
 SOUTH_MARK: str
 
 ScaleLike = Union[int, str]

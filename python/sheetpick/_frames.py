@@ -9,7 +9,7 @@ from typing import Any, Iterable, List, Optional
 
 import numpy as np
 
-SHEETS_CRS = "EPSG:4284"
+from ._core import SHEETS_CRS
 
 
 def _geopandas() -> Any:

@@ -20,8 +20,8 @@ namespace {
 // turn either way, as the command-line tool takes them (east longitudes run
 // to 360 degrees), so that metres or a swapped pair given by mistake fail
 // loudly instead of wrapping round the earth many times.
-constexpr double MaxLatitudeDegrees = 90;
-constexpr double MaxLongitudeDegrees = 360;
+constexpr double MaxLatitudeDegrees = sheetpick::QuarterTurn / ArcSecondsPerDegree;  // 90
+constexpr double MaxLongitudeDegrees = sheetpick::FullTurn / ArcSecondsPerDegree;    // 360
 
 // Making a transformation costs PROJ about a tenth of a second, so each
 // thread keeps the few it used last (a transformation serves one thread at a

@@ -19,6 +19,7 @@
 #include "ChoiceBinding.h"
 #include "CodePage.h"
 #include "Coordinates.h"
+#include "Crs.h"
 #include "IssuedSheets.h"
 #include "ScaleList.h"
 #include "SheetGrid.h"
@@ -123,6 +124,8 @@ PYBIND11_MODULE(_core, m) {
     m.attr("TITLES") = py::tuple(titles);
     m.attr("TREE_SCALES") = sheetpick::ScaleCount;
     m.attr("SOUTH_MARK") = StrFromCp1251(sheetpick::SouthMark);
+    m.attr("SHEETS_CRS") = sheetpick::geo::DefaultSheetCrs;
+    m.attr("VERSION") = SHEETPICK_VERSION;
 
     // Every call taking positions takes these four: the caller's CRS (None:
     // the sheets' own), the sheets' CRS (None: SK-42), arc-seconds or degrees.

@@ -59,7 +59,9 @@ MAX_RING_STEP_DEGREES = 90.0
 # the disk: the whole of Russia at 1:10 000 is about a million.
 MAX_SHEETS = 500_000
 
-DEFAULT_SHEETS_CRS = 'EPSG:4284'  # Pulkovo 1942 (SK-42), the datum of the sheets
+# The datum of the sheets, Pulkovo 1942 (SK-42), as the module names it (none
+# when the module is missing: the algorithms then say so before they use it).
+DEFAULT_SHEETS_CRS = getattr(module, 'SHEETS_CRS', None)
 
 
 def tr(text):
@@ -101,7 +103,7 @@ def sheets_crs_parameter(name):
 def sheets_crs(crs):
     """The CRS the sheets are drawn in: a geographic one, SK-42 by default."""
     if not crs.isValid():
-        crs = QgsCoordinateReferenceSystem(DEFAULT_SHEETS_CRS)
+        crs = QgsCoordinateReferenceSystem(require_module().SHEETS_CRS)
     if not crs.isGeographic():
         raise QgsProcessingException(
             tr('The sheets\' CRS must be geographic (latitude and longitude), '

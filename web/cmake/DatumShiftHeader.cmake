@@ -1,5 +1,5 @@
 # Writes the table of datum shifts the page uses (OUT): every operation PROJ
-# may choose from WGS 84 (EPSG:4326) to the sheets' datum (SK-42, EPSG:4284),
+# may choose from WGS 84 (EPSG:4326) to the sheets' datum (SK-42, geo/Crs.h),
 # those geo/ chooses among, read from projinfo (PROJINFO) when building. Each
 # must be one Helmert step between two ellipsoids, as they are here (EPSG:5044
 # over Russia, EPSG:15865 over the former Soviet Union, and national ones);
@@ -11,8 +11,9 @@ foreach(var PROJINFO PROJ_ELLIPSOIDS OUT)
   endif()
 endforeach()
 
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/SheetsCrs.cmake)
 set(source_crs EPSG:4326)
-set(target_crs EPSG:4284)
+set(target_crs ${SHEETPICK_SHEETS_CRS})
 # As geo/ asks PROJ: every operation whose area meets the two CRSs' areas,
 # those that need a missing grid left out.
 set(query -s ${source_crs} -t ${target_crs} --spatial-test intersects --grid-check discard_missing --single-line)
