@@ -454,7 +454,8 @@ sheetpick::Request Run::Read(std::string_view text) {
 }
 
 // The four parts of a line of four bare numbers ("55 45.5 37 37.5": digits,
-// a sign and a decimal point, apart by blanks or commas); empty otherwise.
+// a sign and a decimal point, apart by blanks or commas) that could be
+// degrees and minutes typed without their marks; empty otherwise.
 std::vector<std::string_view> FourBareNumbers(std::string_view text) {
     std::vector<std::string_view> parts;
     for (size_t at = 0; at < text.size();) {
@@ -477,7 +478,17 @@ std::vector<std::string_view> FourBareNumbers(std::string_view text) {
         parts.push_back(part);
         at = end;
     }
-    return parts.size() == 4 ? parts : std::vector<std::string_view>();
+    if (parts.size() != 4)
+        return {};
+    // Read as degrees and minutes, the degrees whole and the minutes below 60.
+    const auto whole = [](std::string_view part) { return part.find('.') == part.npos; };
+    const auto minutes = [](std::string_view part) {
+        return std::isdigit(static_cast<unsigned char>(part[0])) &&
+               std::stod(std::string(part)) < 60;
+    };
+    if (!whole(parts[0]) || !whole(parts[2]) || !minutes(parts[1]) || !minutes(parts[3]))
+        return {};
+    return parts;
 }
 
 void Run::Request(std::string_view text, size_t number) {

@@ -346,7 +346,8 @@ const KeptChain& ChainOf(const SheetId& sheet) {
             name.assign(chain.Names[Scales[scale].Across]);
             utf8.assign(chain.Utf8[Scales[scale].Across]);
         }
-        const std::string_view holderName = scale == 0 ? "" : chain.Names[Scales[scale].Across];
+        const std::string_view holderName =
+            scale == 0 ? std::string_view() : std::string_view(chain.Names[Scales[scale].Across]);
         AppendNamePart(name, scale, holder.Column(), holder.Row());
         // The part is converted alone where it follows the holder's name
         // unchanged; a 1:2 000 name reopens its holder's parenthesis.

@@ -316,8 +316,8 @@ TEST(SheetId, AppendsItsNameInEitherCodePage) {
             std::string utf8 = "<", cp1251 = "<";
             id.AppendName(utf8, true);
             id.AppendName(cp1251, false);
-            ASSERT_EQ(utf8, "<" + Utf8FromCp1251(id.Name())) << utf8;
-            ASSERT_EQ(cp1251, "<" + id.Name());
+            ASSERT_EQ(utf8.substr(1), Utf8FromCp1251(id.Name())) << utf8;
+            ASSERT_EQ(cp1251.substr(1), id.Name());
         }
     }
 }

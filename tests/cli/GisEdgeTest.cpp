@@ -440,6 +440,8 @@ TEST_F(CliGisEdge, WarnsAboutTypingTraps) {
               std::string::npos)
         << minutes.Err;
     EXPECT_EQ(Run({"--scale", "1M", "55 37 56 38"}).Err, "");
+    EXPECT_EQ(Run({"--scale", "1M", "55 37 60.5 37"}).Err, "");  // cannot be minutes
+    EXPECT_EQ(Run({"--scale", "1M", "55 37 49 75"}).Err, "");
     EXPECT_EQ(Run({"--scale", "1M", "55°45.5' 37°37.5'"}).Err, "");
 
     const Outcome latin = Run({"--bounds", "N-37-b"});
