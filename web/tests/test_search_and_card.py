@@ -120,6 +120,39 @@ def test_typed_sk42_gives_the_cli_sheets(page, typed):
     assert found["names"] == [r[1] for r in rows]
 
 
+# Segments typed as two points, and the far end alone: the page picks the
+# sheets sheetpick-cli picks for the same line at every scale (SK-42 as
+# typed, WGS 84 through --from EPSG:4326, great circles with --sphere), which
+# hold the far end's too.
+SEGMENTS = [
+    ("sk42", False, "55.5 37.5 55.62 37.71", "55.62 37.71"),
+    ("sk42", False, "55°30'N 37°30'E 55°33'N 37°36'E", "55°33'N 37°36'E"),
+    ("sk42", False, "55 36 55.05 36", "55.05 36"),  # along the edge of two 1:1 000 000 sheets
+    ("sk42", False, "65.5 179.8 65.52 -179.9", "65.52 -179.9"),  # across 180 degrees
+    ("sk42", False, "-33.9 18.4 -33.95 18.5", "-33.95 18.5"),
+    ("sk42", True, "60 30 60.2 31", "60.2 31"),
+    ("wgs84", False, "55.77 37.624 55.79 37.66", "55.79 37.66"),
+]
+
+
+@pytest.mark.parametrize("datum,sphere,typed,far", SEGMENTS)
+def test_typed_segment_gives_the_cli_sheets(page, datum, sphere, typed, far):
+    page.open()
+    page.browser.find_element("css selector", "#datum option[value=%s]" % datum).click()
+    if sphere:
+        page.browser.find_element("id", "sphere").click()
+    found = page.js("return window.sheetpick.search(arguments[0])", typed)
+    assert found, page.message()
+    assert len(found["ends"]) == 2
+    options = ["--south-mark", "--scale", ALL_SCALES]
+    options += ["--from", "EPSG:4326"] if datum == "wgs84" else []
+    rows = cli_rows(*options, *(["--sphere"] if sphere else []), typed)
+    assert found["names"] == [r[1] for r in rows]
+    assert {r[1] for r in cli_rows(*options, far)} < set(found["names"])
+    assert page.browser.find_element("css selector", "#point-sheets h3").text.count("—") == 1
+    assert not page.errors()
+
+
 BAD = ["", "   ", "55", "N-99", "555 37", "1e400 1", "55,75 37,62", "\u0000\u0007", "x" * 5000,
        "Z-1-1-1-1-1-1-1-1-1-1"]
 

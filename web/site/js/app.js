@@ -7,7 +7,7 @@
 
 import { GridLayer } from './grid.js';
 import { SheetCard } from './card.js';
-import { Drawing, SelectionPanel } from './selection.js';
+import { Drawing, SelectionPanel, shortWay } from './selection.js';
 import { mapToSheetDatum, startCore, toDegrees, toSeconds, unpack, wgs84ToSheetDatum } from './core.js';
 import { applyLanguage, t, toggleLanguage } from './i18n.js';
 
@@ -141,39 +141,61 @@ async function main() {
       say(/^\s*[A-Za-zА-Яа-яЁё]{1,2}\s*[-–—]/.test(text) ? named.error : request.error, true);
       return null;
     }
-    let lat = request.lat[0], lon = request.lon[0];
-    let shown = { lat, lon };
-    if (byId('datum').value === 'wgs84') {
-      const shifted = wgs84ToSheetDatum([toDegrees(lat), toDegrees(lon)]);
+    // A point, or a segment: its ends in the sheets' datum (arc-seconds) and
+    // on the map (degrees).
+    const ends = [];
+    for (let i = 0; i < request.ends; ++i)
+      ends.push({ lat: request.lat[i], lon: request.lon[i] });
+    const wgs84 = byId('datum').value === 'wgs84';
+    let shown;
+    if (wgs84) {
+      const shifted = wgs84ToSheetDatum(ends.flatMap((p) => [toDegrees(p.lat), toDegrees(p.lon)]));
       if (shifted.error) { say(shifted.error, true); return null; }
-      [lat, lon] = shifted;
+      shown = ends.map((p) => [toDegrees(p.lat), toDegrees(p.lon)]);
+      ends.forEach((p, i) => { p.lat = shifted[2 * i]; p.lon = shifted[2 * i + 1]; });
     } else {
-      const back = core.toWgs84(lat, lon);
-      shown = { lat: back.lat, lon: back.lon };
+      shown = ends.map((p) => {
+        const back = core.toWgs84(p.lat, p.lon);
+        return [toDegrees(back.lat), toDegrees(back.lon)];
+      });
     }
-    // The sheets of the point at every scale, and the card of the grid's.
+    const { lat, lon } = ends[0];
+    // The sheets of the point or the segment at every scale, and the card of
+    // the grid's sheet at the (first) end.
     const extra = document.createElement('div');
     extra.id = 'point-sheets';
     const h = document.createElement('h3');
-    h.textContent = `${t('pointSheets')}: ${core.degrees(lat)} ${core.degrees(lon)} (СК-42)`;
+    const written = ends.map((p) => `${core.degrees(p.lat)} ${core.degrees(p.lon)}`).join(' — ');
+    h.textContent = `${t(ends.length > 1 ? 'segmentSheets' : 'pointSheets')}: ${written} (СК-42)`;
     extra.append(h);
-    // As typed, exactly: a point on an edge chooses the sheets on both sides.
-    const point = new core.Selection((1 << core.scales().length) - 1, true, false);
-    const added = point.addPoint(lat, lon);
+    // As sheetpick-cli takes a typed line: SK-42 exactly as typed (a point on
+    // an edge gets the sheets on both sides), WGS 84 shifted with the edge
+    // tolerance of positions that come from elsewhere; a segment straight, or
+    // along the great circle where that is asked for.
+    const choice = new core.Selection((1 << core.scales().length) - 1, !wgs84, byId('sphere').checked);
+    const added = ends.length > 1
+      ? choice.addRoute(Float64Array.from(ends.flatMap((p) => [p.lat, p.lon])))
+      : choice.addPoint(lat, lon);
     const names = [];
-    for (const scale of core.scales())
-      names.push(...unpack(point.sheets(scale.index, false, southMark.checked)).names);
-    point.delete();
+    if (!(added && added.error))
+      for (const scale of core.scales())
+        names.push(...unpack(choice.sheets(scale.index, false, southMark.checked)).names);
+    choice.delete();
     if (added && added.error) { say(added.error, true); return null; }
     const list = document.createElement('p');
     list.textContent = names.join('  ');
     extra.append(list);
     if (marker) marker.remove();
-    marker = L.marker([toDegrees(shown.lat), toDegrees(shown.lon)]).addTo(map);
-    map.setView(marker.getLatLng(), Math.max(map.getZoom(), 10));
+    if (ends.length > 1) {
+      marker = L.polyline(shortWay(shown), { color: '#6a1b9a', weight: 3, interactive: false }).addTo(map);
+      map.fitBounds(marker.getBounds(), { maxZoom: Math.max(map.getZoom(), 10) });
+    } else {
+      marker = L.marker(shown[0]).addTo(map);
+      map.setView(marker.getLatLng(), Math.max(map.getZoom(), 10));
+    }
     say('');
     const info = showSheet(core.sheetAt(grid.scale(), lat, lon), false, extra);
-    return { lat, lon, names, info };
+    return { lat, lon, ends, names, info };
   }
 
   // The selection: drawing, files, scales, downloads.

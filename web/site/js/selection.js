@@ -67,7 +67,7 @@ function csvField(text) {
 // A route's legs run the short way round, as the core takes them: each
 // longitude is drawn moved by whole turns to within half a turn of the one
 // before, so that a leg across the 180th meridian is not drawn round the world.
-function shortWay(latlngs) {
+export function shortWay(latlngs) {
   const drawn = [];
   for (const [lat, lng] of latlngs) {
     const before = drawn.length ? drawn[drawn.length - 1][1] : lng;
