@@ -116,6 +116,19 @@ def test_dropped_file_gives_the_cli_sheets(page, artifacts, tmp_path, name, text
     mine = page_sheets(page)
     assert mine == cli_sheets(str(path), scales)
     assert all(names for _, names in mine)
+    # What was dropped is drawn as the core takes it: a road across 180
+    # degrees the short way, not round the world, its sheets beside it, and
+    # the view fits it.
+    widths = page.js("""
+        const s = window.sheetpick.selection, width = (b) => b.getEast() - b.getWest();
+        const widths = [];
+        s.layers.eachLayer((layer) => {
+            if (layer instanceof L.Polyline) widths.push(width(layer.getBounds()));
+        });
+        return [widths, width(s.layers.getBounds().extend(s.highlight.getBounds()))];
+    """)
+    assert widths[0] and max(widths[0]) < 10 and widths[1] < 10, widths
+    assert page.js("return window.sheetpick.map.getZoom()") >= 5
     page.screenshot(artifacts, "dropped-" + name.replace(".", "-"))
     assert not page.errors()
 

@@ -247,13 +247,18 @@ export class SelectionPanel {
     }
   }
 
+  // Each sheet is drawn on the turn of the world nearest what chose it, so
+  // that the sheets of a shape across the 180th meridian lie beside it.
   drawSheets(drawn) {
     const style = { color: '#ef6c00', weight: 2, fillOpacity: 0.15, interactive: false };
+    const drawnBounds = this.layers.getBounds();
+    const near = drawnBounds.isValid() ? drawnBounds.getCenter().lng : this.map.getCenter().lng;
     for (let i = 0; i < drawn.names.length; ++i) {
       const ring = [];
       for (let k = 0; k < 4; ++k)
         ring.push([toDegrees(drawn.corners[8 * i + 2 * k]), toDegrees(drawn.corners[8 * i + 2 * k + 1])]);
-      L.polygon(ring, style).addTo(this.highlight);
+      const turns = Math.round((near - ring[0][1]) / 360) * 360;
+      L.polygon(ring.map(([lat, lng]) => [lat, lng + turns]), style).addTo(this.highlight);
     }
   }
 
