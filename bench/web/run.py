@@ -56,7 +56,8 @@ def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Quiet)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     options = webdriver.ChromeOptions()
-    for flag in FLAGS + ["--user-data-dir=" + tempfile.mkdtemp()]:
+    profile = tempfile.mkdtemp(prefix="sheetpick-bench-chromium-")
+    for flag in FLAGS + ["--user-data-dir=" + profile]:
         options.add_argument(flag)
     options.binary_location = "/usr/bin/chromium"
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
@@ -70,6 +71,7 @@ def main():
     finally:
         driver.quit()
         server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
     if not result:
         sys.exit("the benchmark did not finish")
 
