@@ -78,12 +78,28 @@ void AppendWhole(std::string& out, size_t number) {
     out.append(digits, end);
 }
 
+// The four edges apart by commas, in one piece.
 void AppendEdges(std::string& out, const std::array<double, 4>& edges) {
+    char text[4 * (sheetpick::DegreesRoom + 1)];
+    char* at = text;
     for (int i = 0; i < 4; ++i) {
         if (i > 0)
-            out += ',';
-        AppendDegrees(out, edges[i]);
+            *at++ = ',';
+        at = sheetpick::WriteDegrees(at, edges[i]);
     }
+    out.append(text, at);
+}
+
+// A position "[x,y]" of a GeoJSON geometry, in one piece.
+void AppendPosition(std::string& out, const std::array<double, 2>& point) {
+    char text[2 * sheetpick::DegreesRoom + 3];
+    char* at = text;
+    *at++ = '[';
+    at = sheetpick::WriteDegrees(at, point[0]);
+    *at++ = ',';
+    at = sheetpick::WriteDegrees(at, point[1]);
+    *at++ = ']';
+    out.append(text, at);
 }
 
 }  // namespace
@@ -347,7 +363,10 @@ void Printer::SheetRow(std::string_view name, int scale, const std::array<double
     if (Opts.Format == OutputFormat::Csv) {
         out += Texts.Key[scale];
         out += ',';
-        AppendCsvField(out, name);  // quoted where it is joined
+        if (name.find(',') == std::string_view::npos)  // a name needs no quotes
+            out += name;
+        else
+            AppendCsvField(out, name);  // unless it is joined
         out += ',';
         AppendEdges(out, edges);
         out += ',';
@@ -400,11 +419,7 @@ void Printer::SheetRow(std::string_view name, int scale, const std::array<double
     for (size_t i = 0; i < ring.size(); ++i) {
         if (i > 0)
             out += ',';
-        out += '[';
-        AppendDegrees(out, ring[i][0]);
-        out += ',';
-        AppendDegrees(out, ring[i][1]);
-        out += ']';
+        AppendPosition(out, ring[i]);
     }
     out += "]]}}";
 }
@@ -457,11 +472,7 @@ void Printer::ShapeFeature(const InputShape& shape, const char* key, size_t coun
     }
     out += "},\"geometry\":";
     const auto position = [&out](const std::array<double, 2>& point) {
-        out += '[';
-        AppendDegrees(out, point[0]);
-        out += ',';
-        AppendDegrees(out, point[1]);
-        out += ']';
+        AppendPosition(out, point);
     };
     const auto line = [&](const std::vector<std::array<double, 2>>& points) {
         out += '[';

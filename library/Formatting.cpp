@@ -1,10 +1,12 @@
 #include "Formatting.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "NumberText.h"
@@ -22,7 +24,20 @@ constexpr double LargestFixed = 1e15;  // "%.8f" of anything below fits the buff
 // hundred-millionths of a degree, which is never halfway between two of them,
 // so rounding the exact quotient rounds as printf does the nearest double.
 // False for any other value.
-bool AppendHalfSeconds(std::string& out, double arcSeconds) {
+// "00" to "99", for writing two digits at once.
+struct DigitPairTable {
+    char Text[200];
+    constexpr DigitPairTable() : Text() {
+        for (int i = 0; i < 100; ++i) {
+            Text[2 * i] = static_cast<char>('0' + i / 10);
+            Text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairTable DigitPairs;
+
+// False for any other value, leaving `at` as it was.
+bool WriteHalfSeconds(char*& at, double arcSeconds) {
     constexpr double Largest = 1e9;  // keeps h * 125 000 within 64 bits
     const double halves = arcSeconds * 2;
     if (!(std::fabs(halves) <= Largest) || halves != std::trunc(halves))
@@ -30,47 +45,52 @@ bool AppendHalfSeconds(std::string& out, double arcSeconds) {
     constexpr int64_t Unit = 100'000'000;  // hundred-millionths of a degree
     const int64_t h = static_cast<int64_t>(std::fabs(halves));
     const int64_t units = (h * (Unit / 800) + 4) / 9;  // Unit / 7200, rounded
+    char* end = at;
     if (units == 0) {
-        out += '0';  // never "-0"
+        *end++ = '0';  // never "-0"
+        at = end;
         return true;
     }
-    char text[32];
-    char* end = text;
     if (halves < 0)
         *end++ = '-';
-    end = std::to_chars(end, text + sizeof text, units / Unit).ptr;
-    if (int64_t fraction = units % Unit; fraction != 0) {
+    end = std::to_chars(end, end + 24, units / Unit).ptr;
+    if (auto fraction = static_cast<uint32_t>(units % Unit); fraction != 0) {
         *end++ = '.';
-        for (int i = 7; i >= 0; --i, fraction /= 10)
-            end[i] = static_cast<char>('0' + fraction % 10);
+        for (int i = 6; i >= 0; i -= 2, fraction /= 100)  // two digits at a time
+            std::memcpy(end + i, DigitPairs.Text + 2 * (fraction % 100), 2);
         end += 8;
         while (end[-1] == '0')  // no trailing zeros
             --end;
     }
-    out.append(text, end);
+    at = end;
     return true;
 }
 
 }  // namespace
 
-void AppendDegrees(std::string& out, double arcSeconds) {
-    if (AppendHalfSeconds(out, arcSeconds))
-        return;
+char* WriteDegrees(char* at, double arcSeconds) {
+    if (WriteHalfSeconds(at, arcSeconds))
+        return at;
     const double degrees = arcSeconds / SecondsPerDegree;
-    char text[64];
     if (!(std::fabs(degrees) < LargestFixed)) {
-        out += PlainNumber(degrees);
-        return;
+        const std::string text = PlainNumber(degrees);  // at most 24 characters
+        return std::copy(text.begin(), text.end(), at);
     }
-    auto length = static_cast<int>(WriteFixed(text, degrees, 8) - text);
-    while (length > 0 && text[length - 1] == '0')
-        --length;
-    if (length > 0 && text[length - 1] == '.')
-        --length;
-    std::string_view digits(text, static_cast<size_t>(length));
-    if (digits == "-0")
-        digits = "0";
-    out.append(digits);
+    char* end = WriteFixed(at, degrees, 8);
+    while (end > at && end[-1] == '0')
+        --end;
+    if (end > at && end[-1] == '.')
+        --end;
+    if (end - at == 2 && at[0] == '-' && at[1] == '0') {  // never "-0"
+        at[0] = '0';
+        return at + 1;
+    }
+    return end;
+}
+
+void AppendDegrees(std::string& out, double arcSeconds) {
+    char text[DegreesRoom];
+    out.append(text, WriteDegrees(text, arcSeconds));
 }
 
 std::string Degrees(double arcSeconds) {

@@ -13,6 +13,10 @@ namespace sheetpick {
 // in the shortest form that reads back to it.
 void AppendDegrees(std::string& out, double arcSeconds);
 std::string Degrees(double arcSeconds);
+// The same written at `at`, which has DegreesRoom characters of room; returns
+// the end. For writers that put many numbers in one piece of output.
+inline constexpr int DegreesRoom = 40;
+char* WriteDegrees(char* at, double arcSeconds);
 
 // A number as people write it, for messages: the shortest decimals that
 // read back to it where it is below 10^15, else with an exponent:

@@ -116,6 +116,8 @@ std::string IssuedSheet::MarkedName() const {
 
 SheetEdges IssuedSheet::Bounds() const {
     SheetEdges edges = First.Bounds();
+    if (Count == 1)
+        return edges;
     edges.East = Sheet(Count - 1).Bounds().East;
     return edges;
 }
