@@ -155,17 +155,13 @@ void ForEachWrittenSheet(std::span<const Sheet> sheets, bool southMark, Write&& 
     }
 }
 
-// Appends the name of `sheet` as written, with the southern mark after a
-// southern sheet when `southMark`, in code page 1251 or in UTF-8.
-inline void AppendWrittenName(std::string& out, const SheetId& sheet, bool southMark, bool utf8) {
+// Appends the name of `sheet` (a SheetId or an IssuedSheet) as written, with
+// the southern mark after a southern sheet when `southMark`, in code page 1251
+// or in UTF-8.
+template <class Sheet>
+void AppendWrittenName(std::string& out, const Sheet& sheet, bool southMark, bool utf8) {
     sheet.AppendName(out, utf8);
     if (southMark && sheet.Southern())
-        out += utf8 ? SouthMarkUtf8 : SouthMark;
-}
-inline void AppendWrittenName(std::string& out, const IssuedSheet& sheet, bool southMark,
-                              bool utf8) {
-    sheet.AppendName(out, utf8);
-    if (southMark && sheet.First.Southern())
         out += utf8 ? SouthMarkUtf8 : SouthMark;
 }
 

@@ -44,6 +44,7 @@ struct IssuedSheet {
 
     // The i-th single sheet from the west, 0 <= i < Count.
     SheetId Sheet(int i) const;
+    bool Southern() const { return First.Southern(); }
     // The joined name in code page 1251, "P-47, 48"; a single sheet's own name.
     std::string Name() const;
     // The same, followed by the southern mark for a southern sheet.

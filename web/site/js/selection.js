@@ -64,15 +64,18 @@ function csvField(text) {
   return /[",\r\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 
+// A longitude moved by whole turns to within half a turn of `near`.
+function onTurnNear(lng, near) {
+  return lng + Math.round((near - lng) / 360) * 360;
+}
+
 // A route's legs run the short way round, as the core takes them: each
-// longitude is drawn moved by whole turns to within half a turn of the one
-// before, so that a leg across the 180th meridian is not drawn round the world.
+// longitude is drawn on the turn nearest the one before, so that a leg across
+// the 180th meridian is not drawn round the world.
 export function shortWay(latlngs) {
   const drawn = [];
-  for (const [lat, lng] of latlngs) {
-    const before = drawn.length ? drawn[drawn.length - 1][1] : lng;
-    drawn.push([lat, lng + Math.round((before - lng) / 360) * 360]);
-  }
+  for (const [lat, lng] of latlngs)
+    drawn.push([lat, onTurnNear(lng, drawn.length ? drawn[drawn.length - 1][1] : lng)]);
   return drawn;
 }
 
@@ -257,7 +260,7 @@ export class SelectionPanel {
       const ring = [];
       for (let k = 0; k < 4; ++k)
         ring.push([toDegrees(drawn.corners[8 * i + 2 * k]), toDegrees(drawn.corners[8 * i + 2 * k + 1])]);
-      const turns = Math.round((near - ring[0][1]) / 360) * 360;
+      const turns = onTurnNear(ring[0][1], near) - ring[0][1];
       L.polygon(ring.map(([lat, lng]) => [lat, lng + turns]), style).addTo(this.highlight);
     }
   }
