@@ -29,6 +29,7 @@
 // letters А Б В Г are C0..C3, а .. и are E0..E8.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -110,6 +111,18 @@ constexpr int32_t ColumnsOf(int scale) {
 constexpr int32_t RowsOf(int scale) {
     return GridTop * UnitsPerSecond / Scales[scale].Height;
 }
+
+// Longitudes. A longitude (arc-seconds, or degrees with turn = 360) moved by
+// whole turns to lie within half a turn of `near`: the form a vertex takes
+// when the leg from `near` to it runs the short way round. A longitude half
+// a turn away either way stays as it is.
+inline double NearestTurn(double lon, double near, double turn = FullTurn) {
+    const double turns = std::round((lon - near) / turn);
+    return turns == 0 ? lon : lon - turn * turns;
+}
+
+// A longitude folded into -180 < lon <= 180 degrees (arc-seconds).
+double FoldLongitude(double lon);
 
 // Row n of the 1:1 000 000 grid (from 1 at the equator) is RowLetters[n - 1].
 inline constexpr std::string_view RowLetters = "ABCDEFGHIJKLMNOPQRSTUVW";

@@ -98,14 +98,6 @@ double MostSheets(const geo::Feature& f, int scale) {
     return most;
 }
 
-std::vector<IssuedSheet> Singles(std::span<const SheetId> sheets) {
-    std::vector<IssuedSheet> list;
-    list.reserve(sheets.size());
-    for (const SheetId& sheet : sheets)
-        list.push_back({sheet, 1});
-    return list;
-}
-
 std::string Quoted(const std::string& name) {
     return "\"" + EscapeControls(name) + "\"";
 }
