@@ -467,6 +467,22 @@ constexpr double DegreesPerPiece = 1;        // the longest first piece of a geo
 constexpr double MetresPerPiece = 10'000;    // and of a projected one
 constexpr int MostHalvings = 30;
 
+// How close (arc-seconds, about 0.3 mm) both ends of a projected edge must
+// come to one line of the sheets' grid to be taken along it: a sheet's corner
+// that went into Web Mercator and back, through two datum shifts, moves by
+// some 3e-6".
+constexpr double OnGridLine = 1e-5;
+
+// Both values (degrees) lie within OnGridLine of one line of the finest
+// sheets' grid, whose lines every coarser grid shares: `units` apart, in grid
+// units of half an arc-second.
+bool OnOneGridLine(double a, double b, int32_t units) {
+    const double spacing = static_cast<double>(units) / UnitsPerSecond;
+    const double sa = a * ArcSecondsPerDegree, sb = b * ArcSecondsPerDegree;
+    const double line = spacing * std::round(sa / spacing);
+    return std::fabs(sa - line) <= OnGridLine && std::fabs(sb - line) <= OnGridLine;
+}
+
 struct Densifier {
     CrsTransform& Transform;
     double Tolerance;
@@ -522,9 +538,22 @@ std::vector<std::array<double, 2>> DensifiedPath(CrsTransform& transform,
         return {};
     d.Out.push_back(d.Image(path[0]));
     const double piece = transform.SourceGeographic() ? DegreesPerPiece : MetresPerPiece;
+    const bool alongGridLines = !transform.SourceGeographic() && transform.TargetGeographic();
     for (size_t k = 1; k < path.size(); ++k) {
         const Xy& a = path[k - 1];
         const Xy& b = path[k];
+        if (alongGridLines) {
+            // An edge whose ends lie on one parallel or one meridian of the
+            // sheets' grid is taken along it: the edge of a sheet's outline
+            // written in a projection and read back.
+            const Xy fa = d.Out.back();
+            const Xy fb = d.Image(b);
+            if (OnOneGridLine(fa[1], fb[1], Scales[SheetScaleCount - 1].Height) ||
+                OnOneGridLine(fa[0], fb[0], Scales[SheetScaleCount - 1].Width)) {
+                d.Out.push_back(fb);
+                continue;
+            }
+        }
         const double length = std::max(std::fabs(b[0] - a[0]), std::fabs(b[1] - a[1]));
         const int pieces = std::max(1, static_cast<int>(std::ceil(length / piece)));
         Xy from = a;
@@ -542,9 +571,19 @@ std::vector<std::array<double, 2>> DensifiedPath(CrsTransform& transform,
 
 std::vector<std::array<double, 2>> Outline(CrsTransform& transform, const SheetEdges& edges,
                                            double tolerance) {
-    // The corners alone: every edge is then cut as the tolerance asks.
+    // Into a projection, from the corners alone: every edge is then cut as
+    // the tolerance asks. Into longitude and latitude, from a vertex every
+    // minute, so that the outline keeps the guarantee of SheetOutline.h when
+    // it is projected again by a tool that only moves its vertices.
     std::vector<Xy> ring;
-    for (const LonLat& p : sheetpick::Outline(edges, FullTurn))
+    const double step = transform.TargetGeographic() ? OutlineStep : FullTurn;
+    std::vector<LonLat> corners;
+    try {
+        corners = sheetpick::Outline(edges, step);
+    } catch (const std::invalid_argument& e) {
+        throw GeoError(e.what());
+    }
+    for (const LonLat& p : corners)
         ring.push_back({p[0] / ArcSecondsPerDegree, p[1] / ArcSecondsPerDegree});
     return DensifiedPath(transform, ring, tolerance);
 }

@@ -122,7 +122,11 @@ inline constexpr double OutlineTolerance = 0.1;
 // the target (metres for a projected target; for a geographic one the
 // distance on the ground, near enough). Each edge is halved until the
 // middle's image lies that close to the chord of its ends' images, from
-// pieces of at most 1 degree (or 10 km). Longitudes of a geographic target
+// pieces of at most 1 degree (or 10 km). From a projection into longitude and
+// latitude, an edge whose ends' images lie on one line of the sheets' grid
+// (a parallel or meridian that is a sheet edge at some scale, within 1e-5",
+// some 0.3 mm) is taken along it, so that a sheet's outline written in a
+// projection is read back as that sheet's outline. Longitudes of a geographic target
 // follow on from the vertex before, without a jump at 180 degrees. Throws
 // GeoError as Forward does.
 std::vector<std::array<double, 2>> DensifiedPath(CrsTransform& transform,

@@ -55,8 +55,6 @@ double BoxSheets(int scale, const Extent& e, double slack) {
                                : std::min<double>(ColumnsOf(scale), CellsMet(e.West, e.East, w, slack));
     double rows = CellsMet(std::max(e.South, -Pole), std::min(e.North, Pole), h, slack);
     rows = std::min(rows, 2.0 * RowsOf(scale));
-    if (e.North >= Pole - slack || e.South <= -Pole + slack)
-        return std::min<double>(GridSheets(scale), rows * ColumnsOf(scale));
     return columns * rows;
 }
 
@@ -113,7 +111,6 @@ double RouteSheets(int scale, const std::vector<LatLon>& route, bool sphere, dou
     const double h = rule.Height * Unit, w = rule.Width * Unit;
     Extent box;
     double crossings = 0;
-    bool pole = false;
     double lon = route[0].Lon;
     box.Take(route[0].Lat, lon);
     for (size_t i = 1; i < route.size(); ++i) {
@@ -123,12 +120,11 @@ double RouteSheets(int scale, const std::vector<LatLon>& route, bool sphere, dou
                                               std::max(route[i - 1].Lat, route[i].Lat)};
         box.Take(low, std::min(lon, next));
         box.Take(high, std::max(lon, next));
-        pole = pole || high >= Pole - slack || low <= -Pole + slack;
         crossings += LinesMet(std::min(lon, next), std::max(lon, next), w, slack) +
                      LinesMet(low, high, h, slack);
         lon = next;
     }
-    const double byLength = 4 + 2 * crossings + (pole ? 2.0 * ColumnsOf(scale) : 0);
+    const double byLength = 4 + 2 * crossings;
     return std::min(byLength, BoxSheets(scale, box, slack));
 }
 

@@ -8,8 +8,7 @@
 //
 // The count of a box is exact (its rows times its columns at each scale); of
 // an area, the count of the box that bounds it; of a point, the sheets round
-// it (one, two on an edge, four on a corner, a whole row of the grid at the
-// pole); of a route, a bound that follows its length and the scale, not its
+// it (one, two on an edge, four on a corner); of a route, a bound that follows its length and the scale, not its
 // vertex count: every grid line a leg meets lets it into at most two more
 // sheets, and no route chooses more sheets than the box that bounds it.
 // Great circles are bounded with the latitudes they bulge to. Never less

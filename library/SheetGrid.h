@@ -114,8 +114,8 @@ constexpr int32_t RowsOf(int scale) {
 
 // Longitudes. A longitude (arc-seconds, or degrees with turn = 360) moved by
 // whole turns to lie within half a turn of `near`: the form a vertex takes
-// when the leg from `near` to it runs the short way round. A longitude half
-// a turn away either way stays as it is.
+// when the leg from `near` to it runs the short way round (one exactly half a
+// turn away goes to the turn farther from `lon`'s own, as std::round has it).
 inline double NearestTurn(double lon, double near, double turn = FullTurn) {
     const double turns = std::round((lon - near) / turn);
     return turns == 0 ? lon : lon - turn * turns;
