@@ -112,15 +112,18 @@ void Raise(const Fault& fault, const std::vector<py::ssize_t>& shape, bool arcse
 }
 
 py::tuple EdgesTuple(const sheetpick::SheetEdges& edges, bool arcsec) {
-    const double k = arcsec ? 1.0 : 1.0 / ArcSecondsPerDegree;
+    // Degrees as the nearest doubles, which sheet_of reads back as the edges
+    // themselves (sheetpick::ArcSecondsOfDegrees); no edge is -0.
+    const auto unit = [&](double seconds) {
+        return arcsec ? seconds + 0.0 : sheetpick::DegreesOf(seconds);
+    };
     const double pole = sheetpick::QuarterTurn;
-    const auto lat = [&](double seconds) { return std::clamp(seconds, -pole, pole) * k; };
-    return py::make_tuple(lat(edges.South), edges.West * k, lat(edges.North), edges.East * k);
+    const auto lat = [&](double seconds) { return unit(std::clamp(seconds, -pole, pole)); };
+    return py::make_tuple(lat(edges.South), unit(edges.West), lat(edges.North), unit(edges.East));
 }
 
 Frame::Frame(const py::object& crs, const py::object& sheetsCrs, bool arcsec)
     : ArcSec(arcsec),
-      ToArcSeconds(arcsec ? 1.0 : ArcSecondsPerDegree),
       MaxLatitude(MaxLatitudeDegrees * (arcsec ? ArcSecondsPerDegree : 1)),
       MaxLongitude(MaxLongitudeDegrees * (arcsec ? ArcSecondsPerDegree : 1)) {
     SheetsCrs = sheetsCrs.is_none() ? sheetpick::geo::DefaultSheetCrs : Text(sheetsCrs, "sheets_crs");
@@ -158,7 +161,7 @@ bool Frame::Moved(double first, double second, py::ssize_t index, sheetpick::Lat
             throw sheetpick::geo::GeoError("a position of " + Transform->SourceName() +
                                            " lies beyond the pole in " +
                                            Transform->TargetName());
-        out = {lat * ArcSecondsPerDegree, lon * ArcSecondsPerDegree};
+        out = {sheetpick::ArcSecondsOfDegrees(lat), sheetpick::ArcSecondsOfDegrees(lon)};
         return true;
     } catch (const sheetpick::geo::GeoError& e) {
         fault = {Fault::Transform, index, second, e.what()};
@@ -171,16 +174,16 @@ std::string Frame::LastOperation() const {
 }
 
 sheetpick::AreaPolygon Frame::Box(double south, double west, double north, double east) {
-    const double k = ArcSec ? 1.0 : ArcSecondsPerDegree;  // to arc-seconds
+    const auto seconds = [&](double v) { return ArcSec ? v : sheetpick::ArcSecondsOfDegrees(v); };
     if (Transform == nullptr)
-        return sheetpick::BoxArea(south * k, west * k, north * k, east * k);
+        return sheetpick::BoxArea(seconds(south), seconds(west), seconds(north), seconds(east));
     if (!(south < north))
         throw std::invalid_argument("the south edge " + sheetpick::PlainNumber(south) +
                                     " is not below the north edge " +
                                     sheetpick::PlainNumber(north));
     sheetpick::AreaPolygon area;
     area.Outer = SourceGeographic ? sheetpick::geo::TypedCoordinates(SourceCrs, SheetsCrs)
-                                        .Box(south * k, west * k, north * k, east * k)
+                                        .Box(seconds(south), seconds(west), seconds(north), seconds(east))
                                   : sheetpick::geo::TypedCoordinates(SourceCrs, SheetsCrs)
                                         .Box(south, west, north, east);
     sheetpick::UnwrapLongitudes(area);

@@ -80,7 +80,7 @@ py::tuple Transform(const Doubles& lat, const Doubles& lon, Frame& frame, bool r
     py::array_t<double> outLat(shape), outLon(shape);
     double* toLat = outLat.mutable_data();
     double* toLon = outLon.mutable_data();
-    const double k = frame.ArcSeconds() ? 1.0 : 1.0 / sheetpick::ArcSecondsPerDegree;
+    const bool arcsec = frame.ArcSeconds();
     Fault fault;
     {
         py::gil_scoped_release unlocked;
@@ -89,8 +89,8 @@ py::tuple Transform(const Doubles& lat, const Doubles& lon, Frame& frame, bool r
             if (!frame.ToSheets(lat.data()[i], lon.data()[i], raiseNan, i, p, fault) &&
                 fault.What != Fault::None)
                 break;
-            toLat[i] = p.Lat * k;
-            toLon[i] = p.Lon * k;
+            toLat[i] = arcsec ? p.Lat : sheetpick::DegreesOf(p.Lat);
+            toLon[i] = arcsec ? p.Lon : sheetpick::DegreesOf(p.Lon);
         }
     }
     if (fault.What != Fault::None)
