@@ -506,6 +506,64 @@ class Choice:
     def __repr__(self) -> str:
         return "Choice(projection=%r, scales=%r)" % (self.projection, self.scales)
 
+    def _check_joinable(self, other: Any) -> "Choice":
+        if not isinstance(other, Choice):
+            raise TypeError("a Choice joins another Choice, not %s" % type(other).__name__)
+        if self._sheets_crs != other._sheets_crs:
+            raise ValueError("the choices name sheets in different datums (%s and %s)"
+                             % (self._sheets_crs or SHEETS_CRS, other._sheets_crs or SHEETS_CRS))
+        return other
+
+    def update(self, *others: "Choice") -> None:
+        """Adds the sheets chosen by each of ``others`` (choices of the same
+        sheets' datum) to this one: the choices of several Dask tasks joined
+        into one. Raises ValueError if another holds sheets at a scale this
+        choice does not hold (nothing is added then); ``c |= other`` is the
+        same as ``c.update(other)``."""
+        for other in others:
+            self._check_joinable(other)
+            beyond = other._choice.scales & ~self._choice.scales
+            if beyond and any(other._choice.names(beyond, False, True).values()):
+                raise ValueError("a joined choice holds sheets at %s, which this choice does "
+                                 "not hold; make it with scales= naming them, or use a | b"
+                                 % ", ".join("1:%d" % d for d in _denominators(beyond)))
+        for other in others:
+            self._choice.add(other._choice)
+
+    def __or__(self, other: Any) -> "Choice":
+        """A new choice of the sheets of both, at the scales of either; the
+        projection is this one's."""
+        if not isinstance(other, Choice):
+            return NotImplemented
+        self._check_joinable(other)
+        joined = Choice(self.projection, _denominators(self._choice.scales | other._choice.scales),
+                        sheets_crs=self._sheets_crs)
+        joined._choice.add(self._choice)
+        joined._choice.add(other._choice)
+        return joined
+
+    def __ior__(self, other: Any) -> "Choice":
+        if not isinstance(other, Choice):
+            return NotImplemented
+        self.update(other)
+        return self
+
+    def __eq__(self, other: object) -> bool:
+        """Two choices are equal when they hold the same scales in the same
+        sheets' datum and have chosen the same sheets; how later segments
+        would be drawn (the projection) does not count."""
+        if not isinstance(other, Choice):
+            return NotImplemented
+        if other is self:
+            return True
+        if (self._choice.scales, self._sheets_crs) != (other._choice.scales, other._sheets_crs):
+            return False
+        mask = self._choice.scales
+        return self._choice.names(mask, False, True) == other._choice.names(mask, False, True)
+
+    # A choice changes as sheets are added: it has no hash.
+    __hash__ = None  # type: ignore[assignment]
+
     # Pickling and copying (a Choice sent to or from a Dask task): the
     # settings, and per scale a point inside each chosen sheet, which chooses
     # that sheet alone when the copy is made.
@@ -763,14 +821,26 @@ frame = sheets_frame
 
 
 def sheets_for_geometries(geometries: Any, scale: ScaleLike, *, crs: CrsLike = None,
-                          sphere: bool = False, issued: bool = False,
-                          south_mark: bool = True) -> Any:
+                          sheets_crs: CrsLike = None, sphere: bool = False, issued: bool = False,
+                          south_mark: bool = True, errors: str = "none",
+                          reasons: bool = False) -> Any:
     """The sheets of ``scale`` that each row of a GeoSeries (or
     GeoDataFrame) chooses, as :meth:`Choice.add_geometry` chooses them: a
     pandas DataFrame with the columns ``row`` (the row's index label) and
     ``name``, one line per sheet of each row, the rows in their order and
-    the sheets of a row in the listing order. Rows without a geometry give
-    none; a bad geometry raises ValueError naming its row. The series' own
-    ``.crs`` is honoured (``crs=`` for a series without one)."""
-    return _frames.sheets_for_geometries(geometries, scale, crs, _sphere(sphere) == "sphere",
-                                         bool(south_mark), bool(issued))
+    the sheets of a row in the listing order. Rows without a geometry, or
+    with an empty one, give none. The series' own ``.crs`` is honoured
+    (``crs=`` for a series without one); ``sheets_crs`` as in
+    :class:`Choice`.
+
+    ``errors`` says what a bad row does: ``"none"`` (the default) skips a
+    vertex with a NaN coordinate and raises ValueError naming the row of a
+    bad geometry (a ring crossing itself, a position outside the
+    transformation's area of use); ``"raise"`` raises for a NaN too;
+    ``"coerce"`` gives a bad row no sheet and carries on, and
+    ``reasons=True`` then returns ``(frame, reasons)``: a Series with the
+    input's index, None for a row that got its sheets, else what is wrong
+    with it."""
+    return _frames.sheets_for_geometries(geometries, scale, crs, sheets_crs,
+                                         _sphere(sphere) == "sphere", bool(south_mark),
+                                         bool(issued), errors, bool(reasons))
