@@ -65,9 +65,40 @@ def refuse_text(*values: Any) -> None:
                             "arcsec=True), not text such as %r" % (value,))
 
 
+# NumPy kinds of real numbers; anything else (bool, complex, dates, text) is
+# refused rather than cast.
+_NUMBER_KINDS = "fiu"
+
+
+def refuse_non_numbers(value: Any) -> None:
+    """TypeError for values that NumPy would cast to a float but that are
+    not coordinates: booleans, complex numbers, dates and durations, text
+    (also inside an object array)."""
+    if isinstance(value, (bool, np.bool_, complex, np.complexfloating)):
+        raise TypeError("coordinates are real numbers, not %r" % (value,))
+    kind = getattr(getattr(value, "dtype", None), "kind", None)
+    if kind is None:
+        if not isinstance(value, (list, tuple)):
+            return
+        value = np.asarray(value)
+        kind = value.dtype.kind
+    if kind in _NUMBER_KINDS:
+        return
+    if kind == "O":
+        for item in np.asarray(value, dtype=object).ravel():
+            if isinstance(item, (str, bytes, bool, np.bool_, complex, np.complexfloating)):
+                raise TypeError("coordinates are real numbers, not %r" % (item,))
+        return
+    raise TypeError("coordinates are real numbers, not an array of %s" % (
+        {"b": "booleans", "c": "complex numbers", "M": "dates", "m": "durations",
+         "U": "text", "S": "bytes"}.get(kind, "dtype %s" % value.dtype)))
+
+
 def arrays(*values: Any) -> List[np.ndarray]:
     """Contiguous float64 arrays of the values, broadcast to one shape."""
     refuse_text(*values)
+    for value in values:
+        refuse_non_numbers(value)
     try:
         found = [np.asarray(v, dtype=np.float64) for v in values]
     except (TypeError, ValueError) as e:

@@ -65,7 +65,12 @@ std::string IndexText(py::ssize_t flat, const std::vector<py::ssize_t>& shape) {
 std::string Text(const py::object& value, const char* what) {
     if (!py::isinstance<py::str>(value))
         throw py::type_error(std::string(what) + " is given as text here, such as \"EPSG:4326\"");
-    return value.cast<std::string>();
+    std::string text = value.cast<std::string>();
+    // PROJ reads C strings: what follows a NUL would be dropped unseen.
+    if (text.find('\0') != std::string::npos)
+        throw py::value_error(std::string(what) + " " + py::repr(value).cast<std::string>() +
+                              " holds a NUL character");
+    return text;
 }
 
 }  // namespace
@@ -164,9 +169,27 @@ bool Frame::Moved(double first, double second, py::ssize_t index, sheetpick::Lat
         out = {sheetpick::ArcSecondsOfDegrees(lat), sheetpick::ArcSecondsOfDegrees(lon)};
         return true;
     } catch (const sheetpick::geo::GeoError& e) {
-        fault = {Fault::Transform, index, second, e.what()};
+        fault = {Fault::Transform, index, second, InCallersOrder(e.what(), first, second)};
         return false;
     }
+}
+
+std::string Frame::InCallersOrder(std::string message, double first, double second) const {
+    // geo/ writes a position as "(x, y in CRS)", east first as files hold it;
+    // here it is named as the caller gave it, latitude (or northing) first.
+    const std::string tail = " in " + Transform->SourceName() + ")";
+    const size_t end = message.find(tail);
+    const size_t start = end == std::string::npos ? end : message.rfind('(', end);
+    if (start == std::string::npos)
+        return message;
+    // Runs without the GIL: numbers written by the core, not by Python.
+    const auto number = [](double v) { return sheetpick::PlainNumber(v); };
+    const std::string unit = ArcSec ? " arc-seconds" : "";
+    const std::string position =
+        SourceGeographic
+            ? "latitude " + number(first) + unit + ", longitude " + number(second) + unit
+            : "northing " + number(first) + ", easting " + number(second);
+    return message.replace(start + 1, end - start - 1, position);
 }
 
 std::string Frame::LastOperation() const {

@@ -116,6 +116,7 @@ private:
     }
     bool Moved(double first, double second, py::ssize_t index, sheetpick::LatLon& out,
                Fault& fault);
+    std::string InCallersOrder(std::string message, double first, double second) const;
 
     bool ArcSec;
     double MaxLatitude, MaxLongitude;  // in the caller's unit
