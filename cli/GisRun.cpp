@@ -64,8 +64,10 @@ GisRun::GisRun(const Options& options, void (*scratch)(const std::string& folder
         From.emplace(options.FromCrs, options.SheetCrs);
     if (!options.ToCrs.empty())
         geo::ResolveCrs(options.ToCrs);
+    // GeoJSON is WGS 84 (RFC 7946) wherever it goes, standard output
+    // included; sheets laid on WGS 84 itself are drawn as they are.
     if (options.Format == OutputFormat::GeoJson && options.LayerDriver.empty() &&
-        geo::DriverForName(options.OutputFile) == "GeoJSON")
+        geo::ResolveSheetCrs(options.SheetCrs) != geo::ResolveCrs(geo::Wgs84))
         Wgs84 = std::make_unique<Wgs84Drawing>(options.SheetCrs);
     Reading.Layers = options.Layers;
     Reading.IdField = options.IdField;
