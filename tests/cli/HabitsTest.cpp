@@ -1,0 +1,43 @@
+// What Unix and GIS users expect of the tool: errors where a terminal shows
+// them, one exit status for one kind of mistake, names and numbers as other
+// programs write them.
+#include "CliFixture.h"
+
+using namespace cli_test;
+
+namespace {
+
+class CliHabits : public CliEndToEnd {
+protected:
+    bool Said(const Outcome& run, std::string_view text) const {
+        return run.Err.find(text) != std::string::npos;
+    }
+};
+
+// A refused result and the count of failed inputs reach standard error, also
+// when the output is a file; a line's error stays in place of its result.
+TEST_F(CliHabits, SaysFailuresOnStandardError) {
+    const struct {
+        std::vector<std::string> Args;
+        std::string Input;
+        std::string Err;  // on standard error
+    } cases[] = {
+        {{"--scale", "2k", "--bbox", "40", "20", "60", "60"}, "", "more than the limit"},
+        {{"--scale", "2k", "--bbox", "40 20 60 60", "--output-file", "h.txt"}, "",
+         "more than the limit"},
+        {{"--scale", "1M"}, "55 37\nbad\n56 38\n", "1 of 3 inputs failed; the ERROR lines in the output"},
+        {{"--scale", "1M", "--output-file", "h.txt"}, "bad\n", "1 of 1 inputs failed; the ERROR lines in h.txt"},
+        {{"--scale", "1M", "--format", "json"}, "bad\n55 37\n", "1 of 2 inputs failed"},
+        {{"--bounds"}, "N-37 N-99\n", "1 of 2 inputs failed"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Run(c.Args, c.Input);
+        EXPECT_EQ(run.Status, 1) << c.Args[0];
+        EXPECT_TRUE(Said(run, c.Err)) << c.Args[0] << ": " << run.Err;
+    }
+    const Outcome line = Run({"--scale", "1M"}, "bad\n55 37\n");
+    EXPECT_EQ(line.Out.substr(0, 14), "ERROR: line 1:");
+    EXPECT_EQ(Run({"55 37"}).Err, "");
+}
+
+}  // namespace
