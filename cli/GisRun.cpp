@@ -69,6 +69,10 @@ GisRun::GisRun(const Options& options, void (*scratch)(const std::string& folder
     if (options.Format == OutputFormat::GeoJson && options.LayerDriver.empty() &&
         geo::ResolveSheetCrs(options.SheetCrs) != geo::ResolveCrs(geo::Wgs84))
         Wgs84 = std::make_unique<Wgs84Drawing>(options.SheetCrs);
+    // Options that do not go together with the layer format are a usage
+    // error, found before any work.
+    if (!options.LayerDriver.empty())
+        geo::CheckWriteOptions(LayerOptions());
     Reading.Layers = options.Layers;
     Reading.IdField = options.IdField;
     Reading.SheetCrs = options.SheetCrs;
@@ -190,7 +194,7 @@ void GisRun::Notify(const std::string& where, std::vector<geo::Notice> notices) 
         }
 }
 
-bool GisRun::StartLayers(std::string& error) {
+geo::WriteOptions GisRun::LayerOptions() const {
     geo::WriteOptions options;
     options.Path = Opts.OutputFile;
     options.Driver = Opts.LayerDriver;
@@ -201,8 +205,12 @@ bool GisRun::StartLayers(std::string& error) {
     options.Append = Opts.Append;
     options.LayerName = Opts.OutputLayer;
     options.Scratch = Scratch;
+    return options;
+}
+
+bool GisRun::StartLayers(std::string& error) {
     try {
-        Layers = std::make_unique<geo::SheetLayerWriter>(std::move(options));
+        Layers = std::make_unique<geo::SheetLayerWriter>(LayerOptions());
         return true;
     } catch (const geo::GeoError& e) {
         error = e.what();

@@ -209,7 +209,7 @@ TEST_F(CliGisEdge, WritesEveryUsualFormatWithItsCyrillicNames) {
               std::string::npos);
     const Outcome utf8Only =
         Run({"--encoding", "cp1251", "--output-file", "w.gpkg", "55.77 37.624"});
-    EXPECT_EQ(utf8Only.Status, 1);
+    EXPECT_EQ(utf8Only.Status, 2);  // options that do not go together
     EXPECT_NE(utf8Only.Err.find("GPKG holds its text in UTF-8"), std::string::npos) << utf8Only.Err;
     EXPECT_FALSE(fs::exists(Dir / "w.gpkg"));
 }
@@ -298,7 +298,7 @@ TEST_F(CliGisEdge, WritesLayersWhereTheOutputFileReallyIs) {
     EXPECT_EQ(more, (std::vector<std::string>{"N-37", "O-37"}));
     EXPECT_EQ(appended->GetLayerByName("more_input")->GetFeatureCount(), 2);
     EXPECT_EQ(appended->GetLayerByName("sheets")->GetFeatureCount(), 1);  // the earlier layers
-    EXPECT_EQ(Run({"--append", "--output-file", "x.shp", "55 37"}).Status, 1);
+    EXPECT_EQ(Run({"--append", "--output-file", "x.shp", "55 37"}).Status, 2);
 }
 
 // --children, --neighbours, --parent, --bounds and --path write their sheets

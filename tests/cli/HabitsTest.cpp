@@ -40,4 +40,27 @@ TEST_F(CliHabits, SaysFailuresOnStandardError) {
     EXPECT_EQ(Run({"55 37"}).Err, "");
 }
 
+// Options that do not go together are a usage error, status 2 with the
+// synopsis, found before any file is read or written.
+TEST_F(CliHabits, OptionClashesAreUsageErrors) {
+    const std::vector<std::string> cases[] = {
+        {"--append", "--output-file", "x.shp"},
+        {"--encoding", "cp1251", "--output-file", "x.gpkg"},
+        {"--to", "EPSG:3857", "--output-file", "x.geojson"},
+        {"--to", "EPSG:3857", "--output-file", "x.kml"},
+        {"--format", "PostgreSQL", "--output-file", "x"},
+        {"--encoding", "cp1251", "--format", "json"},
+        {"--from", "EPSG:999999"},
+        {"--scale", "3k"},
+    };
+    for (auto args : cases) {
+        args.push_back("55 37");
+        const Outcome run = Run(args);
+        EXPECT_EQ(run.Status, 2) << args[0] << " " << args[1] << ": " << run.Err;
+        EXPECT_TRUE(Said(run, "usage: sheetpick-cli")) << args[0];
+        EXPECT_EQ(run.Out, "") << args[0];
+    }
+    EXPECT_FALSE(fs::exists(Dir / "x.gpkg"));
+}
+
 }  // namespace
