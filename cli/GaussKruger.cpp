@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,14 @@ namespace {
 constexpr int FirstZone = 2, LastZone = 32;  // EPSG:28402 .. EPSG:28432
 constexpr int ZoneEpsgBase = 28400;
 constexpr double MetresPerZoneNumber = 1e6;
+// The meridian's length from the equator to the pole on Krasovsky's
+// ellipsoid, rounded up: no northing is longer.
+constexpr double QuarterMeridianMetres = 10'002'140;
+// How far past its edge a zone is still taken: half a zone, to the middle of
+// the neighbouring one. Surveys keep a region in one zone past its edges;
+// a point farther out is in another zone, or its x and y are swapped.
+constexpr double FarthestPastZoneDegrees = 3;
+constexpr double ZoneHalfWidthDegrees = 3;
 
 std::string Quote(std::string_view text) {
     return '"' + std::string(text) + '"';
@@ -35,6 +44,10 @@ sheetpick::LatLon GaussKrugerReader::Point(double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y) || y < 0)
         throw sheetpick::ReadError("x " + Metres(x) + ", y " + Metres(y) +
                                    " is no Gauss-Kruger point: y carries the zone in its millions");
+    if (std::fabs(x) > QuarterMeridianMetres)
+        throw sheetpick::ReadError("x " + Metres(x) + " cannot be a northing, which is at most " +
+                                   Metres(QuarterMeridianMetres) +
+                                   ": a Gauss-Kruger line holds x (the northing) first, then y");
     const int zone = static_cast<int>(std::floor(y / MetresPerZoneNumber));
     if (zone < FirstZone || zone > LastZone)
         throw sheetpick::ReadError("y " + Metres(y) + " names zone " + std::to_string(zone) +
@@ -68,6 +81,18 @@ sheetpick::LatLon GaussKrugerReader::Point(double x, double y) {
         throw sheetpick::ReadError("x " + Metres(x) + ", y " + Metres(y) + " in zone " +
                                    std::to_string(zone) + " lies beyond the pole");
     point.Lon = std::remainder(point.Lon, double{sheetpick::FullTurn});
+    const double central = (6.0 * zone - 3) * sheetpick::ArcSecondsPerDegree;
+    const double past = std::fabs(std::remainder(point.Lon - central, double{sheetpick::FullTurn})) /
+                            sheetpick::ArcSecondsPerDegree -
+                        ZoneHalfWidthDegrees;
+    if (past > FarthestPastZoneDegrees) {
+        char degrees[16];
+        std::snprintf(degrees, sizeof degrees, "%.1f", past);
+        throw sheetpick::ReadError(
+            "x " + Metres(x) + ", y " + Metres(y) + " lies " + degrees + "° past the edge of zone " +
+            std::to_string(zone) + ", farther than any survey keeps to one zone: are x and y " +
+            "swapped? x is the northing, y the easting with the zone in its millions");
+    }
     return point;
 }
 

@@ -63,4 +63,27 @@ TEST_F(CliHabits, OptionClashesAreUsageErrors) {
     EXPECT_FALSE(fs::exists(Dir / "x.gpkg"));
 }
 
+// Gauss-Kruger x and y swapped, or a northing longer than the meridian, are
+// refused; a zone is still taken a little past its edge.
+TEST_F(CliHabits, RefusesGaussKrugerPointsNoZoneHolds) {
+    const struct {
+        std::string Line;
+        std::string Answer;  // empty: refused
+    } cases[] = {
+        {"6181234.50 7412345.60", "N-37\n"},
+        {"7412345.60 6181234.50", ""},   // swapped: 4° past zone 6
+        {"11181234.50 7412345.60", ""},  // no northing
+        {"6181234.50 7950000", ""},      // 4° past zone 7's east edge
+        {"6181234.50 7750000", "N-38\n"},  // 1° past it: taken, noted
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Run({"--gk", "--scale", "1M", c.Line});
+        EXPECT_EQ(run.Status, c.Answer.empty() ? 1 : 0) << c.Line << ": " << run.Out;
+        if (c.Answer.empty())
+            EXPECT_NE(run.Out.find("ERROR: line 1"), std::string::npos) << c.Line;
+        else
+            EXPECT_EQ(run.Out, c.Answer) << c.Line;
+    }
+}
+
 }  // namespace
