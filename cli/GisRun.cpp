@@ -145,6 +145,10 @@ sheetpick::AreaPolygon GisRun::Box(const std::array<std::string, 4>& e) {
         double v[4];
         for (int i = 0; i < 4; ++i)
             v[i] = PlainNumbers(e[i] + " 0")[0];
+        if (!(v[0] < v[2]) || v[1] == v[3])
+            throw sheetpick::ReadError("--bbox: the box " + e[0] + " " + e[1] + " " + e[2] + " " +
+                                       e[3] + " has no " + (v[1] == v[3] ? "width" : "height") +
+                                       ": SOUTH below NORTH, WEST apart from EAST");
         sheetpick::AreaPolygon box{From->Box(v[0], v[1], v[2], v[3]), {}};
         sheetpick::UnwrapLongitudes(box);
         Report(From->LastOperation());
@@ -161,6 +165,12 @@ sheetpick::AreaPolygon GisRun::Box(const std::array<std::string, 4>& e) {
     if (!(sw.Lat[0] < ne.Lat[0]))
         throw sheetpick::ReadError("--bbox: the south edge " + e[0] +
                                    " is not below the north edge " + e[2]);
+    try {
+        sheetpick::CheckBoxEdges(sw.Lat[0], sw.Lon[0], ne.Lat[0], ne.Lon[0]);
+    } catch (const std::invalid_argument&) {
+        throw sheetpick::ReadError("--bbox: the east edge " + e[3] + " is the west edge " + e[1] +
+                                   ": a box of no width is no area");
+    }
     if (From) {
         sheetpick::AreaPolygon box{From->Box(sw.Lat[0], sw.Lon[0], ne.Lat[0], ne.Lon[0]), {}};
         sheetpick::UnwrapLongitudes(box);

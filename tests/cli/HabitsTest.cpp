@@ -86,4 +86,17 @@ TEST_F(CliHabits, RefusesGaussKrugerPointsNoZoneHolds) {
     }
 }
 
+// A box of no width is refused as one of no height is: neither is an area
+// (the band round the earth was chosen for the first).
+TEST_F(CliHabits, RefusesBoxesOfNoWidth) {
+    for (const char* box : {"55 37 56 37", "55 180 56 -180", "55 37 55 38"}) {
+        const Outcome run = Run({"--scale", "100k", "--bbox", box});
+        EXPECT_EQ(run.Status, 1) << box;
+        EXPECT_EQ(run.Out.substr(0, 6), "ERROR:") << box << ": " << run.Out.substr(0, 200);
+    }
+    const Outcome area = Run({"--scale", "100k", "--format", "json", "--bbox", "55 37 56 38"});
+    EXPECT_EQ(area.Status, 0);
+    EXPECT_EQ(json::Parse(area.Out)["1:100000"].Size(), 6u);
+}
+
 }  // namespace
