@@ -73,8 +73,9 @@ TEST_F(CliHabits, RefusesGaussKrugerPointsNoZoneHolds) {
         {"6181234.50 7412345.60", "N-37\n"},
         {"7412345.60 6181234.50", ""},   // swapped: 4° past zone 6
         {"11181234.50 7412345.60", ""},  // no northing
-        {"6181234.50 7950000", ""},      // 4° past zone 7's east edge
+        {"8000000 7999999", ""},         // 11° past zone 7's east edge
         {"6181234.50 7750000", "N-38\n"},  // 1° past it: taken, noted
+        {"6181234.50 7912345.60", "N-38\n"},  // 3.5° past it, swapped no better
     };
     for (const auto& c : cases) {
         const Outcome run = Run({"--gk", "--scale", "1M", c.Line});
