@@ -133,6 +133,9 @@ class ChoiceWorker {
 // page, their names asked of the worker a page at a time.
 const RowHeight = 22;
 const NamesPage = 500;
+// Browsers lay out no element much taller than 33 million pixels: a longer
+// list scrolls through a shorter height in proportion.
+const MostListPixels = 8_000_000;
 
 class SheetList {
   constructor(container, fetchPage) {
@@ -157,7 +160,7 @@ class SheetList {
     this.total = total;
     this.pages.clear();
     this.scroller.setAttribute('aria-label', label);
-    this.spacer.style.height = `${total * RowHeight}px`;
+    this.spacer.style.height = `${Math.min(total * RowHeight, MostListPixels)}px`;
     this.scroller.scrollTop = 0;
     this.scroller.hidden = total === 0;
     this.draw();
@@ -181,15 +184,23 @@ class SheetList {
   // The rows in sight (and a few round them).
   draw() {
     const height = this.scroller.clientHeight || 10 * RowHeight;
-    const first = Math.max(0, Math.floor(this.scroller.scrollTop / RowHeight) - 5);
-    const last = Math.min(this.total, Math.ceil((this.scroller.scrollTop + height) / RowHeight) + 5);
+    const top = this.scroller.scrollTop;
+    // The row at the top of the view (fractional) and where rows are laid.
+    let at = top / RowHeight;
+    if (this.total * RowHeight > MostListPixels) {
+      const inSight = height / RowHeight;
+      at = top / Math.max(1, MostListPixels - height) * Math.max(0, this.total - inSight);
+    }
+    const place = (i) => top + (i - at) * RowHeight;
+    const first = Math.max(0, Math.floor(at) - 5);
+    const last = Math.min(this.total, Math.ceil(at + height / RowHeight) + 5);
     const rows = [];
     for (let i = first; i < last; ++i) {
       const names = this.page(Math.floor(i / NamesPage));
       const row = document.createElement('div');
       row.className = 'sheet-row';
       row.setAttribute('role', 'listitem');
-      row.style.top = `${i * RowHeight}px`;
+      row.style.top = `${place(i)}px`;
       row.textContent = Array.isArray(names) ? names[i % NamesPage] ?? '' : '…';
       rows.push(row);
     }
