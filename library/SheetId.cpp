@@ -322,11 +322,6 @@ struct PartText {
 struct PartTables {
     // Parts[scale][n], n as NumberInAcross; for 1:1 000 000, n = row * zones + zone.
     std::array<std::vector<PartText>, SheetScaleCount> Parts;
-    // Scales whose sheets hold a sheet of `scale` and write its name, from
-    // 1:1 000 000 down to the scale itself.
-    std::array<std::array<int8_t, SheetScaleCount>, SheetScaleCount> Chain{};
-    std::array<int8_t, SheetScaleCount> ChainSize{};
-
     PartTables() {
         for (int scale = 0; scale < SheetScaleCount; ++scale) {
             const bool million = scale == 0;
@@ -348,14 +343,6 @@ struct PartTables {
                 }
                 Parts[scale].push_back(part);
             }
-            int8_t chain[SheetScaleCount];
-            int size = 0;
-            for (int at = scale; at > 0; at = Scales[at].Across)
-                chain[size++] = static_cast<int8_t>(at);
-            chain[size++] = 0;
-            for (int i = 0; i < size; ++i)
-                Chain[scale][i] = chain[size - 1 - i];
-            ChainSize[scale] = static_cast<int8_t>(size);
         }
     }
 };
@@ -373,24 +360,53 @@ std::string SheetId::Name() const {
     return name;
 }
 
-void SheetId::AppendName(std::string& out, bool utf8) const {
-    const PartTables& tables = Tables();
-    const int page = utf8 ? 1 : 0;
-    char text[64];
+namespace {
+
+// Writes the parts of the sheet of `Holder` that holds the sheet of `Sheet` at
+// (column, row), its holders' parts first; returns the size written. The
+// scales are constants, so the divisions are too.
+template <int Sheet, int Holder>
+size_t WriteParts(char* text, uint32_t column, uint32_t row, const PartTables& tables, int page) {
     size_t size = 0;
-    const int8_t* chain = tables.Chain[ScaleIndex].data();
-    for (int i = 0; i < tables.ChainSize[ScaleIndex]; ++i) {
-        const int scale = chain[i];
-        const int32_t column = ColumnIndex / NestedAcross[scale][ScaleIndex];
-        const int32_t row = RowIndex / NestedUp[scale][ScaleIndex];
-        const int n = scale == 0 ? row * ZoneCount + column : NumberInAcross(scale, column, row);
-        const PartText& part = tables.Parts[scale][static_cast<size_t>(n)];
-        if (Scales[scale].Rule == Numbering::ParenSmall)
-            --size;  // the holder's closing parenthesis, written again after the letter
-        std::memcpy(text + size, part.Text[page], sizeof part.Text[page]);
-        size += part.Size[page];
+    if constexpr (Holder != 0)
+        size = WriteParts<Sheet, Scales[Holder].Across>(text, column, row, tables, page);
+    constexpr auto across = static_cast<uint32_t>(NestedAcross[Holder][Sheet]);
+    constexpr auto up = static_cast<uint32_t>(NestedUp[Holder][Sheet]);
+    const uint32_t c = column / across, r = row / up;
+    const uint32_t n = Holder == 0 ? r * ZoneCount + c
+                                   : static_cast<uint32_t>(NumberInAcross(
+                                         Holder, static_cast<int32_t>(c), static_cast<int32_t>(r)));
+    const PartText& part = tables.Parts[Holder][n];
+    if constexpr (Scales[Holder].Rule == Numbering::ParenSmall)
+        --size;  // the holder's closing parenthesis, written again after the letter
+    std::memcpy(text + size, part.Text[page], sizeof part.Text[page]);
+    return size + part.Size[page];
+}
+
+template <int Sheet>
+void AppendNameAt(std::string& out, uint32_t column, uint32_t row, int page) {
+    char text[64];
+    out.append(text, WriteParts<Sheet, Sheet>(text, column, row, Tables(), page));
+}
+
+}  // namespace
+
+void SheetId::AppendName(std::string& out, bool utf8) const {
+    const auto column = static_cast<uint32_t>(ColumnIndex), row = static_cast<uint32_t>(RowIndex);
+    const int page = utf8 ? 1 : 0;
+    switch (ScaleIndex) {
+        case 0: return AppendNameAt<0>(out, column, row, page);
+        case 1: return AppendNameAt<1>(out, column, row, page);
+        case 2: return AppendNameAt<2>(out, column, row, page);
+        case 3: return AppendNameAt<3>(out, column, row, page);
+        case 4: return AppendNameAt<4>(out, column, row, page);
+        case 5: return AppendNameAt<5>(out, column, row, page);
+        case 6: return AppendNameAt<6>(out, column, row, page);
+        case 7: return AppendNameAt<7>(out, column, row, page);
+        case 8: return AppendNameAt<8>(out, column, row, page);
+        default: break;
     }
-    out.append(text, size);
+    static_assert(SheetScaleCount == 9, "a case for every scale");
 }
 
 uint64_t SheetId::ListingKey() const {
@@ -452,12 +468,9 @@ SheetEdges SheetId::Bounds() const {
     return {south, west, north, east};
 }
 
-SheetId SheetId::Parent(int scale) const {
-    if (scale < 0 || scale > ScaleIndex)
-        throw std::invalid_argument("scale index " + std::to_string(scale) +
-                                    " is not coarser than " + std::to_string(ScaleIndex));
-    return SheetId(scale, ColumnIndex / NestedAcross[scale][ScaleIndex],
-                   RowIndex / NestedUp[scale][ScaleIndex], InSouth);
+void SheetId::RefuseParent(int scale) const {
+    throw std::invalid_argument("scale index " + std::to_string(scale) + " is not coarser than " +
+                                std::to_string(ScaleIndex));
 }
 
 std::vector<SheetId> SheetId::Children(int scale) const {
