@@ -125,7 +125,7 @@ TileLayer::~TileLayer() {
     const auto pending = std::move(pending_);
     pending_.clear();
     for (const auto& reply : pending)
-        if (reply)
+        if (reply && reply->isRunning())
             reply->abort();
 }
 
@@ -155,7 +155,7 @@ void TileLayer::Reset() {
     const auto pending = std::move(pending_);
     pending_.clear();
     for (const auto& reply : pending)
-        if (reply)
+        if (reply && reply->isRunning())
             reply->abort();
     images_.clear();
     missing_.clear();
@@ -219,7 +219,7 @@ void TileLayer::ShowView(const QRectF& sceneRect, double pixelsPerSecond) {
         }
         QPointer<QNetworkReply> reply = it.value();
         it = pending_.erase(it);
-        if (reply)
+        if (reply && reply->isRunning())  // a finished reply is not aborted again
             reply->abort();
     }
     if (images_.size() > KeptImages)
@@ -269,7 +269,7 @@ void TileLayer::Finished(QNetworkReply* reply, TileKey key) {
             const auto pending = std::move(pending_);
             pending_.clear();
             for (const auto& other : pending)
-                if (other)
+                if (other && other->isRunning())  // a finished reply is not aborted again
                     other->abort();
             const QString why = reply->error() != QNetworkReply::NoError
                                     ? reply->errorString()
