@@ -90,8 +90,9 @@ void MapWindowPagesTest::initTestCase() {
 }
 
 // A server that cannot be reached, asked again and again: one note, the
-// last, and the window no wider than before.
+// last, the window no wider than before, and no warning from Qt's replies.
 void MapWindowPagesTest::failedTilesSayItOnceAndKeepTheWidth() {
+    QTest::failOnWarning(QRegularExpression(u"QNetworkReply"_s));  // Qt's "called once"
     QTcpServer closed;
     QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
     const quint16 port = closed.serverPort();
