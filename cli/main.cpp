@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -506,11 +507,18 @@ void Run::Request(std::string_view text, size_t number) {
                      "long; degrees and minutes are written " +
                      std::string(parts[0]) + "°" + std::string(parts[1]) + "' " +
                      std::string(parts[2]) + "°" + std::string(parts[3]) + "'");
-    if (Opts.Mode != RunMode::Union)
-        Typed.Clear();
-    AddTo(Typed, request);
-    if (List != nullptr && Opts.Mode != RunMode::Union)
-        Export.Add(Typed);
+    // A point inside its sheets, in a result of its own, has one sheet a scale.
+    std::array<SheetId, SheetScaleCount> inside;
+    const bool alone = Opts.Mode == RunMode::Each && List == nullptr && !Opts.Issued &&
+                       !Gis.WritesLayers() && request.Ends == 1 &&
+                       Typed.SheetsInside({request.Lat[0], request.Lon[0]}, inside);
+    if (!alone) {
+        if (Opts.Mode != RunMode::Union)
+            Typed.Clear();
+        AddTo(Typed, request);
+        if (List != nullptr && Opts.Mode != RunMode::Union)
+            Export.Add(Typed);
+    }
     if (Gis.WritesLayers()) {
         auto input = RequestInput(request, number, text);
         input.File = File;
@@ -537,7 +545,10 @@ void Run::Request(std::string_view text, size_t number) {
             Shapes.push_back(std::move(shape));
         return;
     }
-    Collect(Typed, Opts, Chosen);
+    if (alone)
+        Collect(inside, Opts, Chosen);
+    else
+        Collect(Typed, Opts, Chosen);
     if (drawn) {
         Shapes.clear();
         Shapes.push_back(std::move(shape));
