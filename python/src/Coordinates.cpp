@@ -178,6 +178,10 @@ sheetpick::AreaPolygon Frame::Box(double south, double west, double north, doubl
         throw std::invalid_argument("the south edge " + sheetpick::PlainNumber(south) +
                                     " is not below the north edge " +
                                     sheetpick::PlainNumber(north));
+    if (east == west || (SourceGeographic && east * k + sheetpick::FullTurn == west * k))
+        throw std::invalid_argument("the east edge " + sheetpick::PlainNumber(east) +
+                                    " is the west edge " + sheetpick::PlainNumber(west) +
+                                    ": a box of no width is no area");
     sheetpick::AreaPolygon area;
     area.Outer = SourceGeographic ? sheetpick::geo::TypedCoordinates(SourceCrs, SheetsCrs)
                                         .Box(south * k, west * k, north * k, east * k)

@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import sheetpick
-from sheetpick import Choice, sheets, sheets_for_route, sheets_for_segment
+from sheetpick import Choice, sheets, sheets_for_box, sheets_for_route, sheets_for_segment
 
 TREE_SCALES = sheetpick.SCALES[:7]
 HIGH, WIDE = 150, 225  # a 1:10 000 sheet, arc-seconds
@@ -145,6 +145,15 @@ def test_nan_is_skipped_and_bad_values_leave_the_choice_unchanged():
     with pytest.raises(ValueError, match=r"longitude -inf at index 0"):
         choice.add_segment(0, -np.inf, 0, 0)
     assert choice.lists() == before
+
+
+@pytest.mark.parametrize("box", [(55, 37, 56, 37), (55, 180, 56, -180), (55, 37, 55, 38)])
+def test_a_box_of_no_width_or_height_is_refused(box):
+    with pytest.raises(ValueError, match=r"no width|not below"):
+        sheets_for_box(*box, "100k")
+    with pytest.raises(ValueError, match=r"no width|not below"):
+        sheets_for_box(*box, "100k", crs="EPSG:4326")
+    assert len(sheets_for_box(55, 37, 56, 38, "100k")[100_000]) == 3 * 2  # rows of 20', columns of 30'
 
 
 def test_a_nan_breaks_a_route_instead_of_joining_across_it():
