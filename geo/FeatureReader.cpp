@@ -341,7 +341,7 @@ private:
             const auto taken = DensifiedPath(transform_, source);
             points.reserve(taken.size());
             for (const auto& [lon, lat] : taken)
-                points.push_back({lat * SecondsPerDegree, lon * SecondsPerDegree});
+                points.push_back({lat * ArcSecondsPerDegree, lon * ArcSecondsPerDegree});
             return points;
         }
         points.reserve(static_cast<size_t>(line.getNumPoints()));
