@@ -47,7 +47,7 @@ class Server:
         self.port = (self.scratch / "port").read_text().strip()
 
     def args(self):
-        return ["psql", "-X", "-At", "-v", "ON_ERROR_STOP=1", "-h", str(self.scratch),
+        return ["psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-h", str(self.scratch),
                 "-p", self.port, "-U", "postgres", "-d", "postgres"]
 
     def run(self, sql):
@@ -130,8 +130,9 @@ def wrappers(server):
     print("   sheets(point) %.3f us a row against sheet_of(point) %.3f us"
           % (1000 * (b - base) / ROWS, 1000 * (a - base) / ROWS))
     base = server.milliseconds("SELECT count(name) FROM names", SERIAL)
-    a = server.milliseconds("SELECT count(ST_MakeEnvelope(37.5, 55.66, 38, 56, 4284)) FROM names",
-                            SERIAL)
+    # The edges from the row, so that the planner cannot fold the call away.
+    a = server.milliseconds("SELECT count(ST_MakeEnvelope(37.5, 55.66, 38, length(name), 4284)) "
+                            "FROM names", SERIAL)
     b = server.milliseconds("SELECT count(sheetpick.sheet_geom(name)) FROM names", SERIAL)
     print("   sheet_geom(name) %.3f us a row against ST_MakeEnvelope %.3f us"
           % (1000 * (b - base) / ROWS, 1000 * (a - base) / ROWS))

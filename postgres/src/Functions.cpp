@@ -614,8 +614,9 @@ Datum Rows(FunctionCallInfo fcinfo, Answer answer, int columns) {
     ReturnSetInfo* set = reinterpret_cast<ReturnSetInfo*>(fcinfo->resultinfo);
     Datum values[7];
     bool nulls[7] = {false, false, false, false, false, false, false};
-    MemoryContext rows = AllocSetContextCreate(CurrentMemoryContext, "sheetpick rows",
-                                               ALLOCSET_DEFAULT_SIZES);
+    const size_t total = answer.Total;
+    // Each further piece in memory of its own, let go before the next.
+    MemoryContext pieces = nullptr;
     size_t done = 0;
     for (;;) {
         for (int i = 0; i < answer.Count; ++i) {
@@ -632,17 +633,23 @@ Datum Rows(FunctionCallInfo fcinfo, Answer answer, int columns) {
             tuplestore_putvalues(set->setResult, set->setDesc, values, nulls);
         }
         done += static_cast<size_t>(answer.Count);
-        if (done >= answer.Total)
+        if (done >= total || answer.Count == 0)
             break;
         CHECK_FOR_INTERRUPTS();
-        MemoryContextReset(rows);
-        MemoryContext old = MemoryContextSwitchTo(rows);
+        if (pieces)
+            MemoryContextReset(pieces);
+        else
+            pieces = AllocSetContextCreate(CurrentMemoryContext, "sheetpick rows",
+                                           ALLOCSET_DEFAULT_SIZES);
+        MemoryContext old = MemoryContextSwitchTo(pieces);
         answer = PendingPiece(done);
         MemoryContextSwitchTo(old);
         ReportIfFailed(answer);
     }
-    MemoryContextDelete(rows);
-    ForgetPending();
+    if (pieces)
+        MemoryContextDelete(pieces);
+    if (total > PieceRows)
+        ForgetPending();  // a small answer's room is kept for the next call
     return static_cast<Datum>(0);
 }
 

@@ -29,6 +29,14 @@ SELECT array_agg(s) AS deep
   FROM sheets(ST_GeomFromEWKT('SRID=4284;' || repeat('GEOMETRYCOLLECTION(', 500) ||
                               'POINT(37.62 55.76)' || repeat(')', 500)), 100000) AS s;
 
+-- Long answers, handed over a piece at a time, whole: N-37 holds 144
+-- sheets of 1:100 000, each 64 of 1:10 000.
+SELECT (SELECT count(*) FROM sheets(sheet_geom('N-37'), 10000)) AS sheets,
+       (SELECT count(DISTINCT s) FROM sheets(sheet_geom('N-37'), 10000) AS s) AS distinct_sheets,
+       (SELECT count(*) FROM grid(sheet_geom('N-37'), 10000)) AS grid,
+       (SELECT count(*) FROM children('N-37', 10000)) AS children,
+       (SELECT count(*) FROM sheets(sheet_geom('N-37'), ARRAY[1000000, 10000])) AS two_scales;
+
 -- Names: blanks round them ignored by every function; a long one quoted short.
 SELECT parent('  N-37-4 ', 1000000) AS parent, issued(' P-48 ') AS issued,
        (SELECT count(*) FROM children(' N-37-4 ', 50000)) AS children,
