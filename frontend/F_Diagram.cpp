@@ -20,7 +20,9 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "CoordinateReader.h"
 #include "Crs.h"
+#include "IssuedSheets.h"
 #include "SheetGrid.h"
 #include "diagram/DiagramStyle.h"
 #include "diagram/Graticule.h"
@@ -410,7 +412,25 @@ void F_Diagram::ClearInputs() {
 }
 
 void F_Diagram::FindSheet(const QString& name) {
-    const sheetpick::IssuedSheet sheet = map::FindSheet(name);
+    // A sheet's name, or a place (in SK-42, as everything on the map): its
+    // sheet at the scale shown, as issued when they are shown so.
+    sheetpick::IssuedSheet sheet;
+    try {
+        sheet = map::FindSheet(name);
+    } catch (const std::runtime_error& notAName) {
+        const std::string typed = name.trimmed().toStdString();
+        sheetpick::Request place;
+        try {
+            place = sheetpick::ReadRequest(sheetpick::RequestText(typed), {});
+        } catch (const sheetpick::ReadError&) {
+            throw notAName;
+        }
+        if (place.Ends != 1 || std::fabs(place.Lat[0]) > sheetpick::QuarterTurn)
+            throw notAName;
+        const sheetpick::SheetId at =
+            sheetpick::SheetId::Containing(Scale(), place.Lat[0], place.Lon[0]);
+        sheet = Options().Issued ? sheetpick::IssuedSheetOf(at) : sheetpick::IssuedSheet{at, 1};
+    }
     found_ = sheet;
     if (Scale() != sheet.First.Scale())
         SetScale(sheet.First.Scale());  // draws anew

@@ -79,6 +79,8 @@ private slots:
     void aLayerWithoutCrsIsSaidToBeTakenInSk42();
     void aFileOfNoUsablePositionSaysWhy();
     void nothingIsWrittenPastThePole();
+    void aPlaceIsFoundAsItsSheet_data();
+    void aPlaceIsFoundAsItsSheet();
     void everyChosenNameIsExported_data();
     void everyChosenNameIsExported();
     void everyChosenNameIsPrinted();
@@ -185,6 +187,30 @@ void MapWindowHabitsTest::nothingIsWrittenPastThePole() {
             QVERIFY2(degrees <= 90, qPrintable(label.Text));
         }
     QVERIFY(parallels > 0);
+}
+
+void MapWindowHabitsTest::aPlaceIsFoundAsItsSheet_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("sheet");
+    // 55°46'12" N lies in the 1:10 000 row 55°45'..55°47'30", 37°37'12" E in
+    // the column 37°33'45"..37°37'30": N-37-4-В-а-4 (as sheetpick-cli names it).
+    QTest::newRow("decimal degrees") << u"55.77 37.62"_s << Scale10k << u"N-37-4-В-а-4"_s;
+    QTest::newRow("degrees and minutes, letters") << u"55°46.2'N 37°37.2'E"_s << Scale10k
+                                                  << u"N-37-4-В-а-4"_s;
+    QTest::newRow("at 1:1 000 000") << u"55.77 37.62"_s << 0 << u"N-37"_s;
+    QTest::newRow("south of the equator") << u"-33.85 151.2"_s << 3 << u"I-56-75 (Ю.П.)"_s;
+}
+
+void MapWindowHabitsTest::aPlaceIsFoundAsItsSheet() {
+    QFETCH(QString, typed);
+    QFETCH(int, scale);
+    QFETCH(QString, sheet);
+    F_Diagram window;
+    window.SetScale(scale);
+    window.FindSheet(typed);
+    QCOMPARE(window.Scale(), scale);
+    QVERIFY2(window.Info().startsWith(u"Лист "_s + sheet + u","_s), qPrintable(window.Info()));
 }
 
 void MapWindowHabitsTest::everyChosenNameIsExported_data() {
