@@ -14,6 +14,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QSettings>
 #include <QSvgGenerator>
 #include <algorithm>
@@ -48,6 +49,12 @@ constexpr double PictureLimit = 6000;     // pixels, the longer side of a pictur
 // Pages are laid out in screen pixels (see DiagramStyle.h); PDF is vector,
 // so this is only the unit of its coordinates.
 constexpr int PageResolution = 96;
+
+// What an empty map shows: the sheets' home, from the Baltic to the Urals
+// (scene: x = longitude, y = -latitude, arc-seconds).
+constexpr double EmptyViewLatitude = 55 * sheetpick::ArcSecondsPerDegree;
+constexpr QRectF EmptyView(QPointF(20 * sheetpick::ArcSecondsPerDegree, -70 * sheetpick::ArcSecondsPerDegree),
+                           QPointF(60 * sheetpick::ArcSecondsPerDegree, -40 * sheetpick::ArcSecondsPerDegree));
 
 [[noreturn]] void CannotWrite(const QString& fileName) {
     throw std::runtime_error(
@@ -252,11 +259,18 @@ void F_Diagram::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
         const QSettings settings = AppSettings();
-        restoreGeometry(settings.value(QStringLiteral("map/geometry")).toByteArray());
+        const bool before =
+            restoreGeometry(settings.value(QStringLiteral("map/geometry")).toByteArray());
         if (ui->le_Find->text().isEmpty())
             ui->le_Find->setText(settings.value(QStringLiteral("map/lastSheet")).toString());
         resize(size().boundedTo(RoomOnScreen(this)));
-        MoveOntoScreen(this);
+        // The first time, beside the main window rather than over it, where
+        // the screen has room.
+        const QRect screen = this->screen()->availableGeometry();
+        if (!before && parentWidget())
+            move(parentWidget()->window()->frameGeometry().topRight() + QPoint(8, 0));
+        if (before || !parentWidget() || !screen.contains(frameGeometry()))
+            MoveOntoScreen(this);
     }
     QWidget::showEvent(event);
 }
@@ -300,7 +314,7 @@ void F_Diagram::Refresh() {
 
 void F_Diagram::cb_ScaleChange() {
     if (!refreshing_)
-        Draw(true);
+        Draw(false);
 }
 
 void F_Diagram::Draw(bool fit) {
@@ -309,10 +323,15 @@ void F_Diagram::Draw(bool fit) {
                          inputsRevision_ != shownRevision_ || Options() != shownOptions_;
     if (!changed && !fit)
         return;
-    // Only a new drawing (or the Fit command) moves the view: switching how
-    // names are written leaves it where it is.
-    const bool refit = fit || requests != shownRequests_ || Scale() != shownScale_ ||
-                       inputsRevision_ != shownRevision_;
+    // A new drawing moves the view only where the view does not hold it (or
+    // held nothing): a shape drawn, a file opened or a finer scale chosen
+    // inside it leave it where the user put it. Switching how names are
+    // written never moves it; the Fit command always does.
+    const bool redrawn = requests != shownRequests_ || Scale() != shownScale_ ||
+                         inputsRevision_ != shownRevision_;
+    const QRectF before = diagram_.Extent();
+    const QRectF inView =
+        ui->view->mapToScene(ui->view->viewport()->rect()).boundingRect();
     if (changed) {
         if (found_ && found_->First.Scale() != Scale())
             found_.reset();
@@ -330,7 +349,13 @@ void F_Diagram::Draw(bool fit) {
             QStringList(diagram_.ChosenNames().begin(), diagram_.ChosenNames().end()));
         ui->lst_Sheets->blockSignals(false);
     }
-    if (refit)
+    // What the drawing gained lies in what it held or what is in view.
+    const QRectF now = diagram_.Extent();
+    const bool gainedOutOfView = !now.isEmpty() && !before.united(inView).contains(now);
+    const bool refit = fit || (redrawn && (before.isEmpty() || gainedOutOfView));
+    if (refit && diagram_.Extent().isEmpty())
+        ui->view->Fit(EmptyView, std::cos(EmptyViewLatitude / diagram::SecondsPerRadian));
+    else if (refit)
         ui->view->Fit(diagram_.Extent(), diagram_.Aspect());
     else
         FitLabelsToView();
@@ -520,7 +545,7 @@ void F_Diagram::FitLabelsToView() {
 }
 
 void F_Diagram::bb_FitClick() {
-    ui->view->Fit(diagram_.Extent(), diagram_.Aspect());
+    Draw(true);
 }
 
 void F_Diagram::bb_CloseClick() {

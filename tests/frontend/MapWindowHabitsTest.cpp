@@ -15,11 +15,13 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "F_Diagram.h"
 #include "diagram/DiagramView.h"
 #include "diagram/Graticule.h"
 #include "map/MapInput.h"
+#include "platform/LastFolder.h"
 #include "map/TileLayer.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -81,6 +83,8 @@ private slots:
     void nothingIsWrittenPastThePole();
     void aPlaceIsFoundAsItsSheet_data();
     void aPlaceIsFoundAsItsSheet();
+    void theViewMovesOnlyWhereItMust();
+    void firstOpenedBesideTheMainWindow();
     void everyChosenNameIsExported_data();
     void everyChosenNameIsExported();
     void everyChosenNameIsPrinted();
@@ -92,7 +96,7 @@ private:
 void MapWindowHabitsTest::initTestCase() {
     QCoreApplication::setOrganizationName(u"SheetPickTests"_s);
     QStandardPaths::setTestModeEnabled(true);
-    QSettings().clear();
+    AppSettings().clear();
     QVERIFY(folder_.isValid());
 }
 
@@ -211,6 +215,49 @@ void MapWindowHabitsTest::aPlaceIsFoundAsItsSheet() {
     window.FindSheet(typed);
     QCOMPARE(window.Scale(), scale);
     QVERIFY2(window.Info().startsWith(u"Лист "_s + sheet + u","_s), qPrintable(window.Info()));
+}
+
+// Shapes drawn and scales chosen inside the view leave it as the user set it;
+// a shape outside it brings the view to it; an empty map shows the sheets'
+// home, not 0°0'.
+void MapWindowHabitsTest::theViewMovesOnlyWhereItMust() {
+    F_Diagram window;
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    DiagramView* view = window.View();
+    const auto middle = [&] { return view->mapToScene(view->viewport()->rect().center()); };
+    window.bb_FitClick();  // what an empty map shows
+    QVERIFY2(std::abs(middle().x() / Degree - 40) < 10 && std::abs(-middle().y() / Degree - 55) < 10,
+             qPrintable(u"%1 %2"_s.arg(middle().x() / Degree).arg(-middle().y() / Degree)));
+
+    window.SetScale(Scale10k);
+    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+    view->ZoomAt(2, view->viewport()->rect().center());
+    const QTransform set = view->viewportTransform();
+    window.AddInput(map::DrawnBox(QPointF(37.45 * Degree, -55.55 * Degree),
+                                  QPointF(37.55 * Degree, -55.45 * Degree)));
+    QCOMPARE(view->viewportTransform(), set);
+    window.SetScale(Scale10k + 1);  // 1:5 000, inside the view too
+    QCOMPARE(view->viewportTransform(), set);
+    window.SetScale(Scale10k);
+
+    window.AddInput(map::DrawnBox(QPointF(60 * Degree, -61 * Degree), QPointF(61 * Degree, -60 * Degree)));
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    QVERIFY(shown.contains(QPointF(60.5 * Degree, -60.5 * Degree)));
+    QVERIFY(shown.contains(QPointF(37.5 * Degree, -55.5 * Degree)));
+}
+
+void MapWindowHabitsTest::firstOpenedBesideTheMainWindow() {
+    AppSettings().remove(u"map/geometry"_s);  // never opened before
+    QWidget main;
+    main.setGeometry(10, 10, 200, 300);
+    main.show();
+    auto* window = new F_Diagram(&main);
+    window->resize(500, 400);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(!window->frameGeometry().intersects(main.frameGeometry()));
 }
 
 void MapWindowHabitsTest::everyChosenNameIsExported_data() {
