@@ -12,9 +12,10 @@ packages=(
   qt6-svg-dev dpkg-dev file lintian man-db appstream bash-completion
   # The sheet diagram's tests read its PDF back with pdftoppm.
   poppler-utils
-  # GIS files and datums (geo/): GDAL/OGR and PROJ, and their tools for the
+  # GIS files and datums (geo/): GDAL/OGR and PROJ, SQLite (the tables of
+  # an SQLite input, looked at before GDAL opens it), and their tools for the
   # tests; zip makes the tests' zipped shapefile.
-  libgdal-dev libproj-dev gdal-bin proj-bin zip
+  libgdal-dev libproj-dev libsqlite3-dev gdal-bin proj-bin zip
   # The Python package (python/), its tests and its Dask example; pip builds
   # it offline with setuptools in a venv that sees these.
   pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas
