@@ -100,4 +100,21 @@ TEST_F(CliHabits, RefusesBoxesOfNoWidth) {
     EXPECT_EQ(json::Parse(area.Out)["1:100000"].Size(), 6u);
 }
 
+// Numbers as programs print doubles, and coordinates as people write them.
+TEST_F(CliHabits, ReadsNumbersAndMarksAsWritten) {
+    const struct {
+        std::string Line, Answer;
+    } cases[] = {
+        {"0.0011121877453013351 -179.99", "A-1\n"},  // Python's repr, 17 digits
+        {"8.05898e-05 179.9", "A-60\n"},
+        {"55d 45m 30s 37d 37m 10s", "N-37\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Run({"--scale", "1M", c.Line});
+        EXPECT_EQ(run.Status, 0) << c.Line << ": " << run.Out;
+        EXPECT_EQ(run.Out, c.Answer) << c.Line;
+    }
+    EXPECT_NE(Run({"nan 37"}).Out.find("\"nan\" is not a number"), std::string::npos);
+}
+
 }  // namespace
