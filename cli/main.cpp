@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "CoordinateReader.h"
 #include "GisModule.h"
 #include "GisSide.h"
+#include "IssuedSheets.h"
 #include "LineTracer.h"
 #include "Options.h"
 #include "Printer.h"
@@ -101,11 +103,27 @@ int AboutOneSheet(const Options& options, OutputFile& out, GisSide& gis) {
     Options shown = options;
     ChosenSheets sheets;
     try {
-        const SheetId sheet = SheetId::Parse(options.SheetName);
-        const int own = sheet.Scale();
+        // A joined name as --issued prints it ("R-47, 48") stands for its
+        // single sheets: the parents and children of each, once, and the
+        // neighbours around them all.
+        const sheetpick::IssuedSheet named = sheetpick::ParseIssued(options.SheetName);
+        std::vector<SheetId> members;
+        for (int i = 0; i < named.Count; ++i)
+            members.push_back(named.Sheet(i));
+        const int own = named.First.Scale();
+        const auto gather = [&](int scale, const auto& of) {
+            std::vector<SheetId> found;
+            for (const SheetId& member : members)
+                for (const SheetId& sheet : of(member))
+                    if (std::find(found.begin(), found.end(), sheet) == found.end() &&
+                        (options.Mode != RunMode::Neighbours ||
+                         std::find(members.begin(), members.end(), sheet) == members.end()))
+                        found.push_back(sheet);
+            Collect(scale, found, shown, sheets);
+        };
         if (options.Mode == RunMode::Neighbours) {
             shown.Scales.Bits = static_cast<uint16_t>(1u << own);
-            Collect(own, sheet.Neighbours(), shown, sheets);
+            gather(own, [](const SheetId& s) { return s.Neighbours(); });
         } else {
             if (!options.ScalesGiven) {
                 if (own == 0)
@@ -121,12 +139,12 @@ int AboutOneSheet(const Options& options, OutputFile& out, GisSide& gis) {
                                                 (parent ? "coarser" : "finer") +
                                                 " than the sheet's own scale, " +
                                                 Scales[own].Title);
-                if (parent) {
-                    const SheetId coarser = sheet.Parent(scale);
-                    Collect(scale, std::span(&coarser, 1), shown, sheets);
-                } else {
-                    Collect(scale, sheet.Children(scale), shown, sheets);
-                }
+                if (parent)
+                    gather(scale, [scale](const SheetId& s) {
+                        return std::vector<SheetId>{s.Parent(scale)};
+                    });
+                else
+                    gather(scale, [scale](const SheetId& s) { return s.Children(scale); });
             }
         }
     } catch (const std::invalid_argument& e) {

@@ -117,4 +117,35 @@ TEST_F(CliHabits, ReadsNumbersAndMarksAsWritten) {
     EXPECT_NE(Run({"nan 37"}).Out.find("\"nan\" is not a number"), std::string::npos);
 }
 
+// Joined names as --issued prints them are read by --parent, --children and
+// --neighbours too: they stand for their single sheets.
+TEST_F(CliHabits, AnswersAboutJoinedNames) {
+    const struct {
+        std::vector<std::string> Args;
+        std::string Answer;
+    } cases[] = {
+        {{"--parent", "R-47-57-А-г-3, 4"}, "R-47-57-А-г\n"},
+        {{"--issued", "--parent", "R-47-57-А-г-3, 4", "--scale", "100k"}, "R-47-57, 58\n"},
+        {{"--children", "R-47, 48", "--scale", "500k", "--format", "json"},
+         "{\"input\":\"R-47, 48\",\"line\":0,\"1:500000\":[\"R-47-В\",\"R-47-А\",\"R-47-Г\","
+         "\"R-47-Б\",\"R-48-В\",\"R-48-А\",\"R-48-Г\",\"R-48-Б\"]}\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Run(c.Args);
+        EXPECT_EQ(run.Status, 0) << c.Args[1] << ": " << run.Err;
+        EXPECT_EQ(run.Out, c.Answer) << c.Args[1];
+    }
+    // Around both sheets, neither of them: three north, three south, one
+    // each side, as for one sheet of twice the width.
+    const Outcome around = Run({"--neighbours", "R-47, 48"});
+    EXPECT_EQ(around.Status, 0) << around.Err;
+    std::vector<std::string> names;
+    std::istringstream lines(around.Out);
+    for (std::string line; std::getline(lines, line);)
+        names.push_back(line);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Q-46", "Q-47", "Q-48", "Q-49", "R-46", "R-49",
+                                               "S-46", "S-47", "S-48", "S-49"}));
+}
+
 }  // namespace
