@@ -148,4 +148,42 @@ TEST_F(CliHabits, AnswersAboutJoinedNames) {
                                                "S-46", "S-47", "S-48", "S-49"}));
 }
 
+// Standard input is looked at like a file: a GIS file or binary data piped
+// in is refused in one line, not read as lines of errors.
+TEST_F(CliHabits, RefusesGisFilesAndBinaryOnStandardInput) {
+    const std::string inputs[] = {
+        "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><wpt lat=\"55\" lon=\"37\"/></gpx>\n",
+        "{\"type\":\"FeatureCollection\",\"features\":[]}\n",
+        std::string("SQLite format 3\0\x10\0\x02\x02", 22) + std::string(2000, '\0'),
+    };
+    for (const auto& input : inputs)
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--input-file", "-"}, std::vector<std::string>{}}) {
+            const Outcome run = Run(args, input);
+            EXPECT_EQ(run.Status, 1) << input.substr(0, 10);
+            EXPECT_EQ(run.Out, "") << input.substr(0, 10);
+            EXPECT_NE(run.Err.find("standard input holds"), std::string::npos) << run.Err;
+            EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+        }
+    EXPECT_EQ(Run({"--scale", "1M", "--input-file", "-"}, "55.5 37.5\n").Out, "N-37\n");
+}
+
+// A FIFO given as the input file is read once, as it comes, never opened
+// again by name (which waited for a writer for ever).
+TEST_F(CliHabits, ReadsAFifoOnce) {
+    const std::string fifo = (Dir / "points").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        const std::string_view text = "55.5 37.5\n";
+        [[maybe_unused]] auto ignored = ::write(fd, text.data(), text.size());
+        ::_exit(0);
+    }
+    const Outcome run = Run({"--scale", "1M", "--input-file", "points"});
+    ::waitpid(writer, nullptr, 0);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "N-37\n");
+}
+
 }  // namespace
