@@ -106,6 +106,8 @@ def first_call(server):
     print("2. First call in a fresh backend (median of 9 backends), client round trip included")
     cases = [("SELECT 1", "SELECT 1"),
              ("ST_GeoHash", "SELECT ST_GeoHash('SRID=4326;POINT(37.62 55.75)'::geometry)"),
+             ("ST_Transform from 4326 to 4284",
+              "SELECT ST_AsEWKB(ST_Transform('SRID=4326;POINT(37.62 55.75)'::geometry, 4284))"),
              ("sheet_of, SRID 4284",
               "SELECT sheetpick.sheet_of('SRID=4284;POINT(37.62 55.75)'::geometry, 10000)"),
              ("sheet_of, SRID 4326",
@@ -119,8 +121,13 @@ def first_call(server):
     library = BUILD / "postgres" / "sheetpick.so"
     if not library.exists():
         library = next(BUILD.glob("usr/lib/postgresql/*/lib/sheetpick.so"))
-    out = subprocess.run(["ldd", str(library)], capture_output=True, text=True).stdout
-    print("   shared libraries sheetpick.so loads: %d" % len(out.strip().splitlines()))
+    def needed(path):
+        out = subprocess.run(["ldd", str(path)], capture_output=True, text=True).stdout
+        return {line.split()[0] for line in out.strip().splitlines()}
+    ours = needed(library)
+    postgis = needed(next(pathlib.Path("/usr/lib/postgresql/15/lib").glob("postgis-3.so")))
+    print("   shared libraries sheetpick.so loads: %d, of which PostGIS does not: %d"
+          % (len(ours), len(ours - postgis)))
 
 
 def wrappers(server):

@@ -44,8 +44,9 @@ struct SridReader {
     bool Geographic;
     double DegreesPerUnit, PrimeMeridian;
 
-    SridReader(const std::string& sourceWkt, const std::string& sheetWkt)
-        : Transform(sourceWkt, sheetWkt),
+    // Both CRSs in any form PROJ reads.
+    SridReader(const std::string& source, const std::string& sheets)
+        : Transform(source, sheets),
           Geographic(Transform.SourceGeographic()),
           DegreesPerUnit(Transform.SourceDegreesPerUnit()),
           PrimeMeridian(Transform.SourcePrimeMeridian()) {}
@@ -138,37 +139,36 @@ public:
     bool Knows(int32_t srid) const { return BySrid.contains(srid); }
 
     void Define(int32_t srid, const std::vector<std::string>& definitions) {
-        if (SheetWkt.empty())
-            SheetWkt = geo::CrsWkt(geo::DefaultSheetCrs);
-        std::string sourceWkt;
+        // PROJ reads each form itself (an authority's code, WKT, a PROJ
+        // string that says it is a CRS): nothing is resolved twice.
+        std::unique_ptr<SridReader> reader;
         for (const std::string& given : definitions) {
-            if (given == geo::DefaultSheetCrs) {
-                sourceWkt = SheetWkt;  // resolved once
-                break;
-            }
+            const bool projString = given.find("+proj=") != std::string::npos &&
+                                    given.find("+type=crs") == std::string::npos;
             try {
-                sourceWkt = geo::CrsWkt(given);
+                reader = std::make_unique<SridReader>(projString ? given + " +type=crs" : given,
+                                                      geo::DefaultSheetCrs);
                 break;
             } catch (const geo::GeoError&) {
             }
         }
-        if (sourceWkt.empty() && definitions.empty()) {
+        if (!reader && definitions.empty()) {
             try {
-                sourceWkt = geo::CrsWkt("EPSG:" + std::to_string(srid));
+                reader = std::make_unique<SridReader>("EPSG:" + std::to_string(srid),
+                                                      geo::DefaultSheetCrs);
             } catch (const geo::GeoError&) {
                 throw geo::GeoError("SRID " + std::to_string(srid) +
                                     " is neither in spatial_ref_sys nor an EPSG code that PROJ "
                                     "knows on this machine");
             }
         }
-        if (sourceWkt.empty())
+        if (!reader)
             throw geo::GeoError("SRID " + std::to_string(srid) +
                                 ": PROJ reads none of its definitions in spatial_ref_sys");
-        BySrid.emplace(srid, std::make_unique<SridReader>(sourceWkt, SheetWkt));
+        BySrid.emplace(srid, std::move(reader));
     }
 
 private:
-    std::string SheetWkt;
     std::unordered_map<int32_t, std::unique_ptr<SridReader>> BySrid;
     geo::Feature Taken;  // kept, so that its vectors keep their room from row to row
 };
