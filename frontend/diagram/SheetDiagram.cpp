@@ -163,6 +163,8 @@ void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
     const ChosenLists both = ChosenSheets(scale, requests, inputs);
     const std::vector<SheetId>& chosen = both.Single;
     scene_.clear();
+    sheetsLayer_ = nullptr;  // gone with the scene's items
+    labelsLayer_ = nullptr;
     sheets_.clear();
     labelAt_.clear();
     labelSizes_.clear();
@@ -223,15 +225,17 @@ void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
     for (const DrawnSheet& sheet : sheets_)
         sheetsExtent |= sheet.Rect;
     extent_ = sheetsExtent;
-    sheetsLayer_ = new SheetsLayer(*this);
-    sheetsLayer_->SetBounds(sheetsExtent);
-    sheetsLayer_->setZValue(1);
-    scene_.addItem(sheetsLayer_);
-    // Above the traced paths and the points.
-    labelsLayer_ = new LabelsLayer(*this);
-    labelsLayer_->SetBounds(sheetsExtent);
-    labelsLayer_->setZValue(5);
-    scene_.addItem(labelsLayer_);
+    if (!sheets_.empty()) {
+        sheetsLayer_ = new SheetsLayer(*this);
+        sheetsLayer_->SetBounds(sheetsExtent);
+        sheetsLayer_->setZValue(1);
+        scene_.addItem(sheetsLayer_);
+        // Above the traced paths and the points.
+        labelsLayer_ = new LabelsLayer(*this);
+        labelsLayer_->SetBounds(sheetsExtent);
+        labelsLayer_->setZValue(5);
+        scene_.addItem(labelsLayer_);
+    }
     for (const auto& request : requests)
         AddRequest(request);
     for (const auto& input : inputs)
