@@ -376,12 +376,12 @@ void F_Diagram::AddInput(map::MapInput input) {
 }
 
 void F_Diagram::OpenFile(const QString& fileName) {
-    QStringList problems;
+    QStringList problems, notes;
     std::vector<map::MapInput> read;
     try {
         read = map::ReopenSelection(fileName);
     } catch (const std::runtime_error&) {  // not a saved selection: any vector file
-        read = map::ReadFile(fileName, &problems);
+        read = map::ReadFile(fileName, &problems, &notes);
     }
     // The choice checks every coordinate: a file it refuses adds nothing.
     sheetpick::Choice check({.Scales = sheetpick::ScaleSet{1}});
@@ -396,8 +396,9 @@ void F_Diagram::OpenFile(const QString& fileName) {
     for (auto& input : read)
         inputs_.push_back(std::move(input));
     ++inputsRevision_;
-    filesNote_ = problems.isEmpty() ? QString()
-                                    : QStringLiteral("пропущено объектов: %1").arg(problems.size());
+    if (!problems.isEmpty())
+        notes.prepend(QStringLiteral("пропущено объектов: %1").arg(problems.size()));
+    filesNote_ = notes.join(QStringLiteral("; "));
     Draw(false);
 }
 
