@@ -3,7 +3,13 @@
 // it; every exported or printed drawing holds the name of every chosen sheet,
 // read back from the files themselves (pdftotext for PDF, the texts of SVG).
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
@@ -15,11 +21,13 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "F_Diagram.h"
 #include "diagram/DiagramView.h"
 #include "diagram/Graticule.h"
 #include "map/MapInput.h"
+#include "platform/LastFolder.h"
 #include "map/TileLayer.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -79,6 +87,14 @@ private slots:
     void aLayerWithoutCrsIsSaidToBeTakenInSk42();
     void aFileOfNoUsablePositionSaysWhy();
     void nothingIsWrittenPastThePole();
+    void aPlaceIsFoundAsItsSheet_data();
+    void aPlaceIsFoundAsItsSheet();
+    void theViewMovesOnlyWhereItMust();
+    void firstOpenedBesideTheMainWindow();
+    void shapesAndFilesAreTakenBackOneAtATime();
+    void droppedFilesAreOpened();
+    void theWholeListIsCopied();
+    void theFootSaysWhereAndHowFar();
     void everyChosenNameIsExported_data();
     void everyChosenNameIsExported();
     void everyChosenNameIsPrinted();
@@ -90,7 +106,7 @@ private:
 void MapWindowHabitsTest::initTestCase() {
     QCoreApplication::setOrganizationName(u"SheetPickTests"_s);
     QStandardPaths::setTestModeEnabled(true);
-    QSettings().clear();
+    AppSettings().clear();
     QVERIFY(folder_.isValid());
 }
 
@@ -185,6 +201,162 @@ void MapWindowHabitsTest::nothingIsWrittenPastThePole() {
             QVERIFY2(degrees <= 90, qPrintable(label.Text));
         }
     QVERIFY(parallels > 0);
+}
+
+void MapWindowHabitsTest::aPlaceIsFoundAsItsSheet_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("sheet");
+    // 55°46'12" N lies in the 1:10 000 row 55°45'..55°47'30", 37°37'12" E in
+    // the column 37°33'45"..37°37'30": N-37-4-В-а-4 (as sheetpick-cli names it).
+    QTest::newRow("decimal degrees") << u"55.77 37.62"_s << Scale10k << u"N-37-4-В-а-4"_s;
+    QTest::newRow("degrees and minutes, letters") << u"55°46.2'N 37°37.2'E"_s << Scale10k
+                                                  << u"N-37-4-В-а-4"_s;
+    QTest::newRow("at 1:1 000 000") << u"55.77 37.62"_s << 0 << u"N-37"_s;
+    QTest::newRow("south of the equator") << u"-33.85 151.2"_s << 3 << u"I-56-75 (Ю.П.)"_s;
+}
+
+void MapWindowHabitsTest::aPlaceIsFoundAsItsSheet() {
+    QFETCH(QString, typed);
+    QFETCH(int, scale);
+    QFETCH(QString, sheet);
+    F_Diagram window;
+    window.SetScale(scale);
+    window.FindSheet(typed);
+    QCOMPARE(window.Scale(), scale);
+    QVERIFY2(window.Info().startsWith(u"Лист "_s + sheet + u","_s), qPrintable(window.Info()));
+}
+
+// Shapes drawn and scales chosen inside the view leave it as the user set it;
+// a shape outside it brings the view to it; an empty map shows the sheets'
+// home, not 0°0'.
+void MapWindowHabitsTest::theViewMovesOnlyWhereItMust() {
+    F_Diagram window;
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    DiagramView* view = window.View();
+    const auto middle = [&] { return view->mapToScene(view->viewport()->rect().center()); };
+    window.bb_FitClick();  // what an empty map shows
+    QVERIFY2(std::abs(middle().x() / Degree - 40) < 10 && std::abs(-middle().y() / Degree - 55) < 10,
+             qPrintable(u"%1 %2"_s.arg(middle().x() / Degree).arg(-middle().y() / Degree)));
+
+    window.SetScale(Scale10k);
+    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+    view->ZoomAt(2, view->viewport()->rect().center());
+    const QTransform set = view->viewportTransform();
+    window.AddInput(map::DrawnBox(QPointF(37.45 * Degree, -55.55 * Degree),
+                                  QPointF(37.55 * Degree, -55.45 * Degree)));
+    QCOMPARE(view->viewportTransform(), set);
+    window.SetScale(Scale10k + 1);  // 1:5 000, inside the view too
+    QCOMPARE(view->viewportTransform(), set);
+    window.SetScale(Scale10k);
+
+    window.AddInput(map::DrawnBox(QPointF(60 * Degree, -61 * Degree), QPointF(61 * Degree, -60 * Degree)));
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    QVERIFY(shown.contains(QPointF(60.5 * Degree, -60.5 * Degree)));
+    QVERIFY(shown.contains(QPointF(37.5 * Degree, -55.5 * Degree)));
+}
+
+void MapWindowHabitsTest::firstOpenedBesideTheMainWindow() {
+    AppSettings().remove(u"map/geometry"_s);  // never opened before
+    QWidget main;
+    main.setGeometry(10, 10, 200, 300);
+    main.show();
+    auto* window = new F_Diagram(&main);
+    window->resize(500, 400);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(!window->frameGeometry().intersects(main.frameGeometry()));
+}
+
+// A file made by the test: a GeoJSON of `features` points near Moscow.
+QString PointsFile(const QString& path, int features) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QStringList list;
+    for (int i = 0; i < features; ++i)
+        list << u"{\"type\":\"Feature\",\"properties\":{\"name\":\"p%1\"},"
+                "\"geometry\":{\"type\":\"Point\",\"coordinates\":[37.%2,55.7]}}"_s.arg(i).arg(i + 1);
+    f.write((u"{\"type\":\"FeatureCollection\",\"features\":["_s + list.join(u',') + u"]}"_s).toUtf8());
+    return path;
+}
+
+void MapWindowHabitsTest::shapesAndFilesAreTakenBackOneAtATime() {
+    F_Diagram window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+    window.OpenFile(PointsFile(folder_.filePath(u"three.geojson"_s), 3));
+    window.AddInput(map::DrawnBox(QPointF(39 * Degree, -56 * Degree), QPointF(40 * Degree, -55 * Degree)));
+    QCOMPARE(window.Inputs().size(), size_t(5));
+    QTest::keySequence(&window, QKeySequence::Undo);  // the last box
+    QCOMPARE(window.Inputs().size(), size_t(4));
+    QTest::keySequence(&window, QKeySequence::Undo);  // the file, whole
+    QCOMPARE(window.Inputs().size(), size_t(1));
+    window.RemoveLastInput();
+    QVERIFY(window.Inputs().empty());
+    QCOMPARE(window.Diagram().ChosenCount(), 0);
+    window.RemoveLastInput();  // nothing left: nothing happens
+}
+
+void MapWindowHabitsTest::droppedFilesAreOpened() {
+    F_Diagram window;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(PointsFile(folder_.filePath(u"one.geojson"_s), 1)),
+                  QUrl::fromLocalFile(PointsFile(folder_.filePath(u"two.geojson"_s), 2))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    QCOMPARE(window.Inputs().size(), size_t(3));
+}
+
+void MapWindowHabitsTest::theWholeListIsCopied() {
+    F_Diagram window;
+    window.SetScale(Scale10k);
+    window.AddInput(map::DrawnBox(QPointF(37.5 * Degree, -55.6 * Degree), QPointF(37.6 * Degree, -55.5 * Degree)));
+    window.CopyList();
+    const std::vector<QString>& names = window.Diagram().ChosenNames();
+    QVERIFY(names.size() > 2);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringList(names.begin(), names.end()).join(u'\n'));
+}
+
+// The position under the mouse, and a scale bar whose length agrees with the
+// length of a degree of the parallel (111.32 km times its cosine, to 0.5 %).
+void MapWindowHabitsTest::theFootSaysWhereAndHowFar() {
+    F_Diagram window;
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.SetScale(Scale10k);
+    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+    DiagramView* view = window.View();
+    const QPoint at = view->viewport()->rect().center() + QPoint(30, -20);
+    QTest::mouseMove(view->viewport(), at);
+    const QPointF scene = view->mapToScene(at);
+    const QString where = view->CursorText();
+    QVERIFY2(where.contains(u" с.ш. "_s) && where.endsWith(u" в.д."_s), qPrintable(where));
+    QCOMPARE(where.left(where.indexOf(u'°')).toInt(), int(-scene.y() / Degree));
+    const QString lon = where.section(u' ', 2);
+    QCOMPARE(lon.left(lon.indexOf(u'°')).toInt(), int(scene.x() / Degree));
+
+    for (const double zoom : {1.0, 8.0, 64.0}) {
+        view->ZoomAt(zoom, view->viewport()->rect().center());
+        const DiagramView::ScaleBar bar = view->ScaleBarNow();
+        const double power = std::pow(10.0, std::floor(std::log10(bar.Metres) + 1e-9));
+        const double lead = bar.Metres / power;
+        QVERIFY2(std::abs(lead - 1) < 1e-9 || std::abs(lead - 2) < 1e-9 || std::abs(lead - 5) < 1e-9,
+                 qPrintable(QString::number(bar.Metres)));
+        QVERIFY(bar.Pixels >= 40 && bar.Pixels <= 250);
+        const double lat = -view->mapToScene(view->viewport()->rect().center()).y() / Degree;
+        const double metresPerPixel =
+            111320 * std::cos(lat * M_PI / 180) / Degree / view->viewportTransform().m11();
+        QVERIFY2(std::abs(bar.Pixels * metresPerPixel / bar.Metres - 1) < 0.005,
+                 qPrintable(u"%1 m in %2 px"_s.arg(bar.Metres).arg(bar.Pixels)));
+    }
 }
 
 void MapWindowHabitsTest::everyChosenNameIsExported_data() {
