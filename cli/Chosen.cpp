@@ -24,6 +24,16 @@ void Collect(const sheetpick::Choice& choice, const Options& options, ChosenShee
     }
 }
 
+void Collect(std::span<const sheetpick::SheetId, sheetpick::SheetScaleCount> sheets,
+             const Options& options, ChosenSheets& out) {
+    for (int scale = 0; scale < sheetpick::SheetScaleCount; ++scale) {
+        auto& list = out.Lists[scale];
+        list.clear();
+        if (options.Scales.Has(scale))
+            list.push_back({sheets[static_cast<size_t>(scale)], 1});
+    }
+}
+
 sheetpick::ChoiceOptions ChoiceFor(const Options& options, bool exact) {
     return {options.Scales, options.Sphere, exact ? 0.0 : sheetpick::EdgeTolerance};
 }

@@ -30,6 +30,10 @@ void Collect(const sheetpick::Choice& choice, const Options& options, ChosenShee
 void Collect(int scale, std::span<const sheetpick::SheetId> sheets, const Options& options,
              ChosenSheets& out);
 
+// The same for one sheet a scale, sheets[scale] for each scale shown.
+void Collect(std::span<const sheetpick::SheetId, sheetpick::SheetScaleCount> sheets,
+             const Options& options, ChosenSheets& out);
+
 // The options of a choice for this run: the scales shown, the projection,
 // and the tolerance (typed coordinates in the sheets' datum are exact).
 sheetpick::ChoiceOptions ChoiceFor(const Options& options, bool exact);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -193,6 +194,7 @@ public:
     void Line(size_t number, std::string_view text);
     void Fail(size_t number, std::string_view input, std::string_view why) {
         Failed = true;
+        ++FailedInputs;
         const std::string_view file = Opts.InputFiles.size() > 1 ? File : std::string_view();
         if (Gis.WritesLayers())
             Complain(Printer::ErrorText(number, input, why, file));
@@ -206,7 +208,11 @@ public:
     // The one result of --union and --path, the list file, the closing text.
     void Finish();
 
+    // Where a run whose requests failed says so, on standard error, once.
+    void SayFailures() const;
+
     bool Failed = false;
+    size_t Inputs = 0, FailedInputs = 0;  // requests, features, boxes and names read; failed
     // The input file being read, as given; empty for typed requests.
     std::string File;
 
@@ -259,6 +265,7 @@ void Run::Line(size_t number, std::string_view text) {
     Now.Line = number;
     if (Opts.Mode == RunMode::Bounds) {
         for (const std::string_view name : sheetpick::SheetNamesOnLine(text)) {
+            ++Inputs;
             std::optional<sheetpick::IssuedSheet> sheet;
             try {
                 sheet = sheetpick::ParseIssued(name);
@@ -276,6 +283,7 @@ void Run::Line(size_t number, std::string_view text) {
         }
         return;
     }
+    ++Inputs;
     try {
         if (Opts.Mode == RunMode::Path)
             Vertex(text);
@@ -357,6 +365,14 @@ void Run::Shape(const std::string& layer, const std::string& id, const sheetpick
             Feature.Clear();
             AddTo(Feature, f);
         }
+    } catch (const std::length_error& e) {
+        // Refused for its size: said where the user sees it, not only in
+        // the output, which may be a file.
+        if (!Gis.WritesLayers() &&
+            (Opts.Format == OutputFormat::Text || Opts.Format == OutputFormat::Json))
+            Complain(label + ": " + e.what());
+        Fail(0, label, label + ": " + e.what());
+        return;
     } catch (const std::logic_error& e) {
         Fail(0, label, label + ": " + e.what());
         return;
@@ -426,6 +442,7 @@ void Run::Stream(const ResultHeader& header, const std::vector<sheetpick::AreaPo
 
 void Run::Features(FeatureFile& source) {
     source.ForEach([&](const sheetpick::geo::Feature& f) {
+        ++Inputs;
         if (!f.Error.empty()) {
             Fail(0, f.Id.empty() ? f.Layer : f.Layer + "/" + f.Id, f.Error);
             return;
@@ -437,6 +454,7 @@ void Run::Features(FeatureFile& source) {
 void Run::Boxes() {
     for (const auto& box : Opts.Boxes) {
         const std::string id = box[0] + " " + box[1] + " " + box[2] + " " + box[3];
+        ++Inputs;
         try {
             sheetpick::geo::Feature f;
             f.Areas.push_back(Gis.Box(box));
@@ -506,11 +524,18 @@ void Run::Request(std::string_view text, size_t number) {
                      "long; degrees and minutes are written " +
                      std::string(parts[0]) + "°" + std::string(parts[1]) + "' " +
                      std::string(parts[2]) + "°" + std::string(parts[3]) + "'");
-    if (Opts.Mode != RunMode::Union)
-        Typed.Clear();
-    AddTo(Typed, request);
-    if (List != nullptr && Opts.Mode != RunMode::Union)
-        Export.Add(Typed);
+    // A point inside its sheets, in a result of its own, has one sheet a scale.
+    std::array<SheetId, SheetScaleCount> inside;
+    const bool alone = Opts.Mode == RunMode::Each && List == nullptr && !Opts.Issued &&
+                       !Gis.WritesLayers() && request.Ends == 1 &&
+                       Typed.SheetsInside({request.Lat[0], request.Lon[0]}, inside);
+    if (!alone) {
+        if (Opts.Mode != RunMode::Union)
+            Typed.Clear();
+        AddTo(Typed, request);
+        if (List != nullptr && Opts.Mode != RunMode::Union)
+            Export.Add(Typed);
+    }
     if (Gis.WritesLayers()) {
         auto input = RequestInput(request, number, text);
         input.File = File;
@@ -537,7 +562,10 @@ void Run::Request(std::string_view text, size_t number) {
             Shapes.push_back(std::move(shape));
         return;
     }
-    Collect(Typed, Opts, Chosen);
+    if (alone)
+        Collect(inside, Opts, Chosen);
+    else
+        Collect(Typed, Opts, Chosen);
     if (drawn) {
         Shapes.clear();
         Shapes.push_back(std::move(shape));
@@ -618,6 +646,21 @@ void Run::Finish() {
             Failed = true;
         }
     }
+}
+
+void Run::SayFailures() const {
+    if (FailedInputs == 0)
+        return;
+    std::string where = "said above";
+    if (!Gis.WritesLayers() &&
+        (Opts.Format == OutputFormat::Text || Opts.Format == OutputFormat::Json))
+        where = std::string(Opts.Format == OutputFormat::Text ? "the ERROR lines" : "the \"error\" lines") +
+                " in " +
+                (Opts.OutputFile.empty() || Opts.OutputFile == "-" ? std::string("the output")
+                                                                   : Opts.OutputFile) +
+                " say why";
+    Complain(std::to_string(FailedInputs) + " of " + std::to_string(Inputs) + " inputs failed; " +
+             where);
 }
 
 // Memory then holds the choice and one block of sheets as they are written;
@@ -929,6 +972,7 @@ int Main(const Options& options) {
         Complain(out.Error);
         return 1;
     }
+    run.SayFailures();
     return run.Failed ? 1 : 0;
 }
 

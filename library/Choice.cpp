@@ -135,6 +135,32 @@ void Choice::AddPoint(LatLon point) {
     AddLeg(point, point);
 }
 
+bool Choice::SheetsInside(LatLon point, std::span<SheetId, SheetScaleCount> sheets) const {
+    point = Snapped(point);
+    CheckPoint(point);
+    int finest = SheetScaleCount - 1;
+    while (finest >= 0 && !Opts.Scales.Has(finest))
+        --finest;
+    if (finest < 0 || std::fabs(point.Lat) >= QuarterTurn)
+        return false;
+    const ScaleRule& rule = Scales[finest];
+    const double y = point.Lat * UnitsPerSecond, x = point.Lon * UnitsPerSecond;  // exact
+    const int64_t row = FloorDiv(y, rule.Height), column = FloorDiv(x, rule.Width);
+    if (static_cast<double>(row) * rule.Height == y || static_cast<double>(column) * rule.Width == x)
+        return false;
+    // As AddRows counts: rows from the equator in each hemisphere, columns
+    // from 180 degrees west.
+    const bool southern = row < 0;
+    const int64_t columns = ColumnsOf(finest);
+    const int64_t offset = int64_t{HalfTurn} * UnitsPerSecond / rule.Width;
+    const SheetId sheet = SheetId::At(finest, static_cast<int32_t>(((column + offset) % columns + columns) % columns),
+                                      static_cast<int32_t>(southern ? -row - 1 : row), southern);
+    for (int scale = 0; scale <= finest; ++scale)
+        if (Opts.Scales.Has(scale))
+            sheets[static_cast<size_t>(scale)] = sheet.Parent(scale);
+    return true;
+}
+
 void Choice::AddSegment(LatLon from, LatLon to) {
     from = Snapped(from);
     to = Snapped(to);

@@ -91,6 +91,13 @@ public:
     void Clear();
     bool Empty() const;
 
+    // The sheets AddPoint would add for `point`, without adding them, where
+    // there is one a scale: for a point inside a sheet of the finest asked
+    // scale (off its edges, and so off every coarser sheet's edges),
+    // sheets[scale] for each asked scale, and true. False for a point on an
+    // edge or at a pole, leaving `sheets` as it was. Throws as AddPoint does.
+    bool SheetsInside(LatLon point, std::span<SheetId, SheetScaleCount> sheets) const;
+
     // The chosen sheets of `scale` (0 = 1:1 000 000 .. 8 = 1:2 000), each
     // once, in the listing order (SheetId::ListedBefore): a southern sheet
     // right after its northern namesake. Empty for a scale not asked for.

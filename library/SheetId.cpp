@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "CodePage.h"
@@ -309,70 +310,103 @@ constexpr int32_t UpOf(int scale) {
 
 namespace {
 
-// The chain of the last name made on this thread, kept in both code pages:
-// lists name a sheet and then sheets inside it, whose names start alike, so
-// only the parts past the common holders are made again.
-struct KeptChain {
-    std::string Names[SheetScaleCount];  // code page 1251
-    std::string Utf8[SheetScaleCount];
-    uint32_t Column[SheetScaleCount] = {}, Row[SheetScaleCount] = {};
-    int Made = -1;  // Names[0..Made] name the holders at Column, Row
+// A part of a name as written (the zone and row of a 1:1 000 000 sheet, or
+// "-XXIV", "-(180)", "-\xE8)"), in both code pages.
+struct PartText {
+    uint8_t Size[2];  // code page 1251, UTF-8
+    char Text[2][14];
 };
 
-const KeptChain& ChainOf(const SheetId& sheet) {
-    thread_local KeptChain chain;
-    // Whether the holder kept at `scale` holds the sheet: by products, as
-    // dividing costs more.
-    const auto same = [&](int scale) {
-        const auto across = static_cast<uint32_t>(NestedAcross[scale][sheet.Scale()]);
-        const auto up = static_cast<uint32_t>(NestedUp[scale][sheet.Scale()]);
-        return static_cast<uint32_t>(sheet.Column()) - chain.Column[scale] * across < across &&
-               static_cast<uint32_t>(sheet.Row()) - chain.Row[scale] * up < up;
-    };
-    // The holders kept nest: where the finest that can match does, every
-    // coarser one does, so the search starts there (at once for a sheet
-    // inside the last one named).
-    int scale = std::min<int>(chain.Made, sheet.Scale());
-    while (scale >= 0 && !same(scale))
-        --scale;
-    for (++scale; scale <= sheet.Scale(); ++scale) {
-        const SheetId holder = scale == sheet.Scale() ? sheet : sheet.Parent(scale);
-        std::string& name = chain.Names[scale];
-        std::string& utf8 = chain.Utf8[scale];
-        if (scale == 0) {
-            name.clear();
-            utf8.clear();
-        } else {
-            name.assign(chain.Names[Scales[scale].Across]);
-            utf8.assign(chain.Utf8[Scales[scale].Across]);
+// Every part of every scale, made once from the naming rules: a name is then
+// its holders' parts copied one after another.
+struct PartTables {
+    // Parts[scale][n], n as NumberInAcross; for 1:1 000 000, n = row * zones + zone.
+    std::array<std::vector<PartText>, SheetScaleCount> Parts;
+    PartTables() {
+        for (int scale = 0; scale < SheetScaleCount; ++scale) {
+            const bool million = scale == 0;
+            const int count = million ? RowCount * ZoneCount : PerRow(scale) * PerColumn(scale);
+            for (int n = 0; n < count; ++n) {
+                const int32_t column = million ? n % ZoneCount : n % PerRow(scale);
+                const int32_t row = million ? n / ZoneCount : PerColumn(scale) - 1 - n / PerRow(scale);
+                // A 1:2 000 part reopens its holder's closing parenthesis.
+                const bool reopens = Scales[scale].Rule == Numbering::ParenSmall;
+                std::string cp1251 = reopens ? ")" : "";
+                AppendNamePart(cp1251, scale, column, row);
+                std::string utf8;
+                AppendUtf8FromCp1251(utf8, cp1251);
+                PartText part{};
+                for (int page = 0; page < 2; ++page) {
+                    const std::string& text = page == 0 ? cp1251 : utf8;
+                    part.Size[page] = static_cast<uint8_t>(text.size());
+                    text.copy(part.Text[page], sizeof part.Text[page]);
+                }
+                Parts[scale].push_back(part);
+            }
         }
-        const std::string_view holderName =
-            scale == 0 ? std::string_view() : std::string_view(chain.Names[Scales[scale].Across]);
-        AppendNamePart(name, scale, holder.Column(), holder.Row());
-        // The part is converted alone where it follows the holder's name
-        // unchanged; a 1:2 000 name reopens its holder's parenthesis.
-        if (std::string_view(name).substr(0, holderName.size()) == holderName) {
-            AppendUtf8FromCp1251(utf8, std::string_view(name).substr(holderName.size()));
-        } else {
-            utf8.clear();
-            AppendUtf8FromCp1251(utf8, name);
-        }
-        chain.Column[scale] = static_cast<uint32_t>(holder.Column());
-        chain.Row[scale] = static_cast<uint32_t>(holder.Row());
     }
-    chain.Made = sheet.Scale();
-    return chain;
+};
+
+const PartTables& Tables() {
+    static const PartTables tables;
+    return tables;
 }
 
 }  // namespace
 
 std::string SheetId::Name() const {
-    return ChainOf(*this).Names[ScaleIndex];
+    std::string name;
+    AppendName(name, false);
+    return name;
 }
 
+namespace {
+
+// Writes the parts of the sheet of `Holder` that holds the sheet of `Sheet` at
+// (column, row), its holders' parts first; returns the size written. The
+// scales are constants, so the divisions are too.
+template <int Sheet, int Holder>
+size_t WriteParts(char* text, uint32_t column, uint32_t row, const PartTables& tables, int page) {
+    size_t size = 0;
+    if constexpr (Holder != 0)
+        size = WriteParts<Sheet, Scales[Holder].Across>(text, column, row, tables, page);
+    constexpr auto across = static_cast<uint32_t>(NestedAcross[Holder][Sheet]);
+    constexpr auto up = static_cast<uint32_t>(NestedUp[Holder][Sheet]);
+    const uint32_t c = column / across, r = row / up;
+    const uint32_t n = Holder == 0 ? r * ZoneCount + c
+                                   : static_cast<uint32_t>(NumberInAcross(
+                                         Holder, static_cast<int32_t>(c), static_cast<int32_t>(r)));
+    const PartText& part = tables.Parts[Holder][n];
+    if constexpr (Scales[Holder].Rule == Numbering::ParenSmall)
+        --size;  // the holder's closing parenthesis, written again after the letter
+    std::memcpy(text + size, part.Text[page], sizeof part.Text[page]);
+    return size + part.Size[page];
+}
+
+template <int Sheet>
+void AppendNameAt(std::string& out, uint32_t column, uint32_t row, int page) {
+    char text[64];
+    out.append(text, WriteParts<Sheet, Sheet>(text, column, row, Tables(), page));
+}
+
+}  // namespace
+
 void SheetId::AppendName(std::string& out, bool utf8) const {
-    const KeptChain& chain = ChainOf(*this);
-    out += utf8 ? chain.Utf8[ScaleIndex] : chain.Names[ScaleIndex];
+    const auto column = static_cast<uint32_t>(ColumnIndex), row = static_cast<uint32_t>(RowIndex);
+    const int page = utf8 ? 1 : 0;
+    switch (ScaleIndex) {
+        case 0: return AppendNameAt<0>(out, column, row, page);
+        case 1: return AppendNameAt<1>(out, column, row, page);
+        case 2: return AppendNameAt<2>(out, column, row, page);
+        case 3: return AppendNameAt<3>(out, column, row, page);
+        case 4: return AppendNameAt<4>(out, column, row, page);
+        case 5: return AppendNameAt<5>(out, column, row, page);
+        case 6: return AppendNameAt<6>(out, column, row, page);
+        case 7: return AppendNameAt<7>(out, column, row, page);
+        case 8: return AppendNameAt<8>(out, column, row, page);
+        default: break;
+    }
+    static_assert(SheetScaleCount == 9, "a case for every scale");
 }
 
 uint64_t SheetId::ListingKey() const {
@@ -434,12 +468,9 @@ SheetEdges SheetId::Bounds() const {
     return {south, west, north, east};
 }
 
-SheetId SheetId::Parent(int scale) const {
-    if (scale < 0 || scale > ScaleIndex)
-        throw std::invalid_argument("scale index " + std::to_string(scale) +
-                                    " is not coarser than " + std::to_string(ScaleIndex));
-    return SheetId(scale, ColumnIndex / NestedAcross[scale][ScaleIndex],
-                   RowIndex / NestedUp[scale][ScaleIndex], InSouth);
+void SheetId::RefuseParent(int scale) const {
+    throw std::invalid_argument("scale index " + std::to_string(scale) + " is not coarser than " +
+                                std::to_string(ScaleIndex));
 }
 
 std::vector<SheetId> SheetId::Children(int scale) const {

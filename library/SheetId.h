@@ -20,6 +20,7 @@
 // South of the equator the names repeat those of the north. The southern
 // mark " (Ю.П.)" after a name keeps the two apart where one list holds both.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -37,12 +38,34 @@ struct SheetEdges {
     double South, West, North, East;
 };
 
+// ceil(2^32 / d) for d, the sheets of the finer scale `fine` across ([0]) and
+// up ([1]) one of `coarse`: HolderReciprocals[k][coarse][fine]. For n and d
+// below 2^16, as the grid's columns and rows are, n / d is (n * it) >> 32:
+// the error, below d, times n stays below 2^32.
+inline constexpr auto HolderReciprocals = [] {
+    std::array<std::array<std::array<uint64_t, SheetScaleCount>, SheetScaleCount>, 2> reciprocal{};
+    for (int coarse = 0; coarse < SheetScaleCount; ++coarse)
+        for (int fine = coarse; fine < SheetScaleCount; ++fine)
+            for (int k = 0; k < 2; ++k) {
+                const auto d = static_cast<uint64_t>(
+                    k == 0 ? Scales[coarse].Width / Scales[fine].Width
+                           : Scales[coarse].Height / Scales[fine].Height);
+                reciprocal[static_cast<size_t>(k)][static_cast<size_t>(coarse)]
+                          [static_cast<size_t>(fine)] = ((uint64_t{1} << 32) + d - 1) / d;
+            }
+    return reciprocal;
+}();
+static_assert(ColumnsOf(SheetScaleCount - 1) < (1 << 16) && RowsOf(SheetScaleCount - 1) < (1 << 16));
+
 // The southern mark, in code page 1251: " (Ю.П.)".
 inline constexpr std::string_view SouthMark = " (\xDE.\xCF.)";
 inline constexpr std::string_view SouthMarkUtf8 = " (\xD0\xAE.\xD0\x9F.)";  // the same in UTF-8
 
 class SheetId {
 public:
+    // The 1:1 000 000 sheet in column 0 and row 0: a place to put a sheet in.
+    SheetId() : SheetId(0, 0, 0, false) {}
+
     // The sheet of `scale` that holds the point: a point on the sheet's south
     // or west edge belongs to it. South of the equator the point is mirrored
     // (its latitude taken by its absolute value), as the tree does, and the
@@ -78,7 +101,16 @@ public:
     SheetEdges Bounds() const;
 
     // The sheet of a coarser (or the same) scale that holds this one.
-    SheetId Parent(int scale) const;
+    SheetId Parent(int scale) const {
+        if (scale < 0 || scale > ScaleIndex)
+            RefuseParent(scale);
+        // Divided by multiplying, as a sheet is named or listed by its holders.
+        const auto divide = [](int32_t n, uint64_t reciprocal) {
+            return static_cast<int32_t>((static_cast<uint64_t>(n) * reciprocal) >> 32);
+        };
+        return SheetId(scale, divide(ColumnIndex, HolderReciprocals[0][scale][ScaleIndex]),
+                       divide(RowIndex, HolderReciprocals[1][scale][ScaleIndex]), InSouth);
+    }
     // The sheets of a finer (or the same) scale inside this one, in the
     // tree's order: columns from the west, each from the equator, and depth
     // first through the scales between.
@@ -117,6 +149,7 @@ private:
           InSouth(southern),
           ColumnIndex(column),
           RowIndex(row) {}
+    [[noreturn]] void RefuseParent(int scale) const;
     // The sheet one row toward the pole (poleward) or toward the equator,
     // across the equator into the other hemisphere; false beyond the pole.
     bool Step(bool poleward, SheetId& to) const;

@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need,
 # only those that are missing, so that a second run costs a second.
+#   scripts/install-deps.sh            everything ./test builds and runs
+#   scripts/install-deps.sh desktop    only what the desktop program needs (./run)
+#   scripts/install-deps.sh --extras   everything, and clang for the fuzzers
 set -euo pipefail
 
-packages=(
+# The desktop program: the compiler, Qt 6 and, for its map window, GDAL and
+# PROJ (geo/).
+desktop_packages=(
   g++ make cmake ninja-build pkg-config
+  qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
+  libgdal-dev libproj-dev
+)
+packages=(
+  "${desktop_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-translations-l10n libgl-dev
-  # Debian packages (packaging/): the icon is drawn with Qt SVG; CPack reads
+  # Debian packages (packaging/): CPack reads
   # dependencies with dpkg-shlibdeps and file; the tests use the rest.
-  qt6-svg-dev dpkg-dev file lintian man-db appstream bash-completion
+  dpkg-dev file lintian man-db appstream bash-completion
   # The sheet diagram's tests read its PDF back with pdftoppm.
   poppler-utils
   # GIS files and datums (geo/): GDAL/OGR and PROJ, and their tools for the
   # tests; zip makes the tests' zipped shapefile.
-  libgdal-dev libproj-dev gdal-bin proj-bin zip
+  gdal-bin proj-bin zip
   # The Python package (python/), its tests and its Dask example; pip builds
   # it offline with setuptools in a venv that sees these.
   pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas
@@ -36,10 +45,14 @@ packages=(
   # distorts the tests' scans.
   libopencv-imgproc-dev python3-opencv
 )
-# Optional extras: fuzzing (clang with libFuzzer).
-if [ "${1:-}" = "--extras" ]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  desktop) packages=("${desktop_packages[@]}") ;;
+  --extras) packages+=(clang libclang-rt-14-dev) ;;  # fuzzing: clang with libFuzzer
+  "") ;;
+  *) echo "usage: $0 [desktop | --extras]" >&2; exit 2 ;;
+esac
+desktop_only=false
+[ "${1:-}" = desktop ] && desktop_only=true
 
 # The page's npm packages (web/package-lock.json) into web/node_modules,
 # from npm's cache when it holds them; again only when the lock file changed.
@@ -66,7 +79,7 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -qE 'install ok (installed|triggers-pending|triggers-awaited)' || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
-  install_web_modules
+  $desktop_only || install_web_modules
   exit 0
 fi
 
@@ -78,4 +91,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"
-install_web_modules
+$desktop_only || install_web_modules

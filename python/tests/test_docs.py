@@ -1,10 +1,9 @@
-"""The documentation runs: the docstrings' examples, the README's Python
-examples with their output, and the type stubs cover the public names."""
+"""The documentation runs: the docstrings' examples, the Python examples of
+the README and the Python guide with their output, and the type stubs cover the public names."""
 
 import ast
 import doctest
 import os
-import re
 
 import pytest
 
@@ -16,13 +15,13 @@ def test_docstring_examples():
     assert tried >= 5 and failures == 0
 
 
-def test_readme_python_examples(root):
+@pytest.mark.parametrize("document, least", [("README.md", 2), ("docs/python.md", 6)])
+def test_documented_python_examples(root, document, least):
     pytest.importorskip("shapely.geometry")
-    with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
-        readme = f.read()
-    section = re.search(r"^## Python\n(.*?)(?=^## |\Z)", readme, re.S | re.M).group(1)
-    examples = doctest.DocTestParser().get_doctest(section, {}, "README", "README.md", 0)
-    assert len(examples.examples) >= 6
+    with open(os.path.join(root, document), encoding="utf-8") as f:
+        text = f.read()
+    examples = doctest.DocTestParser().get_doctest(text, {}, document, document, 0)
+    assert len(examples.examples) >= least
     runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)
     runner.run(examples)
     assert runner.failures == 0
