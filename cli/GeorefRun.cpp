@@ -26,7 +26,8 @@ constexpr const char* Usage =
     "usage: sheetpick-cli --georef SCAN... [--sheet NAME] [--corners \"X,Y X,Y X,Y X,Y\" | "
     "--points FILE.points] --output-file OUT.tif|MOSAIC.vrt [--to CRS] [--resolution UNITS] "
     "[--resampling near|bilinear|cubic|lanczos] [--compress JPEG|DEFLATE|ZSTD|LZW|NONE] "
-    "[--keep-collar] [--write-points] [--world-file] [--quiet]\n";
+    "[--keep-collar] [--write-points] [--world-file] [--quiet]\n"
+    "       sheetpick-cli --georef SCAN... --find-corners [--sheet NAME]\n";
 
 constexpr const char* Help =
     "sheetpick-cli --georef: a scanned sheet placed on the ground from its name\n"
@@ -50,6 +51,8 @@ constexpr const char* Help =
     "  --keep-collar       place the whole scan; nothing cut\n"
     "  --write-points      also OUT.tif.points for QGIS's Georeferencer\n"
     "  --world-file        also OUT.tfw\n"
+    "  --find-corners      only find the frame's corners and write them, with their\n"
+    "                      confidence (0..1), one scan a line; nothing placed\n"
     "  --quiet             no progress\n"
     "\n"
     "A corner that cannot be found with confidence is named and the scan refused: give\n"
@@ -65,6 +68,7 @@ struct GeorefArgs {
     geo::GeorefOptions Options;
     bool Quiet = false;
     bool Help = false;
+    bool FindOnly = false;
 };
 
 std::string Value(int argc, const char* const* argv, int& i) {
@@ -124,6 +128,8 @@ GeorefArgs Parse(int argc, const char* const* argv) {
             a.Options.PointsFile = true;
         else if (arg == "--world-file")
             a.Options.WorldFile = true;
+        else if (arg == "--find-corners")
+            a.FindOnly = true;
         else if (arg == "--quiet" || arg == "-q")
             a.Quiet = true;
         else if (arg == "--help" || arg == "-h")
@@ -158,6 +164,8 @@ GeorefArgs Parse(int argc, const char* const* argv) {
     a.Scans = std::move(scans);
     if (a.Scans.empty())
         throw UsageProblem{"--georef names no scan"};
+    if (a.FindOnly)
+        return a;
     if (a.Output.empty())
         throw UsageProblem{"--georef needs --output-file"};
     if (a.Scans.size() > 1 && (!a.Sheet.empty() || !a.Corners.empty() || !a.Points.empty()))
@@ -295,6 +303,41 @@ bool OneScan(GeorefArgs& a, const std::string& scan, const std::string& output,
     }
 }
 
+// --find-corners: a line a scan, the four corners NW NE SE SW as X,Y and
+// their confidence, "-" for a corner refused, then why.
+int FindOnly(const GeorefArgs& a) {
+    bool failed = false;
+    for (const auto& scan : a.Scans) {
+        try {
+            const auto sheet = a.Sheet.empty() ? sheetpick::SheetFromFileName(scan)
+                                               : sheetpick::SheetId::Parse(a.Sheet);
+            std::string name;
+            sheet.AppendName(name, true);
+            const geo::FrameSearch search = geo::FindFrameCorners(scan, sheet);
+            std::string line = scan + "\t" + name;
+            std::string why;
+            for (int k = 0; k < 4; ++k) {
+                const auto& c = search.Corners[k];
+                line += '\t';
+                line += c.Found ? Fixed(c.At.X, 2) + "," + Fixed(c.At.Y, 2) : std::string("-");
+                line += ' ';
+                line += Fixed(c.Confidence, 2);
+                if (!c.Found)
+                    why += std::string(why.empty() ? "" : "; ") + geo::CornerNames[k] + ": " + c.Why;
+            }
+            if (!why.empty()) {
+                line += "\t" + why;
+                failed = true;
+            }
+            std::puts(line.c_str());
+        } catch (const std::exception& e) {
+            Say(sheetpick::EscapeControls(scan) + ": " + e.what());
+            failed = true;
+        }
+    }
+    return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int GeorefRun(int argc, const char* const* argv) {
@@ -305,6 +348,8 @@ int GeorefRun(int argc, const char* const* argv) {
             std::fputs(Help, stdout);
             return 0;
         }
+        if (a.FindOnly)
+            return FindOnly(a);
         if (a.Scans.size() == 1) {
             if (!a.Corners.empty())
                 ParseCorners(a.Corners);  // a usage error before any work
