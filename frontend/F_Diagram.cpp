@@ -179,6 +179,7 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
                     AddInput(closed ? map::DrawnPolygon(vertices) : map::DrawnRoute(vertices));
                 });
             });
+    ui->lst_Sheets->setUniformItemSizes(true);  // laid out at once however long
     ui->splitter->setStretchFactor(0, 1);
     ui->layout_Window->setStretchFactor(ui->splitter, 1);  // the map takes the height
     const auto showBaseMap = [this](bool shown) {
@@ -323,8 +324,8 @@ void F_Diagram::Draw(bool fit) {
         shownOptions_ = Options();
         ui->lst_Sheets->blockSignals(true);
         ui->lst_Sheets->clear();
-        for (const QString& name : diagram_.ChosenNames())
-            ui->lst_Sheets->addItem(name);
+        ui->lst_Sheets->addItems(
+            QStringList(diagram_.ChosenNames().begin(), diagram_.ChosenNames().end()));
         ui->lst_Sheets->blockSignals(false);
     }
     if (refit)
@@ -375,12 +376,12 @@ void F_Diagram::AddInput(map::MapInput input) {
 }
 
 void F_Diagram::OpenFile(const QString& fileName) {
-    QStringList problems;
+    QStringList problems, notes;
     std::vector<map::MapInput> read;
     try {
         read = map::ReopenSelection(fileName);
     } catch (const std::runtime_error&) {  // not a saved selection: any vector file
-        read = map::ReadFile(fileName, &problems);
+        read = map::ReadFile(fileName, &problems, &notes);
     }
     // The choice checks every coordinate: a file it refuses adds nothing.
     sheetpick::Choice check({.Scales = sheetpick::ScaleSet{1}});
@@ -395,8 +396,9 @@ void F_Diagram::OpenFile(const QString& fileName) {
     for (auto& input : read)
         inputs_.push_back(std::move(input));
     ++inputsRevision_;
-    filesNote_ = problems.isEmpty() ? QString()
-                                    : QStringLiteral("пропущено объектов: %1").arg(problems.size());
+    if (!problems.isEmpty())
+        notes.prepend(QStringLiteral("пропущено объектов: %1").arg(problems.size()));
+    filesNote_ = notes.join(QStringLiteral("; "));
     Draw(false);
 }
 
@@ -492,8 +494,9 @@ void F_Diagram::bb_ClearInputsClick() {
 
 void F_Diagram::FitLabelsToView() {
     const QTransform sceneToDevice = ui->view->viewportTransform();
-    diagram_.FitLabels(sceneToDevice, diagram::GraticuleLabelBoxes(
-                                          sceneToDevice, QRectF(ui->view->viewport()->rect())));
+    const QRectF viewport(ui->view->viewport()->rect());
+    diagram_.FitLabels(sceneToDevice, diagram::GraticuleLabelBoxes(sceneToDevice, viewport),
+                       viewport);
 }
 
 void F_Diagram::bb_FitClick() {

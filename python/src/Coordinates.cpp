@@ -204,7 +204,7 @@ sheetpick::AreaPolygon Frame::Box(double south, double west, double north, doubl
         throw std::invalid_argument("the south edge " + sheetpick::PlainNumber(south) +
                                     " is not below the north edge " +
                                     sheetpick::PlainNumber(north));
-    if (east == west || (SourceGeographic && east * k + sheetpick::FullTurn == west * k))
+    if (east == west || (SourceGeographic && seconds(east) + sheetpick::FullTurn == seconds(west)))
         throw std::invalid_argument("the east edge " + sheetpick::PlainNumber(east) +
                                     " is the west edge " + sheetpick::PlainNumber(west) +
                                     ": a box of no width is no area");

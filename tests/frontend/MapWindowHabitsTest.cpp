@@ -1,7 +1,7 @@
-// The map window's status line and its pages: failed tiles say so once in a
-// line that never widens the window, and every exported or printed drawing
-// holds the name of every chosen sheet, read back from the files themselves
-// (pdftotext for PDF, the text elements of SVG).
+// The map window's habits: failed tiles say so once in a status line that
+// never widens the window; a file is opened with what the tool would say of
+// it; every exported or printed drawing holds the name of every chosen sheet,
+// read back from the files themselves (pdftotext for PDF, the texts of SVG).
 
 #include <QCoreApplication>
 #include <QFile>
@@ -17,6 +17,8 @@
 #include <QTest>
 
 #include "F_Diagram.h"
+#include "diagram/DiagramView.h"
+#include "diagram/Graticule.h"
 #include "map/MapInput.h"
 #include "map/TileLayer.h"
 
@@ -69,11 +71,14 @@ QStringList Missing(const std::vector<QString>& names, const QString& text) {
 
 }  // namespace
 
-class MapWindowPagesTest : public QObject {
+class MapWindowHabitsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void failedTilesSayItOnceAndKeepTheWidth();
+    void aLayerWithoutCrsIsSaidToBeTakenInSk42();
+    void aFileOfNoUsablePositionSaysWhy();
+    void nothingIsWrittenPastThePole();
     void everyChosenNameIsExported_data();
     void everyChosenNameIsExported();
     void everyChosenNameIsPrinted();
@@ -82,7 +87,7 @@ private:
     QTemporaryDir folder_;
 };
 
-void MapWindowPagesTest::initTestCase() {
+void MapWindowHabitsTest::initTestCase() {
     QCoreApplication::setOrganizationName(u"SheetPickTests"_s);
     QStandardPaths::setTestModeEnabled(true);
     QSettings().clear();
@@ -91,7 +96,7 @@ void MapWindowPagesTest::initTestCase() {
 
 // A server that cannot be reached, asked again and again: one note, the
 // last, and the window no wider than before.
-void MapWindowPagesTest::failedTilesSayItOnceAndKeepTheWidth() {
+void MapWindowHabitsTest::failedTilesSayItOnceAndKeepTheWidth() {
     QTcpServer closed;
     QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
     const quint16 port = closed.serverPort();
@@ -116,7 +121,73 @@ void MapWindowPagesTest::failedTilesSayItOnceAndKeepTheWidth() {
     QVERIFY(window.width() <= 800);
 }
 
-void MapWindowPagesTest::everyChosenNameIsExported_data() {
+// A shapefile without its .prj: opened in the sheets' datum, and said so.
+void MapWindowHabitsTest::aLayerWithoutCrsIsSaidToBeTakenInSk42() {
+    const QString json = folder_.filePath(u"plots.geojson"_s);
+    QFile f(json);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"name":"a"},)"
+            R"("geometry":{"type":"Point","coordinates":[37.6,55.7]}}]})");
+    f.close();
+    const QString shp = folder_.filePath(u"plots.shp"_s);
+    QProcess ogr2ogr;
+    ogr2ogr.start(u"ogr2ogr"_s, {u"-f"_s, u"ESRI Shapefile"_s, shp, json});
+    QVERIFY2(ogr2ogr.waitForFinished(60000) && ogr2ogr.exitCode() == 0, "ogr2ogr (gdal-bin)");
+    QVERIFY(QFile::remove(folder_.filePath(u"plots.prj"_s)));
+    F_Diagram window;
+    window.OpenFile(shp);
+    QCOMPARE(window.Inputs().size(), size_t(1));
+    QVERIFY2(window.Status().contains(u"слой «plots» не указывает систему координат: принят в СК-42"_s),
+             qPrintable(window.Status()));
+}
+
+// Gauss-Krüger metres in a GeoJSON (which means WGS 84): no feature can be
+// taken, and the refusal says why instead of "no objects with geometry".
+void MapWindowHabitsTest::aFileOfNoUsablePositionSaysWhy() {
+    const QString json = folder_.filePath(u"metres.geojson"_s);
+    QFile f(json);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"name":"m"},)"
+            R"("geometry":{"type":"Point","coordinates":[7411000,6180000]}}]})");
+    f.close();
+    F_Diagram window;
+    try {
+        window.OpenFile(json);
+        QFAIL("opened");
+    } catch (const std::runtime_error& e) {
+        const QString why = QString::fromStdString(e.what());
+        QVERIFY2(why.startsWith(u"Ни один объект файла \"metres.geojson\" не принят: "_s) &&
+                     why.contains(u"7411000"_s),
+                 qPrintable(why));
+    }
+    QVERIFY(window.Inputs().empty());
+}
+
+// The last row of the grid reaches 92°: the card and the graticule stop at
+// the pole.
+void MapWindowHabitsTest::nothingIsWrittenPastThePole() {
+    F_Diagram window;
+    window.resize(900, 600);
+    window.show();
+    window.FindSheet(u"W-31"_s);
+    QVERIFY2(window.Info().contains(u"Север 90°00'00\" с.ш., юг 88°00'00\" с.ш."_s),
+             qPrintable(window.Info()));
+    DiagramView* view = window.View();
+    for (int i = 0; i < 3; ++i)
+        view->ZoomAt(0.5, view->viewport()->rect().center());
+    const QRectF area(view->viewport()->rect());
+    QVERIFY(view->mapToScene(area.topLeft().toPoint()).y() < -90 * Degree);  // past the pole
+    int parallels = 0;
+    for (const auto& label : diagram::GraticuleLabels(view->viewportTransform(), area))
+        if (label.Text.contains(u"ш."_s)) {
+            ++parallels;
+            const int degrees = label.Text.left(label.Text.indexOf(u'°')).toInt();
+            QVERIFY2(degrees <= 90, qPrintable(label.Text));
+        }
+    QVERIFY(parallels > 0);
+}
+
+void MapWindowHabitsTest::everyChosenNameIsExported_data() {
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<double>("side");  // degrees of the box at 1:10 000
     QTest::newRow("pdf, a few sheets") << u"pdf"_s << 0.1;
@@ -128,7 +199,7 @@ void MapWindowPagesTest::everyChosenNameIsExported_data() {
 
 // The names go on the map while a picture of reasonable size holds them (864
 // sheets of 1:10 000); past that (3 456 sheets) they are listed after it.
-void MapWindowPagesTest::everyChosenNameIsExported() {
+void MapWindowHabitsTest::everyChosenNameIsExported() {
     QFETCH(QString, suffix);
     QFETCH(double, side);
     F_Diagram window;
@@ -153,7 +224,7 @@ void MapWindowPagesTest::everyChosenNameIsExported() {
     }
 }
 
-void MapWindowPagesTest::everyChosenNameIsPrinted() {
+void MapWindowHabitsTest::everyChosenNameIsPrinted() {
     F_Diagram window;
     window.SetScale(Scale10k);
     window.AddInput(map::DrawnBox(QPointF(37.5 * Degree, -57 * Degree), QPointF(39 * Degree, -55.5 * Degree)));
@@ -169,5 +240,5 @@ void MapWindowPagesTest::everyChosenNameIsPrinted() {
     QVERIFY(PdfPages(file) >= 2);
 }
 
-QTEST_MAIN(MapWindowPagesTest)
-#include "MapWindowPagesTest.moc"
+QTEST_MAIN(MapWindowHabitsTest)
+#include "MapWindowHabitsTest.moc"
