@@ -292,13 +292,13 @@ double StripBeside(const cv::Mat& ink, const Line& line, bool horizontal, double
     std::nth_element(depths.begin(), depths.begin() + depths.size() / 2, depths.end());
     const int median = depths[depths.size() / 2];
     const auto near = std::count_if(depths.begin(), depths.end(),
-                                    [&](int d) { return std::abs(d - median) <= 3; });
+                                    [&](int d) { return std::abs(d - median) <= 2; });
     if (near < 0.8 * static_cast<double>(depths.size()))
         return -1;
     stripDepth = median;
     // The bars on alternate minutes fill about half of any few minutes.
     const double share = static_cast<double>(filled) / seen;
-    return share >= 0.25 && share <= 0.75 ? share : -1;
+    return share >= 0.3 && share <= 0.7 ? share : -1;
 }
 
 FoundCorner FindCorner(const Window& w) {
@@ -370,17 +370,20 @@ FoundCorner FindCorner(const Window& w) {
         found.Why = lastWhy;
         return found;
     }
-    // The inner frame is the innermost corner: it lies inside every other.
-    const auto best = std::max_element(valid.begin(), valid.end(), [](const auto& a, const auto& b) {
+    // The inner frame is the outermost corner with the strip outside it:
+    // lines inside the map (a kilometre line running close to the frame,
+    // the grid converging on it) may look like the frame, but the frame
+    // lies outside them all.
+    const auto best = std::min_element(valid.begin(), valid.end(), [](const auto& a, const auto& b) {
         return a.X + a.Y < b.X + b.Y;
     });
     double confidence = best->Confidence;
     for (const auto& c : valid) {
         if (std::hypot(c.X - best->X, c.Y - best->Y) < 2)
             continue;
-        if (c.X > best->X + 2 || c.Y > best->Y + 2) {
-            confidence = std::min(confidence, 0.3);
-            found.Why = "two corners, neither inside the other";
+        if (c.X < best->X - 2 || c.Y < best->Y - 2) {
+            confidence = std::min(confidence, 0.3);  // two corners, neither outside the other
+            found.Why = "two corners, neither outside the other";
         }
     }
     found.At = w.ToScan(best->X, best->Y);

@@ -457,7 +457,8 @@ void BuildMosaic(const std::vector<std::string>& scans, const std::string& vrt) 
     for (const auto& s : scans)
         names.push_back(s.c_str());
     Args args;
-    args << "-resolution" << "highest";
+    // The sheets' masks as the mosaic's alpha: nothing shown outside them.
+    args << "-resolution" << "highest" << "-addalpha";
     GDALBuildVRTOptions* o = GDALBuildVRTOptionsNew(args.List.List(), nullptr);
     int usage = 0;
     Dataset ds(GDALBuildVRT(vrt.c_str(), static_cast<int>(names.size()), nullptr, names.data(), o,

@@ -164,16 +164,24 @@ def test_two_neighbours_meet_with_no_gap_and_no_overlap(scans):
         a, b = masks[0][r, band], masks[1][r, band]
         assert not (a & b).any(), "row %d: both sheets cover a pixel" % r
         assert (a | b).all(), "row %d: a pixel between the sheets is covered by neither" % r
-    # The mosaic of the two shows every one of those pixels.
-    vrt = str(folder / "mosaic.vrt")
+    # The mosaic of the two, corners found in the scans: every pixel along
+    # the edge shown, nothing outside the two sheets.
+    mosaic_folder = folder / "mosaic"
+    mosaic_folder.mkdir()
+    vrt = str(mosaic_folder / "mosaic.vrt")
     run = subprocess.run([CLI, "--georef", made["N-37-4"][0], made["N-37-5"][0], "--quiet",
                           "--output-file", vrt], capture_output=True, text=True)
-    # Without corners each is found in the image or refused; the VRT of the
-    # two placed above is built here from the GeoTIFFs directly.
-    mosaic = gdal.BuildVRT(str(folder / "direct.vrt"), outs)
-    mask = mosaic.GetRasterBand(1).GetMaskBand().ReadAsArray()
+    assert run.returncode == 0, run.stderr
+    mosaic = gdal.Open(vrt)
+    alpha = mosaic.GetRasterBand(mosaic.RasterCount)
+    assert alpha.GetColorInterpretation() == gdal.GCI_AlphaBand
+    alpha = alpha.ReadAsArray()
     mgt = mosaic.GetGeoTransform()
-    mcx = (x0 - mgt[0]) / 10
-    for r in rows:
-        rr = r + int(round((top - mgt[3]) / 10))
-        assert (mask[rr, int(mcx) - 40:int(mcx) + 40] == 255).all(), "mosaic row %d" % r
+    step = mgt[1]
+    (mx, _), = [to_pixel(mgt, x0, (y_top + y_bottom) / 2)]
+    for y in np.linspace(y_bottom + 5 * step, y_top - 5 * step, 50):
+        _, row = to_pixel(mgt, x0, y)
+        assert (alpha[int(row), int(mx) - 20:int(mx) + 20] == 255).all(), "mosaic at %.0f" % y
+    corner_x, corner_y = cs2cs(28407, [(37.5, 56)])[0]
+    px, py = to_pixel(mgt, corner_x, corner_y)
+    assert alpha[int(py) - 5, int(px) - 5] == 0 and alpha[int(py) + 5, int(px) + 5] == 255
