@@ -38,7 +38,8 @@ inline constexpr double ZoneOverlapDegrees = 0.5;
 // by a ballpark transformation (no datum shift known), lying past the overlap
 // of a projection's zone, or read from a layer that states no CRS.
 struct Notice {
-    enum Kind { Ballpark, PastZone, NoCrs, KindCount } What;
+    // Offline: a file asked for a URL, which was not fetched.
+    enum Kind { Ballpark, PastZone, NoCrs, Offline, KindCount } What;
     std::string Text;
 };
 

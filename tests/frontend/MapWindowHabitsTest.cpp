@@ -15,11 +15,13 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "F_Diagram.h"
 #include "diagram/DiagramView.h"
 #include "diagram/Graticule.h"
 #include "map/MapInput.h"
+#include "platform/LastFolder.h"
 #include "map/TileLayer.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -79,6 +81,10 @@ private slots:
     void aLayerWithoutCrsIsSaidToBeTakenInSk42();
     void aFileOfNoUsablePositionSaysWhy();
     void nothingIsWrittenPastThePole();
+    void aPlaceIsFoundAsItsSheet_data();
+    void aPlaceIsFoundAsItsSheet();
+    void theViewMovesOnlyWhereItMust();
+    void firstOpenedBesideTheMainWindow();
     void everyChosenNameIsExported_data();
     void everyChosenNameIsExported();
     void everyChosenNameIsPrinted();
@@ -90,7 +96,7 @@ private:
 void MapWindowHabitsTest::initTestCase() {
     QCoreApplication::setOrganizationName(u"SheetPickTests"_s);
     QStandardPaths::setTestModeEnabled(true);
-    QSettings().clear();
+    AppSettings().clear();
     QVERIFY(folder_.isValid());
 }
 
@@ -185,6 +191,73 @@ void MapWindowHabitsTest::nothingIsWrittenPastThePole() {
             QVERIFY2(degrees <= 90, qPrintable(label.Text));
         }
     QVERIFY(parallels > 0);
+}
+
+void MapWindowHabitsTest::aPlaceIsFoundAsItsSheet_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("sheet");
+    // 55°46'12" N lies in the 1:10 000 row 55°45'..55°47'30", 37°37'12" E in
+    // the column 37°33'45"..37°37'30": N-37-4-В-а-4 (as sheetpick-cli names it).
+    QTest::newRow("decimal degrees") << u"55.77 37.62"_s << Scale10k << u"N-37-4-В-а-4"_s;
+    QTest::newRow("degrees and minutes, letters") << u"55°46.2'N 37°37.2'E"_s << Scale10k
+                                                  << u"N-37-4-В-а-4"_s;
+    QTest::newRow("at 1:1 000 000") << u"55.77 37.62"_s << 0 << u"N-37"_s;
+    QTest::newRow("south of the equator") << u"-33.85 151.2"_s << 3 << u"I-56-75 (Ю.П.)"_s;
+}
+
+void MapWindowHabitsTest::aPlaceIsFoundAsItsSheet() {
+    QFETCH(QString, typed);
+    QFETCH(int, scale);
+    QFETCH(QString, sheet);
+    F_Diagram window;
+    window.SetScale(scale);
+    window.FindSheet(typed);
+    QCOMPARE(window.Scale(), scale);
+    QVERIFY2(window.Info().startsWith(u"Лист "_s + sheet + u","_s), qPrintable(window.Info()));
+}
+
+// Shapes drawn and scales chosen inside the view leave it as the user set it;
+// a shape outside it brings the view to it; an empty map shows the sheets'
+// home, not 0°0'.
+void MapWindowHabitsTest::theViewMovesOnlyWhereItMust() {
+    F_Diagram window;
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    DiagramView* view = window.View();
+    const auto middle = [&] { return view->mapToScene(view->viewport()->rect().center()); };
+    window.bb_FitClick();  // what an empty map shows
+    QVERIFY2(std::abs(middle().x() / Degree - 40) < 10 && std::abs(-middle().y() / Degree - 55) < 10,
+             qPrintable(u"%1 %2"_s.arg(middle().x() / Degree).arg(-middle().y() / Degree)));
+
+    window.SetScale(Scale10k);
+    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+    view->ZoomAt(2, view->viewport()->rect().center());
+    const QTransform set = view->viewportTransform();
+    window.AddInput(map::DrawnBox(QPointF(37.45 * Degree, -55.55 * Degree),
+                                  QPointF(37.55 * Degree, -55.45 * Degree)));
+    QCOMPARE(view->viewportTransform(), set);
+    window.SetScale(Scale10k + 1);  // 1:5 000, inside the view too
+    QCOMPARE(view->viewportTransform(), set);
+    window.SetScale(Scale10k);
+
+    window.AddInput(map::DrawnBox(QPointF(60 * Degree, -61 * Degree), QPointF(61 * Degree, -60 * Degree)));
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    QVERIFY(shown.contains(QPointF(60.5 * Degree, -60.5 * Degree)));
+    QVERIFY(shown.contains(QPointF(37.5 * Degree, -55.5 * Degree)));
+}
+
+void MapWindowHabitsTest::firstOpenedBesideTheMainWindow() {
+    AppSettings().remove(u"map/geometry"_s);  // never opened before
+    QWidget main;
+    main.setGeometry(10, 10, 200, 300);
+    main.show();
+    auto* window = new F_Diagram(&main);
+    window->resize(500, 400);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(!window->frameGeometry().intersects(main.frameGeometry()));
 }
 
 void MapWindowHabitsTest::everyChosenNameIsExported_data() {
