@@ -972,6 +972,14 @@ int Main(const Options& options);
 // Reads the options and runs; running out of memory ends the run with a
 // message naming what it was at, the outputs left as they were.
 int Main(int argc, const char* const* argv) {
+    if (AsksGeoref(argc, argv)) {
+        try {
+            return GeorefMain(argc, argv);
+        } catch (const GisMissing& e) {
+            Complain(e.what());
+            return 1;
+        }
+    }
     Options options;
     try {
         options = ParseOptions(argc, argv);
