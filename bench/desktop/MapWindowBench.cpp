@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         window.ClearInputs();
         std::mt19937 random(7);
         std::normal_distribution<double> step(0, 0.05);  // arc-seconds
-        map::MapInput log{QStringLiteral("log"), {}, {{}}, {}};
+        map::MapInput log{{{}, {{}}, {}}, QStringLiteral("log")};
         double lat = 55.75 * Degree, lon = 37.62 * Degree, heading = 0;
         for (int i = 0; i < points; ++i) {
             heading += step(random);

@@ -17,6 +17,7 @@
 #include "Ewkb.h"
 #include "FeatureReader.h"
 #include "LineTracer.h"
+#include "SheetOutline.h"
 
 namespace sheetpick::pg {
 
@@ -416,28 +417,11 @@ std::vector<IssuedSheet> SheetsOf(std::span<const unsigned char> ewkb, ScaleSet 
 }
 
 std::vector<std::array<double, 2>> OutlineRing(const IssuedSheet& sheet) {
-    const SheetEdges e = sheet.Bounds();
-    const double pole = QuarterTurn;
-    const double south = std::clamp(e.South, -pole, pole), north = std::clamp(e.North, -pole, pole);
-    // South-west, south-east, north-east, north-west and back, as geo/
-    // draws a sheet's outline (geo::Outline), a vertex every 3'45".
-    constexpr double step = 225;
-    const double corners[5][2] = {
-        {south, e.West}, {south, e.East}, {north, e.East}, {north, e.West}, {south, e.West}};
+    // The one outline (SheetOutline.h): cut at the poles, a vertex every minute.
     std::vector<std::array<double, 2>> ring;
-    for (int k = 0; k < 4; ++k) {
-        const auto [lat0, lon0] = corners[k];
-        const auto [lat1, lon1] = corners[k + 1];
-        const double length = std::max(std::fabs(lat1 - lat0), std::fabs(lon1 - lon0));
-        const int steps = std::max(1, static_cast<int>(std::ceil(length / step)));
-        for (int i = 0; i < steps; ++i) {
-            const double t = static_cast<double>(i) / steps;
-            // + 0.0: the equator is 0, not -0.
-            ring.push_back({(lon0 + (lon1 - lon0) * t) / ArcSecondsPerDegree + 0.0,
-                            (lat0 + (lat1 - lat0) * t) / ArcSecondsPerDegree + 0.0});
-        }
-    }
-    ring.push_back(ring.front());
+    for (const auto& [lon, lat] : Outline(sheet))
+        // + 0.0: the equator is 0, not -0.
+        ring.push_back({lon / ArcSecondsPerDegree + 0.0, lat / ArcSecondsPerDegree + 0.0});
     return ring;
 }
 

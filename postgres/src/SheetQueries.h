@@ -70,10 +70,11 @@ std::vector<IssuedSheet> SheetsOf(std::span<const unsigned char> ewkb, ScaleSet 
 // chooses: the planner's estimate of the rows of sheets().
 double EstimatedSheets(double south, double west, double north, double east, ScaleSet scales);
 
-// A sheet's outline, longitude and latitude in degrees: its edges as
-// DrawnEdges gives them, south-west to south-east, north-east, north-west
-// and back, a vertex every 3'45" along each edge, as geo/ draws it for every
-// front end, so that it stays right when PostGIS takes it to another CRS.
+// A sheet's outline, longitude and latitude in degrees: the one outline of
+// SheetOutline.h (cut at the poles, south-west to south-east, north-east,
+// north-west and back, a vertex every minute along each edge), which stays
+// within 0.1 m of the true one when PostGIS takes it to a Gauss-Kruger, UTM,
+// polar or Mercator CRS by its vertices alone.
 std::vector<std::array<double, 2>> OutlineRing(const IssuedSheet& sheet);
 // The same as EWKB of a polygon in the sheets' CRS (SRID `srid`).
 std::string OutlineEwkb(const IssuedSheet& sheet, int32_t srid);
