@@ -4,6 +4,7 @@
 // read back from the files themselves (pdftotext for PDF, the texts of SVG).
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -96,6 +97,7 @@ private slots:
     void theWholeListIsCopied();
     void theFootSaysWhereAndHowFar();
     void tooManySheetsAreCountedAndNotDrawn();
+    void issuedSheetsHaveIssuedNeighbours();
     void everyChosenNameIsExported_data();
     void everyChosenNameIsExported();
     void everyChosenNameIsPrinted();
@@ -377,6 +379,27 @@ void MapWindowHabitsTest::tooManySheetsAreCountedAndNotDrawn() {
                               "листов командой sheetpick-cli"_s, qPrintable(window.Status()));
     window.SetScale(Scale10k - 1);
     QCOMPARE(window.Diagram().ChosenCount(), 43'200);
+}
+
+// As issued, the ring round R-1, 2 is of issued sheets too, none inside it
+// (R-2 was drawn as a neighbour inside R-1, 2).
+void MapWindowHabitsTest::issuedSheetsHaveIssuedNeighbours() {
+    F_Diagram window;
+    window.SetScale(0);
+    window.findChild<QCheckBox*>(u"ch_Issued"_s)->setChecked(true);
+    window.AddInput(map::MapInput{u"point"_s, {{70.5 * Degree, -177 * Degree}}, {}, {}});
+    QCOMPARE(window.Diagram().ChosenNames(), std::vector<QString>{u"R-1, 2"_s});
+    const auto& sheets = window.Diagram().Sheets();
+    const QRectF chosen = window.Diagram().ChosenRect(0);
+    QStringList ring;
+    for (const auto& sheet : sheets)
+        if (!sheet.Chosen) {
+            ring << sheet.Name;
+            const QRectF common = sheet.Rect.intersected(chosen);
+            QVERIFY2(common.width() <= 0 || common.height() <= 0, qPrintable(sheet.Name));
+        }
+    QVERIFY2(ring.contains(u"R-3, 4"_s) && ring.contains(u"Q-1, 2"_s) && !ring.contains(u"R-2"_s),
+             qPrintable(ring.join(u" | "_s)));
 }
 
 void MapWindowHabitsTest::everyChosenNameIsExported_data() {
