@@ -98,6 +98,8 @@ private slots:
     void theFootSaysWhereAndHowFar();
     void tooManySheetsAreCountedAndNotDrawn();
     void issuedSheetsHaveIssuedNeighbours();
+    void aSavedListIsOpenedAgain_data();
+    void aSavedListIsOpenedAgain();
     void everyChosenNameIsExported_data();
     void everyChosenNameIsExported();
     void everyChosenNameIsPrinted();
@@ -400,6 +402,36 @@ void MapWindowHabitsTest::issuedSheetsHaveIssuedNeighbours() {
         }
     QVERIFY2(ring.contains(u"R-3, 4"_s) && ring.contains(u"Q-1, 2"_s) && !ring.contains(u"R-2"_s),
              qPrintable(ring.join(u" | "_s)));
+}
+
+void MapWindowHabitsTest::aSavedListIsOpenedAgain_data() {
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("issued");
+    QTest::newRow("1:100 000 across the equator") << 3 << false;
+    QTest::newRow("1:10 000") << Scale10k << false;
+    QTest::newRow("as issued, far north") << 1 << true;
+}
+
+// The list file the window saves (code page 1251, titles and "end") opened in
+// another window: the same sheets at the same scale.
+void MapWindowHabitsTest::aSavedListIsOpenedAgain() {
+    QFETCH(int, scale);
+    QFETCH(bool, issued);
+    const QRectF box = scale == 1 ? QRectF(QPointF(170 * Degree, -71 * Degree), QPointF(178 * Degree, -69 * Degree))
+                     : scale == 3 ? QRectF(QPointF(37.1 * Degree, -0.1 * Degree), QPointF(37.8 * Degree, 0.1 * Degree))
+                                  : QRectF(QPointF(37.5 * Degree, -55.6 * Degree), QPointF(37.6 * Degree, -55.5 * Degree));
+    F_Diagram saved;
+    saved.SetScale(scale);
+    saved.findChild<QCheckBox*>(u"ch_Issued"_s)->setChecked(issued);
+    saved.AddInput(map::DrawnBox(box.topLeft(), box.bottomRight()));
+    const QString path = folder_.filePath(u"list-%1.txt"_s.arg(scale));
+    saved.SaveSelection(path);
+    F_Diagram opened;
+    opened.SetScale(scale);
+    opened.findChild<QCheckBox*>(u"ch_Issued"_s)->setChecked(issued);
+    opened.OpenFile(path);
+    QVERIFY(saved.Diagram().ChosenCount() > 1);
+    QCOMPARE(opened.Diagram().ChosenNames(), saved.Diagram().ChosenNames());
 }
 
 void MapWindowHabitsTest::everyChosenNameIsExported_data() {
