@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QMenu>
+#include <QToolButton>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -100,6 +102,7 @@ private slots:
     void issuedSheetsHaveIssuedNeighbours();
     void aSavedListIsOpenedAgain_data();
     void aSavedListIsOpenedAgain();
+    void recentFilesAreOffered();
     void everyChosenNameIsExported_data();
     void everyChosenNameIsExported();
     void everyChosenNameIsPrinted();
@@ -432,6 +435,27 @@ void MapWindowHabitsTest::aSavedListIsOpenedAgain() {
     opened.OpenFile(path);
     QVERIFY(saved.Diagram().ChosenCount() > 1);
     QCOMPARE(opened.Diagram().ChosenNames(), saved.Diagram().ChosenNames());
+}
+
+void MapWindowHabitsTest::recentFilesAreOffered() {
+    AppSettings().remove(u"map/recentFiles"_s);
+    const QString a = PointsFile(folder_.filePath(u"recent-a.geojson"_s), 1);
+    const QString b = PointsFile(folder_.filePath(u"recent-b.geojson"_s), 2);
+    {
+        F_Diagram window;
+        window.OpenFile(a);
+        window.OpenFile(b);
+        window.OpenFile(a);  // once in the list, on top
+    }
+    F_Diagram window;
+    QCOMPARE(window.RecentFiles(), (QStringList{a, b}));
+    auto* recent = window.findChild<QToolButton*>(u"bb_Recent"_s);
+    QVERIFY(recent && recent->isEnabled());
+    const QList<QAction*> actions = recent->menu()->actions();
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions[1]->text(), u"recent-b.geojson"_s);
+    actions[1]->trigger();
+    QCOMPARE(window.Inputs().size(), size_t(2));
 }
 
 void MapWindowHabitsTest::everyChosenNameIsExported_data() {
