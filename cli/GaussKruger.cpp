@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,13 @@ namespace {
 constexpr int FirstZone = 2, LastZone = 32;  // EPSG:28402 .. EPSG:28432
 constexpr int ZoneEpsgBase = 28400;
 constexpr double MetresPerZoneNumber = 1e6;
+// The meridian's length from the equator to the pole on Krasovsky's
+// ellipsoid, rounded up: no northing is longer.
+constexpr double QuarterMeridianMetres = 10'002'140;
+constexpr double ZoneHalfWidthDegrees = 3;
+// How far past its edge a zone is still taken: a whole zone, past the far
+// edge of its neighbour, is farther than any survey keeps to one zone.
+constexpr double FarthestPastZoneDegrees = 6;
 
 std::string Quote(std::string_view text) {
     return '"' + std::string(text) + '"';
@@ -31,11 +40,17 @@ std::string Metres(double value) {
 
 GaussKrugerReader::GaussKrugerReader(std::string sheetCrs) : SheetCrs(std::move(sheetCrs)) {}
 
-sheetpick::LatLon GaussKrugerReader::Point(double x, double y) {
+GaussKrugerReader::Located GaussKrugerReader::Locate(double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y) || y < 0)
         throw sheetpick::ReadError("x " + Metres(x) + ", y " + Metres(y) +
                                    " is no Gauss-Kruger point: y carries the zone in its millions");
-    const int zone = static_cast<int>(std::floor(y / MetresPerZoneNumber));
+    if (std::fabs(x) > QuarterMeridianMetres)
+        throw sheetpick::ReadError("x " + Metres(x) + " cannot be a northing, which is at most " +
+                                   Metres(QuarterMeridianMetres) +
+                                   ": a Gauss-Kruger line holds x (the northing) first, then y");
+    Located at;
+    at.Zone = static_cast<int>(std::floor(y / MetresPerZoneNumber));
+    const int zone = at.Zone;
     if (zone < FirstZone || zone > LastZone)
         throw sheetpick::ReadError("y " + Metres(y) + " names zone " + std::to_string(zone) +
                                    ", which has no Gauss-Kruger system of SK-42 (zones " +
@@ -52,23 +67,57 @@ sheetpick::LatLon GaussKrugerReader::Point(double x, double y) {
     }
     // Any position the zone's projection converts is taken, past the zone's
     // edges too; one past the overlap is noticed once (see ZoneOverlapDegrees).
-    sheetpick::LatLon point;
     try {
-        point = transform->FromPair(x, y);
+        at.Point = transform->FromPair(x, y);
     } catch (const sheetpick::geo::GeoError& e) {
         throw sheetpick::ReadError("x " + Metres(x) + ", y " + Metres(y) + " in zone " +
                                    std::to_string(zone) + ": " + e.what());
     }
-    for (auto& notice : transform->TakeNotices())
+    at.Notices = transform->TakeNotices();
+    if (!std::isfinite(at.Point.Lat) || std::fabs(at.Point.Lat) > sheetpick::QuarterTurn)
+        throw sheetpick::ReadError("x " + Metres(x) + ", y " + Metres(y) + " in zone " +
+                                   std::to_string(zone) + " lies beyond the pole");
+    at.Point.Lon = std::remainder(at.Point.Lon, double{sheetpick::FullTurn});
+    const double central = (6.0 * zone - 3) * sheetpick::ArcSecondsPerDegree;
+    at.PastDegrees =
+        std::fabs(std::remainder(at.Point.Lon - central, double{sheetpick::FullTurn})) /
+            sheetpick::ArcSecondsPerDegree -
+        ZoneHalfWidthDegrees;
+    return at;
+}
+
+sheetpick::LatLon GaussKrugerReader::Point(double x, double y) {
+    Located at = Locate(x, y);
+    const auto past = [&](const Located& where) {
+        char degrees[16];
+        std::snprintf(degrees, sizeof degrees, "%.1f", where.PastDegrees);
+        return "x " + Metres(x) + ", y " + Metres(y) + " lies " + degrees +
+               "° past the edge of zone " + std::to_string(where.Zone);
+    };
+    if (at.PastDegrees > FarthestPastZoneDegrees)
+        throw sheetpick::ReadError(past(at) + ", farther than any survey keeps to one zone: is " +
+                                   "it in another zone, or are x and y swapped? x is the " +
+                                   "northing, y the easting with the zone in its millions");
+    if (at.PastDegrees > sheetpick::geo::ZoneOverlapDegrees) {
+        // Far out of its zone, while the numbers swapped lie inside theirs:
+        // x and y were written the other way round.
+        std::optional<Located> swapped;
+        try {
+            swapped = Locate(y, x);
+        } catch (const sheetpick::ReadError&) {
+        }
+        if (swapped && swapped->PastDegrees <= sheetpick::geo::ZoneOverlapDegrees)
+            throw sheetpick::ReadError(past(at) + ", while y " + Metres(y) + ", x " + Metres(x) +
+                                       " lies inside zone " + std::to_string(swapped->Zone) +
+                                       ": x and y seem swapped; x is the northing, y the easting " +
+                                       "with the zone in its millions");
+    }
+    for (auto& notice : at.Notices)
         if (!Said[notice.What]) {
             Said[notice.What] = true;
             Notices.push_back(std::move(notice));
         }
-    if (!std::isfinite(point.Lat) || std::fabs(point.Lat) > sheetpick::QuarterTurn)
-        throw sheetpick::ReadError("x " + Metres(x) + ", y " + Metres(y) + " in zone " +
-                                   std::to_string(zone) + " lies beyond the pole");
-    point.Lon = std::remainder(point.Lon, double{sheetpick::FullTurn});
-    return point;
+    return at.Point;
 }
 
 sheetpick::Request GaussKrugerReader::Read(std::string_view line) {

@@ -37,6 +37,15 @@ public:
     sheetpick::LatLon Point(double x, double y);
 
 private:
+    // A point in the zone its y names, and how far past the zone's edge it
+    // lies (negative inside); its notices not yet said.
+    struct Located {
+        int Zone = 0;
+        sheetpick::LatLon Point;
+        double PastDegrees = 0;
+        std::vector<sheetpick::geo::Notice> Notices;
+    };
+    Located Locate(double x, double y);
     sheetpick::Request ReadNumbers(std::string_view line);
     std::string SheetCrs;
     std::vector<sheetpick::geo::Notice> Notices;

@@ -64,7 +64,7 @@ const GisEntry& Module() {
 bool NeedsGis(const Options& o) {
     return !o.FromCrs.empty() || !o.ToCrs.empty() || o.SheetCrs != sheetpick::geo::DefaultSheetCrs ||
            o.GaussKruger || !o.Boxes.empty() || !o.LayerDriver.empty() ||
-           (o.Format == OutputFormat::GeoJson && sheetpick::geo::MightBeLayerFile(o.OutputFile));
+           o.Format == OutputFormat::GeoJson;
 }
 
 // Whether the file at `path` is plainly lines of coordinates, so that GDAL

@@ -64,9 +64,15 @@ GisRun::GisRun(const Options& options, void (*scratch)(const std::string& folder
         From.emplace(options.FromCrs, options.SheetCrs);
     if (!options.ToCrs.empty())
         geo::ResolveCrs(options.ToCrs);
+    // GeoJSON is WGS 84 (RFC 7946) wherever it goes, standard output
+    // included; sheets laid on WGS 84 itself are drawn as they are.
     if (options.Format == OutputFormat::GeoJson && options.LayerDriver.empty() &&
-        geo::DriverForName(options.OutputFile) == "GeoJSON")
+        geo::ResolveSheetCrs(options.SheetCrs) != geo::ResolveCrs(geo::Wgs84))
         Wgs84 = std::make_unique<Wgs84Drawing>(options.SheetCrs);
+    // Options that do not go together with the layer format are a usage
+    // error, found before any work.
+    if (!options.LayerDriver.empty())
+        geo::CheckWriteOptions(LayerOptions());
     Reading.Layers = options.Layers;
     Reading.IdField = options.IdField;
     Reading.SheetCrs = options.SheetCrs;
@@ -139,6 +145,10 @@ sheetpick::AreaPolygon GisRun::Box(const std::array<std::string, 4>& e) {
         double v[4];
         for (int i = 0; i < 4; ++i)
             v[i] = PlainNumbers(e[i] + " 0")[0];
+        if (!(v[0] < v[2]) || v[1] == v[3])
+            throw sheetpick::ReadError("--bbox: the box " + e[0] + " " + e[1] + " " + e[2] + " " +
+                                       e[3] + " has no " + (v[1] == v[3] ? "width" : "height") +
+                                       ": SOUTH below NORTH, WEST apart from EAST");
         sheetpick::AreaPolygon box{From->Box(v[0], v[1], v[2], v[3]), {}};
         sheetpick::UnwrapLongitudes(box);
         Report(From->LastOperation());
@@ -155,6 +165,12 @@ sheetpick::AreaPolygon GisRun::Box(const std::array<std::string, 4>& e) {
     if (!(sw.Lat[0] < ne.Lat[0]))
         throw sheetpick::ReadError("--bbox: the south edge " + e[0] +
                                    " is not below the north edge " + e[2]);
+    try {
+        sheetpick::CheckBoxEdges(sw.Lat[0], sw.Lon[0], ne.Lat[0], ne.Lon[0]);
+    } catch (const std::invalid_argument&) {
+        throw sheetpick::ReadError("--bbox: the east edge " + e[3] + " is the west edge " + e[1] +
+                                   ": a box of no width is no area");
+    }
     if (From) {
         sheetpick::AreaPolygon box{From->Box(sw.Lat[0], sw.Lon[0], ne.Lat[0], ne.Lon[0]), {}};
         sheetpick::UnwrapLongitudes(box);
@@ -188,7 +204,7 @@ void GisRun::Notify(const std::string& where, std::vector<geo::Notice> notices) 
         }
 }
 
-bool GisRun::StartLayers(std::string& error) {
+geo::WriteOptions GisRun::LayerOptions() const {
     geo::WriteOptions options;
     options.Path = Opts.OutputFile;
     options.Driver = Opts.LayerDriver;
@@ -199,8 +215,12 @@ bool GisRun::StartLayers(std::string& error) {
     options.Append = Opts.Append;
     options.LayerName = Opts.OutputLayer;
     options.Scratch = Scratch;
+    return options;
+}
+
+bool GisRun::StartLayers(std::string& error) {
     try {
-        Layers = std::make_unique<geo::SheetLayerWriter>(std::move(options));
+        Layers = std::make_unique<geo::SheetLayerWriter>(LayerOptions());
         return true;
     } catch (const geo::GeoError& e) {
         error = e.what();

@@ -62,6 +62,8 @@ public:
     // Makes the layer file ready before the work (its folder, its format,
     // --append's GeoPackage); false with `error` set.
     bool StartLayers(std::string& error) override;
+    // The layer writer's options, from the run's.
+    sheetpick::geo::WriteOptions LayerOptions() const;
     // The sheets of one result, named as the text would name them (the
     // southern mark and sheets as issued included), drawn where they lie,
     // written at once; `file` is the input file they came from (empty:

@@ -217,7 +217,7 @@ Output
                         edges in the input's hemisphere, as for geojson
   --format geojson      a FeatureCollection: a Polygon per sheet (name, scale,
                         line, input as for csv), and the input point or line
-                        (input, line), in longitude-latitude degrees; sheets
+                        (input, line), in WGS 84 longitude-latitude degrees; sheets
                         are drawn in the input's hemisphere (the input line
                         itself is drawn straight, also with --sphere)
   --output-file F       write to F instead of standard output; "-" is
@@ -236,10 +236,9 @@ Output
                         input as waypoints and tracks; DXF the sheets'
                         outlines named by text labels; a .gdb a layer per
                         geometry kind; XLSX and ODS the attributes alone.
-                        GeoJSON, GPX and KML are always WGS 84, and so is a
-                        file named .geojson written with --format geojson
-                        (on standard output geojson keeps the sheets' datum):
-                        a file named .geojson is always WGS 84. A sheet's
+                        GeoJSON, GPX and KML are always WGS 84, and so is
+                        --format geojson, to a file or to standard output
+                        (RFC 7946). A sheet's
                         edges get a vertex every 3'45" or closer before any
                         transformation
   --append              add the layers to a GeoPackage that is there (a

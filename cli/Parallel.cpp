@@ -27,9 +27,9 @@ unsigned ThreadsFor(unsigned asked, size_t size) {
     return cores > 0 ? cores : 1;
 }
 
-bool NameInParallel(LineSource& source, unsigned threads,
+void NameInParallel(LineSource& source, unsigned threads,
                     const std::function<PartNamer()>& makeNamer, std::string_view joint,
-                    OutputFile& out) {
+                    OutputFile& out, const std::function<void(const LinePart&)>& written) {
     struct Slot {
         std::unique_ptr<LinePart> Part;
         bool Done = false;
@@ -67,7 +67,7 @@ bool NameInParallel(LineSource& source, unsigned threads,
             }
         });
 
-    bool failed = false, wrote = false;
+    bool wrote = false;
     std::exception_ptr error;
     // Writes the oldest part once it is named.
     const auto writeOldest = [&] {
@@ -84,7 +84,6 @@ bool NameInParallel(LineSource& source, unsigned threads,
             return;
         }
         LinePart& part = *slot->Part;
-        failed = failed || part.Failed;
         if (!part.Text.empty()) {
             if (wrote)
                 out.Text.append(joint);
@@ -94,6 +93,7 @@ bool NameInParallel(LineSource& source, unsigned threads,
         }
         if (!part.Aside.empty())
             out.PutAside(part.Aside);
+        written(part);
     };
 
     std::string_view line;
@@ -137,7 +137,6 @@ bool NameInParallel(LineSource& source, unsigned threads,
         thread.join();
     if (error)
         std::rethrow_exception(error);
-    return failed;
 }
 
 }  // namespace cli

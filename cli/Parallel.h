@@ -24,6 +24,7 @@ struct LinePart {
     std::vector<size_t> TooLong;
     std::string Text, Aside;  // named: the output's text and standard error's
     bool Failed = false;
+    size_t Inputs = 0, FailedInputs = 0;  // requests read, and failed
 };
 
 // Names one part's lines into its Out; one is made for each thread.
@@ -36,9 +37,9 @@ unsigned ThreadsFor(unsigned asked, size_t size);
 // Reads `source` to its end and names it on `threads` threads, each with a
 // namer from `makeNamer`, writing each part's text to `out` in turn, with
 // `joint` before a part's text when an earlier part wrote some, and its
-// text for standard error after it. Returns whether any part failed.
-bool NameInParallel(LineSource& source, unsigned threads,
+// text for standard error after it, then `written(part)`.
+void NameInParallel(LineSource& source, unsigned threads,
                     const std::function<PartNamer()>& makeNamer, std::string_view joint,
-                    OutputFile& out);
+                    OutputFile& out, const std::function<void(const LinePart&)>& written);
 
 }  // namespace cli

@@ -203,6 +203,7 @@ public:
     void Line(size_t number, std::string_view text);
     void Fail(size_t number, std::string_view input, std::string_view why) {
         Failed = true;
+        ++FailedInputs;
         const std::string_view file = Opts.InputFiles.size() > 1 ? File : std::string_view();
         if (Gis.WritesLayers())
             Complain(Printer::ErrorText(number, input, why, file));
@@ -216,8 +217,12 @@ public:
     // The one result of --union and --path, the list file, the closing text.
     void Finish();
 
+    // Where a run whose requests failed says so, on standard error, once.
+    void SayFailures() const;
+
     bool Failed = false;
     bool Listed() const { return List != nullptr; }
+    size_t Inputs = 0, FailedInputs = 0;  // requests, features, boxes and names read; failed
     // The input file being read, as given; empty for typed requests.
     std::string File;
 
@@ -270,6 +275,7 @@ void Run::Line(size_t number, std::string_view text) {
     Now.Line = number;
     if (Opts.Mode == RunMode::Bounds) {
         for (const std::string_view name : sheetpick::SheetNamesOnLine(text)) {
+            ++Inputs;
             std::optional<sheetpick::IssuedSheet> sheet;
             try {
                 sheet = sheetpick::ParseIssued(name);
@@ -287,6 +293,7 @@ void Run::Line(size_t number, std::string_view text) {
         }
         return;
     }
+    ++Inputs;
     try {
         if (Opts.Mode == RunMode::Path)
             Vertex(text);
@@ -368,6 +375,14 @@ void Run::Shape(const std::string& layer, const std::string& id, const sheetpick
             Feature.Clear();
             AddTo(Feature, f);
         }
+    } catch (const std::length_error& e) {
+        // Refused for its size: said where the user sees it, not only in
+        // the output, which may be a file.
+        if (!Gis.WritesLayers() &&
+            (Opts.Format == OutputFormat::Text || Opts.Format == OutputFormat::Json))
+            Complain(label + ": " + e.what());
+        Fail(0, label, label + ": " + e.what());
+        return;
     } catch (const std::logic_error& e) {
         Fail(0, label, label + ": " + e.what());
         return;
@@ -437,6 +452,7 @@ void Run::Stream(const ResultHeader& header, const std::vector<sheetpick::AreaPo
 
 void Run::Features(FeatureFile& source) {
     source.ForEach([&](const sheetpick::geo::Feature& f) {
+        ++Inputs;
         if (!f.Error.empty()) {
             Fail(0, f.Id.empty() ? f.Layer : f.Layer + "/" + f.Id, f.Error);
             return;
@@ -448,6 +464,7 @@ void Run::Features(FeatureFile& source) {
 void Run::Boxes() {
     for (const auto& box : Opts.Boxes) {
         const std::string id = box[0] + " " + box[1] + " " + box[2] + " " + box[3];
+        ++Inputs;
         try {
             sheetpick::geo::Feature f;
             f.Areas.push_back(Gis.Box(box));
@@ -641,6 +658,21 @@ void Run::Finish() {
     }
 }
 
+void Run::SayFailures() const {
+    if (FailedInputs == 0)
+        return;
+    std::string where = "said above";
+    if (!Gis.WritesLayers() &&
+        (Opts.Format == OutputFormat::Text || Opts.Format == OutputFormat::Json))
+        where = std::string(Opts.Format == OutputFormat::Text ? "the ERROR lines" : "the \"error\" lines") +
+                " in " +
+                (Opts.OutputFile.empty() || Opts.OutputFile == "-" ? std::string("the output")
+                                                                   : Opts.OutputFile) +
+                " say why";
+    Complain(std::to_string(FailedInputs) + " of " + std::to_string(Inputs) + " inputs failed; " +
+             where);
+}
+
 // Memory then holds the choice and one block of sheets as they are written;
 // sheets as issued are joined over the whole list.
 void Run::PrintChoice(const ResultHeader& header, const sheetpick::Choice& choice) {
@@ -777,10 +809,16 @@ void ReadInParallel(Run& run, const Options& options, LineSource& source, unsign
             part.Text = std::move(gathered.Text);
             part.Aside = std::move(gathered.Aside);
             part.Failed = named.Failed;
+            part.Inputs = named.Inputs;
+            part.FailedInputs = named.FailedInputs;
         };
     };
-    if (NameInParallel(source, threads, makeNamer, Printer::Joint(options), out))
-        run.Failed = true;
+    NameInParallel(source, threads, makeNamer, Printer::Joint(options), out,
+                   [&run](const LinePart& part) {
+                       run.Failed = run.Failed || part.Failed;
+                       run.Inputs += part.Inputs;
+                       run.FailedInputs += part.FailedInputs;
+                   });
 }
 
 // Every input in turn: typed lines, or standard input, then each input file.
@@ -1001,6 +1039,7 @@ int Main(const Options& options) {
         Complain(out.Error);
         return 1;
     }
+    run.SayFailures();
     return run.Failed ? 1 : 0;
 }
 

@@ -10,6 +10,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPagedPaintDevice>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -188,9 +189,14 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     showBaseMap(ui->ch_BaseMap->isChecked());
     ui->view->setScene(diagram_.Scene());
 
+    // The status line says the drawing's counts and at most one word of the
+    // tiles and one of the files, each replacing the last; its text never
+    // widens the window (the whole of it is in the tooltip).
+    ui->lb_Status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ui->lb_Status->setMinimumWidth(0);
     connect(tiles_, &map::TileLayer::Unreachable, this, [this](const QString& why) {
         tilesNote_ = why;
-        ui->lb_Status->setText(ui->lb_Status->text() + QStringLiteral("; ") + why);
+        ShowStatus();
     });
     const QSettings settings = AppSettings();
     const QString url = settings.value(QStringLiteral("map/tileUrl")).toString();
@@ -208,6 +214,7 @@ void F_Diagram::SetTilesShown(bool shown) {
     if (ui->ch_Tiles->isChecked() != shown)
         ui->ch_Tiles->setChecked(shown);  // comes back here
     tilesNote_.clear();
+    ShowStatus();
     tiles_->SetEnabled(shown);
     diagram_.SetTranslucent(shown);
     AppSettings().setValue(QStringLiteral("map/tiles"), shown);
@@ -325,15 +332,27 @@ void F_Diagram::Draw(bool fit) {
     else
         FitLabelsToView();
 
-    QString status = QStringLiteral("%1: листов %2, соседних %3")
-                         .arg(QString::fromLatin1(Scales[Scale()].Title))
-                         .arg(diagram_.ChosenCount())
-                         .arg(diagram_.NeighbourCount());
+    status_ = QStringLiteral("%1: листов %2, соседних %3")
+                  .arg(QString::fromLatin1(Scales[Scale()].Title))
+                  .arg(diagram_.ChosenCount())
+                  .arg(diagram_.NeighbourCount());
     if (diagram_.Southern())
-        status += QStringLiteral("; южное полушарие");
-    if (!tilesNote_.isEmpty())
-        status += QStringLiteral("; ") + tilesNote_;
-    ui->lb_Status->setText(status);
+        status_ += QStringLiteral("; южное полушарие");
+    ShowStatus();
+}
+
+void F_Diagram::ShowStatus(const QString& word) {
+    QStringList parts{status_};
+    for (const QString& note : {filesNote_, tilesNote_, word})
+        if (!note.isEmpty())
+            parts << note;
+    const QString text = parts.join(QStringLiteral("; "));
+    ui->lb_Status->setText(text);
+    ui->lb_Status->setToolTip(text);
+}
+
+QString F_Diagram::Status() const {
+    return ui->lb_Status->text();
 }
 
 diagram::DisplayOptions F_Diagram::Options() const {
@@ -376,14 +395,14 @@ void F_Diagram::OpenFile(const QString& fileName) {
     for (auto& input : read)
         inputs_.push_back(std::move(input));
     ++inputsRevision_;
+    filesNote_ = problems.isEmpty() ? QString()
+                                    : QStringLiteral("пропущено объектов: %1").arg(problems.size());
     Draw(false);
-    if (!problems.isEmpty())
-        ui->lb_Status->setText(ui->lb_Status->text() +
-                               QStringLiteral("; пропущено объектов: %1").arg(problems.size()));
 }
 
 void F_Diagram::ClearInputs() {
     inputs_.clear();
+    filesNote_.clear();
     ++inputsRevision_;
     Draw(false);
 }
@@ -428,7 +447,7 @@ void F_Diagram::MapClicked(QPointF at) {
         return;
     SelectSheet(index);
     QGuiApplication::clipboard()->setText(Info());
-    ui->lb_Status->setText(QStringLiteral("Скопировано: %1").arg(diagram_.ChosenNames()[index]));
+    ShowStatus(QStringLiteral("скопировано: %1").arg(diagram_.ChosenNames()[index]));
 }
 
 void F_Diagram::bb_OpenClick() {
@@ -459,7 +478,7 @@ void F_Diagram::bb_SaveClick() {
         return;
     SaveSelection(fileName);
     RememberFolderOf(fileName);
-    ui->lb_Status->setText(QStringLiteral("Сохранено: %1").arg(QFileInfo(fileName).fileName()));
+    ShowStatus(QStringLiteral("сохранено: %1").arg(QFileInfo(fileName).fileName()));
 }
 
 void F_Diagram::bb_FindClick() {
@@ -497,46 +516,124 @@ QString F_Diagram::Title() const {
              QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
 }
 
-void F_Diagram::Render(QPainter& painter, const QRectF& page) {
+F_Diagram::MapFrame F_Diagram::FrameOf(const QRectF& page) const {
     const double margin = PictureMargin;
     const QRectF inner = page.marginsRemoved(QMarginsF(margin, margin, margin, margin));
-    const QRectF titleArea(inner.topLeft(), QSizeF(inner.width(), TitleHeight));
-    const QRectF legendArea(QPointF(inner.left(), inner.bottom() - LegendHeight),
-                            inner.bottomRight());
-    const QRectF map(QPointF(inner.left(), titleArea.bottom()),
-                     QPointF(inner.right(), legendArea.top()));
+    MapFrame frame;
+    frame.Title = QRectF(inner.topLeft(), QSizeF(inner.width(), TitleHeight));
+    frame.Legend = QRectF(QPointF(inner.left(), inner.bottom() - LegendHeight), inner.bottomRight());
+    frame.Map = QRectF(QPointF(inner.left(), frame.Title.bottom()),
+                       QPointF(inner.right(), frame.Legend.top()));
+    // The drawing fills the map clear of the graticule's labels; the scene
+    // shown reaches on under them.
+    const QMarginsF labels = diagram::GraticuleMargins();
+    const QRectF room = frame.Map.marginsRemoved(labels);
+    QRectF source = SourceFor(diagram_.Extent(), room, diagram_.Aspect());
+    const double sx = room.width() / source.width(), sy = room.height() / source.height();
+    frame.Source = source.marginsAdded(QMarginsF(labels.left() / sx, labels.top() / sy,
+                                                 labels.right() / sx, labels.bottom() / sy));
+    frame.SceneToDevice.translate(frame.Map.left(), frame.Map.top());
+    frame.SceneToDevice.scale(sx, sy);
+    frame.SceneToDevice.translate(-frame.Source.left(), -frame.Source.top());
+    return frame;
+}
 
+bool F_Diagram::Render(QPainter& painter, const QRectF& page) {
+    const MapFrame frame = FrameOf(page);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(page, Qt::white);
     painter.setFont(diagram::DiagramFont(16, true));
     painter.setPen(Qt::black);
-    painter.drawText(titleArea, Qt::AlignLeft | Qt::AlignVCenter, Title());
+    painter.drawText(frame.Title, Qt::AlignLeft | Qt::AlignVCenter, Title());
 
-    // The drawing fills the map clear of the graticule's labels; the scene
-    // shown reaches on under them.
-    const QMarginsF labels = diagram::GraticuleMargins();
-    const QRectF room = map.marginsRemoved(labels);
-    QRectF source = SourceFor(diagram_.Extent(), room, diagram_.Aspect());
-    const double sx = room.width() / source.width(), sy = room.height() / source.height();
-    source = source.marginsAdded(QMarginsF(labels.left() / sx, labels.top() / sy,
-                                           labels.right() / sx, labels.bottom() / sy));
-    QTransform sceneToDevice;
-    sceneToDevice.translate(map.left(), map.top());
-    sceneToDevice.scale(sx, sy);
-    sceneToDevice.translate(-source.left(), -source.top());
-
-    diagram_.FitLabels(sceneToDevice,
-                       diagram::GraticuleLabelBoxes(sceneToDevice, map, painter.device()));
-    diagram::DrawGraticuleLines(painter, sceneToDevice, map);
-    diagram_.Scene()->render(&painter, map, source, Qt::IgnoreAspectRatio);
-    diagram::DrawGraticuleLabels(painter, sceneToDevice, map);
+    diagram_.FitLabels(frame.SceneToDevice, diagram::GraticuleLabelBoxes(
+                                                frame.SceneToDevice, frame.Map, painter.device()));
+    const bool everyName = diagram_.AllChosenLabelled();
+    diagram::DrawGraticuleLines(painter, frame.SceneToDevice, frame.Map);
+    diagram_.Scene()->render(&painter, frame.Map, frame.Source, Qt::IgnoreAspectRatio);
+    diagram::DrawGraticuleLabels(painter, frame.SceneToDevice, frame.Map);
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(map);
-    DrawLegend(painter, legendArea);
+    painter.drawRect(frame.Map);
+    DrawLegend(painter, frame.Legend);
     painter.restore();
     FitLabelsToView();
+    return everyName;
+}
+
+bool F_Diagram::NamesFitOn(const QRectF& page) {
+    const MapFrame frame = FrameOf(page);
+    diagram_.FitLabels(frame.SceneToDevice,
+                       diagram::GraticuleLabelBoxes(frame.SceneToDevice, frame.Map));
+    const bool everyName = diagram_.AllChosenLabelled();
+    FitLabelsToView();
+    return everyName;
+}
+
+namespace {
+
+// The list of the chosen sheets' names, in columns down and across.
+struct NameColumns {
+    QFont Font = diagram::DiagramFont(12);
+    double Line = 0, Column = 0, Header = 0;
+    NameColumns(const std::vector<QString>& names, QPaintDevice* device) {
+        const QFontMetricsF metrics(Font, device);
+        Line = metrics.height() * 1.2;
+        Header = Line * 1.5;
+        for (const QString& name : names)
+            Column = std::max(Column, metrics.horizontalAdvance(name));
+        Column += metrics.horizontalAdvance(QStringLiteral("    "));
+    }
+    int Across(double width) const { return std::max(1, int(width / Column)); }
+    int Down(double height) const { return std::max(1, int((height - Header) / Line)); }
+};
+
+}  // namespace
+
+double F_Diagram::NameListHeight(double width) const {
+    const NameColumns columns(diagram_.ChosenNames(), nullptr);
+    const int count = int(diagram_.ChosenNames().size());
+    const int across = columns.Across(width - 2 * PictureMargin);
+    const int down = (count + across - 1) / across;
+    return columns.Header + down * columns.Line + 2 * PictureMargin;
+}
+
+size_t F_Diagram::DrawNameList(QPainter& painter, const QRectF& page, size_t first) const {
+    const std::vector<QString>& names = diagram_.ChosenNames();
+    const QRectF area =
+        page.marginsRemoved(QMarginsF(PictureMargin, PictureMargin, PictureMargin, PictureMargin));
+    const NameColumns columns(names, painter.device());
+    painter.save();
+    painter.fillRect(page, Qt::white);
+    painter.setPen(Qt::black);
+    painter.setFont(diagram::DiagramFont(14, true));
+    const QString header =
+        QStringLiteral("Выбранные листы %1: %2").arg(QString::fromLatin1(Scales[Scale()].Title)).arg(names.size());
+    painter.drawText(QRectF(area.topLeft(), QSizeF(area.width(), columns.Line)),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     first == 0 ? header : header + QStringLiteral(" (продолжение)"));
+    painter.setFont(columns.Font);
+    const int across = columns.Across(area.width()), down = columns.Down(area.height());
+    size_t at = first;
+    for (int column = 0; column < across && at < names.size(); ++column)
+        for (int row = 0; row < down && at < names.size(); ++row, ++at)
+            painter.drawText(QRectF(area.left() + column * columns.Column,
+                                    area.top() + columns.Header + row * columns.Line,
+                                    columns.Column, columns.Line),
+                             Qt::AlignLeft | Qt::AlignVCenter, names[at]);
+    painter.restore();
+    return at;
+}
+
+void F_Diagram::RenderPages(QPainter& painter, QPagedPaintDevice& device, const QRectF& page) {
+    if (Render(painter, page))
+        return;
+    // The names that the map cannot hold follow on pages of their own.
+    for (size_t next = 0; next < diagram_.ChosenNames().size();) {
+        device.newPage();
+        next = DrawNameList(painter, page, next);
+    }
 }
 
 QSizeF F_Diagram::PictureMapSize() const {
@@ -552,24 +649,31 @@ QSizeF F_Diagram::PictureMapSize() const {
     const QRectF room = QRectF(QPointF(0, 0), size).marginsRemoved(diagram::GraticuleMargins());
     const QRectF source = SourceFor(extent, room, diagram_.Aspect());
     const double sx = room.width() / source.width(), sy = room.height() / source.height();
-    const double grow = std::min(diagram_.LabelGrowth(sx, sy),
-                                 PictureLimit / std::max(size.width(), size.height()));
+    const double grow = diagram_.LabelGrowth(sx, sy);
+    if (grow > PictureLimit / std::max(size.width(), size.height()))
+        return size;  // too small for the names at any size we draw: they are listed
     return size * grow;
 }
 
 void F_Diagram::ExportPng(const QString& fileName) {
-    QImage image(PictureSize().toSize(), QImage::Format_RGB32);
+    const QSizeF page = PictureSize();
+    const double list = NamesFitOn(QRectF(QPointF(0, 0), page)) ? 0 : NameListHeight(page.width());
+    QImage image(QSizeF(page.width(), page.height() + list).toSize(), QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        Render(painter, QRectF(image.rect()));
+        Render(painter, QRectF(QPointF(0, 0), page));
+        if (list > 0)
+            DrawNameList(painter, QRectF(0, page.height(), page.width(), list), 0);
     }
     if (!image.save(fileName, "PNG"))
         CannotWrite(fileName);
 }
 
 void F_Diagram::ExportSvg(const QString& fileName) {
-    const QSize size = PictureSize().toSize();
+    const QSizeF page = PictureSize();
+    const double list = NamesFitOn(QRectF(QPointF(0, 0), page)) ? 0 : NameListHeight(page.width());
+    const QSize size = QSizeF(page.width(), page.height() + list).toSize();
     QSvgGenerator svg;
     svg.setFileName(fileName);
     svg.setSize(size);
@@ -580,7 +684,9 @@ void F_Diagram::ExportSvg(const QString& fileName) {
     QPainter painter;
     if (!painter.begin(&svg))
         CannotWrite(fileName);
-    Render(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    Render(painter, QRectF(QPointF(0, 0), page));
+    if (list > 0)
+        DrawNameList(painter, QRectF(0, page.height(), page.width(), list), 0);
     if (!painter.end())
         CannotWrite(fileName);
     if (!QFileInfo(fileName).isFile())
@@ -609,7 +715,7 @@ void F_Diagram::ExportPdf(const QString& fileName) {
     QPainter painter;
     if (!painter.begin(&pdf))
         CannotWrite(fileName);
-    Render(painter, QRectF(0, 0, pdf.width(), pdf.height()));
+    RenderPages(painter, pdf, QRectF(0, 0, pdf.width(), pdf.height()));
     if (!painter.end())
         CannotWrite(fileName);
 }
@@ -621,8 +727,9 @@ void F_Diagram::PrintOn(QPrinter& printer) {
     // At the screen's resolution, so that the screen's sizes hold on paper.
     painter.scale(printer.resolution() / double(PageResolution),
                   printer.resolution() / double(PageResolution));
-    Render(painter, QRectF(0, 0, printer.width() * double(PageResolution) / printer.resolution(),
-                           printer.height() * double(PageResolution) / printer.resolution()));
+    RenderPages(painter, printer,
+                QRectF(0, 0, printer.width() * double(PageResolution) / printer.resolution(),
+                       printer.height() * double(PageResolution) / printer.resolution()));
     painter.end();
 }
 

@@ -21,7 +21,9 @@
 // export and print-to-file dialogs open in the last folder a file was saved
 // in, with SuggestedFileName().
 
+#include <QRectF>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -40,6 +42,7 @@ class DiagramView;
 namespace map {
 class TileLayer;
 }
+class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
 
@@ -85,6 +88,9 @@ public:
     int SelectedSheet() const;
     // The description shown beside the map (and copied on a click).
     QString Info() const;
+    // The status line: the drawing's counts, then the notes of the files and
+    // of the web map, and the last command's word.
+    QString Status() const;
     diagram::DisplayOptions Options() const;
 
     // The web map under the sheets: on or off, from the address set (kept
@@ -107,8 +113,15 @@ public:
     // Prints on the printer's page (the printer chosen, the page begun).
     void PrintOn(QPrinter& printer);
 
-    // Title, map and legend inside `page`, in pixels of 1/96 inch.
-    void Render(QPainter& painter, const QRectF& page);
+    // Title, map and legend inside `page`, in pixels of 1/96 inch. Says
+    // whether every chosen sheet's name found room on the map.
+    bool Render(QPainter& painter, const QRectF& page);
+    // The map's page and, when the map cannot hold every name, pages of the
+    // chosen sheets' names after it: a name is never left out.
+    void RenderPages(QPainter& painter, QPagedPaintDevice& device, const QRectF& page);
+    // The chosen sheets' names in columns on `page`, from name `first`;
+    // gives the first name that did not fit.
+    size_t DrawNameList(QPainter& painter, const QRectF& page, size_t first) const;
     // The title: "Схема листов 1 : 100 000, 15.12.2026".
     QString Title() const;
     // The name suggested for a file of it: "Схема листов 1-100000 2026-12-15".
@@ -136,16 +149,29 @@ protected:
 
 private:
     void Draw(bool fit);
+    void ShowStatus(const QString& word = {});
     // The requests to draw: none while the main window shows no choice.
     std::vector<diagram::TracedRequest> Requests() const;
     void FitLabelsToView();
+    // Where a page's title, map and legend go, and how the scene lies on the map.
+    struct MapFrame {
+        QRectF Title, Map, Legend, Source;
+        QTransform SceneToDevice;
+    };
+    MapFrame FrameOf(const QRectF& page) const;
+    // Whether every chosen sheet's name fits on the map of `page`.
+    bool NamesFitOn(const QRectF& page);
+    // The height of the names listed in columns across `width` pixels.
+    double NameListHeight(double width) const;
     // Pixels of a picture that shows every chosen sheet's label, if it can.
     QSizeF PictureMapSize() const;
     QSizeF PictureSize() const;  // with the title, the legend and the margins
 
     std::unique_ptr<Ui::F_Diagram> ui;
     map::TileLayer* tiles_;  // a child of the window
+    QString status_;         // the drawing's counts, for the status line
     QString tilesNote_;      // why the web map is not drawn, for the status line
+    QString filesNote_;      // what the last file left out, for the status line
     diagram::SheetDiagram diagram_;
     const std::vector<diagram::TracedRequest>* requests_ = nullptr;
     std::function<bool()> shown_;

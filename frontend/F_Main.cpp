@@ -29,6 +29,9 @@ const QString HelpText = QStringLiteral(
     "\n"
     "При каждом подборе в списки добавляются новые номенклатуры.\n");
 
+const QString EquatorNote = QStringLiteral(
+    "Отрезок пересекает экватор: в списках он сложен к северу, оба полушария — на схеме (Ctrl+D)");
+
 TForm1::~TForm1() = default;
 
 TForm1::TForm1(QWidget* parent)
@@ -129,6 +132,7 @@ double TForm1::FieldSeconds(const TMaskEdit* field, const QString& name,
 void TForm1::bb_CallClick() {
     ClearLists();
     ui->lb_Status->clear();
+    ui->lb_Status->setToolTip({});
     const bool a = ui->cb_A->isChecked();
     const bool b = ui->cb_B->isChecked();
     const QString nameA = QStringLiteral("А"), nameB = QStringLiteral("В");
@@ -168,6 +172,12 @@ void TForm1::bb_CallClick() {
         addLine(lonA, latA, lonA, latA, {{nameA, latA, lonA}});
     else if (b)
         addLine(lonB, latB, lonB, latB, {{nameB, latB, lonB}});
+    // The lists fold a segment across the equator onto the north; the sheet
+    // diagram draws both hemispheres as they are.
+    if (a && b && ((latA < 0 && latB > 0) || (latA > 0 && latB < 0))) {
+        ui->lb_Status->setText(EquatorNote);
+        ui->lb_Status->setToolTip(EquatorNote);
+    }
     OrvikFillSpisokMap(ui->lb_1000->Items(), ui->lb_500->Items(), ui->lb_200->Items(),
                        ui->lb_100->Items(), ui->lb_50->Items(), ui->lb_25->Items(),
                        ui->lb_10->Items());

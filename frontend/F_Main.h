@@ -70,3 +70,6 @@ extern TForm1* Form1;
 
 // The help text: twelve lines, each ended by a line feed.
 extern const QString HelpText;
+// The status line's word when a segment crosses the equator: the lists show
+// it folded onto the north, the sheet diagram as it is.
+extern const QString EquatorNote;

@@ -462,14 +462,14 @@ TypedCoordinates::TypedCoordinates(const std::string& fromCrs, const std::string
 LatLon TypedCoordinates::FromLatLon(double latSeconds, double lonSeconds) {
     const auto [lon, lat] =
         transform_.Forward(lonSeconds / ArcSecondsPerDegree, latSeconds / ArcSecondsPerDegree);
-    return {lat * ArcSecondsPerDegree, lon * ArcSecondsPerDegree};
+    return {ArcSecondsOfDegrees(lat), ArcSecondsOfDegrees(lon)};
 }
 
 LatLon TypedCoordinates::FromPair(double first, double second) {
     if (transform_.SourceNorthFirst())
         std::swap(first, second);
     const auto [lon, lat] = transform_.Forward(first, second);
-    return {lat * ArcSecondsPerDegree, lon * ArcSecondsPerDegree};
+    return {ArcSecondsOfDegrees(lat), ArcSecondsOfDegrees(lon)};
 }
 
 std::vector<LatLon> TypedCoordinates::Box(double south, double west, double north, double east) {

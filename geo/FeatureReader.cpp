@@ -12,12 +12,11 @@
 #include <stdexcept>
 
 #include "QuietGdal.h"
+#include "SheetGrid.h"
 
 namespace sheetpick::geo {
 
 namespace {
-
-constexpr double SecondsPerDegree = ArcSecondsPerDegree;
 
 struct DatasetCloser {
     void operator()(GDALDataset* d) const { GDALClose(d); }
@@ -324,7 +323,7 @@ private:
             const double given = x * degreesPerUnit_ + primeMeridian_;
             lon += 360 * std::round((given - lon) / 360);
         }
-        return {lat * SecondsPerDegree, lon * SecondsPerDegree};
+        return {ArcSecondsOfDegrees(lat), ArcSecondsOfDegrees(lon)};
     }
 
     std::vector<LatLon> Line(const OGRSimpleCurve& line) {

@@ -288,21 +288,44 @@ struct SheetLayerWriter::State {
     }
 };
 
+namespace {
+
+// The format of `options`, checked against the other options: the driver,
+// --append, --encoding and --to.
+LayerFormat CheckedFormat(const WriteOptions& options) {
+    const std::string driverName =
+        options.Driver.empty() ? DriverForName(options.Path) : options.Driver;
+    if (driverName.empty())
+        throw GeoError("no GIS format is known for this file name");
+    LayerFormat format = FormatOf(driverName, options.Encoding);
+    if (options.Append && !format.Appends)
+        throw GeoError("--append adds to GeoPackages only, not to " + format.Driver);
+    if (format.Wgs84Only && !options.ToCrs.empty() &&
+        ResolveCrs(options.ToCrs) != ResolveCrs(Wgs84))
+        throw GeoError(format.Driver + " is always in WGS 84; leave out --to or " +
+                       "choose another format");
+    return format;
+}
+
+}  // namespace
+
+void CheckWriteOptions(const WriteOptions& options) {
+    try {
+        CheckedFormat(options);
+    } catch (const GeoError& e) {
+        throw GeoError("--output-file " + options.Path + ": " + e.what());
+    }
+}
+
 SheetLayerWriter::SheetLayerWriter(WriteOptions options) : state_(std::make_unique<State>()) {
     GDALAllRegister();
     State& s = *state_;
     s.Options = std::move(options);
     const std::string& path = s.Options.Path;
     try {
-        const std::string driverName =
-            s.Options.Driver.empty() ? DriverForName(path) : s.Options.Driver;
-        if (driverName.empty())
-            throw GeoError("no GIS format is known for this file name");
-        s.Format = FormatOf(driverName, s.Options.Encoding);
+        s.Format = CheckedFormat(s.Options);
         s.Where = Resolve(path);
         const bool gdb = s.Format.Driver == "OpenFileGDB" || s.Format.Driver == "FileGDB";
-        if (s.Options.Append && !s.Format.Appends)
-            throw GeoError("--append adds to GeoPackages only, not to " + s.Format.Driver);
         if (s.Where.What == Target::Folder && !gdb)
             throw GeoError("it is a folder");
         if (s.Where.What == Target::Special && (!s.Format.OneFile || s.Options.Append))
@@ -313,12 +336,8 @@ SheetLayerWriter::SheetLayerWriter(WriteOptions options) : state_(std::make_uniq
 
         const std::string sheetWkt = ResolveSheetCrs(s.Options.SheetCrs);
         std::string outWkt = s.Options.ToCrs.empty() ? sheetWkt : ResolveCrs(s.Options.ToCrs);
-        if (s.Format.Wgs84Only) {
-            if (!s.Options.ToCrs.empty() && outWkt != ResolveCrs(Wgs84))
-                throw GeoError(s.Format.Driver + " is always in WGS 84; leave out --to or " +
-                               "choose another format");
+        if (s.Format.Wgs84Only)
             outWkt = ResolveCrs(Wgs84);
-        }
         s.Geometry.emplace(sheetWkt, outWkt);
 
         // A fresh folder beside the real target, named without the target's

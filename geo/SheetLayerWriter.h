@@ -71,6 +71,10 @@ struct WriteOptions {
     std::function<void(const std::string& folder, bool made)> Scratch;
 };
 
+// Whether the options go together (the format, --append, --encoding, --to),
+// before any file is touched. Throws GeoError naming the file and the clash.
+void CheckWriteOptions(const WriteOptions& options);
+
 class SheetLayerWriter {
 public:
     // Checks the target and the format, makes the folder and the sheets'

@@ -635,11 +635,20 @@ double UnwrapRing(std::vector<LatLon>& ring, double start) {
 
 }  // namespace
 
-AreaPolygon BoxArea(double south, double west, double north, double east) {
+void CheckBoxEdges(double south, double west, double north, double east) {
     if (!(south < north))
         throw std::invalid_argument(
             "the south edge " + std::to_string(south / ArcSecondsPerDegree) +
             " is not below the north edge " + std::to_string(north / ArcSecondsPerDegree));
+    if (east == west || east + FullTurn == west)
+        throw std::invalid_argument(
+            "the east edge " + std::to_string(east / ArcSecondsPerDegree) + " is the west edge " +
+            std::to_string(west / ArcSecondsPerDegree) +
+            ": a box of no width is no area (a line is a segment, two points)");
+}
+
+AreaPolygon BoxArea(double south, double west, double north, double east) {
+    CheckBoxEdges(south, west, north, east);
     if (east <= west)
         east += FullTurn;
     return {{{south, west}, {south, east}, {north, east}, {north, west}}, {}};

@@ -116,8 +116,12 @@ LatLon SnapToSheetEdges(LatLon point, double tolerance);
 
 // The box from `south` to `north` and from `west` east to `east`, arc-seconds:
 // an east edge west of the west edge runs across the 180th meridian. Throws
-// std::invalid_argument for a south edge not below the north edge.
+// std::invalid_argument for a south edge not below the north edge, and for a
+// box of no width (the east edge on the west one, on the same turn or the
+// next: 180 and -180), which is no area.
 AreaPolygon BoxArea(double south, double west, double north, double east);
+// The same checks alone, for a box drawn through another CRS.
+void CheckBoxEdges(double south, double west, double north, double east);
 
 // For a ring whose edges are short, never for one drawn in longitude and
 // latitude (see AreaPolygon): a ring that came through a plane projection, or

@@ -29,6 +29,7 @@
 // letters А Б В Г are C0..C3, а .. и are E0..E8.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,6 +43,33 @@ inline constexpr int32_t HalfTurn = 180 * ArcSecondsPerDegree;    // 648 000 arc
 inline constexpr int32_t FullTurn = 360 * ArcSecondsPerDegree;    // 1 296 000
 inline constexpr int32_t QuarterTurn = 90 * ArcSecondsPerDegree;  // 324 000, the pole
 inline constexpr int32_t GridTop = 92 * ArcSecondsPerDegree;      // 331 200, north edge of row W
+
+// Degrees held as binary doubles (Python, QGIS, files read by OGR) into
+// arc-seconds. A decimal such as 69°20' has no exact double, so the plain
+// product lands a few 1e-11" to either side of the edge by chance
+// (69.33333333333333 * 3600 = 249599.99999999997). The rule: a double that is
+// the nearest double to a point of the half-second lattice (k / 7200 degrees)
+// stands for that point exactly, and is k / 2 seconds; any other double is its
+// rounded product. So the edges that DegreesOf gives for a sheet name that
+// sheet again (a corner is its sheet's south-west corner), while a double
+// anywhere else moves by less than 1e-10". Exact decimal text is read exactly
+// elsewhere (CoordinateReader) and needs no such rule.
+inline double ArcSecondsOfDegrees(double degrees) {
+    constexpr double UnitsPerDegree = double(ArcSecondsPerDegree) * UnitsPerSecond;  // 7 200
+    const double seconds = degrees * ArcSecondsPerDegree;
+    const double units = std::nearbyint(seconds * UnitsPerSecond);
+    // Only a product within a hair of the lattice can be one of its doubles;
+    // the division decides it (correctly rounded, as DegreesOf makes them).
+    if (std::fabs(seconds * UnitsPerSecond - units) < 1e-6 && units / UnitsPerDegree == degrees)
+        return units / UnitsPerSecond;
+    return seconds;
+}
+
+// Arc-seconds as degrees: the nearest double, so that a lattice point comes
+// back through ArcSecondsOfDegrees unchanged. A zero is +0.
+inline double DegreesOf(double seconds) {
+    return seconds / ArcSecondsPerDegree + 0.0;
+}
 
 // How a part of a name writes the sheet's number n (0-based, row by row from
 // the north-west) inside its `Across` sheet.

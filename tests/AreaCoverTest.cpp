@@ -217,6 +217,10 @@ TEST(AreaCover, TakesABoxAcrossTheHundredAndEightiethMeridian) {
     // A sheet's own edges as a box: that sheet alone.
     EXPECT_EQ(Cover({BoxArea(S0, W0, S0 + H, W0 + W)}), Sheets({{0, 0}}));
     EXPECT_THROW(BoxArea(S0, W0, S0, W0 + W), std::invalid_argument);
+    // No width, on one turn or across 180 degrees: no area, not the whole band.
+    EXPECT_THROW(BoxArea(S0, W0, S0 + H, W0), std::invalid_argument);
+    EXPECT_THROW(BoxArea(S0, 648'000, S0 + H, -648'000), std::invalid_argument);
+    EXPECT_NO_THROW(BoxArea(S0, -648'000, S0 + H, 648'000));  // the whole band, asked for
 }
 
 TEST(AreaCover, UnwrapsHolesBesideTheirOuterRing) {

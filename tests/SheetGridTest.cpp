@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "TestLists.h"
@@ -232,3 +233,25 @@ TEST(SheetGrid, NamesNestInParents) {
 }
 
 }  // namespace
+
+// Every lattice line comes back from its nearest double, and a double
+// beside it keeps its own value.
+TEST(SheetGrid, DegreesOnTheLatticeAreTakenExactly) {
+    for (int64_t units = -FullTurn * UnitsPerSecond; units <= FullTurn * UnitsPerSecond;
+         units += 7919) {
+        const double seconds = double(units) / UnitsPerSecond;
+        const double degrees = DegreesOf(seconds);
+        ASSERT_EQ(ArcSecondsOfDegrees(degrees), seconds) << units;
+        // One step off may round onto the line; two steps are off it.
+        const double above = std::nextafter(degrees, 1e9), below = std::nextafter(degrees, -1e9);
+        EXPECT_GE(ArcSecondsOfDegrees(above), seconds) << units;
+        EXPECT_LE(ArcSecondsOfDegrees(below), seconds) << units;
+        EXPECT_GT(ArcSecondsOfDegrees(std::nextafter(above, 1e9)), seconds) << units;
+        EXPECT_LT(ArcSecondsOfDegrees(std::nextafter(below, -1e9)), seconds) << units;
+    }
+    // 69 deg 20 min: the plain product falls short of the edge.
+    EXPECT_EQ(ArcSecondsOfDegrees(DegreesOf(249600)), 249600.0);
+    EXPECT_EQ(std::signbit(DegreesOf(-0.0)), false);
+    EXPECT_TRUE(std::isnan(ArcSecondsOfDegrees(NAN)));
+    EXPECT_EQ(ArcSecondsOfDegrees(INFINITY), INFINITY);
+}

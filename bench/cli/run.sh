@@ -9,7 +9,8 @@
 # program written for that job alone that must write the very same bytes; any
 # difference stops the run with an error. Jobs:
 #   - 1 000 000 points, text, seven scales (the default run);
-#   - the same points, --format csv and --format geojson;
+#   - the same points, --format csv and --format geojson (the sheets laid on
+#     WGS 84, --sheet-crs EPSG:4326, so that GeoJSON's positions are the grid's);
 #   - start-up: one point (processor time the mean of 200 runs, by perf stat);
 #   - --union of the points at 1:10 000;
 #   - 10 000 segments of 1 to 5 degrees at 1:10 000, in the plane.
@@ -116,7 +117,7 @@ lines=$(wc -l < "$points" | tr -d ' ')
 seglines=$(wc -l < "$segments" | tr -d ' ')
 job "$lines points, text, seven scales" "$points" text 1
 job "$lines points, --format csv" "$points" csv 1 --format csv
-job "$lines points, --format geojson" "$points" geojson 1 --format geojson
+job "$lines points, --format geojson" "$points" geojson 1 --format geojson --sheet-crs EPSG:4326
 job "start-up, one point (mean of 200 runs)" "$one" text $([ $check = 1 ] && echo 1 || echo 200)
 job "--union of $lines points, 1:10 000" "$points" union 1 --union --scale 10000
 job "$seglines segments of 1–5°, plane, 1:10 000" "$segments" segments 1 --scale 10000

@@ -314,6 +314,11 @@ double SheetDiagram::LabelGrowth(double sx, double sy) const {
     return grow;
 }
 
+bool SheetDiagram::AllChosenLabelled() const {
+    return std::all_of(sheets_.begin(), sheets_.end(),
+                       [](const DrawnSheet& s) { return !s.chosen || s.label->isVisible(); });
+}
+
 void SheetDiagram::FitLabels(const QTransform& sceneToDevice, const std::vector<QRectF>& keepOut) {
     Obstacles obstacles;
     obstacles.KeepOut = keepOut;

@@ -108,6 +108,8 @@ public:
     // How many times larger the drawing must be, at sx by sy pixels to the
     // arc-second, for every chosen sheet to hold its label; at least 1.
     double LabelGrowth(double sx, double sy) const;
+    // Whether every chosen sheet's label is shown after the last FitLabels.
+    bool AllChosenLabelled() const;
 
 private:
     void AddSheet(const QRectF& rect, const QString& name, bool chosen);

@@ -125,7 +125,7 @@ TileLayer::~TileLayer() {
     const auto pending = std::move(pending_);
     pending_.clear();
     for (const auto& reply : pending)
-        if (reply)
+        if (reply && reply->isRunning())
             reply->abort();
 }
 
@@ -152,11 +152,10 @@ void TileLayer::SetEnabled(bool enabled) {
 }
 
 void TileLayer::Reset() {
-    const auto pending = std::move(pending_);
+    // The requests under way are let go unread rather than aborted: they are
+    // a few at most, and one aborted while it fails has Qt report its error
+    // twice.
     pending_.clear();
-    for (const auto& reply : pending)
-        if (reply)
-            reply->abort();
     images_.clear();
     missing_.clear();
     stopped_ = false;
@@ -219,7 +218,7 @@ void TileLayer::ShowView(const QRectF& sceneRect, double pixelsPerSecond) {
         }
         QPointer<QNetworkReply> reply = it.value();
         it = pending_.erase(it);
-        if (reply)
+        if (reply && reply->isRunning())  // a finished reply is not aborted again
             reply->abort();
     }
     if (images_.size() > KeptImages)
@@ -265,12 +264,11 @@ void TileLayer::Finished(QNetworkReply* reply, TileKey key) {
         // No tile at all yet: the address is wrong or the server is away.
         // Without an HTTP answer the server cannot be reached: stop at once.
         if (images_.isEmpty() || !status.isValid()) {
+            // The others are left to end as this one did (aborting a reply
+            // that is failing makes Qt report its error twice); their
+            // answers are let go unread.
             stopped_ = true;
-            const auto pending = std::move(pending_);
             pending_.clear();
-            for (const auto& other : pending)
-                if (other)
-                    other->abort();
             const QString why = reply->error() != QNetworkReply::NoError
                                     ? reply->errorString()
                                     : QStringLiteral("ответ сервера не рисунок");

@@ -215,7 +215,7 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, crs: CrsLike = None,
     numbers give a ``str``; arrays (NumPy, lists; broadcast against each
     other) give a NumPy array of ``str`` (dtype object) of their shape (a
     0-d array gives a 0-d array); pandas Series give a Series with the
-    input's index, named ``name`` (default the input's name); a masked array
+    input's index, named ``name`` (default ``"sheet"``); a masked array
     gives a masked array, its masked points missing. ``categorical=True``
     gives a pandas Categorical instead (a Series of dtype ``category`` for a
     Series). ``scale`` is any of the nine scales, 1:1 000 000 to 1:2 000,
@@ -239,7 +239,14 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, crs: CrsLike = None,
     strings (``<U16``, or ``<U23`` once a marked southern name is among
     them) instead: faster where nearly every point has a sheet of its own
     (points over the globe), the whole call without the GIL, but a missing
-    point gets ``""`` there, as such an array cannot hold None.
+    point gets ``""`` there, as such an array cannot hold None (a Series,
+    which keeps no fixed-width strings, gets str objects and None all the
+    same). ``categorical=True`` takes 1-D coordinates only.
+
+    Coordinates are real numbers: booleans, complex numbers, dates,
+    durations and text (in arrays too) raise TypeError, as does a DataFrame
+    (give its two columns). For a Series, messages name the row by its index
+    label and its position ("at label 12 (row 2)").
 
     >>> sheet_of(55.75, 37.62, "10k")
     'N-37-4-В-а-4'
@@ -270,11 +277,17 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, crs: CrsLike = None,
             return _core.sheet_of_scalar(la, lo, index, *frame, errors == "raise",
                                          bool(south_mark))
     la, lo = geometry_input.arrays(la, lo)
-    if errors == "coerce":
-        names, refused = _core.sheet_of_coerced(la, lo, index, *frame, bool(south_mark), fixed)
-    else:
-        maker = _core.sheet_of_fixed if fixed else _core.sheet_of_array
-        names, refused = maker(la, lo, index, *frame, errors == "raise", bool(south_mark)), []
+    try:
+        if errors == "coerce":
+            names, refused = _core.sheet_of_coerced(la, lo, index, *frame, bool(south_mark),
+                                                    fixed)
+        else:
+            maker = _core.sheet_of_fixed if fixed else _core.sheet_of_array
+            names, refused = maker(la, lo, index, *frame, errors == "raise", bool(south_mark)), []
+    except ValueError as e:
+        if source.series is None:
+            raise
+        raise ValueError(source.labelled(str(e))) from None
     if source.scalar:
         answer = names.reshape(()).item() or None
         why = refused[0][1] if refused else None
@@ -506,6 +519,64 @@ class Choice:
     def __repr__(self) -> str:
         return "Choice(projection=%r, scales=%r)" % (self.projection, self.scales)
 
+    def _check_joinable(self, other: Any) -> "Choice":
+        if not isinstance(other, Choice):
+            raise TypeError("a Choice joins another Choice, not %s" % type(other).__name__)
+        if self._sheets_crs != other._sheets_crs:
+            raise ValueError("the choices name sheets in different datums (%s and %s)"
+                             % (self._sheets_crs or SHEETS_CRS, other._sheets_crs or SHEETS_CRS))
+        return other
+
+    def update(self, *others: "Choice") -> None:
+        """Adds the sheets chosen by each of ``others`` (choices of the same
+        sheets' datum) to this one: the choices of several Dask tasks joined
+        into one. Raises ValueError if another holds sheets at a scale this
+        choice does not hold (nothing is added then); ``c |= other`` is the
+        same as ``c.update(other)``."""
+        for other in others:
+            self._check_joinable(other)
+            beyond = other._choice.scales & ~self._choice.scales
+            if beyond and any(other._choice.names(beyond, False, True).values()):
+                raise ValueError("a joined choice holds sheets at %s, which this choice does "
+                                 "not hold; make it with scales= naming them, or use a | b"
+                                 % ", ".join("1:%d" % d for d in _denominators(beyond)))
+        for other in others:
+            self._choice.add(other._choice)
+
+    def __or__(self, other: Any) -> "Choice":
+        """A new choice of the sheets of both, at the scales of either; the
+        projection is this one's."""
+        if not isinstance(other, Choice):
+            return NotImplemented
+        self._check_joinable(other)
+        joined = Choice(self.projection, _denominators(self._choice.scales | other._choice.scales),
+                        sheets_crs=self._sheets_crs)
+        joined._choice.add(self._choice)
+        joined._choice.add(other._choice)
+        return joined
+
+    def __ior__(self, other: Any) -> "Choice":
+        if not isinstance(other, Choice):
+            return NotImplemented
+        self.update(other)
+        return self
+
+    def __eq__(self, other: object) -> bool:
+        """Two choices are equal when they hold the same scales in the same
+        sheets' datum and have chosen the same sheets; how later segments
+        would be drawn (the projection) does not count."""
+        if not isinstance(other, Choice):
+            return NotImplemented
+        if other is self:
+            return True
+        if (self._choice.scales, self._sheets_crs) != (other._choice.scales, other._sheets_crs):
+            return False
+        mask = self._choice.scales
+        return self._choice.names(mask, False, True) == other._choice.names(mask, False, True)
+
+    # A choice changes as sheets are added: it has no hash.
+    __hash__ = None  # type: ignore[assignment]
+
     # Pickling and copying (a Choice sent to or from a Dask task): the
     # settings, and per scale a point inside each chosen sheet, which chooses
     # that sheet alone when the copy is made.
@@ -662,10 +733,22 @@ def transformation(crs: CrsLike, lat: float, lon: float, *, sheets_crs: CrsLike 
                                 bool(arcsec))
 
 
-def bounds(name: Union[str, bytes], *, arcsec: bool = False
-           ) -> Tuple[float, float, float, float]:
+def bounds(name: Any, *, arcsec: bool = False) -> Any:
     """``(south, west, north, east)`` edges of the sheet ``name`` in degrees
     (arc-seconds with ``arcsec=True``), longitudes in -180..180.
+
+    Many names at once (a list, a NumPy array or a pandas Series of them)
+    give a float array of their shape with the four edges last (a Series
+    gives a DataFrame with the columns south, west, north and east and the
+    Series' index).
+
+    Edges in degrees are the doubles nearest to the true ones, and
+    :func:`sheet_of` reads such a double as the edge itself: a sheet's own
+    corner (south-west, or north-west for a southern sheet, where the grid
+    is mirrored from the equator) names that sheet again at every scale.
+    Any other double is taken by its value (the product with 3 600 rounded
+    once), so a double beside an edge may fall on either side of it; give
+    exact decimals as text to the command-line tool where that matters.
 
     A name with the southern mark (``"A-31 (Ю.П.)"``, also ``"(ЮП)"``)
     gives the southern sheet's edges, latitudes negative; without it the
@@ -680,7 +763,18 @@ def bounds(name: Union[str, bytes], *, arcsec: bool = False
     >>> bounds("I-56-75 (Ю.П.)")
     (-34.0, 151.0, -33.666666666666664, 151.5)
     """
-    return _core.bounds(name, bool(arcsec))
+    if isinstance(name, (str, bytes)):
+        return _core.bounds(name, bool(arcsec))
+    if _tabular.is_series(name):
+        import pandas as pd
+        edges = np.array([_core.bounds(n, bool(arcsec)) for n in name], dtype=np.float64)
+        return pd.DataFrame(edges.reshape(len(name), 4), index=name.index,
+                            columns=["south", "west", "north", "east"])
+    names = np.asarray(name, dtype=object)
+    if names.ndim == 0:
+        return _core.bounds(names.item(), bool(arcsec))
+    edges = np.array([_core.bounds(n, bool(arcsec)) for n in names.ravel()], dtype=np.float64)
+    return edges.reshape(names.shape + (4,))
 
 
 def sheet(name: Union[str, bytes]) -> Sheet:
@@ -745,7 +839,8 @@ def children(name: Union[str, bytes], scale: ScaleLike) -> List[str]:
 def sheets_frame(names: Any, *, densify: Optional[float] = None,
                  south_mark: bool = True) -> Any:
     """The outlines of the sheets ``names`` (names as :func:`sheet` reads
-    them, or a :class:`Choice`'s lists) as a GeoPandas GeoDataFrame with the
+    them, a :class:`Choice`'s lists ``{denominator: [name, ...]}``, or a
+    :class:`Choice`) as a GeoPandas GeoDataFrame with the
     columns ``name`` (with the southern mark unless ``south_mark=False``),
     ``scale`` (denominator), ``southern`` and ``geometry``: polygons of
     (lon, lat) in SK-42 (EPSG:4284), the sheets' edges, stopped at the
@@ -756,6 +851,10 @@ def sheets_frame(names: Any, *, densify: Optional[float] = None,
     >>> sheets_frame(["N-37-4"]).geometry[0].bounds
     (37.5, 55.666666666666664, 38.0, 56.0)
     """
+    if isinstance(names, Choice):
+        names = names.lists(south_mark=True)
+    if isinstance(names, dict):  # a Choice's lists: the scales in their order
+        names = [n for found in names.values() for n in found]
     return _frames.sheets_frame(names, densify, bool(south_mark))
 
 
@@ -763,14 +862,26 @@ frame = sheets_frame
 
 
 def sheets_for_geometries(geometries: Any, scale: ScaleLike, *, crs: CrsLike = None,
-                          sphere: bool = False, issued: bool = False,
-                          south_mark: bool = True) -> Any:
+                          sheets_crs: CrsLike = None, sphere: bool = False, issued: bool = False,
+                          south_mark: bool = True, errors: str = "none",
+                          reasons: bool = False) -> Any:
     """The sheets of ``scale`` that each row of a GeoSeries (or
     GeoDataFrame) chooses, as :meth:`Choice.add_geometry` chooses them: a
     pandas DataFrame with the columns ``row`` (the row's index label) and
     ``name``, one line per sheet of each row, the rows in their order and
-    the sheets of a row in the listing order. Rows without a geometry give
-    none; a bad geometry raises ValueError naming its row. The series' own
-    ``.crs`` is honoured (``crs=`` for a series without one)."""
-    return _frames.sheets_for_geometries(geometries, scale, crs, _sphere(sphere) == "sphere",
-                                         bool(south_mark), bool(issued))
+    the sheets of a row in the listing order. Rows without a geometry, or
+    with an empty one, give none. The series' own ``.crs`` is honoured
+    (``crs=`` for a series without one); ``sheets_crs`` as in
+    :class:`Choice`.
+
+    ``errors`` says what a bad row does: ``"none"`` (the default) skips a
+    vertex with a NaN coordinate and raises ValueError naming the row of a
+    bad geometry (a ring crossing itself, a position outside the
+    transformation's area of use); ``"raise"`` raises for a NaN too;
+    ``"coerce"`` gives a bad row no sheet and carries on, and
+    ``reasons=True`` then returns ``(frame, reasons)``: a Series with the
+    input's index, None for a row that got its sheets, else what is wrong
+    with it."""
+    return _frames.sheets_for_geometries(geometries, scale, crs, sheets_crs,
+                                         _sphere(sphere) == "sphere", bool(south_mark),
+                                         bool(issued), errors, bool(reasons))

@@ -58,8 +58,8 @@ def sheets_frame(names: Iterable[Any], densify: Optional[float], south_mark: boo
         crs=SHEETS_CRS)
 
 
-def sheets_for_geometries(geometries: Any, scale: Any, crs: Any, sphere: bool,
-                          south_mark: bool, issued: bool) -> Any:
+def sheets_for_geometries(geometries: Any, scale: Any, crs: Any, sheets_crs: Any, sphere: bool,
+                          south_mark: bool, issued: bool, errors: str, reasons: bool) -> Any:
     import pandas as pd
 
     import sheetpick
@@ -67,23 +67,41 @@ def sheets_for_geometries(geometries: Any, scale: Any, crs: Any, sphere: bool,
     from . import _geometry
 
     denominator = sheetpick.SCALES[sheetpick.scale_index(scale)]
+    if errors not in ("none", "raise", "coerce"):
+        raise ValueError('errors is "none" (a NaN vertex is skipped, a bad row raises), '
+                         '"raise" (a NaN raises too) or "coerce" (a bad row gives no sheet and '
+                         'its reason), not %r' % (errors,))
+    if reasons and errors != "coerce":
+        raise ValueError('reasons=True goes with errors="coerce"')
     if not hasattr(geometries, "index"):
         raise TypeError("sheets_for_geometries takes a GeoSeries (or a GeoDataFrame), not %s"
                         % type(geometries).__name__)
     source_crs = _geometry.crs_of(geometries, crs)
     series = geometries.geometry if hasattr(geometries, "geometry") else geometries
+    # Made once: checks sheets_crs before any row, and is cleared for each.
+    choice = sheetpick.Choice("sphere" if sphere else "plane", [denominator],
+                              sheets_crs=sheets_crs)
     rows: List[Any] = []
     names: List[str] = []
+    why: List[Optional[str]] = []
     for row, geometry in zip(series.index, series):
-        if geometry is None or getattr(geometry, "is_empty", False):
+        why.append(None)
+        if geometry is None:
             continue
-        choice = sheetpick.Choice("sphere" if sphere else "plane", [denominator])
+        choice.clear()
         try:
-            choice.add_geometry(geometry, crs=source_crs)
+            choice.add_geometry(geometry, crs=source_crs,
+                                errors="raise" if errors == "raise" else "none")
         except (TypeError, ValueError) as e:
-            raise type(e)("row %r: %s" % (row, e)) from None
+            if errors != "coerce":
+                raise type(e)("row %r: %s" % (row, e)) from None
+            why[-1] = str(e)
+            continue
         found = choice.lists(issued=issued, south_mark=south_mark)[denominator]
         rows.extend([row] * len(found))
         names.extend(found)
-    return pd.DataFrame({"row": pd.Series(rows, dtype=series.index.dtype if rows else object),
-                         "name": pd.Series(names, dtype=object)})
+    table = pd.DataFrame({"row": pd.Series(rows, dtype=series.index.dtype if rows else object),
+                          "name": pd.Series(names, dtype=object)})
+    if not reasons:
+        return table
+    return table, pd.Series(why, index=series.index, name="reason", dtype=object)

@@ -65,9 +65,40 @@ def refuse_text(*values: Any) -> None:
                             "arcsec=True), not text such as %r" % (value,))
 
 
+# NumPy kinds of real numbers; anything else (bool, complex, dates, text) is
+# refused rather than cast.
+_NUMBER_KINDS = "fiu"
+
+
+def refuse_non_numbers(value: Any) -> None:
+    """TypeError for values that NumPy would cast to a float but that are
+    not coordinates: booleans, complex numbers, dates and durations, text
+    (also inside an object array)."""
+    if isinstance(value, (bool, np.bool_, complex, np.complexfloating)):
+        raise TypeError("coordinates are real numbers, not %r" % (value,))
+    kind = getattr(getattr(value, "dtype", None), "kind", None)
+    if kind is None:
+        if not isinstance(value, (list, tuple)):
+            return
+        value = np.asarray(value)
+        kind = value.dtype.kind
+    if kind in _NUMBER_KINDS:
+        return
+    if kind == "O":
+        for item in np.asarray(value, dtype=object).ravel():
+            if isinstance(item, (str, bytes, bool, np.bool_, complex, np.complexfloating)):
+                raise TypeError("coordinates are real numbers, not %r" % (item,))
+        return
+    raise TypeError("coordinates are real numbers, not an array of %s" % (
+        {"b": "booleans", "c": "complex numbers", "M": "dates", "m": "durations",
+         "U": "text", "S": "bytes"}.get(kind, "dtype %s" % value.dtype)))
+
+
 def arrays(*values: Any) -> List[np.ndarray]:
     """Contiguous float64 arrays of the values, broadcast to one shape."""
     refuse_text(*values)
+    for value in values:
+        refuse_non_numbers(value)
     try:
         found = [np.asarray(v, dtype=np.float64) for v in values]
     except (TypeError, ValueError) as e:
@@ -114,32 +145,65 @@ def lon_lat(pairs: np.ndarray) -> Arrays:
     return np.ascontiguousarray(pairs[:, 1]), np.ascontiguousarray(pairs[:, 0])
 
 
+def _shapely_mapping(geometry: Any) -> dict:
+    """A Shapely geometry as GeoJSON, empty ones and empty parts included
+    (Shapely's own ``__geo_interface__`` fails on an empty point)."""
+    kind = geometry.geom_type
+    if geometry.is_empty:  # Shapely 1.8 calls Point() a GeometryCollection
+        return {"type": "GeometryCollection", "geometries": []} if kind == "GeometryCollection" \
+            else {"type": kind, "coordinates": ()}
+    if kind == "GeometryCollection":
+        return {"type": kind, "geometries": [_shapely_mapping(g) for g in geometry.geoms]}
+    if kind.startswith("Multi"):
+        return {"type": kind,
+                "coordinates": [_shapely_mapping(g)["coordinates"] for g in geometry.geoms]}
+    return geometry.__geo_interface__
+
+
+def _is_shapely(source: Any) -> bool:
+    return (type(source).__module__.startswith("shapely.") and hasattr(source, "geom_type")
+            and hasattr(source, "is_empty"))
+
+
 def geojson(source: Any) -> Optional[dict]:
     """The GeoJSON mapping of a source, or None for anything else."""
-    mapping = getattr(source, "__geo_interface__", source)
+    mapping = _shapely_mapping(source) if _is_shapely(source) else \
+        getattr(source, "__geo_interface__", source)
     if isinstance(mapping, dict) and "type" in mapping:
         return mapping
     return None
 
 
+def is_empty_part(kind: str, coordinates: Any) -> bool:
+    """An empty Point, LineString or Polygon: no position, or no outer ring.
+    Empty geometries and empty parts choose nothing, whatever their kind."""
+    if coordinates is None or len(coordinates) == 0:
+        return True
+    return kind == "Polygon" and len(coordinates[0]) == 0
+
+
 def simple_parts(mapping: dict, label: str = "") -> List[Tuple[str, Any, str]]:
     """The simple geometries of a GeoJSON mapping: (kind, coordinates, label)
     with kind Point, LineString or Polygon, multi-geometries, features and
-    collections taken apart. The label names a part for messages: "part 2",
-    "feature 7" (a feature's id), "part 1 of feature 7"."""
+    collections taken apart, empty ones left out. The label names a part for
+    messages: "part 2", "feature 7" (a feature's id), "part 1 of feature 7"."""
+    return [part for part in _simple_parts(mapping, label) if not is_empty_part(part[0], part[1])]
+
+
+def _simple_parts(mapping: dict, label: str) -> List[Tuple[str, Any, str]]:
     kind = mapping["type"]
     if kind == "Feature":
         geometry = mapping.get("geometry")
         if geometry is None:
             return []
         feature = mapping.get("id")
-        return simple_parts(geometry, "feature %s" % feature if feature is not None else label)
+        return _simple_parts(geometry, "feature %s" % feature if feature is not None else label)
     if kind == "FeatureCollection":
         return [p for i, f in enumerate(mapping["features"])
-                for p in simple_parts(f, "feature %d" % i)]
+                for p in _simple_parts(f, "feature %d" % i)]
     if kind == "GeometryCollection":
         return [p for i, g in enumerate(mapping["geometries"])
-                for p in simple_parts(g, _joined("geometry %d" % i, label))]
+                for p in _simple_parts(g, _joined("geometry %d" % i, label))]
     if kind in ("Point", "LineString", "Polygon"):
         return [(kind, mapping["coordinates"], label)]
     if kind in ("MultiPoint", "MultiLineString", "MultiPolygon"):

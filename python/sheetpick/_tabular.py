@@ -8,9 +8,13 @@ missing points masked, an array of the input's shape.
 Nothing here decides a sheet: the names come from the core unchanged.
 """
 
+import re
 from typing import Any, List, Optional, Tuple
 
 import numpy as np
+
+# The name of a Series of sheets unless name= says otherwise.
+SERIES_NAME = "sheet"
 
 
 def _pandas() -> Any:
@@ -48,6 +52,13 @@ class Source:
         self.values = [self._floats(v) for v in values]
 
     def _floats(self, value: Any) -> Any:
+        pd = _pandas()
+        if pd is not None and isinstance(value, pd.DataFrame):
+            raise TypeError("a DataFrame holds both coordinates; give its columns apart, as "
+                            "sheet_of(df[\"lat\"], df[\"lon\"], ...)")
+        from ._geometry import refuse_non_numbers
+        if not is_missing_scalar(value):
+            refuse_non_numbers(value)
         if is_series(value):
             if self.series is not None and not value.index.equals(self.series.index):
                 raise ValueError("the coordinate Series have different indexes; align them "
@@ -68,27 +79,50 @@ class Source:
         return np.broadcast_shapes(*(np.shape(v) for v in self.values))
 
     def give_back(self, names: np.ndarray, name: Optional[str], categorical: bool) -> Any:
-        """The names in the container the coordinates came in."""
+        """The names in the container the coordinates came in; a Series is
+        named ``name`` (default "sheet"), and holds None for a missing point
+        whatever the dtype asked."""
         names = names.reshape(self.shape())
+        if categorical and names.ndim != 1:
+            raise ValueError("categorical=True gives a 1-D Categorical; the coordinates have "
+                             "the shape %s (ravel them first, or leave categorical out)"
+                             % (names.shape,))
         if self.series is not None:
             pd = _pandas()
-            values = pd.Categorical(names) if categorical else names
             if names.ndim != 1:
                 raise ValueError("a Series of coordinates gives one sheet per row")
+            if names.dtype.kind == "U":  # pandas keeps no fixed-width strings
+                names = np.where(names == "", None, names.astype(object))
+            values = pd.Categorical(names) if categorical else names
             return pd.Series(values, index=self.series.index,
-                             name=self.series.name if name is None else name)
+                             name=SERIES_NAME if name is None else name)
         if categorical:
             pd = _pandas()
             if pd is None:
                 raise ImportError("categorical=True needs pandas (python3-pandas)")
-            return pd.Categorical(names.ravel())
+            return pd.Categorical(names)
         if self.masked:
             missing = np.array([v is None or v == "" for v in names.ravel()], dtype=bool)
             return np.ma.MaskedArray(names, mask=missing.reshape(names.shape))
         return names
 
+    def labelled(self, text: str) -> str:
+        """A message of the core, which counts positions ("at index 2"),
+        with the Series' own label of that row ("at label 12 (row 2)")."""
+        if self.series is None:
+            return text
+
+        def label(found: Any) -> str:
+            row = int(found.group(1))
+            if row >= len(self.series.index):
+                return found.group(0)
+            return " at label %r (row %d)" % (self.series.index[row], row)
+        return re.sub(r" at index (\d+)\b", label, text)
+
     def give_back_reasons(self, reasons: np.ndarray) -> Any:
         reasons = reasons.reshape(self.shape())
         if self.series is not None:
+            reasons = np.array([None if r is None else self.labelled(r) for r in reasons],
+                               dtype=object)
             return _pandas().Series(reasons, index=self.series.index, name="reason")
         return reasons

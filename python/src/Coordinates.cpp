@@ -65,7 +65,12 @@ std::string IndexText(py::ssize_t flat, const std::vector<py::ssize_t>& shape) {
 std::string Text(const py::object& value, const char* what) {
     if (!py::isinstance<py::str>(value))
         throw py::type_error(std::string(what) + " is given as text here, such as \"EPSG:4326\"");
-    return value.cast<std::string>();
+    std::string text = value.cast<std::string>();
+    // PROJ reads C strings: what follows a NUL would be dropped unseen.
+    if (text.find('\0') != std::string::npos)
+        throw py::value_error(std::string(what) + " " + py::repr(value).cast<std::string>() +
+                              " holds a NUL character");
+    return text;
 }
 
 }  // namespace
@@ -112,15 +117,18 @@ void Raise(const Fault& fault, const std::vector<py::ssize_t>& shape, bool arcse
 }
 
 py::tuple EdgesTuple(const sheetpick::SheetEdges& edges, bool arcsec) {
-    const double k = arcsec ? 1.0 : 1.0 / ArcSecondsPerDegree;
+    // Degrees as the nearest doubles, which sheet_of reads back as the edges
+    // themselves (sheetpick::ArcSecondsOfDegrees); no edge is -0.
+    const auto unit = [&](double seconds) {
+        return arcsec ? seconds + 0.0 : sheetpick::DegreesOf(seconds);
+    };
     const double pole = sheetpick::QuarterTurn;
-    const auto lat = [&](double seconds) { return std::clamp(seconds, -pole, pole) * k; };
-    return py::make_tuple(lat(edges.South), edges.West * k, lat(edges.North), edges.East * k);
+    const auto lat = [&](double seconds) { return unit(std::clamp(seconds, -pole, pole)); };
+    return py::make_tuple(lat(edges.South), unit(edges.West), lat(edges.North), unit(edges.East));
 }
 
 Frame::Frame(const py::object& crs, const py::object& sheetsCrs, bool arcsec)
     : ArcSec(arcsec),
-      ToArcSeconds(arcsec ? 1.0 : ArcSecondsPerDegree),
       MaxLatitude(MaxLatitudeDegrees * (arcsec ? ArcSecondsPerDegree : 1)),
       MaxLongitude(MaxLongitudeDegrees * (arcsec ? ArcSecondsPerDegree : 1)) {
     SheetsCrs = sheetsCrs.is_none() ? sheetpick::geo::DefaultSheetCrs : Text(sheetsCrs, "sheets_crs");
@@ -158,12 +166,30 @@ bool Frame::Moved(double first, double second, py::ssize_t index, sheetpick::Lat
             throw sheetpick::geo::GeoError("a position of " + Transform->SourceName() +
                                            " lies beyond the pole in " +
                                            Transform->TargetName());
-        out = {lat * ArcSecondsPerDegree, lon * ArcSecondsPerDegree};
+        out = {sheetpick::ArcSecondsOfDegrees(lat), sheetpick::ArcSecondsOfDegrees(lon)};
         return true;
     } catch (const sheetpick::geo::GeoError& e) {
-        fault = {Fault::Transform, index, second, e.what()};
+        fault = {Fault::Transform, index, second, InCallersOrder(e.what(), first, second)};
         return false;
     }
+}
+
+std::string Frame::InCallersOrder(std::string message, double first, double second) const {
+    // geo/ writes a position as "(x, y in CRS)", east first as files hold it;
+    // here it is named as the caller gave it, latitude (or northing) first.
+    const std::string tail = " in " + Transform->SourceName() + ")";
+    const size_t end = message.find(tail);
+    const size_t start = end == std::string::npos ? end : message.rfind('(', end);
+    if (start == std::string::npos)
+        return message;
+    // Runs without the GIL: numbers written by the core, not by Python.
+    const auto number = [](double v) { return sheetpick::PlainNumber(v); };
+    const std::string unit = ArcSec ? " arc-seconds" : "";
+    const std::string position =
+        SourceGeographic
+            ? "latitude " + number(first) + unit + ", longitude " + number(second) + unit
+            : "northing " + number(first) + ", easting " + number(second);
+    return message.replace(start + 1, end - start - 1, position);
 }
 
 std::string Frame::LastOperation() const {
@@ -171,16 +197,20 @@ std::string Frame::LastOperation() const {
 }
 
 sheetpick::AreaPolygon Frame::Box(double south, double west, double north, double east) {
-    const double k = ArcSec ? 1.0 : ArcSecondsPerDegree;  // to arc-seconds
+    const auto seconds = [&](double v) { return ArcSec ? v : sheetpick::ArcSecondsOfDegrees(v); };
     if (Transform == nullptr)
-        return sheetpick::BoxArea(south * k, west * k, north * k, east * k);
+        return sheetpick::BoxArea(seconds(south), seconds(west), seconds(north), seconds(east));
     if (!(south < north))
         throw std::invalid_argument("the south edge " + sheetpick::PlainNumber(south) +
                                     " is not below the north edge " +
                                     sheetpick::PlainNumber(north));
+    if (east == west || (SourceGeographic && seconds(east) + sheetpick::FullTurn == seconds(west)))
+        throw std::invalid_argument("the east edge " + sheetpick::PlainNumber(east) +
+                                    " is the west edge " + sheetpick::PlainNumber(west) +
+                                    ": a box of no width is no area");
     sheetpick::AreaPolygon area;
     area.Outer = SourceGeographic ? sheetpick::geo::TypedCoordinates(SourceCrs, SheetsCrs)
-                                        .Box(south * k, west * k, north * k, east * k)
+                                        .Box(seconds(south), seconds(west), seconds(north), seconds(east))
                                   : sheetpick::geo::TypedCoordinates(SourceCrs, SheetsCrs)
                                         .Box(south, west, north, east);
     sheetpick::UnwrapLongitudes(area);

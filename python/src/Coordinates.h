@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AreaCover.h"
+#include "SheetGrid.h"
 
 namespace sheetpick::geo {
 class CrsTransform;
@@ -82,7 +83,9 @@ public:
             return false;
         if (Transform)
             return Moved(first, second, index, out, fault);
-        out = {first * ToArcSeconds, second * ToArcSeconds};
+        out = ArcSec ? sheetpick::LatLon{first, second}
+                     : sheetpick::LatLon{sheetpick::ArcSecondsOfDegrees(first),
+                                         sheetpick::ArcSecondsOfDegrees(second)};
         return true;
     }
 
@@ -113,9 +116,9 @@ private:
     }
     bool Moved(double first, double second, py::ssize_t index, sheetpick::LatLon& out,
                Fault& fault);
+    std::string InCallersOrder(std::string message, double first, double second) const;
 
     bool ArcSec;
-    double ToArcSeconds;             // arc-seconds per unit of a geographic source
     double MaxLatitude, MaxLongitude;  // in the caller's unit
     bool SourceGeographic = true;
     std::string SourceCrs, SheetsCrs;

@@ -35,8 +35,18 @@ using sheetpick::SheetScaleCount;
 namespace {
 
 std::string NameText(const py::handle& name) {
-    if (py::isinstance<py::bytes>(name) || py::isinstance<py::str>(name))
-        return name.cast<std::string>();  // str as UTF-8, bytes as given: the core reads both
+    if (py::isinstance<py::str>(name)) {  // as UTF-8: the core reads it and code page 1251
+        Py_ssize_t size = 0;
+        const char* text = PyUnicode_AsUTF8AndSize(name.ptr(), &size);
+        if (text == nullptr) {
+            PyErr_Clear();
+            throw py::value_error("the sheet name " + py::repr(name).cast<std::string>() +
+                                  " is not valid text (it holds a lone surrogate)");
+        }
+        return {text, static_cast<size_t>(size)};
+    }
+    if (py::isinstance<py::bytes>(name))
+        return name.cast<std::string>();  // code page 1251 (or UTF-8) as given
     throw py::type_error("a sheet name is a str (or bytes in code page 1251), not " +
                          py::repr(py::type::of(name)).cast<std::string>());
 }
@@ -80,7 +90,7 @@ py::tuple Transform(const Doubles& lat, const Doubles& lon, Frame& frame, bool r
     py::array_t<double> outLat(shape), outLon(shape);
     double* toLat = outLat.mutable_data();
     double* toLon = outLon.mutable_data();
-    const double k = frame.ArcSeconds() ? 1.0 : 1.0 / sheetpick::ArcSecondsPerDegree;
+    const bool arcsec = frame.ArcSeconds();
     Fault fault;
     {
         py::gil_scoped_release unlocked;
@@ -89,8 +99,8 @@ py::tuple Transform(const Doubles& lat, const Doubles& lon, Frame& frame, bool r
             if (!frame.ToSheets(lat.data()[i], lon.data()[i], raiseNan, i, p, fault) &&
                 fault.What != Fault::None)
                 break;
-            toLat[i] = p.Lat * k;
-            toLon[i] = p.Lon * k;
+            toLat[i] = arcsec ? p.Lat : sheetpick::DegreesOf(p.Lat);
+            toLon[i] = arcsec ? p.Lon : sheetpick::DegreesOf(p.Lon);
         }
     }
     if (fault.What != Fault::None)

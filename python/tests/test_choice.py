@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import sheetpick
-from sheetpick import Choice, sheets, sheets_for_route, sheets_for_segment
+from sheetpick import Choice, sheets, sheets_for_box, sheets_for_route, sheets_for_segment
 
 TREE_SCALES = sheetpick.SCALES[:7]
 HIGH, WIDE = 150, 225  # a 1:10 000 sheet, arc-seconds
@@ -147,6 +147,15 @@ def test_nan_is_skipped_and_bad_values_leave_the_choice_unchanged():
     assert choice.lists() == before
 
 
+@pytest.mark.parametrize("box", [(55, 37, 56, 37), (55, 180, 56, -180), (55, 37, 55, 38)])
+def test_a_box_of_no_width_or_height_is_refused(box):
+    with pytest.raises(ValueError, match=r"no width|not below"):
+        sheets_for_box(*box, "100k")
+    with pytest.raises(ValueError, match=r"no width|not below"):
+        sheets_for_box(*box, "100k", crs="EPSG:4326")
+    assert len(sheets_for_box(55, 37, 56, 38, "100k")[100_000]) == 3 * 2  # rows of 20', columns of 30'
+
+
 def test_a_nan_breaks_a_route_instead_of_joining_across_it():
     across = sheets_for_route([(10, 10), (np.nan, np.nan), (10, 40)], scales="1M")
     assert across == sheets(np.array([10, 10]), np.array([10, 40]), "1M")
@@ -240,3 +249,44 @@ def test_running_out_of_memory_says_what_was_asked(tmp_path):
     assert done.stdout.strip() == (
         "not enough memory for the sheets at 1 : 2 000 of the box from -80 to 80 north and "
         "-180 to 180 east: ask for coarser scales or less at a time"), done.stderr
+
+
+def test_choices_join_and_compare_by_their_sheets():
+    import pickle
+
+    a, b = Choice(scales="1M,100k"), Choice(scales="1M,100k")
+    a.add_point(55.75, 37.62)
+    b.add_box(55.5, 37.5, 55.9, 37.9)
+    assert Choice(scales="1M") == Choice(scales="1M") and a != b
+    # Made in another order, or through a pickle (a Dask task's result), equal.
+    both = a | b
+    again = Choice(scales="1M,100k")
+    again.add_box(55.5, 37.5, 55.9, 37.9)
+    again.add_point(55.75, 37.62)
+    assert both == again == pickle.loads(pickle.dumps(both)) == b | a
+    assert both.lists() == {1000000: ["N-37"], 100000: ["N-37-16", "N-37-4"]}
+    assert a.lists()[100000] == ["N-37-4"]  # | leaves both as they were
+    a.update(b)
+    assert a == both
+    c = Choice(scales="1M,100k")
+    c |= pickle.loads(pickle.dumps(b))
+    assert c == b
+    assert both.projection == "plane" and Choice("sphere", "1M") == Choice("plane", "1M")
+    with pytest.raises(TypeError):
+        hash(both)
+
+
+def test_joining_keeps_every_scale_or_refuses():
+    coarse, fine = Choice(scales="1M"), Choice(scales="1M,10k")
+    fine.add_point(55.75, 37.62)
+    joined = coarse | fine
+    assert joined.scales == (1000000, 10000) and joined.lists() == fine.lists()
+    with pytest.raises(ValueError, match="1:10000"):
+        coarse.update(fine)
+    assert coarse.lists() == {1000000: []}
+    other_datum = Choice(scales="1M", sheets_crs="EPSG:4326")
+    with pytest.raises(ValueError, match="datums"):
+        coarse | other_datum
+    with pytest.raises(TypeError):
+        coarse.update(["N-37"])
+    assert (coarse == "N-37") is False

@@ -19,15 +19,15 @@ from sheetpick import sheet_of
 KNOWN = [(55.75, 37.62, "N-37-4"), (-33.85, 151.2, "I-56-75 (Ю.П.)"), (0.0, 0.0, "A-31-133")]
 
 
-def test_a_series_gives_a_series_with_the_same_index_and_name():
+def test_a_series_gives_a_series_of_sheets_with_the_same_index():
     index = pd.Index([10, 20, 30], name="id")
     lat = pd.Series([p[0] for p in KNOWN], index=index, name="lat")
     lon = pd.Series([p[1] for p in KNOWN], index=index, name="lon")
     got = sheet_of(lat, lon, "100k")
     assert isinstance(got, pd.Series)
-    assert got.index.equals(index) and got.name == "lat"
+    assert got.index.equals(index) and got.name == "sheet"  # not the latitudes' name
     assert got.tolist() == [p[2] for p in KNOWN]
-    assert sheet_of(lat, lon, "100k", name="sheet").name == "sheet"
+    assert sheet_of(lat, lon, "100k", name="sheet_100k").name == "sheet_100k"
     # A Series with a scalar, and the other way round.
     assert sheet_of(lat, 37.62, "1M").tolist() == ["N-37", "I-37 (Ю.П.)", "A-37"]
     # Unaligned indexes are refused rather than paired by position.

@@ -91,3 +91,26 @@ def test_a_bad_row_is_named():
                         index=["a", "b"])
     with pytest.raises(ValueError, match="row 'b'"):
         sheetpick.sheets_for_geometries(bad, "1M")
+
+
+def test_rows_of_geometries_in_another_datum_with_bad_rows_coerced():
+    # Two good rows in WGS 84, one outside every transformation's area of use,
+    # one empty, one missing: the others are chosen, the bad one says why.
+    series = gpd.GeoSeries([Point(37.62, 55.75), box(-60, -60, -59, -59), Point(),
+                            None, LineString([(30.3, 59.9), (30.4, 59.95)])],
+                           index=[10, 11, 12, 13, 14], crs="EPSG:4326")
+    with pytest.raises(ValueError, match="row 11: .*area of use"):
+        sheetpick.sheets_for_geometries(series, "1M")
+    table, reasons = sheetpick.sheets_for_geometries(series, "1M", errors="coerce", reasons=True)
+    assert table["row"].tolist() == [10, 14] and table["name"].tolist() == ["N-37", "O-36"]
+    assert reasons.index.tolist() == [10, 11, 12, 13, 14] and reasons.name == "reason"
+    assert [r is None for r in reasons] == [True, False, True, True, True]
+    assert "area of use" in reasons[11]
+    assert sheetpick.sheets_for_geometries(series, "1M", errors="coerce").equals(table)
+    # The sheets' datum named as every other entry takes it.
+    wgs84 = sheetpick.sheets_for_geometries(series.iloc[[0]], "1M", sheets_crs="EPSG:4326")
+    assert wgs84["name"].tolist() == ["N-37"]
+    with pytest.raises(ValueError, match="reasons=True"):
+        sheetpick.sheets_for_geometries(series, "1M", reasons=True)
+    with pytest.raises(ValueError, match="errors"):
+        sheetpick.sheets_for_geometries(series, "1M", errors="skip")

@@ -108,3 +108,34 @@ def test_a_geometry_of_every_kind_and_nothing_added_from_bad_input():
     with pytest.raises(ValueError, match="latitude 140.5 at index 1"):
         one.add_geometry(off_the_earth)
     assert one.lists() == before
+
+
+EMPTIES = ["POINT EMPTY", "LINESTRING EMPTY", "POLYGON EMPTY", "MULTIPOINT EMPTY",
+           "MULTILINESTRING EMPTY", "MULTIPOLYGON EMPTY", "GEOMETRYCOLLECTION EMPTY"]
+
+
+@pytest.mark.parametrize("wkt", EMPTIES)
+def test_an_empty_geometry_chooses_nothing_by_every_entry(wkt):
+    shapely_wkt = pytest.importorskip("shapely.wkt")
+    geometry = shapely_wkt.loads(wkt)
+    nothing = {1000000: []}
+    assert sheetpick.sheets_for_geometry(geometry, "1M") == nothing
+    assert sheetpick.sheets_for_polygon(geometry, "1M") == nothing
+    assert sheetpick.sheets_for_route(geometry, scales="1M") == nothing
+    choice = Choice(scales="1M")
+    choice.add_geometry(geometry)
+    assert choice.lists() == nothing
+    # The same geometry as GeoJSON mappings write it.
+    kind = geometry.geom_type
+    mapping = ({"type": kind, "geometries": []} if kind == "GeometryCollection"
+               else {"type": kind, "coordinates": []})
+    assert sheetpick.sheets_for_geometry(mapping, "1M") == nothing
+
+
+def test_empty_parts_are_left_out_and_the_rest_chosen():
+    shapely_wkt = pytest.importorskip("shapely.wkt")
+    mixed = shapely_wkt.loads("GEOMETRYCOLLECTION (POINT EMPTY, POINT (37.62 55.75), "
+                              "POLYGON EMPTY, LINESTRING EMPTY)")
+    assert sheetpick.sheets_for_geometry(mixed, "1M") == {1000000: ["N-37"]}
+    areas = {"type": "MultiPolygon", "coordinates": [[[]], [[[31, 41], [32, 41], [32, 42], [31, 41]]]]}
+    assert sheetpick.sheets_for_polygon(areas, "1M") == {1000000: ["K-36"]}

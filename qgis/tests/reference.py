@@ -58,7 +58,9 @@ def inside_pairs(rings, wanted):
             for j in range(columns):
                 name = sheetpick.sheet_of(s + (i + 0.5) * height, w + (j + 0.5) * width, d)
                 bs, bw, bn, be = sheetpick.bounds(name)
-                if polygon.intersection(box(bw, bs, be, bn)).area > 0:
+                # Doubles leave slivers of 1e-28 square degrees where an edge
+                # runs exactly through a corner; a real overlap is far larger.
+                if polygon.intersection(box(bw, bs, be, bn)).area > 1e-12:
                     found.add((d, name))
     return found
 

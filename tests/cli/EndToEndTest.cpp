@@ -263,7 +263,14 @@ void CheckFeatureCollection(const json::Value& document) {
     }
 }
 
+// Sheets laid on WGS 84 (--sheet-crs EPSG:4326), so that positions are
+// those of the grid itself.
 TEST_F(CliEndToEnd, GeoJsonParsesAndDrawsSheetsWhereTheInputLies) {
+    const std::string onWgs84[] = {"--sheet-crs", "EPSG:4326"};
+    const auto Run = [this, &onWgs84](std::vector<std::string> args, std::string_view input = "") {
+        args.insert(args.begin(), std::begin(onWgs84), std::end(onWgs84));
+        return CliEndToEnd::Run(args, input);
+    };
     const Outcome run = Run({"--format", "geojson", "--scale", "1M,10k"},
                             "55°45'20\"N 37°37'10\"E\n-22.9 -43.2\nbad line\n");
     EXPECT_EQ(run.Status, 1);

@@ -209,7 +209,7 @@ TEST_F(CliGisEdge, WritesEveryUsualFormatWithItsCyrillicNames) {
               std::string::npos);
     const Outcome utf8Only =
         Run({"--encoding", "cp1251", "--output-file", "w.gpkg", "55.77 37.624"});
-    EXPECT_EQ(utf8Only.Status, 1);
+    EXPECT_EQ(utf8Only.Status, 2);  // options that do not go together
     EXPECT_NE(utf8Only.Err.find("GPKG holds its text in UTF-8"), std::string::npos) << utf8Only.Err;
     EXPECT_FALSE(fs::exists(Dir / "w.gpkg"));
 }
@@ -298,7 +298,7 @@ TEST_F(CliGisEdge, WritesLayersWhereTheOutputFileReallyIs) {
     EXPECT_EQ(more, (std::vector<std::string>{"N-37", "O-37"}));
     EXPECT_EQ(appended->GetLayerByName("more_input")->GetFeatureCount(), 2);
     EXPECT_EQ(appended->GetLayerByName("sheets")->GetFeatureCount(), 1);  // the earlier layers
-    EXPECT_EQ(Run({"--append", "--output-file", "x.shp", "55 37"}).Status, 1);
+    EXPECT_EQ(Run({"--append", "--output-file", "x.shp", "55 37"}).Status, 2);
 }
 
 // --children, --neighbours, --parent, --bounds and --path write their sheets
@@ -340,9 +340,9 @@ TEST_F(CliGisEdge, WritesTheSheetsOfEveryModeAsLayers) {
     }
 }
 
-// A .geojson file is WGS 84 (RFC 7946), --format geojson or not: positions
-// and sheet corners as cs2cs moves them; standard output keeps the sheets'
-// datum.
+// GeoJSON is WGS 84 (RFC 7946), --format geojson or a file named .geojson,
+// on standard output as in a file: positions and sheet corners as cs2cs
+// moves them.
 TEST_F(CliGisEdge, WritesGeoJsonFilesInWgs84) {
     const Outcome run = Run(
         {"--format", "geojson", "--scale", "10k", "--output-file", "x.geojson", "55.77 37.624"});
@@ -362,10 +362,13 @@ TEST_F(CliGisEdge, WritesGeoJsonFilesInWgs84) {
     ASSERT_TRUE(fixtures::Open(Path("x.geojson")));
 
     const Outcome out = Run({"--format", "geojson", "--scale", "10k", "55.77 37.624"});
-    const json::Value plain = json::Parse(out.Out);
-    EXPECT_EQ(plain["features"][0]["geometry"]["coordinates"][0].Num, 37.624);
-    EXPECT_NE(Run({"--help"}).Out.find("a file named .geojson is always WGS 84"),
-              std::string::npos);
+    ASSERT_EQ(out.Status, 0) << out.Err;
+    EXPECT_EQ(out.Out, ReadFile(Dir / "x.geojson"));
+    const Outcome bounds = Run({"--format", "geojson", "--bounds", "N-37-4-В-а-4"});
+    const json::Value sheet = json::Parse(bounds.Out);
+    const json::Value& edge = sheet["features"][0]["geometry"]["coordinates"][0][0];
+    EXPECT_NEAR(edge[0].Num, corner[1], 1e-7);
+    EXPECT_NEAR(edge[1].Num, corner[0], 1e-7);
 }
 
 // A huge area: its exact count said before the work, refused past the limit

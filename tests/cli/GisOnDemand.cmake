@@ -1,6 +1,6 @@
 # What sheetpick-cli loads, by the loader's own account (LD_DEBUG=files):
-# plain runs (typed points, a text file, CSV and GeoJSON out) neither GDAL
-# nor PROJ, a run with --from both, through its module; the program's own
+# plain runs (typed points, a text file, CSV out) neither GDAL nor PROJ, a
+# run with --from or GeoJSON out (drawn in WGS 84) both, through its module; the program's own
 # dependencies (ldd) hold neither; a copy without its module still runs
 # plainly and says what is missing when asked for a CRS.
 #   cmake -DCLI=path/to/sheetpick-cli -DWORK=folder -P GisOnDemand.cmake
@@ -26,7 +26,7 @@ endfunction()
 
 run_loading(${CLI} FALSE 55.75 37.62)
 run_loading(${CLI} FALSE --format csv --input-file ${WORK}/points.txt)
-run_loading(${CLI} FALSE --format geojson --output-file ${WORK}/out.json.txt 55.75 37.62)
+run_loading(${CLI} TRUE --format geojson --output-file ${WORK}/out.json.txt 55.75 37.62)
 run_loading(${CLI} TRUE --from EPSG:4326 55.75 37.62)
 
 execute_process(COMMAND ldd ${CLI} OUTPUT_VARIABLE needed)

@@ -168,7 +168,7 @@ TEST_F(CliEndToEnd, PoleSheetIsListedButNotDrawn) {
         EXPECT_EQ(edges[2], 90);
     }
 
-    run = Run({"--format", "geojson", "90 37"});
+    run = Run({"--format", "geojson", "--sheet-crs", "EPSG:4326", "90 37"});
     ASSERT_EQ(run.Status, 0) << run.Err;
     const auto document = json::Parse(run.Out);
     EXPECT_EQ(document["features"].Size(), rows.size());  // the point and the rows' sheets

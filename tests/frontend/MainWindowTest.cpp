@@ -76,6 +76,8 @@ private slots:
     void onlyA();
     void onlyB();
     void bothPoints();
+    void segmentAcrossTheEquatorIsNoted_data();
+    void segmentAcrossTheEquatorIsNoted();
     void requestsAccumulate();
     void fieldThatDoesNotConvertStopsBeforeTheLibrary();
     void libraryErrorLosesNothing();
@@ -352,6 +354,36 @@ void MainWindowTest::bothPoints() {
     QCOMPARE(shown, LibraryChoice());
     QVERIFY(shown[6].size() > 20);  // a segment of some 170 km
     QCOMPARE(ShownTexts()[0], QStringList{u"N-37"_s});
+}
+
+void MainWindowTest::segmentAcrossTheEquatorIsNoted_data() {
+    QTest::addColumn<QString>("latA");
+    QTest::addColumn<QString>("latB");
+    QTest::addColumn<bool>("noted");
+    QTest::newRow("north to south") << u"0010000"_s << u"-010000"_s << true;
+    QTest::newRow("south to north") << u"-020000"_s << u"0003000"_s << true;
+    QTest::newRow("both north") << u"0010000"_s << u"0020000"_s << false;
+    QTest::newRow("both south") << u"-010000"_s << u"-020000"_s << false;
+    QTest::newRow("from the equator") << u"0000000"_s << u"-010000"_s << false;
+}
+
+// The lists fold such a segment onto the north: the status line says so and
+// where both hemispheres are drawn; the next request clears the word.
+void MainWindowTest::segmentAcrossTheEquatorIsNoted() {
+    QFETCH(QString, latA);
+    QFETCH(QString, latB);
+    QFETCH(bool, noted);
+    Point("cb_A", "me_FA", qPrintable(latA), "me_LA", "0370000");
+    Point("cb_B", "me_FB", qPrintable(latB), "me_LB", "0380000");
+    Request();
+    const QString status = Find<QLabel>(form_, "lb_Status")->text();
+    QCOMPARE(status == EquatorNote, noted);
+    if (noted) {
+        QVERIFY(status.contains(u"экватор"_s) && status.contains(u"Ctrl+D"_s));
+        Click(Find<QCheckBox>(form_, "cb_B"));  // a point alone
+        Request();
+        QVERIFY(Find<QLabel>(form_, "lb_Status")->text().isEmpty());
+    }
 }
 
 void MainWindowTest::requestsAccumulate() {

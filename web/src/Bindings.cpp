@@ -227,6 +227,17 @@ std::string Dms(double arcSeconds, bool latitude) {
 
 }  // namespace
 
+std::string Grouped(uint64_t number) {
+    const std::string digits = std::to_string(number);
+    std::string text;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ' ';
+        text += digits[i];
+    }
+    return text;
+}
+
 EMSCRIPTEN_BINDINGS(sheetpick_core) {
     emscripten::constant("arcSecondsPerDegree", sheetpick::ArcSecondsPerDegree);
     emscripten::constant("defaultScales", static_cast<int>(sheetpick::ScaleSet{}.Bits));
@@ -246,6 +257,7 @@ EMSCRIPTEN_BINDINGS(sheetpick_core) {
     emscripten::function("grid", &Grid);
     emscripten::function("degrees", &Degrees);
     emscripten::function("dms", &Dms);
+    emscripten::constant("sheetLimit", static_cast<double>(SheetLimit));
     emscripten::class_<Selection>("Selection")
         .constructor<int, bool, bool>()
         .function("addPoint", &Selection::AddPoint)
@@ -255,6 +267,8 @@ EMSCRIPTEN_BINDINGS(sheetpick_core) {
         .function("clear", &Selection::Clear)
         .function("empty", &Selection::Empty)
         .function("sheets", &Selection::Sheets)
+        .function("count", &Selection::Count)
+        .function("page", &Selection::Page)
         .function("listFile", &Selection::ListFile);
 }
 

@@ -2,12 +2,24 @@
 // The sheets chosen by what the user drew and dropped, for the page: one
 // choice of the core (Choice.h) for all of it, at the scales asked for.
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "AreaCover.h"
 #include "Choice.h"
 #include "ListFile.h"
 #include "PageValues.h"
 
 namespace sheetweb {
+
+// Past this many sheets a result is refused, as sheetpick-cli refuses it
+// without --force.
+inline constexpr uint64_t SheetLimit = 10'000'000;
+
+// A count with its thousands apart, as the tool writes it: 10 000 000.
+std::string Grouped(uint64_t number);
 
 class Selection {
 public:
@@ -25,6 +37,7 @@ public:
     val AddPoint(double lat, double lon) {
         return Guarded([&] {
             Chosen.AddPoint({lat, lon});
+            Changed();
             return val::null();
         });
     }
@@ -35,6 +48,7 @@ public:
             if (route.empty())
                 return Error("a route without vertices");
             Chosen.AddRoute(route);
+            Changed();
             return val::null();
         });
     }
@@ -52,17 +66,33 @@ public:
                 area.Holes.push_back(Positions(rings[i]));
             if (area.Outer.size() < 3)
                 return Error("an area's outer ring needs three vertices or more");
+            // Counted before it is chosen: past the limit it is refused whole.
+            std::vector<sheetpick::AreaPolygon> snapped{area};
+            sheetpick::SnapToSheetEdges(snapped, Chosen.Options().Tolerance);
+            uint64_t total = 0;
+            for (int scale = 0; scale < sheetpick::SheetScaleCount; ++scale)
+                if (Chosen.Options().Scales.Has(scale))
+                    total += sheetpick::AreaSweep(snapped, scale).Count() +
+                             Chosen.Sheets(scale).size();
+            if (total > SheetLimit)
+                return Error(Grouped(total) + " sheets, more than the limit of " +
+                             Grouped(SheetLimit) + " a result");
             Chosen.AddArea(area);
+            Changed();
             return val::null();
         });
     }
     val AddBox(double south, double west, double north, double east) {
         return Guarded([&] {
             Chosen.AddBox(south, west, north, east);
+            Changed();
             return val::null();
         });
     }
-    void Clear() { Chosen.Clear(); }
+    void Clear() {
+        Chosen.Clear();
+        Changed();
+    }
     bool Empty() const { return Chosen.Empty(); }
 
     // The chosen sheets of `scale`, single or as issued, drawn as Drawn().
@@ -72,6 +102,33 @@ public:
                 return Error("no scale " + std::to_string(scale));
             return Drawn(issued ? Chosen.Issued(scale) : Singles(Chosen.Sheets(scale)),
                          southMark);
+        });
+    }
+
+    // How many sheets of `scale` are chosen, single or as issued.
+    double Count(int scale, bool issued) const {
+        if (scale < 0 || scale >= sheetpick::SheetScaleCount)
+            return 0;
+        return static_cast<double>(issued ? IssuedOf(scale).size() : Chosen.Sheets(scale).size());
+    }
+
+    // Sheets `start` to `start + count` of Sheets(), for a list drawn as it
+    // scrolls and for downloads written a block at a time.
+    val Page(int scale, bool issued, bool southMark, double start, double count) const {
+        return Guarded([&] {
+            if (scale < 0 || scale >= sheetpick::SheetScaleCount)
+                return Error("no scale " + std::to_string(scale));
+            const size_t size = static_cast<size_t>(Count(scale, issued));
+            const size_t first = start <= 0 ? 0 : std::min(size, static_cast<size_t>(start));
+            const size_t last = count <= 0 ? first
+                                           : std::min(size, first + static_cast<size_t>(count));
+            if (issued) {
+                const auto& all = IssuedOf(scale);
+                return Drawn(std::vector<sheetpick::IssuedSheet>(all.begin() + first,
+                                                                 all.begin() + last),
+                             southMark);
+            }
+            return Drawn(Singles(Chosen.Sheets(scale).subspan(first, last - first)), southMark);
         });
     }
 
@@ -90,7 +147,23 @@ public:
     }
 
 private:
+    const std::vector<sheetpick::IssuedSheet>& IssuedOf(int scale) const {
+        if (!IssuedValid[scale]) {
+            IssuedCache[scale] = Chosen.Issued(scale);
+            IssuedValid[scale] = true;
+        }
+        return IssuedCache[scale];
+    }
+    void Changed() {
+        for (int s = 0; s < sheetpick::SheetScaleCount; ++s) {
+            IssuedValid[s] = false;
+            IssuedCache[s].clear();
+        }
+    }
+
     sheetpick::Choice Chosen;
+    mutable std::vector<sheetpick::IssuedSheet> IssuedCache[sheetpick::SheetScaleCount];
+    mutable bool IssuedValid[sheetpick::SheetScaleCount] = {};
 };
 
 }  // namespace sheetweb

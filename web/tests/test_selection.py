@@ -87,10 +87,16 @@ def scale_key(short):
 
 
 def page_sheets(page):
-    return page.js("""
+    """The names per chosen scale, once the choice (made in its worker) is done."""
+    return page.browser.execute_async_script("""
+        const done = arguments[arguments.length - 1];
         const s = window.sheetpick.selection;
-        return s.chosenScales().map((scale) => [window.sheetpick.core.scales()[scale].key,
-                                                s.sheetsOf(scale).names]);
+        s.settled().then(async () => {
+            const out = [];
+            for (const scale of s.chosenScales())
+                out.push([window.sheetpick.core.scales()[scale].key, (await s.sheetsOf(scale)).names]);
+            done(out);
+        });
     """)
 
 

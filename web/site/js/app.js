@@ -9,7 +9,7 @@ import { GridLayer } from './grid.js';
 import { SheetCard } from './card.js';
 import { Drawing, SelectionPanel, shortWay } from './selection.js';
 import { mapToSheetDatum, startCore, toDegrees, toSeconds, unpack, wgs84ToSheetDatum } from './core.js';
-import { applyLanguage, t, toggleLanguage } from './i18n.js';
+import { applyLanguage, fill, onLanguage, t, toggleLanguage } from './i18n.js';
 
 const DefaultTiles = 'https://tile.openstreetmap.org/{z}/{x}/{y}.png';
 const TilesAttribution = '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a>';
@@ -22,13 +22,54 @@ function say(text, isError = false) {
   message.className = isError ? 'error' : '';
 }
 
+// ?view=lat,lon,zoom where it is a place on the map; else Moscow.
 function startView(params) {
   const view = (params.get('view') || '').split(',').map(Number);
-  if (view.length === 3 && view.every(Number.isFinite))
-    return { centre: [view[0], view[1]], zoom: view[2] };
+  if (view.length === 3 && view.every(Number.isFinite) && Math.abs(view[0]) <= 85 &&
+      Math.abs(view[1]) <= 540 && view[2] >= 0 && view[2] <= 19)
+    return { centre: [view[0], view[1]], zoom: Math.max(view[2], 3) };
   return { centre: [55.75, 37.62], zoom: 6 };
 }
 
+// Placeholders a tile address may hold (Leaflet's).
+const TilePlaceholders = new Set(['z', 'x', 'y', '-y', 's', 'r']);
+
+// Why a tile address cannot be used, or null: an http(s) address with {z},
+// {x} and {y} and no placeholder Leaflet does not fill.
+export function tileUrlProblem(url) {
+  for (const [, name] of url.matchAll(/\{([^}]*)\}/g))
+    if (!TilePlaceholders.has(name))
+      return fill('tilePlaceholder', { name: `{${name}}` });
+  if (!/\{z\}/.test(url) || !/\{x\}/.test(url) || !/\{-?y\}/.test(url))
+    return t('tileNeeds');
+  let parsed;
+  try {
+    parsed = new URL(url.replace(/\{[^}]*\}/g, '0'));
+  } catch {
+    return t('tileScheme');
+  }
+  return parsed.protocol === 'http:' || parsed.protocol === 'https:' ? null : t('tileScheme');
+}
+
+function stored(key) {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+function store(key, value) {
+  try {
+    if (value === null) localStorage.removeItem(key);
+    else localStorage.setItem(key, value);
+  } catch {
+    // Storage refused (private window, full): the setting lasts the visit.
+  }
+}
+
+// Natural Earth on three turns of the world, so that what lies across the
+// 180th meridian has land on both sides.
 async function baseMap(map) {
   const renderer = L.canvas({ padding: 0.2 });
   const style = { renderer, color: '#607d8b', weight: 1, fill: true, fillColor: '#eceff1',
@@ -36,7 +77,14 @@ async function baseMap(map) {
   const layers = L.layerGroup();
   const load = async (name, options) => {
     const response = await fetch(`data/${name}.geojson`);
-    return L.geoJSON(await response.json(), options);
+    if (!response.ok)
+      throw new Error(`data/${name}.geojson: ${response.status}`);
+    const data = await response.json();
+    const group = L.layerGroup();
+    for (const turn of [0, -360, 360])
+      group.addLayer(L.geoJSON(data, { ...options,
+        coordsToLatLng: (c) => L.latLng(c[1], c[0] + turn) }));
+    return group;
   };
   const countries = await load('countries', { style });
   const regions = await load('states_provinces',
@@ -55,6 +103,23 @@ function tileLayer(url) {
   return L.tileLayer(url, { maxZoom: 19, attribution: url === DefaultTiles ? TilesAttribution : '' });
 }
 
+// Four bare numbers read as a segment longer than 5 degrees may well be
+// degrees and minutes typed without their marks: the hint sheetpick-cli gives.
+const WideSegmentDegrees = 5;
+function fourNumbersWarning(text, request) {
+  const wide = WideSegmentDegrees * 3600;
+  if (Math.abs(request.lat[1] - request.lat[0]) <= wide && Math.abs(request.lon[1] - request.lon[0]) <= wide)
+    return '';
+  const parts = text.split(/[\s,]+/).filter(Boolean);
+  if (parts.length !== 4 || !parts.every((p) => /^[-+]?[\d.]*\d[\d.]*$/.test(p)))
+    return '';
+  const whole = (p) => !p.includes('.');
+  const minutes = (p) => /^\d/.test(p) && Number(p) < 60;
+  if (!whole(parts[0]) || !whole(parts[2]) || !minutes(parts[1]) || !minutes(parts[3]))
+    return '';
+  return fill('fourNumbers', { text, hint: `${parts[0]}°${parts[1]}' ${parts[2]}°${parts[3]}'` });
+}
+
 async function main() {
   const params = new URLSearchParams(location.search);
   applyLanguage();
@@ -68,25 +133,84 @@ async function main() {
   map.attributionControl.setPrefix('<a href="https://leafletjs.com">Leaflet</a>');
   L.control.scale({ imperial: false }).addTo(map);
 
-  // Base map: Natural Earth at once, tiles on top where they load.
-  const natural = await baseMap(map).catch(() => null);
-  if (natural) natural.addTo(map);
+  // Base map: tiles where they load, Natural Earth under them as it comes
+  // (the grid and the search do not wait for it).
+  const loading = byId('loading');
+  loading.textContent = t('loadingBase');
+  let natural = null;
+  const naturalLoaded = baseMap(map).then((layers) => {
+    natural = layers;
+    if (byId('show-countries').checked) natural.addTo(map);
+    natural.bringToBack?.();
+  }).catch(() => null).finally(() => { loading.textContent = ''; });
+
+  // The tile address: the query's, else the one kept, else the default; one
+  // that cannot be used is said and never stops the page (a kept one is
+  // forgotten).
   const tileInput = byId('tile-url');
-  tileInput.value = params.get('tiles') || localStorage.getItem('sheetpick.tiles') || DefaultTiles;
-  let tiles = tileLayer(tileInput.value).addTo(map);
+  let tileUrl = DefaultTiles;
+  for (const [url, kept] of [[params.get('tiles'), false], [stored('sheetpick.tiles'), true]]) {
+    if (!url) continue;
+    const problem = tileUrlProblem(url);
+    if (!problem) { tileUrl = url; break; }
+    say(fill(kept ? 'tileUrlStoredBad' : 'tileUrlBad', { why: problem }), true);
+    if (kept) store('sheetpick.tiles', null);
+  }
+  tileInput.value = tileUrl;
+  let tilesFailing = false;
+  const tilesNote = () => {
+    byId('tiles-note').textContent = tilesFailing ? t('tilesFailed') : '';
+  };
+  const makeTiles = (url) => {
+    const layer = tileLayer(url);
+    layer.on('tileerror', () => {
+      if (!tilesFailing) { tilesFailing = true; tilesNote(); map.attributionControl.removeAttribution(TilesAttribution); }
+    });
+    layer.on('tileload', () => {
+      if (tilesFailing) { tilesFailing = false; tilesNote(); if (url === DefaultTiles) map.attributionControl.addAttribution(TilesAttribution); }
+    });
+    return layer;
+  };
+  let tiles = makeTiles(tileUrl).addTo(map);
   tileInput.addEventListener('change', () => {
     const url = tileInput.value.trim() || DefaultTiles;
-    localStorage.setItem('sheetpick.tiles', url);
+    const problem = tileUrlProblem(url);
+    tileInput.setAttribute('aria-invalid', problem ? 'true' : 'false');
+    if (problem) {
+      say(fill('tileUrlBad', { why: problem }), true);
+      return;
+    }
+    say('');
+    store('sheetpick.tiles', url === DefaultTiles ? null : url);
     tiles.remove();
-    tiles = tileLayer(url);
+    tilesFailing = false;
+    tilesNote();
+    tiles = makeTiles(url);
     if (byId('show-tiles').checked) tiles.addTo(map);
   });
   byId('show-tiles').addEventListener('change', (e) => (e.target.checked ? tiles.addTo(map) : tiles.remove()));
   byId('show-countries').addEventListener('change', (e) => {
     if (natural) e.target.checked ? natural.addTo(map) : natural.remove();
   });
-  byId('datum-note').textContent = t('datumNote') +
-    core.datumShifts().map((s) => s.description).join('; ');
+  const datumNote = () => {
+    byId('datum-note').textContent = t('datumNote') +
+      core.datumShifts().map((s) => s.description).join('; ');
+  };
+  datumNote();
+  onLanguage(() => { datumNote(); tilesNote(); });
+
+  // On a narrow screen the panel opens and closes under the map.
+  const panel = byId('panel');
+  const toggle = byId('panel-toggle');
+  const setPanel = (open) => {
+    panel.classList.toggle('open', open);
+    toggle.setAttribute('aria-expanded', open ? 'true' : 'false');
+    toggle.dataset.i18n = open ? 'hidePanel' : 'showPanel';
+    toggle.textContent = t(toggle.dataset.i18n);
+    map.invalidateSize();
+  };
+  toggle.addEventListener('click', () => setPanel(!panel.classList.contains('open')));
+  new ResizeObserver(() => map.invalidateSize()).observe(map.getContainer());
 
   // The grid and its scale.
   const grid = new GridLayer(map);
@@ -109,7 +233,8 @@ async function main() {
   }
 
   // A click on the map opens the card of the sheet of the grid's scale there.
-  const drawing = new Drawing(map, (kind, points) => selection.addDrawn(kind, points));
+  const drawing = new Drawing(map, (kind, points) => selection.addDrawn(kind, points),
+                              () => { byId('draw-finish').hidden = true; say(''); });
   map.on('click', (event) => {
     if (drawing.active())
       return;
@@ -128,19 +253,29 @@ async function main() {
     event.preventDefault();
     search(byId('search-text').value);
   });
+  // A search that finds nothing leaves no card or marker of an earlier one.
+  function failed(error) {
+    say(error, true);
+    card.close();
+    if (marker) { marker.remove(); marker = null; }
+    return null;
+  }
   function search(text) {
     text = text.trim();
     if (!text) return null;
     const named = core.parseName(text);
     if (!named.error) {
       say('');
+      if (marker) { marker.remove(); marker = null; }
       return showSheet(named.first, true);
     }
+    // Text that starts as a name (a letter or two, perhaps a column number,
+    // then a dash) gets the name reader's answer.
+    if (/^\s*[A-Za-zА-Яа-яЁё]{1,2}\s*(\d+\s*)?[-–—]/.test(text))
+      return failed(named.error);
     const request = core.readRequest(text, byId('lon-first').checked);
-    if (request.error) {
-      say(/^\s*[A-Za-zА-Яа-яЁё]{1,2}\s*[-–—]/.test(text) ? named.error : request.error, true);
-      return null;
-    }
+    if (request.error)
+      return failed(request.error);
     // A point, or a segment: its ends in the sheets' datum (arc-seconds) and
     // on the map (degrees).
     const ends = [];
@@ -150,7 +285,7 @@ async function main() {
     let shown;
     if (wgs84) {
       const shifted = wgs84ToSheetDatum(ends.flatMap((p) => [toDegrees(p.lat), toDegrees(p.lon)]));
-      if (shifted.error) { say(shifted.error, true); return null; }
+      if (shifted.error) return failed(shifted.error);
       shown = ends.map((p) => [toDegrees(p.lat), toDegrees(p.lon)]);
       ends.forEach((p, i) => { p.lat = shifted[2 * i]; p.lon = shifted[2 * i + 1]; });
     } else {
@@ -166,7 +301,7 @@ async function main() {
     extra.id = 'point-sheets';
     const h = document.createElement('h3');
     const written = ends.map((p) => `${core.degrees(p.lat)} ${core.degrees(p.lon)}`).join(' — ');
-    h.textContent = `${t(ends.length > 1 ? 'segmentSheets' : 'pointSheets')}: ${written} (СК-42)`;
+    h.textContent = `${t(ends.length > 1 ? 'segmentSheets' : 'pointSheets')}: ${written} (${t('sk42')})`;
     extra.append(h);
     // As sheetpick-cli takes a typed line: SK-42 exactly as typed (a point on
     // an edge gets the sheets on both sides), WGS 84 shifted with the edge
@@ -181,9 +316,14 @@ async function main() {
       for (const scale of core.scales())
         names.push(...unpack(choice.sheets(scale.index, false, southMark.checked)).names);
     choice.delete();
-    if (added && added.error) { say(added.error, true); return null; }
-    const list = document.createElement('p');
-    list.textContent = names.join('  ');
+    if (added && added.error) return failed(added.error);
+    const list = document.createElement('ul');
+    list.className = 'point-names';
+    for (const name of names) {
+      const li = document.createElement('li');
+      li.textContent = name;
+      list.append(li);
+    }
     extra.append(list);
     if (marker) marker.remove();
     if (ends.length > 1) {
@@ -193,7 +333,7 @@ async function main() {
       marker = L.marker(shown[0]).addTo(map);
       map.setView(marker.getLatLng(), Math.max(map.getZoom(), 10));
     }
-    say('');
+    say(ends.length > 1 ? fourNumbersWarning(text, request) : '');
     const info = showSheet(core.sheetAt(grid.scale(), lat, lon), false, extra);
     return { lat, lon, ends, names, info };
   }
@@ -223,12 +363,15 @@ async function main() {
   const finish = byId('draw-finish');
   for (const [id, kind] of [['draw-route', 'route'], ['draw-area', 'area']])
     byId(id).addEventListener('click', () => { drawing.start(kind); finish.hidden = false; say(t('drawingHint')); });
-  finish.addEventListener('click', () => { drawing.finish(); finish.hidden = true; say(''); });
-  map.on('dblclick', () => { finish.hidden = true; });
+  finish.addEventListener('click', () => {
+    if (!drawing.finish())
+      say(fill('needVertices', { count: drawing.missing() }), true);
+  });
   byId('clear').addEventListener('click', () => selection.clear());
   byId('file').addEventListener('change', async (event) => {
-    for (const file of event.target.files) await selection.addFile(file);
+    const files = [...event.target.files];
     event.target.value = '';
+    await selection.addFiles(files);
   });
   const drop = byId('drop');
   for (const target of [drop, map.getContainer()]) {
@@ -237,7 +380,7 @@ async function main() {
     target.addEventListener('drop', async (event) => {
       event.preventDefault();
       drop.classList.remove('over');
-      for (const file of event.dataTransfer.files) await selection.addFile(file);
+      await selection.addFiles([...event.dataTransfer.files]);
     });
   }
   byId('download-geojson').addEventListener('click', () => selection.downloadGeoJson());
@@ -246,12 +389,15 @@ async function main() {
 
   byId('language').addEventListener('click', () => {
     toggleLanguage();
+    byId('language').lang = t('other') === 'English' ? 'en' : 'ru';
     selection.render();
     if (card.sheet) showSheet(card.sheet);
+    grid.refresh();
   });
 
   grid.refresh();
-  window.sheetpick = { core, map, grid, card, selection, search, showSheet, toSeconds };
+  window.sheetpick = { core, map, grid, card, selection, search, showSheet, toSeconds, naturalLoaded,
+                       setPanel, tileUrlProblem };
   document.body.dataset.ready = 'true';
 }
 

@@ -32,12 +32,13 @@ async function copy(text, button) {
     area.remove();
   }
   button.textContent = t('copied');
-  setTimeout(() => { button.textContent = t('copy'); }, 1200);
+  setTimeout(() => { button.textContent = button.dataset.label; }, 1200);
 }
 
 function copyButton(text, label = t('copy')) {
   const button = element('button', { type: 'button', class: 'copy' }, label);
   button.dataset.copy = text;
+  button.dataset.label = label;
   button.addEventListener('click', () => copy(text, button));
   return button;
 }
@@ -135,6 +136,16 @@ export class SheetCard {
       else if (ring[0][1] - p[1] > 180) p[1] += 360;
     this.outline = L.polygon(ring, { color: '#1565c0', weight: 3, fill: true, fillOpacity: 0.08,
                                      interactive: false }).addTo(this.map);
+  }
+
+  // No card: after a search that found nothing.
+  close() {
+    this.sheet = null;
+    this.container.hidden = true;
+    this.container.replaceChildren();
+    if (this.outline)
+      this.outline.remove();
+    this.outline = null;
   }
 
   bounds() {

@@ -5,6 +5,27 @@
 const words = {
   ru: {
     other: 'English',
+    panel: 'Панель',
+    mapLabel: 'Карта листов',
+    needVertices: 'Участку нужны ещё вершины ({count}): щёлкните по карте',
+    showPanel: 'Показать панель',
+    hidePanel: 'Скрыть панель',
+    searchLabel: 'Лист или координаты',
+    tileUrlBad: 'Адрес тайлов не принят: {why}',
+    tileUrlStoredBad: 'Сохранённый адрес тайлов не принят и забыт: {why}',
+    tilePlaceholder: 'неизвестная подстановка {name} (допустимы {z}, {x}, {y}, {s}, {r})',
+    tileNeeds: 'нужны {z}, {x} и {y}',
+    tileScheme: 'нужен адрес http:// или https://',
+    tilesFailed: 'Тайлы не загружаются (нет сети?): показана подложка Natural Earth',
+    loadingBase: 'Загружается подложка Natural Earth…',
+    counting: 'Считаю листы…',
+    tooManyToDraw: 'На карте не показаны: больше {count} листов. Выберите масштаб мельче.',
+    fourNumbers: '«{text}» прочитано как отрезок из четырёх координат в градусах длиннее 5°; градусы и минуты пишутся так: {hint}',
+    sheetsIn: 'Листы в СК-42',
+    forms: {
+      sheets: { one: 'лист', few: 'листа', many: 'листов', other: 'листа' },
+      features: { one: 'объект', few: 'объекта', many: 'объектов', other: 'объекта' },
+    },
     searchHint: 'Лист (N-37-4-В) или координаты (55°45\'N 37°37\'E)',
     find: 'Найти',
     datum: 'Координаты в',
@@ -20,7 +41,8 @@ const words = {
     clear: 'Очистить',
     dropHint: 'Перетащите сюда GPX, KML или GeoJSON, или нажмите, чтобы выбрать файл',
     issued: 'как изданы',
-    southMark: 'отметка (Ю.П.)',
+    southMark: 'отметка южного полушария (Ю.П.)',
+    southMarkTitle: 'Листы южного полушария с пометкой (Ю.П.) после названия',
     sphere: 'по дуге большого круга',
     listFile: 'Список (1251)',
     baseMap: 'Подложка',
@@ -53,6 +75,27 @@ const words = {
   },
   en: {
     other: 'Русский',
+    panel: 'Panel',
+    mapLabel: 'Map of sheets',
+    needVertices: 'The area needs more vertices ({count}): click on the map',
+    showPanel: 'Show the panel',
+    hidePanel: 'Hide the panel',
+    searchLabel: 'Sheet or coordinates',
+    tileUrlBad: 'Tile URL not taken: {why}',
+    tileUrlStoredBad: 'The stored tile URL was not taken and is forgotten: {why}',
+    tilePlaceholder: 'unknown placeholder {name} (known: {z}, {x}, {y}, {s}, {r})',
+    tileNeeds: '{z}, {x} and {y} are needed',
+    tileScheme: 'an http:// or https:// address is needed',
+    tilesFailed: 'Tiles do not load (offline?): the Natural Earth base map is shown',
+    loadingBase: 'Loading the Natural Earth base map…',
+    counting: 'Counting sheets…',
+    tooManyToDraw: 'Not drawn on the map: more than {count} sheets. Choose a coarser scale.',
+    fourNumbers: '"{text}" is read as a segment of four coordinates in degrees, more than 5° long; degrees and minutes are written {hint}',
+    sheetsIn: 'Sheets in SK-42',
+    forms: {
+      sheets: { one: 'sheet', other: 'sheets' },
+      features: { one: 'feature', other: 'features' },
+    },
     searchHint: 'Sheet (N-37-4-В) or coordinates (55°45\'N 37°37\'E)',
     find: 'Find',
     datum: 'Coordinates in',
@@ -68,7 +111,8 @@ const words = {
     clear: 'Clear',
     dropHint: 'Drop a GPX, KML or GeoJSON file here, or click to choose one',
     issued: 'as issued',
-    southMark: 'mark (Ю.П.)',
+    southMark: 'southern mark (Ю.П.)',
+    southMarkTitle: 'Sheets of the southern hemisphere written with the mark (Ю.П.) after the name',
     sphere: 'along great circles',
     listFile: 'List (1251)',
     baseMap: 'Base map',
@@ -107,6 +151,19 @@ export function t(key) {
   return words[language][key] ?? words.ru[key] ?? key;
 }
 
+// A count and its noun in the form the language gives that count
+// ("1 лист", "2 листа", "5 листов"; "1 sheet", "2 sheets").
+export function plural(count, noun) {
+  const forms = words[language].forms[noun];
+  const form = forms[new Intl.PluralRules(language).select(count)] ?? forms.other;
+  return `${new Intl.NumberFormat(language).format(count)} ${form}`;
+}
+
+// `key`'s text with {name} replaced by values[name].
+export function fill(key, values) {
+  return t(key).replace(/\{(\w+)\}/g, (whole, name) => (name in values ? values[name] : whole));
+}
+
 export function currentLanguage() {
   return language;
 }
@@ -117,12 +174,25 @@ export function applyLanguage(root = document) {
     element.textContent = t(element.dataset.i18n);
   for (const element of root.querySelectorAll('[data-i18n-placeholder]'))
     element.placeholder = t(element.dataset.i18nPlaceholder);
+  for (const element of root.querySelectorAll('[data-i18n-title]'))
+    element.title = t(element.dataset.i18nTitle);
+  for (const element of root.querySelectorAll('[data-i18n-label]'))
+    element.setAttribute('aria-label', t(element.dataset.i18nLabel));
   const button = document.getElementById('language');
   if (button)
     button.textContent = t('other');
 }
 
+const listeners = [];
+
+// `listener()` is called after each switch of the language.
+export function onLanguage(listener) {
+  listeners.push(listener);
+}
+
 export function toggleLanguage() {
   language = language === 'ru' ? 'en' : 'ru';
   applyLanguage();
+  for (const listener of listeners)
+    listener(language);
 }

@@ -9,7 +9,7 @@
 // them. GPX and KML are read by togeojson.
 
 import { mapToSheetDatum, theCore, toDegrees, unpack, wgs84ToSheetDatum } from './core.js';
-import { t } from './i18n.js';
+import { plural, t } from './i18n.js';
 
 const MostHighlighted = 3000;  // sheets highlighted at one scale, at most
 
@@ -60,10 +60,6 @@ function download(name, type, data) {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
-function csvField(text) {
-  return /[",\r\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
-}
-
 // A longitude moved by whole turns to within half a turn of `near`.
 function onTurnNear(lng, near) {
   return lng + Math.round((near - lng) / 360) * 360;
@@ -79,6 +75,144 @@ export function shortWay(latlngs) {
   return drawn;
 }
 
+// Parts of one file (each an array of rings of [lat, lng]) laid on the turns
+// of the world that keep them together: as they are, or with the parts west
+// of Greenwich a turn east, whichever spans fewer degrees of longitude. A
+// shape split at the 180th meridian is then drawn whole. Changes them in place.
+export function placeBeside(partList) {
+  const middle = (part) => {
+    let west = Infinity, east = -Infinity;
+    for (const [, lng] of part[0]) { west = Math.min(west, lng); east = Math.max(east, lng); }
+    return (west + east) / 2;
+  };
+  const span = (moved) => {
+    let west = Infinity, east = -Infinity;
+    for (const part of partList) {
+      const turn = moved && middle(part) < 0 ? 360 : 0;
+      for (const ring of part)
+        for (const [, lng] of ring) { west = Math.min(west, lng + turn); east = Math.max(east, lng + turn); }
+    }
+    return east - west;
+  };
+  if (!partList.length || span(true) >= span(false))
+    return;
+  for (const part of partList)
+    if (middle(part) < 0)
+      for (const ring of part)
+        for (const p of ring) p[1] += 360;
+}
+
+// The choice's own thread (choice-worker.js): call(op, fields) answers with
+// the worker's result, a promise.
+class ChoiceWorker {
+  constructor() {
+    this.worker = new Worker(new URL('./choice-worker.js', import.meta.url));
+    this.next = 1;
+    this.waiting = new Map();
+    this.worker.onmessage = ({ data }) => {
+      const done = this.waiting.get(data.id);
+      this.waiting.delete(data.id);
+      if (done) done(data.result);
+    };
+    this.worker.onerror = (event) => {
+      for (const done of this.waiting.values()) done({ error: event.message || 'worker failed' });
+      this.waiting.clear();
+    };
+  }
+
+  call(op, fields = {}) {
+    const id = this.next++;
+    return new Promise((resolve) => {
+      this.waiting.set(id, resolve);
+      this.worker.postMessage({ id, op, ...fields });
+    });
+  }
+}
+
+// Lines of the list drawn as it scrolls: only the rows in sight are in the
+// page, their names asked of the worker a page at a time.
+const RowHeight = 22;
+const NamesPage = 500;
+// Browsers lay out no element much taller than 33 million pixels: a longer
+// list scrolls through a shorter height in proportion.
+const MostListPixels = 8_000_000;
+
+class SheetList {
+  constructor(container, fetchPage) {
+    this.container = container;
+    this.fetchPage = fetchPage;  // (start, count) => promise of names
+    this.total = 0;
+    this.pages = new Map();
+    this.generation = 0;
+    this.scroller = document.createElement('div');
+    this.scroller.className = 'sheet-list';
+    this.scroller.tabIndex = 0;
+    this.scroller.setAttribute('role', 'list');
+    this.spacer = document.createElement('div');
+    this.spacer.className = 'sheet-list-spacer';
+    this.scroller.append(this.spacer);
+    this.scroller.addEventListener('scroll', () => this.draw());
+    container.append(this.scroller);
+  }
+
+  show(total, label) {
+    ++this.generation;
+    this.total = total;
+    this.pages.clear();
+    this.scroller.setAttribute('aria-label', label);
+    this.spacer.style.height = `${Math.min(total * RowHeight, MostListPixels)}px`;
+    this.scroller.scrollTop = 0;
+    this.scroller.hidden = total === 0;
+    this.draw();
+  }
+
+  page(index) {
+    if (!this.pages.has(index)) {
+      const generation = this.generation;
+      const promise = this.fetchPage(index * NamesPage, NamesPage).then((names) => {
+        if (generation === this.generation) {
+          this.pages.set(index, names);
+          this.draw();
+        }
+        return names;
+      });
+      this.pages.set(index, promise);
+    }
+    return this.pages.get(index);
+  }
+
+  // The rows in sight (and a few round them).
+  draw() {
+    const height = this.scroller.clientHeight || 10 * RowHeight;
+    const top = this.scroller.scrollTop;
+    // The row at the top of the view (fractional) and where rows are laid.
+    let at = top / RowHeight;
+    if (this.total * RowHeight > MostListPixels) {
+      const inSight = height / RowHeight;
+      at = top / Math.max(1, MostListPixels - height) * Math.max(0, this.total - inSight);
+    }
+    const place = (i) => top + (i - at) * RowHeight;
+    const first = Math.max(0, Math.floor(at) - 5);
+    const last = Math.min(this.total, Math.ceil(at + height / RowHeight) + 5);
+    const rows = [];
+    for (let i = first; i < last; ++i) {
+      const names = this.page(Math.floor(i / NamesPage));
+      const row = document.createElement('div');
+      row.className = 'sheet-row';
+      row.setAttribute('role', 'listitem');
+      row.style.top = `${place(i)}px`;
+      row.textContent = Array.isArray(names) ? names[i % NamesPage] ?? '' : '…';
+      rows.push(row);
+    }
+    this.spacer.replaceChildren(...rows);
+  }
+
+  // The names in sight, for tests.
+  visible() {
+    return [...this.spacer.children].map((row) => row.textContent);
+  }
+}
+
 export class SelectionPanel {
   // `controls`: the panel's elements (scales, issued, southMark, sphere, list);
   // `say(text, isError)` reports to the user.
@@ -87,10 +221,23 @@ export class SelectionPanel {
     this.controls = controls;
     this.say = say;
     this.items = [];  // {kind, rings: arrays of arc-seconds lat, lon, lat...}
+    this.unshifted = false;  // a drawn position outside every transformation
     this.layers = L.featureGroup().addTo(map);
     this.highlight = L.featureGroup().addTo(map);
-    this.choice = null;
+    this.worker = new ChoiceWorker();
     this.highlighted = null;
+    this.counts = [];
+    this.busy = Promise.resolve();
+    this.generation = 0;
+    const list = controls.list;
+    this.summary = document.createElement('div');
+    this.summary.className = 'scale-counts';
+    this.listTitle = document.createElement('h3');
+    this.listTitle.className = 'list-title';
+    this.drawnNote = document.createElement('p');
+    this.drawnNote.className = 'note';
+    list.append(this.summary, this.drawnNote, this.listTitle);
+    this.list = new SheetList(list, (start, count) => this.names(this.highlighted, start, count));
     this.rebuild();
   }
 
@@ -107,57 +254,79 @@ export class SelectionPanel {
       .filter((box) => box.checked).map((box) => Number(box.value));
   }
 
+  options() {
+    return { scales: this.chosenScales(), issued: this.controls.issued.checked,
+             southMark: this.controls.southMark.checked };
+  }
+
+  // Work on the choice, one step after another; settled() waits for all.
+  queue(step) {
+    this.busy = this.busy.then(step, step);
+    return this.busy;
+  }
+
+  settled() {
+    return this.busy;
+  }
+
   // A new choice of the scales asked for, with every item in it.
   rebuild() {
-    if (this.choice)
-      this.choice.delete();
-    this.choice = new (theCore().Selection)(this.scaleMask(), false, this.controls.sphere.checked);
-    for (const item of this.items)
-      this.addToChoice(item);
-    this.render();
+    return this.queue(async () => {
+      this.working(true);
+      const { errors, counts, error } = await this.worker.call('rebuild',
+        { mask: this.scaleMask(), sphere: this.controls.sphere.checked, items: this.items,
+          ...this.options() });
+      if (error) this.say(error, true);
+      else if (errors && Object.keys(errors).length) this.say(Object.values(errors)[0], true);
+      this.counts = counts || [];
+      await this.show();
+    });
   }
 
-  addToChoice(item) {
-    const rings = item.rings.map((ring) => Float64Array.from(ring));
-    const result = item.kind === 'point' ? this.choice.addPoint(rings[0][0], rings[0][1])
-                 : item.kind === 'route' ? this.choice.addRoute(rings[0])
-                 : this.choice.addArea(rings);
-    return result && result.error ? result.error : null;
-  }
-
-  // Adds an item and draws it; returns an error or null.
+  // Adds an item and draws it; resolves to an error or null.
   add(item, latlngs) {
-    const error = this.addToChoice(item);
-    if (error)
-      return error;
-    this.items.push(item);
-    const style = { color: '#6a1b9a', weight: 3, interactive: false };
-    if (item.kind === 'point')
-      L.circleMarker(latlngs[0][0], { ...style, radius: 5 }).addTo(this.layers);
-    else if (item.kind === 'route')
-      L.polyline(shortWay(latlngs[0]), style).addTo(this.layers);
-    else
-      L.polygon(latlngs, { ...style, fillOpacity: 0.1 }).addTo(this.layers);
-    return null;
+    return this.queue(async () => {
+      this.working(true);
+      const { error, counts } = await this.worker.call('add', { item, ...this.options() });
+      if (error) {
+        this.working(false);
+        return error;
+      }
+      this.counts = counts;
+      this.items.push(item);
+      const style = { color: '#6a1b9a', weight: 3, interactive: false };
+      if (item.kind === 'point')
+        L.circleMarker(latlngs[0][0], { ...style, radius: 5 }).addTo(this.layers);
+      else if (item.kind === 'route')
+        L.polyline(shortWay(latlngs[0]), style).addTo(this.layers);
+      else
+        L.polygon(latlngs, { ...style, fillOpacity: 0.1 }).addTo(this.layers);
+      return null;
+    });
   }
 
   // A route or an area drawn on the map (Leaflet's latlngs, degrees).
-  addDrawn(kind, latlngs) {
+  async addDrawn(kind, latlngs) {
     const ring = [];
+    let shifted = true;
     for (const p of latlngs) {
       const q = mapToSheetDatum(p.lat, p.lng);
       ring.push(q.lat, q.lon);
+      shifted &&= q.shifted;
     }
-    const error = this.add({ kind, rings: [ring] }, [latlngs.map((p) => [p.lat, p.lng])]);
+    const error = await this.add({ kind, rings: [ring] }, [latlngs.map((p) => [p.lat, p.lng])]);
     if (error)
       this.say(error, true);
-    this.render();
+    else if (!shifted)
+      this.unshifted = true;
+    await this.render();
   }
 
-  // A file's features; returns the number taken.
-  addGeoJson(geojson) {
-    let taken = 0;
+  // A file's features; resolves to the number taken and the errors.
+  async addGeoJson(geojson) {
+    const taken = [];
     const errors = [];
+    const found = [];
     for (const feature of features(geojson)) {
       for (const part of parts(feature.geometry)) {
         const rings = [];
@@ -175,79 +344,131 @@ export class SelectionPanel {
           rings.push(Array.from(shifted));
           latlngs.push(ring.map(([lon, lat]) => [lat, lon]));
         }
-        if (!rings.length)
-          continue;
-        const error = this.add({ kind: part.kind, rings }, latlngs);
-        if (error)
-          errors.push(error);
-        else
-          ++taken;
+        if (rings.length)
+          found.push({ item: { kind: part.kind, rings }, latlngs });
       }
     }
-    this.render();
-    return { taken, errors };
+    // Parts split at the 180th meridian (as RFC 7946 and Natural Earth write
+    // them) are drawn side by side, not a turn of the world apart.
+    placeBeside(found.map((f) => f.latlngs));
+    for (const { item, latlngs } of found) {
+      const error = await this.add(item, latlngs);
+      if (error)
+        errors.push(error);
+      else
+        taken.push(item);
+    }
+    await this.render();
+    return { taken: taken.length, errors };
   }
 
-  async addFile(file) {
+  // Reads a file; resolves to {name, taken, errors} or {name, failed}.
+  async readFile(file) {
     try {
       const geojson = readGeoJsonText(file.name, await file.text());
-      const { taken, errors } = this.addGeoJson(geojson);
-      if (errors.length)
-        this.say(`${file.name}: ${errors[0]}${errors.length > 1 ? ` (+${errors.length - 1})` : ''}`, true);
-      else
-        this.say(`${t('fileRead')} ${file.name}: ${taken} ${t('features')}`);
-      if (taken && this.layers.getBounds().isValid())
-        this.map.fitBounds(this.layers.getBounds(), { maxZoom: 14 });
+      return { name: file.name, ...(await this.addGeoJson(geojson)) };
     } catch (e) {
-      this.say(`${t('fileFailed')} ${file.name}: ${e.message}`, true);
+      return { name: file.name, failed: e.message };
     }
+  }
+
+  // Files dropped or chosen together: each file's outcome on its own line.
+  async addFiles(files) {
+    const outcomes = [];
+    for (const file of files)
+      outcomes.push(await this.readFile(file));
+    const lines = outcomes.map((o) => {
+      if (o.failed)
+        return `${t('fileFailed')} ${o.name}: ${o.failed}`;
+      if (o.errors.length)
+        return `${o.name}: ${o.errors[0]}${o.errors.length > 1 ? ` (+${o.errors.length - 1})` : ''}`;
+      return `${t('fileRead')} ${o.name}: ${plural(o.taken, 'features')}`;
+    });
+    this.say(lines.join('\n'), outcomes.some((o) => o.failed || o.errors.length));
+    if (outcomes.some((o) => o.taken) && this.layers.getBounds().isValid())
+      this.map.fitBounds(this.layers.getBounds(), { maxZoom: 14 });
+  }
+
+  addFile(file) {
+    return this.addFiles([file]);
   }
 
   clear() {
     this.items = [];
+    this.unshifted = false;
     this.layers.clearLayers();
-    this.rebuild();
+    return this.rebuild();
   }
 
-  sheetsOf(scale) {
-    return unpack(this.choice.sheets(scale, this.controls.issued.checked, this.controls.southMark.checked));
+  // Names start..start+count of `scale` (the panel's list).
+  async names(scale, start, count) {
+    const drawn = await this.worker.call('page', { scale, start, count, ...this.options() });
+    return drawn.error || drawn.names === '' ? [] : drawn.names.split('\n');
   }
 
-  // The list in the panel, and the sheets of one scale highlighted.
+  // Every chosen sheet of `scale`, as unpack() gives them.
+  async sheetsOf(scale) {
+    return unpack(await this.worker.call('page', { scale, start: 0, count: 2 ** 31, ...this.options() }));
+  }
+
+  // The counts again (as issued or single) and the panel drawn again.
   render() {
-    const list = this.controls.list;
-    list.replaceChildren();
+    return this.queue(async () => {
+      const { counts } = await this.worker.call('counts', this.options());
+      this.counts = counts || [];
+      await this.show();
+    });
+  }
+
+  working(on) {
+    this.controls.list.setAttribute('aria-busy', on ? 'true' : 'false');
+    if (on)
+      this.summary.textContent = t('counting');
+  }
+
+  // Counts per scale at once, the list of the highlighted scale drawn as it
+  // scrolls, and its sheets on the map where there are few enough.
+  async show() {
+    const generation = ++this.generation;
+    this.working(false);
     this.highlight.clearLayers();
-    if (this.choice.empty()) {
-      list.textContent = t('nothingChosen');
-      return;
-    }
+    this.drawnNote.textContent = '';
     const scales = theCore().scales();
     const chosen = this.chosenScales();
+    const total = this.counts.reduce((a, b) => a + b, 0);
+    if (!total) {
+      this.summary.textContent = t('nothingChosen');
+      this.listTitle.textContent = '';
+      this.list.show(0, '');
+      return;
+    }
     if (!chosen.includes(this.highlighted))
       this.highlighted = chosen[chosen.length - 1];
-    for (const scale of chosen) {
-      const drawn = this.sheetsOf(scale);
-      const block = document.createElement('div');
-      block.className = 'scale-block';
-      block.dataset.scale = scale;
-      const title = document.createElement('a');
-      title.href = '#';
+    const blocks = chosen.map((scale, i) => {
+      const title = document.createElement('button');
+      title.type = 'button';
       title.className = scale === this.highlighted ? 'scale-title highlighted' : 'scale-title';
-      title.textContent = `${scales[scale].title}: ${drawn.names.length} ${t('sheetsOf')}`;
-      title.addEventListener('click', (event) => {
-        event.preventDefault();
+      title.dataset.scale = scale;
+      title.setAttribute('aria-pressed', scale === this.highlighted ? 'true' : 'false');
+      title.textContent = `${scales[scale].title}: ${plural(this.counts[i], 'sheets')}`;
+      title.addEventListener('click', () => {
         this.highlighted = scale;
-        this.render();
+        this.show();
       });
-      const names = document.createElement('div');
-      names.className = 'names';
-      names.textContent = drawn.names.join(', ');
-      block.append(title, names);
-      list.append(block);
-      if (scale === this.highlighted && drawn.names.length <= MostHighlighted)
-        this.drawSheets(drawn);
+      return title;
+    });
+    this.summary.replaceChildren(...blocks);
+    const count = this.counts[chosen.indexOf(this.highlighted)];
+    const title = `${scales[this.highlighted].title}: ${plural(count, 'sheets')}`;
+    this.listTitle.textContent = title;
+    this.list.show(count, title);
+    if (count > MostHighlighted) {
+      this.drawnNote.textContent = t('tooManyToDraw').replace('{count}', String(MostHighlighted));
+      return;
     }
+    const drawn = await this.sheetsOf(this.highlighted);
+    if (generation === this.generation && !drawn.error)
+      this.drawSheets(drawn);
   }
 
   // Each sheet is drawn on the turn of the world nearest what chose it, so
@@ -265,67 +486,38 @@ export class SelectionPanel {
     }
   }
 
-  // The chosen sheets as rows: {scale, name, south, west, north, east (degrees
-  // as the core writes them, sheets' datum), corners (WGS 84 on the map)}.
-  rows() {
-    const core = theCore();
-    const scales = core.scales();
-    const rows = [];
-    for (const scale of this.chosenScales()) {
-      const drawn = this.sheetsOf(scale);
-      for (let i = 0; i < drawn.names.length; ++i) {
-        const b = drawn.bounds.subarray(4 * i, 4 * i + 4);
-        rows.push({ scale: scales[scale], name: drawn.names[i],
-                    edges: Array.from(b, (v) => core.degrees(v)),
-                    corners: drawn.corners.subarray(8 * i, 8 * i + 8) });
-      }
-    }
-    return rows;
+  async geoJson() {
+    return this.worker.call('geoJson', { ...this.options(), shifted: !this.unshifted });
   }
 
-  geoJson() {
-    const features = this.rows().map((row) => {
-      const ring = [];
-      for (let k = 0; k < 4; ++k)
-        ring.push([toDegrees(row.corners[2 * k + 1]), toDegrees(row.corners[2 * k])]);
-      ring.push(ring[0]);
-      const [south, west, north, east] = row.edges.map(Number);
-      return { type: 'Feature',
-               properties: { name: row.name, scale: row.scale.key, denominator: row.scale.denominator,
-                             south, west, north, east },
-               geometry: { type: 'Polygon', coordinates: [ring] } };
-    });
-    return JSON.stringify({ type: 'FeatureCollection', features });
+  async csv() {
+    return this.worker.call('csv', this.options());
   }
 
-  csv() {
-    const lines = ['scale,name,south,west,north,east'];
-    for (const row of this.rows())
-      lines.push([row.scale.key, csvField(row.name), ...row.edges].join(','));
-    return lines.join('\n') + '\n';
+  async listFile() {
+    return this.worker.call('listFile', this.options());
   }
 
-  listFile() {
-    return this.choice.listFile(true, this.controls.issued.checked, this.controls.southMark.checked);
-  }
-
-  downloadGeoJson() { download('sheets.geojson', 'application/geo+json', this.geoJson()); }
-  downloadCsv() { download('sheets.csv', 'text/csv;charset=utf-8', this.csv()); }
-  downloadList() { download('sheets.txt', 'text/plain;charset=windows-1251', this.listFile()); }
+  async downloadGeoJson() { download('sheets.geojson', 'application/geo+json', await this.geoJson()); }
+  async downloadCsv() { download('sheets.csv', 'text/csv;charset=utf-8', await this.csv()); }
+  async downloadList() { download('sheets.txt', 'text/plain;charset=windows-1251', await this.listFile()); }
 }
 
 // Drawing a route or an area: clicks add vertices, a double click or
-// finish() ends it, cancel() (Esc) drops it.
+// finish() ends it, cancel() (Esc) drops it; ended() is called either way.
 export class Drawing {
-  constructor(map, done) {
+  constructor(map, done, ended = () => {}) {
     this.map = map;
     this.done = done;
+    this.ended = ended;
     this.kind = null;
     this.points = [];
     this.line = null;
     map.on('click', (event) => this.click(event));
     map.on('dblclick', (event) => { if (this.kind) { L.DomEvent.stop(event); this.finish(); } });
-    document.addEventListener('keydown', (event) => { if (event.key === 'Escape') this.cancel(); });
+    document.addEventListener('keydown', (event) => {
+      if (event.key === 'Escape' && this.kind) this.cancel();
+    });
   }
 
   active() {
@@ -333,7 +525,7 @@ export class Drawing {
   }
 
   start(kind) {
-    this.cancel();
+    this.stop();
     this.kind = kind;
     this.map.doubleClickZoom.disable();
     this.map.getContainer().classList.add('drawing');
@@ -354,14 +546,32 @@ export class Drawing {
       this.line.setLatLngs(this.points);
   }
 
+  // Vertices still wanted before the drawing can end (an area needs three).
+  missing() {
+    return Math.max(0, (this.kind === 'area' ? 3 : 1) - this.points.length);
+  }
+
+  // Ends the drawing and hands it over; false (and drawing goes on) while
+  // vertices are missing.
   finish() {
+    if (!this.kind)
+      return true;
+    if (this.missing())
+      return false;
     const { kind, points } = this;
     this.cancel();
-    if (kind && points.length >= (kind === 'area' ? 3 : 1))
-      this.done(kind, points);
+    this.done(kind, points);
+    return true;
   }
 
   cancel() {
+    const was = this.kind !== null;
+    this.stop();
+    if (was)
+      this.ended();
+  }
+
+  stop() {
     if (this.line)
       this.line.remove();
     this.line = null;
