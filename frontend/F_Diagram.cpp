@@ -14,13 +14,16 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QSettings>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
+#include "CoordinateReader.h"
 #include "Crs.h"
+#include "IssuedSheets.h"
 #include "SheetGrid.h"
 #include "diagram/DiagramStyle.h"
 #include "diagram/Graticule.h"
@@ -46,6 +49,12 @@ constexpr double PictureLimit = 6000;     // pixels, the longer side of a pictur
 // Pages are laid out in screen pixels (see DiagramStyle.h); PDF is vector,
 // so this is only the unit of its coordinates.
 constexpr int PageResolution = 96;
+
+// What an empty map shows: the sheets' home, from the Baltic to the Urals
+// (scene: x = longitude, y = -latitude, arc-seconds).
+constexpr double EmptyViewLatitude = 55 * sheetpick::ArcSecondsPerDegree;
+constexpr QRectF EmptyView(QPointF(20 * sheetpick::ArcSecondsPerDegree, -70 * sheetpick::ArcSecondsPerDegree),
+                           QPointF(60 * sheetpick::ArcSecondsPerDegree, -40 * sheetpick::ArcSecondsPerDegree));
 
 [[noreturn]] void CannotWrite(const QString& fileName) {
     throw std::runtime_error(
@@ -179,6 +188,7 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
                     AddInput(closed ? map::DrawnPolygon(vertices) : map::DrawnRoute(vertices));
                 });
             });
+    ui->lst_Sheets->setUniformItemSizes(true);  // laid out at once however long
     ui->splitter->setStretchFactor(0, 1);
     ui->layout_Window->setStretchFactor(ui->splitter, 1);  // the map takes the height
     const auto showBaseMap = [this](bool shown) {
@@ -249,11 +259,18 @@ void F_Diagram::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
         const QSettings settings = AppSettings();
-        restoreGeometry(settings.value(QStringLiteral("map/geometry")).toByteArray());
+        const bool before =
+            restoreGeometry(settings.value(QStringLiteral("map/geometry")).toByteArray());
         if (ui->le_Find->text().isEmpty())
             ui->le_Find->setText(settings.value(QStringLiteral("map/lastSheet")).toString());
         resize(size().boundedTo(RoomOnScreen(this)));
-        MoveOntoScreen(this);
+        // The first time, beside the main window rather than over it, where
+        // the screen has room.
+        const QRect screen = this->screen()->availableGeometry();
+        if (!before && parentWidget())
+            move(parentWidget()->window()->frameGeometry().topRight() + QPoint(8, 0));
+        if (before || !parentWidget() || !screen.contains(frameGeometry()))
+            MoveOntoScreen(this);
     }
     QWidget::showEvent(event);
 }
@@ -297,7 +314,7 @@ void F_Diagram::Refresh() {
 
 void F_Diagram::cb_ScaleChange() {
     if (!refreshing_)
-        Draw(true);
+        Draw(false);
 }
 
 void F_Diagram::Draw(bool fit) {
@@ -306,10 +323,15 @@ void F_Diagram::Draw(bool fit) {
                          inputsRevision_ != shownRevision_ || Options() != shownOptions_;
     if (!changed && !fit)
         return;
-    // Only a new drawing (or the Fit command) moves the view: switching how
-    // names are written leaves it where it is.
-    const bool refit = fit || requests != shownRequests_ || Scale() != shownScale_ ||
-                       inputsRevision_ != shownRevision_;
+    // A new drawing moves the view only where the view does not hold it (or
+    // held nothing): a shape drawn, a file opened or a finer scale chosen
+    // inside it leave it where the user put it. Switching how names are
+    // written never moves it; the Fit command always does.
+    const bool redrawn = requests != shownRequests_ || Scale() != shownScale_ ||
+                         inputsRevision_ != shownRevision_;
+    const QRectF before = diagram_.Extent();
+    const QRectF inView =
+        ui->view->mapToScene(ui->view->viewport()->rect()).boundingRect();
     if (changed) {
         if (found_ && found_->First.Scale() != Scale())
             found_.reset();
@@ -323,11 +345,17 @@ void F_Diagram::Draw(bool fit) {
         shownOptions_ = Options();
         ui->lst_Sheets->blockSignals(true);
         ui->lst_Sheets->clear();
-        for (const QString& name : diagram_.ChosenNames())
-            ui->lst_Sheets->addItem(name);
+        ui->lst_Sheets->addItems(
+            QStringList(diagram_.ChosenNames().begin(), diagram_.ChosenNames().end()));
         ui->lst_Sheets->blockSignals(false);
     }
-    if (refit)
+    // What the drawing gained lies in what it held or what is in view.
+    const QRectF now = diagram_.Extent();
+    const bool gainedOutOfView = !now.isEmpty() && !before.united(inView).contains(now);
+    const bool refit = fit || (redrawn && (before.isEmpty() || gainedOutOfView));
+    if (refit && diagram_.Extent().isEmpty())
+        ui->view->Fit(EmptyView, std::cos(EmptyViewLatitude / diagram::SecondsPerRadian));
+    else if (refit)
         ui->view->Fit(diagram_.Extent(), diagram_.Aspect());
     else
         FitLabelsToView();
@@ -375,12 +403,12 @@ void F_Diagram::AddInput(map::MapInput input) {
 }
 
 void F_Diagram::OpenFile(const QString& fileName) {
-    QStringList problems;
+    QStringList problems, notes;
     std::vector<map::MapInput> read;
     try {
         read = map::ReopenSelection(fileName);
     } catch (const std::runtime_error&) {  // not a saved selection: any vector file
-        read = map::ReadFile(fileName, &problems);
+        read = map::ReadFile(fileName, &problems, &notes);
     }
     // The choice checks every coordinate: a file it refuses adds nothing.
     sheetpick::Choice check({.Scales = sheetpick::ScaleSet{1}});
@@ -395,8 +423,9 @@ void F_Diagram::OpenFile(const QString& fileName) {
     for (auto& input : read)
         inputs_.push_back(std::move(input));
     ++inputsRevision_;
-    filesNote_ = problems.isEmpty() ? QString()
-                                    : QStringLiteral("пропущено объектов: %1").arg(problems.size());
+    if (!problems.isEmpty())
+        notes.prepend(QStringLiteral("пропущено объектов: %1").arg(problems.size()));
+    filesNote_ = notes.join(QStringLiteral("; "));
     Draw(false);
 }
 
@@ -408,7 +437,25 @@ void F_Diagram::ClearInputs() {
 }
 
 void F_Diagram::FindSheet(const QString& name) {
-    const sheetpick::IssuedSheet sheet = map::FindSheet(name);
+    // A sheet's name, or a place (in SK-42, as everything on the map): its
+    // sheet at the scale shown, as issued when they are shown so.
+    sheetpick::IssuedSheet sheet;
+    try {
+        sheet = map::FindSheet(name);
+    } catch (const std::runtime_error& notAName) {
+        const std::string typed = name.trimmed().toStdString();
+        sheetpick::Request place;
+        try {
+            place = sheetpick::ReadRequest(sheetpick::RequestText(typed), {});
+        } catch (const sheetpick::ReadError&) {
+            throw notAName;
+        }
+        if (place.Ends != 1 || std::fabs(place.Lat[0]) > sheetpick::QuarterTurn)
+            throw notAName;
+        const sheetpick::SheetId at =
+            sheetpick::SheetId::Containing(Scale(), place.Lat[0], place.Lon[0]);
+        sheet = Options().Issued ? sheetpick::IssuedSheetOf(at) : sheetpick::IssuedSheet{at, 1};
+    }
     found_ = sheet;
     if (Scale() != sheet.First.Scale())
         SetScale(sheet.First.Scale());  // draws anew
@@ -492,12 +539,13 @@ void F_Diagram::bb_ClearInputsClick() {
 
 void F_Diagram::FitLabelsToView() {
     const QTransform sceneToDevice = ui->view->viewportTransform();
-    diagram_.FitLabels(sceneToDevice, diagram::GraticuleLabelBoxes(
-                                          sceneToDevice, QRectF(ui->view->viewport()->rect())));
+    const QRectF viewport(ui->view->viewport()->rect());
+    diagram_.FitLabels(sceneToDevice, diagram::GraticuleLabelBoxes(sceneToDevice, viewport),
+                       viewport);
 }
 
 void F_Diagram::bb_FitClick() {
-    ui->view->Fit(diagram_.Extent(), diagram_.Aspect());
+    Draw(true);
 }
 
 void F_Diagram::bb_CloseClick() {

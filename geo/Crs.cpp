@@ -1,78 +1,18 @@
 #include "Crs.h"
 
-#include <ogr_spatialref.h>
 #include <proj.h>
 
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <utility>
 #include <vector>
 
-#include "QuietGdal.h"
 #include "SheetGrid.h"
 
 namespace sheetpick::geo {
-
-namespace {
-
-// The text of a CRS file (a shapefile's .prj, a WKT or PROJ string saved to
-// a file): only an existing regular file, by its plain path, and never more
-// than MaxCrsFileSize bytes. Empty when `definition` names no such file.
-constexpr std::streamsize MaxCrsFileSize = 64 * 1024;
-
-std::string CrsFileText(const std::string& definition) {
-    std::error_code error;
-    if (definition.find(':') != std::string::npos || definition.find('[') != std::string::npos ||
-        definition.find('+') != std::string::npos ||
-        !std::filesystem::is_regular_file(definition, error))
-        return {};
-    std::ifstream in(definition, std::ios::binary);
-    std::string text(static_cast<size_t>(MaxCrsFileSize) + 1, '\0');
-    in.read(text.data(), MaxCrsFileSize + 1);
-    if (in.gcount() > MaxCrsFileSize)
-        throw GeoError("CRS file " + definition + " is longer than " +
-                       std::to_string(MaxCrsFileSize) + " bytes");
-    text.resize(static_cast<size_t>(in.gcount()));
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.pop_back();
-    return text;
-}
-
-}  // namespace
-
-std::string ResolveCrs(const std::string& definition) {
-    QuietGdal quiet;
-    OGRSpatialReference srs;
-    const char* const options[] = {"ALLOW_NETWORK_ACCESS=NO", "ALLOW_FILE_ACCESS=NO", nullptr};
-    const std::string fromFile = CrsFileText(definition);
-    const std::string& given = fromFile.empty() ? definition : fromFile;
-    if (given.empty() || srs.SetFromUserInput(given.c_str(), options) != OGRERR_NONE)
-        throw GeoError("unknown CRS \"" + definition + "\"" +
-                       (fromFile.empty() ? std::string() : " (the file holds no CRS GDAL reads)"));
-    char* wkt = nullptr;
-    const char* const wktOptions[] = {"FORMAT=WKT2_2019", nullptr};
-    if (srs.exportToWkt(&wkt, wktOptions) != OGRERR_NONE || wkt == nullptr) {
-        CPLFree(wkt);
-        throw GeoError("CRS \"" + definition + "\" cannot be written as WKT");
-    }
-    std::string text = wkt;
-    CPLFree(wkt);
-    return text;
-}
-
-std::string ResolveSheetCrs(const std::string& definition) {
-    std::string wkt = ResolveCrs(definition);
-    OGRSpatialReference srs;
-    if (srs.importFromWkt(wkt.c_str()) != OGRERR_NONE || !srs.IsGeographic())
-        throw GeoError("the sheets' CRS must be geographic (latitude and longitude); \"" +
-                       definition + "\" is not");
-    return wkt;
-}
 
 namespace {
 
@@ -93,6 +33,9 @@ struct CrsFacts {
     bool NorthFirst = false;
     std::string Name;
     Zone Band;
+    // A geographic CRS's longitude unit and prime meridian, in degrees.
+    double DegreesPerUnit = 1;
+    double PrimeMeridian = 0;
 };
 
 // How far the band of a zone reaches from its central meridian: half of 6
@@ -169,6 +112,20 @@ CrsFacts FactsOf(PJ_CONTEXT* ctx, PJ* crs) {
             facts.NorthFirst =
                 std::strcmp(direction, "north") == 0 || std::strcmp(direction, "south") == 0;
         facts.Band = ZoneOf(ctx, base);
+        double toRadians = 0;
+        if (facts.Geographic && cs &&
+            proj_cs_get_axis_info(ctx, cs.get(), 0, nullptr, nullptr, nullptr, &toRadians, nullptr,
+                                  nullptr, nullptr) &&
+            toRadians > 0)
+            facts.DegreesPerUnit = toRadians * 180 / M_PI;
+        if (facts.Geographic) {
+            Pj meridian(proj_get_prime_meridian(ctx, base));
+            double longitude = 0, unitToRadians = 0;
+            if (meridian && proj_prime_meridian_get_parameters(ctx, meridian.get(), &longitude,
+                                                               &unitToRadians, nullptr) &&
+                unitToRadians > 0)
+                facts.PrimeMeridian = longitude * unitToRadians * 180 / M_PI;
+        }
     }
     return facts;
 }
@@ -249,6 +206,34 @@ void NoteZone(const CrsFacts& crs, double lon, bool& said, std::vector<Notice>& 
 }
 
 }  // namespace
+
+std::string CrsWkt(const std::string& definition) {
+    PJ_CONTEXT* ctx = proj_context_create();
+    if (!ctx)
+        throw std::bad_alloc();
+    proj_log_level(ctx, PJ_LOG_NONE);
+    proj_context_set_enable_network(ctx, 0);
+    std::string text;
+    {
+        // A PROJ string names a CRS only with +type=crs.
+        const bool projString = definition.find("+proj=") != std::string::npos &&
+                                definition.find("+type=crs") == std::string::npos;
+        Pj crs(proj_create(ctx, projString ? (definition + " +type=crs").c_str()
+                                           : definition.c_str()));
+        const PJ_TYPE type = crs ? proj_get_type(crs.get()) : PJ_TYPE_UNKNOWN;
+        const bool isCrs = type == PJ_TYPE_GEOGRAPHIC_2D_CRS || type == PJ_TYPE_GEOGRAPHIC_3D_CRS ||
+                           type == PJ_TYPE_GEOCENTRIC_CRS || type == PJ_TYPE_PROJECTED_CRS ||
+                           type == PJ_TYPE_COMPOUND_CRS || type == PJ_TYPE_BOUND_CRS ||
+                           type == PJ_TYPE_GEODETIC_CRS || type == PJ_TYPE_OTHER_CRS;
+        const char* wkt = isCrs ? proj_as_wkt(ctx, crs.get(), PJ_WKT2_2019, nullptr) : nullptr;
+        if (wkt)
+            text = wkt;
+    }
+    proj_context_destroy(ctx);
+    if (text.empty())
+        throw GeoError("unknown CRS \"" + definition + "\"");
+    return text;
+}
 
 // One of the operations PROJ may use, and where.
 struct Candidate {
@@ -357,6 +342,12 @@ std::string CrsTransform::SourceName() const {
 std::string CrsTransform::TargetName() const {
     return state_->Target.Name;
 }
+double CrsTransform::SourceDegreesPerUnit() const {
+    return state_->Source.DegreesPerUnit;
+}
+double CrsTransform::SourcePrimeMeridian() const {
+    return state_->Source.PrimeMeridian;
+}
 std::string CrsTransform::LastOperation() const {
     return state_->Last;
 }
@@ -455,9 +446,6 @@ std::vector<std::array<double, 2>> Outline(CrsTransform& transform, double south
     ring.push_back(ring.front());
     return ring;
 }
-
-TypedCoordinates::TypedCoordinates(const std::string& fromCrs, const std::string& sheetCrs)
-    : transform_(ResolveCrs(fromCrs), ResolveSheetCrs(sheetCrs)) {}
 
 LatLon TypedCoordinates::FromLatLon(double latSeconds, double lonSeconds) {
     const auto [lon, lat] =

@@ -38,7 +38,8 @@ inline constexpr double ZoneOverlapDegrees = 0.5;
 // by a ballpark transformation (no datum shift known), lying past the overlap
 // of a projection's zone, or read from a layer that states no CRS.
 struct Notice {
-    enum Kind { Ballpark, PastZone, NoCrs, KindCount } What;
+    // Offline: a file asked for a URL, which was not fetched.
+    enum Kind { Ballpark, PastZone, NoCrs, Offline, KindCount } What;
     std::string Text;
 };
 
@@ -51,6 +52,10 @@ std::string ResolveCrs(const std::string& definition);
 // The same for the sheets' CRS, which must be geographic (latitude and
 // longitude); throws GeoError for one that is not.
 std::string ResolveSheetCrs(const std::string& definition);
+
+// The same through PROJ alone, for a definition that is no file: an
+// authority code, WKT or a PROJ string. Throws GeoError as ResolveCrs does.
+std::string CrsWkt(const std::string& definition);
 
 // A transformation from one CRS to another, chosen by PROJ (the best it has on
 // this machine; grid downloads stay off). Not for use by two threads at once.
@@ -74,6 +79,10 @@ public:
     bool SourceNorthFirst() const;
     bool TargetNorthFirst() const;
     std::string SourceName() const;
+    // A geographic source's longitude unit and prime meridian, in degrees
+    // (1 and 0 for any other).
+    double SourceDegreesPerUnit() const;
+    double SourcePrimeMeridian() const;
     std::string TargetName() const;
 
     // What to tell the user since the last call, each kind once per transform.

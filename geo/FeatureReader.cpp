@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "InputSafety.h"
 #include "QuietGdal.h"
 #include "SheetGrid.h"
 
@@ -55,22 +56,6 @@ size_t VertexCount(const OGRGeometry& g) {
             }
             return 0;
     }
-}
-
-// Every vector driver but the virtual one, whose files may point GDAL at any
-// other file or at the network: an input file is read as what it is.
-const std::vector<std::string>& AllowedDrivers() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> list;
-        GDALDriverManager* manager = GetGDALDriverManager();
-        for (int i = 0; i < manager->GetDriverCount(); ++i) {
-            GDALDriver* d = manager->GetDriver(i);
-            if (d->GetMetadataItem(GDAL_DCAP_VECTOR) && !EQUAL(d->GetDescription(), "OGR_VRT"))
-                list.push_back(d->GetDescription());
-        }
-        return list;
-    }();
-    return names;
 }
 
 // A .zip or .kmz file, read through GDAL's zip support.
@@ -126,24 +111,6 @@ std::string InZip(const std::string& zip, const char* const* allowed) {
     return found.empty() ? std::string() : found[0];
 }
 
-// The VirtualOGR tables of an SQLite database or GeoPackage, which read
-// another file (any file, or the network) as GDAL opens it: not read, as the
-// virtual format is not.
-std::map<std::string, std::string> VirtualTables(GDALDataset& data, const std::string& driver) {
-    std::map<std::string, std::string> tables;
-    if (driver != "SQLite" && driver != "GPKG")
-        return tables;
-    OGRLayer* found = data.ExecuteSQL(
-        "SELECT name FROM sqlite_master WHERE sql LIKE '%VirtualOGR%'", nullptr, nullptr);
-    if (!found)
-        return tables;
-    for (auto& row : *found)
-        tables[row->GetFieldAsString(0)] =
-            "a VirtualOGR table, which would read another file: not read";
-    data.ReleaseResultSet(found);
-    return tables;
-}
-
 }  // namespace
 
 struct FeatureSource::State {
@@ -153,10 +120,20 @@ struct FeatureSource::State {
     std::string FallbackWkt;
     std::unique_ptr<GDALDataset, DatasetCloser> Dataset;
     std::string Last;
-    // Layers not read, with the reason: GDAL could not read their definition,
-    // or they are VirtualOGR tables.
+    // Layers not read, with the reason: GDAL could not read their definition.
     std::map<std::string, std::string> Unopened;
+    // The URLs the file asked for while it was opened, not fetched.
+    std::vector<std::string> Refused;
     bool Said[Notice::KindCount] = {};
+    // Tells of the URLs refused since the last call, with the next feature.
+    void NoteRefused(Feature& feature) {
+        for (const std::string& url : Refused)
+            Note({Notice::Offline, Path + " asks for " + url +
+                                       ", which is not fetched: input files are read without "
+                                       "the network"},
+                 feature);
+        Refused.clear();
+    }
     // Keeps a notice for the next feature, once a file for each kind.
     void Note(Notice notice, Feature& feature) {
         if (!Said[notice.What]) {
@@ -183,39 +160,32 @@ std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
     if (error || !(std::filesystem::is_regular_file(real, error) ||
                    std::filesystem::is_directory(real, error)))
         return nullptr;
-    std::vector<const char*> allowed;
-    for (const std::string& name : AllowedDrivers())
-        allowed.push_back(name.c_str());
-    allowed.push_back(nullptr);
+    const char* const* allowed = InputDrivers();
     QuietGdal quiet;
+    NetworkOff offline;
     std::string file = real.string();
     if (IsZip(file)) {
-        file = InZip(file, allowed.data());
+        file = InZip(file, allowed);
         if (file.empty())
             return nullptr;
     }
-    GDALDriverH driver =
-        GDALIdentifyDriverEx(file.c_str(), GDAL_OF_VECTOR, allowed.data(), nullptr);
+    GDALDriverH driver = GDALIdentifyDriverEx(file.c_str(), GDAL_OF_VECTOR, allowed, nullptr);
     if (!driver)
         return nullptr;
     const std::string driverName = GDALGetDriverShortName(driver);
-    // A CSV file's coordinate columns, by the names people give them.
-    const bool csv = driverName == "CSV";
-    const char* const csvOptions[] = {"X_POSSIBLE_NAMES=lon,long,longitude,lng,x,easting",
-                                      "Y_POSSIBLE_NAMES=lat,latitude,y,northing",
-                                      "GEOM_POSSIBLE_NAMES=wkt,geometry,geom,the_geom",
-                                      "KEEP_GEOM_COLUMNS=NO", nullptr};
+    if (driverName == "GPKG" || driverName == "SQLite") {
+        if (file.starts_with("/vsizip/"))
+            throw GeoError("a " + driverName + " database inside a zip file is not read; " +
+                           "unzip it and give the file inside");
+        CheckVirtualTables(file, driverName);
+    }
     state->Dataset.reset(GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
-                                           allowed.data(), csv ? csvOptions : nullptr, nullptr));
+                                           allowed, InputOpenOptions(driverName), nullptr));
     // A file GDAL knows but cannot read is no text either: GDAL's reason.
     if (!state->Dataset)
         throw GeoError("GDAL's " + driverName + " driver cannot read it" + GdalSays());
     bool anyGeometry = false;
-    state->Unopened = VirtualTables(*state->Dataset, driverName);
-    anyGeometry = !state->Unopened.empty();
     for (OGRLayer* layer : state->Dataset->GetLayers()) {
-        if (state->Unopened.contains(layer->GetName()))
-            continue;
         GdalFailures failures;
         const bool geometry = layer->GetLayerDefn()->GetGeomFieldCount() > 0;
         if (failures.Any())
@@ -224,6 +194,7 @@ std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
     }
     if (!anyGeometry)
         return nullptr;  // a table without coordinates: lines of text
+    state->Refused = offline.Refused();
     source->state_ = std::move(state);
     return source;
 }
@@ -378,6 +349,8 @@ std::string Place(const std::string& path, const std::string& layer) {
 
 void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
     State& s = *state_;
+    NetworkOff offline;
+    size_t refusedTaken = 0;
     std::vector<OGRLayer*> layers;
     if (s.Options.Layers.empty()) {
         // GPX lists each vertex of its routes and tracks again as points.
@@ -492,6 +465,7 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
             result.Areas.clear();
             result.Error.clear();
             result.Notices.clear();
+            s.NoteRefused(result);
             for (Notice& notice : layerNotices)
                 s.Note(std::move(notice), result);
             layerNotices.clear();
@@ -509,6 +483,9 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
                 result.Error =
                     Place(s.Path, layerName) + ", feature " + result.Id + ": " + e.what();
             }
+            for (; refusedTaken < offline.Refused().size(); ++refusedTaken)
+                s.Refused.push_back(offline.Refused()[refusedTaken]);
+            s.NoteRefused(result);
             s.Last = reader->LastOperation();
             for (Notice& notice : reader->TakeNotices()) {
                 notice.Text = Place(s.Path, layerName) + ": " + notice.Text;

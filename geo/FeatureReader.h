@@ -1,7 +1,8 @@
 #pragma once
-// Features in, geometry in the sheets' datum out: opens any vector dataset
-// GDAL recognises (GPX, KML/KMZ, GeoJSON, Shapefile, GeoPackage, FlatGeobuf,
-// CSV with coordinate columns, ...) by GDAL's own identification, and yields
+// Features in, geometry in the sheets' datum out: opens a vector dataset of
+// the formats the tools document (GPX, KML/KMZ, GeoJSON, Shapefile,
+// GeoPackage, FlatGeobuf, CSV with coordinate columns, MapInfo, DXF, GML,
+// SQLite, ODS, XLSX, file geodatabases) by GDAL's own identification, and yields
 // each feature of the chosen layers as points, routes and areas in arc-seconds
 // of the sheets' datum, transformed by PROJ from the layer's own CRS.
 
@@ -60,17 +61,23 @@ public:
     // open (a shapefile without its .shx, a damaged GeoPackage), and for an
     // archive that expands past MaxExpandedInput.
     // Only an existing file or folder is opened (never a URL, a /vsi path or
-    // a connection string), and never through GDAL's virtual format, whose
-    // files may point at other files or at the network. A local .zip or .kmz
-    // is read through GDAL's zip support: the archive itself, or the one GIS
-    // file inside it (several are refused: GeoError).
+    // a connection string), only by the drivers of those formats (never
+    // GDAL's virtual format or a web service, whose files point at other
+    // files or at the network), and the file is read without the network:
+    // what it asks for (a CRS by a link, a schema) is not fetched, and said
+    // once as a Notice::Offline. An SQLite database or GeoPackage holding a
+    // virtual table other than its own index is refused (GeoError): such a
+    // table may read any file of the machine. A local .zip or .kmz is read
+    // through GDAL's zip support: the archive itself, or the one GIS file
+    // inside it (several are refused, and so is a database: GeoError).
     // Throws GeoError for a CRS that cannot be resolved.
     static std::unique_ptr<FeatureSource> Open(const std::string& path, const ReadOptions& options);
     ~FeatureSource();
 
     std::string DriverName() const;
 
-    // Calls `sink` for every feature of the chosen layers, in order. A layer
+    // Calls `sink` for every feature of the chosen layers, in order, with the
+    // network off as while opening. A layer
     // that does not exist, or whose CRS PROJ cannot take to the sheets' datum,
     // gives one Feature with Error set and an empty Id; so does an error GDAL
     // reports while reading a layer, which ends that layer.

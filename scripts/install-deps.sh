@@ -6,12 +6,12 @@
 #   scripts/install-deps.sh --extras   everything, and clang for the fuzzers
 set -euo pipefail
 
-# The desktop program: the compiler, Qt 6 and, for its map window, GDAL and
-# PROJ (geo/).
+# The desktop program: the compiler, Qt 6 and, for its map window, GDAL,
+# PROJ and SQLite (geo/, which looks at an SQLite input before GDAL opens it).
 desktop_packages=(
   g++ make cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
-  libgdal-dev libproj-dev
+  libgdal-dev libproj-dev libsqlite3-dev
 )
 packages=(
   "${desktop_packages[@]}"

@@ -58,8 +58,11 @@ struct Grid {
 Grid GridFor(const QTransform& sceneToDevice, const QRectF& area) {
     const QRectF scene = sceneToDevice.inverted().mapRect(area);
     const double sx = std::fabs(sceneToDevice.m11()), sy = std::fabs(sceneToDevice.m22());
+    // Parallels from pole to pole only (the grid's last row reaches past it).
     return {Within(scene.left(), scene.right(), StepFor(sx, MinLongitudeGap)),
-            Within(scene.top(), scene.bottom(), StepFor(sy, MinLatitudeGap))};
+            Within(std::max<double>(scene.top(), -sheetpick::QuarterTurn),
+                   std::min<double>(scene.bottom(), sheetpick::QuarterTurn),
+                   StepFor(sy, MinLatitudeGap))};
 }
 
 }  // namespace

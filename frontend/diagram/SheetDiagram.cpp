@@ -7,6 +7,8 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
+#include <QFontMetricsF>
+#include <QStyleOptionGraphicsItem>
 #include <QPainterPath>
 #include <QPen>
 #include <algorithm>
@@ -57,24 +59,92 @@ ChosenLists ChosenSheets(int scale, const std::vector<TracedRequest>& requests,
 
 constexpr double PatchAlpha = 200;  // of the patch under a sheet's name, of 255
 
-// A sheet's name on a patch of its sheet's colour, so that a path under it
-// leaves it readable.
-class SheetLabel : public QGraphicsSimpleTextItem {
+}  // namespace
+
+// The sheets, neighbours first, the chosen ones over them and the selected
+// one on top; only those the view exposes are painted.
+class SheetDiagram::SheetsLayer : public QGraphicsItem {
 public:
-    SheetLabel(const QString& name, QColor patch) : QGraphicsSimpleTextItem(name), patch_(patch) {
-        patch_.setAlpha(PatchAlpha);
+    explicit SheetsLayer(const SheetDiagram& diagram) : diagram_(diagram) {
+        setFlag(ItemUsesExtendedStyleOption);
+        setData(KindKey, int(ItemKind::ChosenSheet));
     }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-               QWidget* widget) override {
-        painter->fillRect(boundingRect(), patch_);
-        QGraphicsSimpleTextItem::paint(painter, option, widget);
+    QRectF boundingRect() const override { return bounds_; }
+    void SetBounds(const QRectF& bounds) {
+        prepareGeometryChange();
+        bounds_ = bounds;
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
+        const QRectF exposed = option->exposedRect;
+        const auto& sheets = diagram_.sheets_;
+        // The exposed ones of [first, last), in one call.
+        std::vector<QRectF> shown;
+        const auto draw = [&](size_t first, size_t last) {
+            shown.clear();
+            for (size_t i = first; i < last; ++i)
+                if (sheets[i].Rect.intersects(exposed))
+                    shown.push_back(sheets[i].Rect);
+            painter->drawRects(shown.data(), int(shown.size()));
+        };
+        painter->setPen(NeighbourPen());
+        painter->setBrush(Qt::NoBrush);
+        draw(0, diagram_.firstChosen_);
+        painter->setPen(ChosenPen());
+        painter->setBrush(diagram_.translucent_ ? ChosenOverTilesBrush() : ChosenBrush());
+        draw(diagram_.firstChosen_, sheets.size());
+        if (diagram_.highlighted_ >= 0) {
+            painter->setPen(HighlightPen());
+            painter->setBrush(HighlightBrush());
+            painter->drawRect(diagram_.ChosenRect(diagram_.highlighted_));
+        }
     }
 
 private:
-    QColor patch_;
+    const SheetDiagram& diagram_;
+    QRectF bounds_;
 };
 
-}  // namespace
+// The names where FitLabels placed them, at their size in pixels, each on a
+// patch of its sheet's colour so that a path under it leaves it readable.
+class SheetDiagram::LabelsLayer : public QGraphicsItem {
+public:
+    explicit LabelsLayer(const SheetDiagram& diagram) : diagram_(diagram) {
+        setFlag(ItemUsesExtendedStyleOption);
+        setData(KindKey, int(ItemKind::Label));
+    }
+    QRectF boundingRect() const override { return bounds_; }
+    void SetBounds(const QRectF& bounds) {
+        prepareGeometryChange();
+        bounds_ = bounds;
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
+        const QRectF exposed = option->exposedRect;
+        const QTransform sceneToDevice = painter->worldTransform();
+        QColor chosenPatch = ChosenBrush().color(), neighbourPatch = Qt::white;
+        chosenPatch.setAlpha(PatchAlpha);
+        neighbourPatch.setAlpha(PatchAlpha);
+        painter->save();
+        painter->resetTransform();
+        painter->setFont(LabelFont());
+        const auto& sheets = diagram_.sheets_;
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            const auto& at = diagram_.labelAt_[i];
+            if (!at || !sheets[i].Rect.intersects(exposed))
+                continue;
+            const bool chosen = sheets[i].Chosen;
+            const QSizeF size = diagram_.LabelSize(i);
+            const QRectF box(sceneToDevice.map(*at) - QPointF(size.width(), size.height()) / 2, size);
+            painter->fillRect(box, chosen ? chosenPatch : neighbourPatch);
+            painter->setPen(chosen ? ChosenLabelColour() : NeighbourLabelColour());
+            painter->drawText(box, Qt::AlignCenter, sheets[i].Name);
+        }
+        painter->restore();
+    }
+
+private:
+    const SheetDiagram& diagram_;
+    QRectF bounds_;
+};
 
 QPointF ScenePoint(double lon, double lat, double centre) {
     return {Unwrapped(lon, centre), -lat};
@@ -82,6 +152,10 @@ QPointF ScenePoint(double lon, double lat, double centre) {
 
 SheetDiagram::SheetDiagram() {
     scene_.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    // A fixed scene, the whole earth twice over each way, so that adding
+    // items never grows it: each growth would index every item anew.
+    scene_.setSceneRect(-2 * sheetpick::FullTurn, -sheetpick::QuarterTurn, 4 * sheetpick::FullTurn,
+                        2 * sheetpick::QuarterTurn);
 }
 
 void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
@@ -89,12 +163,15 @@ void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
     const ChosenLists both = ChosenSheets(scale, requests, inputs);
     const std::vector<SheetId>& chosen = both.Single;
     scene_.clear();
+    sheetsLayer_ = nullptr;  // gone with the scene's items
+    labelsLayer_ = nullptr;
     sheets_.clear();
+    labelAt_.clear();
+    labelSizes_.clear();
     paths_.clear();
     marks_.clear();
     extent_ = {};
     chosen_ = neighbours_ = 0;
-    chosenItems_.clear();
     chosenNames_.clear();
     highlighted_ = -1;
     chosenSheets_ = both.Issued;
@@ -131,15 +208,33 @@ void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
             if (!taken.count(next))
                 ring.insert(next);
 
-    for (const SheetId& sheet : ring) {
-        AddSheet(SceneRect(sheet.Bounds()), map::WrittenName(sheet, options.SouthMark), false);
-        ++neighbours_;
-    }
+    sheets_.reserve(ring.size() + chosenSheets_.size());
+    for (const SheetId& sheet : ring)
+        sheets_.push_back(
+            {SceneRect(sheet.Bounds()), map::WrittenName(sheet, options.SouthMark), false});
+    firstChosen_ = sheets_.size();
     for (const sheetpick::IssuedSheet& sheet : chosenSheets_) {
         chosenNames_.push_back(map::WrittenName(sheet, options.SouthMark));
-        AddSheet(SceneRect(sheet.Bounds()), chosenNames_.back(), true);
-        chosenItems_.push_back(sheets_.back().rect);
-        ++chosen_;
+        sheets_.push_back({SceneRect(sheet.Bounds()), chosenNames_.back(), true});
+    }
+    neighbours_ = int(ring.size());
+    chosen_ = int(chosenSheets_.size());
+    labelAt_.resize(sheets_.size());
+    labelSizes_.resize(sheets_.size());
+    QRectF sheetsExtent;
+    for (const DrawnSheet& sheet : sheets_)
+        sheetsExtent |= sheet.Rect;
+    extent_ = sheetsExtent;
+    if (!sheets_.empty()) {
+        sheetsLayer_ = new SheetsLayer(*this);
+        sheetsLayer_->SetBounds(sheetsExtent);
+        sheetsLayer_->setZValue(1);
+        scene_.addItem(sheetsLayer_);
+        // Above the traced paths and the points.
+        labelsLayer_ = new LabelsLayer(*this);
+        labelsLayer_->SetBounds(sheetsExtent);
+        labelsLayer_->setZValue(5);
+        scene_.addItem(labelsLayer_);
     }
     for (const auto& request : requests)
         AddRequest(request);
@@ -148,28 +243,6 @@ void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
 
     const double middle = -(extent_.top() + extent_.bottom()) / 2;
     aspect_ = extent_.isNull() ? 1.0 : std::max(MinimumAspect, std::cos(middle / SecondsPerRadian));
-}
-
-void SheetDiagram::AddSheet(const QRectF& rect, const QString& name, bool chosen) {
-    auto* item = scene_.addRect(rect, chosen ? ChosenPen() : NeighbourPen(),
-                                chosen ? ChosenFill() : Qt::NoBrush);
-    item->setZValue(chosen ? 1 : 0);
-    item->setData(KindKey, int(chosen ? ItemKind::ChosenSheet : ItemKind::NeighbourSheet));
-    item->setData(NameKey, name);
-    // Above the traced paths and the points, on a patch of the sheet's colour.
-    auto* label = new SheetLabel(name, chosen ? ChosenBrush().color() : QColor(Qt::white));
-    scene_.addItem(label);
-    label->setZValue(5);
-    label->setFont(LabelFont());
-    label->setBrush(chosen ? ChosenLabelColour() : NeighbourLabelColour());
-    label->setFlag(QGraphicsItem::ItemIgnoresTransformations);
-    label->setData(KindKey, int(ItemKind::Label));
-    label->setData(NameKey, name);
-    const QRectF size = label->boundingRect();
-    label->setPos(rect.center());
-    label->setTransform(QTransform::fromTranslate(-size.width() / 2, -size.height() / 2));
-    sheets_.push_back({item, label, chosen});
-    extent_ = extent_.united(rect);
 }
 
 void SheetDiagram::AddRequest(const TracedRequest& request) {
@@ -211,39 +284,26 @@ QRectF SheetDiagram::SceneRect(const SheetEdges& e) const {
 }
 
 int SheetDiagram::ChosenAt(const QPointF& at) const {
-    for (size_t i = 0; i < chosenItems_.size(); ++i)
-        if (chosenItems_[i]->rect().contains(at))
-            return int(i);
+    for (size_t i = firstChosen_; i < sheets_.size(); ++i)
+        if (sheets_[i].Rect.contains(at))
+            return int(i - firstChosen_);
     return -1;
 }
 
 QRectF SheetDiagram::ChosenRect(int index) const {
-    return index >= 0 && index < int(chosenItems_.size()) ? chosenItems_[index]->rect() : QRectF();
+    return index >= 0 && index < chosen_ ? sheets_[firstChosen_ + index].Rect : QRectF();
 }
 
 void SheetDiagram::Highlight(int index) {
-    if (highlighted_ >= 0 && highlighted_ < int(chosenItems_.size())) {
-        chosenItems_[highlighted_]->setBrush(ChosenFill());
-        chosenItems_[highlighted_]->setPen(ChosenPen());
-        chosenItems_[highlighted_]->setZValue(1);
-    }
-    highlighted_ = index >= 0 && index < int(chosenItems_.size()) ? index : -1;
-    if (highlighted_ >= 0) {
-        chosenItems_[highlighted_]->setBrush(HighlightBrush());
-        chosenItems_[highlighted_]->setPen(HighlightPen());
-        chosenItems_[highlighted_]->setZValue(2);
-    }
-}
-
-QBrush SheetDiagram::ChosenFill() const {
-    return translucent_ ? ChosenOverTilesBrush() : ChosenBrush();
+    highlighted_ = index >= 0 && index < chosen_ ? index : -1;
+    if (sheetsLayer_)
+        sheetsLayer_->update();
 }
 
 void SheetDiagram::SetTranslucent(bool translucent) {
     translucent_ = translucent;
-    for (int i = 0; i < int(chosenItems_.size()); ++i)
-        if (i != highlighted_)
-            chosenItems_[i]->setBrush(ChosenFill());
+    if (sheetsLayer_)
+        sheetsLayer_->update();
 }
 
 void SheetDiagram::ShowFound(const sheetpick::IssuedSheet& sheet, const QString& name) {
@@ -302,12 +362,19 @@ void SheetDiagram::AddInput(const map::MapInput& input) {
     }
 }
 
+QSizeF SheetDiagram::LabelSize(size_t sheet) const {
+    if (labelSizes_[sheet].isEmpty()) {
+        static const QFontMetricsF metrics(LabelFont());
+        labelSizes_[sheet] = QSizeF(metrics.horizontalAdvance(sheets_[sheet].Name) + 2, metrics.height());
+    }
+    return labelSizes_[sheet];
+}
+
 double SheetDiagram::LabelGrowth(double sx, double sy) const {
     double grow = 1;
-    for (const auto& [rect, label, chosen] : sheets_) {
-        if (!chosen)
-            continue;
-        const QRectF r = rect->rect(), text = label->boundingRect();
+    for (size_t i = firstChosen_; i < sheets_.size(); ++i) {
+        const QRectF& r = sheets_[i].Rect;
+        const QSizeF text = LabelSize(i);
         grow = std::max({grow, (text.width() + 2 * LabelMargin) / (r.width() * sx),
                          (text.height() + LabelMargin) / (r.height() * sy)});
     }
@@ -315,11 +382,23 @@ double SheetDiagram::LabelGrowth(double sx, double sy) const {
 }
 
 bool SheetDiagram::AllChosenLabelled() const {
-    return std::all_of(sheets_.begin(), sheets_.end(),
-                       [](const DrawnSheet& s) { return !s.chosen || s.label->isVisible(); });
+    return std::all_of(labelAt_.begin() + firstChosen_, labelAt_.end(),
+                       [](const std::optional<QPointF>& at) { return at.has_value(); });
 }
 
-void SheetDiagram::FitLabels(const QTransform& sceneToDevice, const std::vector<QRectF>& keepOut) {
+std::vector<QRectF> SheetDiagram::LabelBoxes(const QTransform& sceneToDevice) const {
+    std::vector<QRectF> boxes;
+    for (size_t i = 0; i < sheets_.size(); ++i)
+        if (labelAt_[i]) {
+            const QSizeF size = LabelSize(i);
+            boxes.emplace_back(sceneToDevice.map(*labelAt_[i]) - QPointF(size.width(), size.height()) / 2,
+                               size);
+        }
+    return boxes;
+}
+
+void SheetDiagram::FitLabels(const QTransform& sceneToDevice, const std::vector<QRectF>& keepOut,
+                             const QRectF& visible) {
     Obstacles obstacles;
     obstacles.KeepOut = keepOut;
     for (const QPolygonF& path : paths_)
@@ -330,13 +409,20 @@ void SheetDiagram::FitLabels(const QTransform& sceneToDevice, const std::vector<
         obstacles.Marks.emplace_back(at - radius, at + radius);
     }
     const QTransform deviceToScene = sceneToDevice.inverted();
-    for (auto& [rect, label, chosen] : sheets_) {
-        const std::optional<QPointF> centre = LabelCentre(sceneToDevice.mapRect(rect->rect()),
-                                                          label->boundingRect().size(), obstacles);
-        label->setVisible(centre.has_value());
-        if (centre)
-            label->setPos(deviceToScene.map(*centre));
+    const QRectF inSight = visible.isEmpty() ? QRectF() : deviceToScene.mapRect(visible);
+    for (size_t i = 0; i < sheets_.size(); ++i) {
+        labelAt_[i].reset();
+        if (!inSight.isEmpty() && !sheets_[i].Rect.intersects(inSight))
+            continue;
+        const QRectF box = sceneToDevice.mapRect(sheets_[i].Rect);
+        const QSizeF size = LabelSize(i);
+        if (box.width() < size.width() || box.height() < size.height())
+            continue;  // too small at this zoom: no need to look further
+        if (const std::optional<QPointF> centre = LabelCentre(box, size, obstacles))
+            labelAt_[i] = deviceToScene.map(*centre);
     }
+    if (labelsLayer_)
+        labelsLayer_->update();
 }
 
 }  // namespace diagram

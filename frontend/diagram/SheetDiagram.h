@@ -10,14 +10,14 @@
 // the equator. The aspect (a degree of longitude being cos(latitude) of a
 // degree of latitude) is left to the view's transform: see Aspect().
 //
-// Items: one QGraphicsRectItem per sheet at its true edges, and its name label
-// over it, above the paths, keeping its size in pixels at any zoom. A label is
+// The sheets are drawn by two items, however many there are, each painting
+// only what the view exposes: the sheets at their true edges, and over the
+// paths their names, keeping their size in pixels at any zoom. A name is
 // shown only where it fits inside its sheet at the current zoom, moved off the
-// paths and points where its sheet has room (FitLabels); the sheets of one
-// scale do not overlap, so neither do their labels.
-// Every item carries its kind (ItemKind) under the key KindKey and, for a
-// sheet, its name as written (UTF-8 text, a southern sheet with the southern
-// mark) under NameKey.
+// paths and points where its sheet has room (FitLabels, for the sheets in
+// view); the sheets of one scale do not overlap, so neither do their names.
+// Every other item carries its kind (ItemKind) under the key KindKey and, for
+// the found sheet, its name as written under NameKey.
 
 #include <QBrush>
 #include <QGraphicsScene>
@@ -25,6 +25,7 @@
 #include <QRectF>
 #include <QString>
 #include <QTransform>
+#include <optional>
 #include <vector>
 
 #include "IssuedSheets.h"
@@ -32,18 +33,15 @@
 #include "diagram/TracedPath.h"
 #include "map/MapInput.h"
 
-class QGraphicsRectItem;
-class QGraphicsSimpleTextItem;
 
 namespace diagram {
 
 enum class ItemKind {
-    ChosenSheet = 1,
-    NeighbourSheet,
+    ChosenSheet = 1,  // the sheets' layer: every sheet drawn
     PlanePath,
     SpherePath,
     PointMark,
-    Label,
+    Label,  // the names' layer
     InputPath,  // a route of a file or drawn on the map
     InputArea,  // an area of a file or drawn on the map
     InputPoint,
@@ -89,6 +87,19 @@ public:
     // Scene rectangle of a sheet's edges, drawn around this diagram's middle.
     QRectF SceneRect(const sheetpick::SheetEdges& edges) const;
 
+    // The sheets drawn: the ring of neighbours, then the chosen ones in
+    // listing order; each name as written (UTF-8, a southern sheet with the
+    // southern mark).
+    struct DrawnSheet {
+        QRectF Rect;  // scene
+        QString Name;
+        bool Chosen;
+    };
+    const std::vector<DrawnSheet>& Sheets() const { return sheets_; }
+    // The boxes of the names shown after the last FitLabels, in the pixels of
+    // `sceneToDevice`.
+    std::vector<QRectF> LabelBoxes(const QTransform& sceneToDevice) const;
+
     QGraphicsScene* Scene() { return &scene_; }
     const QGraphicsScene* Scene() const { return &scene_; }
     // Everything drawn, scene coordinates; empty when nothing is.
@@ -100,11 +111,13 @@ public:
     int ChosenCount() const { return chosen_; }
     int NeighbourCount() const { return neighbours_; }
 
-    // Places each label inside its sheet under `sceneToDevice` (scene to
-    // pixels), clear of the paths, the points and the `keepOut` boxes (the
-    // graticule's labels, pixels) where it can be (LabelPlacement.h); hides
-    // the labels that do not fit.
-    void FitLabels(const QTransform& sceneToDevice, const std::vector<QRectF>& keepOut = {});
+    // Places each label of a sheet within `visible` (pixels; empty: all)
+    // inside its sheet under `sceneToDevice` (scene to pixels), clear of the
+    // paths, the points and the `keepOut` boxes (the graticule's labels,
+    // pixels) where it can be (LabelPlacement.h); hides the labels that do
+    // not fit and those of sheets out of sight.
+    void FitLabels(const QTransform& sceneToDevice, const std::vector<QRectF>& keepOut = {},
+                   const QRectF& visible = {});
     // How many times larger the drawing must be, at sx by sy pixels to the
     // arc-second, for every chosen sheet to hold its label; at least 1.
     double LabelGrowth(double sx, double sy) const;
@@ -112,23 +125,24 @@ public:
     bool AllChosenLabelled() const;
 
 private:
-    void AddSheet(const QRectF& rect, const QString& name, bool chosen);
     void AddRequest(const TracedRequest& request);
     void AddInput(const map::MapInput& input);
 
+    class SheetsLayer;
+    class LabelsLayer;
+    QSizeF LabelSize(size_t sheet) const;
+
     QGraphicsScene scene_;
-    struct DrawnSheet {
-        QGraphicsRectItem* rect;
-        QGraphicsSimpleTextItem* label;
-        bool chosen;
-    };
     std::vector<DrawnSheet> sheets_;
-    std::vector<QGraphicsRectItem*> chosenItems_;  // of chosenSheets_, in order
+    size_t firstChosen_ = 0;                        // in sheets_
+    std::vector<std::optional<QPointF>> labelAt_;   // each name's middle, scene; none: hidden
+    mutable std::vector<QSizeF> labelSizes_;        // measured when first needed
+    SheetsLayer* sheetsLayer_ = nullptr;            // owned by the scene
+    LabelsLayer* labelsLayer_ = nullptr;
     std::vector<sheetpick::IssuedSheet> chosenSheets_;
     std::vector<QString> chosenNames_;
     int highlighted_ = -1;
     bool translucent_ = false;
-    QBrush ChosenFill() const;
     std::vector<QPolygonF> paths_;  // the traced paths, scene coordinates
     std::vector<QPointF> marks_;    // the points' marks
     QRectF extent_;

@@ -30,7 +30,7 @@ std::vector<sheetpick::LatLon> FromScene(const std::vector<QPointF>& points) {
 
 }  // namespace
 
-std::vector<MapInput> ReadFile(const QString& path, QStringList* problems) {
+std::vector<MapInput> ReadFile(const QString& path, QStringList* problems, QStringList* notes) {
     const QString shortName = QFileInfo(path).fileName();
     std::unique_ptr<sheetpick::geo::FeatureSource> source;
     try {
@@ -44,10 +44,30 @@ std::vector<MapInput> ReadFile(const QString& path, QStringList* problems) {
         throw std::runtime_error(
             QStringLiteral("Файл \"%1\" не распознан как векторные данные").arg(shortName).toStdString());
     std::vector<MapInput> inputs;
+    QStringList refused;
+    bool said[sheetpick::geo::Notice::KindCount] = {};
     source->ForEach([&](const sheetpick::geo::Feature& f) {
+        for (const sheetpick::geo::Notice& notice : f.Notices) {
+            if (!notes || said[notice.What])
+                continue;
+            said[notice.What] = true;
+            const QString layer = QString::fromStdString(f.Layer);
+            switch (notice.What) {
+                case sheetpick::geo::Notice::NoCrs:
+                    notes->append(QStringLiteral("слой «%1» не указывает систему координат: "
+                                                 "принят в СК-42").arg(layer));
+                    break;
+                case sheetpick::geo::Notice::Ballpark:
+                    notes->append(QStringLiteral("слой «%1» переведён в СК-42 без сдвига датума "
+                                                 "(ошибка до сотен метров)").arg(layer));
+                    break;
+                default:
+                    notes->append(QStringLiteral("в слое «%1» есть точки за перекрытием зоны "
+                                                 "Гаусса–Крюгера").arg(layer));
+            }
+        }
         if (!f.Error.empty()) {
-            if (problems)
-                problems->append(QString::fromStdString(f.Error));
+            refused.append(QString::fromStdString(f.Error));
             return;
         }
         if (f.Points.empty() && f.Routes.empty() && f.Areas.empty())
@@ -56,6 +76,12 @@ std::vector<MapInput> ReadFile(const QString& path, QStringList* problems) {
                                                          QString::fromStdString(f.Id)),
                           f.Points, f.Routes, f.Areas});
     });
+    if (problems)
+        *problems += refused;
+    if (inputs.empty() && !refused.isEmpty())
+        throw std::runtime_error(QStringLiteral("Ни один объект файла \"%1\" не принят: %2")
+                                     .arg(shortName, refused.front())
+                                     .toStdString());
     if (inputs.empty())
         throw std::runtime_error(
             QStringLiteral("В файле \"%1\" нет объектов с геометрией").arg(shortName).toStdString());

@@ -27,9 +27,14 @@ struct MapInput {
 
 // Every feature of every layer of the vector file at `path` (GPX, KML/KMZ,
 // GeoJSON, Shapefile, GeoPackage, ...), one input a feature. Throws
-// std::runtime_error with a Russian message for a file that cannot be read;
-// a feature that cannot be read is skipped and named in `problems`.
-std::vector<MapInput> ReadFile(const QString& path, QStringList* problems = nullptr);
+// std::runtime_error with a Russian message for a file that cannot be read,
+// or of which no feature can be taken (naming the first feature's reason);
+// a feature that cannot be read is skipped and named in `problems`. What the
+// user should know of the file as a whole (a layer that states no CRS and is
+// taken in the sheets' datum, a transformation without a datum shift, a
+// position past its Gauss-Krüger zone) is said in `notes`, in Russian, once.
+std::vector<MapInput> ReadFile(const QString& path, QStringList* problems = nullptr,
+                               QStringList* notes = nullptr);
 
 // Shapes drawn on the map, from scene points (x = longitude, y = -latitude,
 // arc-seconds); latitudes are held within the poles.

@@ -1,5 +1,7 @@
 #include "map/SheetFinder.h"
 
+#include <algorithm>
+
 #include <QStringList>
 #include <cmath>
 #include <stdexcept>
@@ -79,9 +81,21 @@ std::optional<GaussKruger> GaussKrugerCorners(const sheetpick::SheetEdges& e) {
 }
 
 QString Describe(const sheetpick::IssuedSheet& issued, bool southMark) {
-    const sheetpick::SheetEdges e = issued.Bounds();
+    sheetpick::SheetEdges e = issued.Bounds();
+    // The last row reaches past the pole: its edge is the pole.
+    e.North = std::min<double>(e.North, sheetpick::QuarterTurn);
+    e.South = std::max<double>(e.South, -sheetpick::QuarterTurn);
     const sheetpick::SheetId& sheet = issued.First;
-    const auto dms = [](double s, bool lat) { return QString::fromStdString(sheetpick::Dms(s, lat)); };
+    // Hemispheres as the graticule writes them: 55°45'00" с.ш.
+    const auto dms = [](double s, bool lat) {
+        QString text = QString::fromStdString(sheetpick::Dms(s, lat));
+        const QChar hemisphere = text.back();
+        text.chop(1);
+        return text + (hemisphere == u'N'   ? QStringLiteral(" с.ш.")
+                       : hemisphere == u'S' ? QStringLiteral(" ю.ш.")
+                       : hemisphere == u'E' ? QStringLiteral(" в.д.")
+                                            : QStringLiteral(" з.д."));
+    };
     QStringList lines;
     lines << QStringLiteral("Лист %1, масштаб %2")
                  .arg(WrittenName(issued, southMark),

@@ -147,13 +147,16 @@ qgis)
 postgres)
   # The unpacked extension in a scratch server (postgres/tests/Server.sh):
   # created with PostGIS, it names the sheet of the point worked by hand in
-  # the python step, on the edge: the sheet north of it.
+  # the python step, on the edge: the sheet north of it; an ordinary role may
+  # call it, and the update scripts of the released versions are there.
   server=$3
   pg_config=$4
   deb=$(ls "$debs"/postgresql-*-sheetpick_*.deb)
-  for want in postgresql-15 postgresql-15-postgis-3 libgdal libproj libstdc++6; do
+  for want in postgresql-15 postgresql-15-postgis-3 libproj libstdc++6; do
     [[ $(dpkg-deb -f "$deb" Depends) == *"$want"* ]] || fail "$(dpkg-deb -f "$deb" Package) lacks $want"
   done
+  # Geometry comes from PostGIS itself: GDAL stays out of every backend.
+  [[ $(dpkg-deb -f "$deb" Depends) != *libgdal* ]] || fail "$(dpkg-deb -f "$deb" Package) depends on GDAL"
   file -L "$root$("$pg_config" --pkglibdir)/sheetpick.so" | grep -q ", stripped" || fail "sheetpick.so is not stripped"
   scratch=$work/postgres
   trap '"$server" stop "$scratch" >/dev/null' EXIT
@@ -163,6 +166,12 @@ postgres)
     "CREATE EXTENSION sheetpick CASCADE" -c \
     "SELECT sheetpick.sheet_of(ST_SetSRID(ST_MakePoint(37.62, 55.75), 4284), 10000)" 2>&1 | tail -1)
   [ "$got" = "N-37-4-В-а-4" ] || fail "the unpacked extension gave [$got]"
+  got=$(psql -X -At -h "$real" -p "$(cat "$real/port")" -U postgres -d postgres -c \
+    "CREATE ROLE sheetpick_package_reader" -c "SET ROLE sheetpick_package_reader" -c \
+    "SELECT sheetpick.issued('P-48')" 2>&1 | tail -1)
+  [ "$got" = "P-47, 48" ] || fail "an ordinary role got [$got]"
+  ls "$root$("$pg_config" --sharedir)"/extension/sheetpick--*--*.sql >/dev/null ||
+    fail "no update scripts in the package"
   ;;
 web)
   # The unpacked launcher finds the unpacked site beside it and serves it.

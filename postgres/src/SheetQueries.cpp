@@ -14,6 +14,7 @@
 #include "Choice.h"
 #include "CodePage.h"
 #include "Crs.h"
+#include "Ewkb.h"
 #include "FeatureReader.h"
 #include "LineTracer.h"
 
@@ -25,41 +26,146 @@ std::string Scale(int scale) {
     return "1:" + std::to_string(Scales[scale].Denominator);
 }
 
+bool (*StopCheck)() = nullptr;
+
+bool Stopped() {
+    return StopCheck && StopCheck();
+}
+
+void StopIfAsked() {
+    if (Stopped())
+        throw Interrupted{};
+}
+
+// The transformation of one SRID into the sheets' datum, with what taking a
+// longitude back to its own turn needs.
+struct SridReader {
+    geo::CrsTransform Transform;
+    bool Geographic;
+    double DegreesPerUnit, PrimeMeridian;
+
+    SridReader(const std::string& sourceWkt, const std::string& sheetWkt)
+        : Transform(sourceWkt, sheetWkt),
+          Geographic(Transform.SourceGeographic()),
+          DegreesPerUnit(Transform.SourceDegreesPerUnit()),
+          PrimeMeridian(Transform.SourcePrimeMeridian()) {}
+
+    LatLon Take(const Xy& xy) {
+        auto [lon, lat] = Transform.Forward(xy[0], xy[1]);
+        if (Geographic) {
+            // A datum shift gives a longitude within -180..180 degrees: it goes
+            // back to the turn the geometry's longitude was in, so that a ring
+            // drawn past the 180th meridian (179 to 181) stays drawn so.
+            const double given = xy[0] * DegreesPerUnit + PrimeMeridian;
+            lon += 360 * std::round((given - lon) / 360);
+        }
+        return {lat * ArcSecondsPerDegree, lon * ArcSecondsPerDegree};
+    }
+};
+
+// Takes the parts of a geometry into a feature in the sheets' datum.
+class FeatureSink final : public EwkbSink {
+public:
+    FeatureSink(SridReader& reader, geo::Feature& out) : reader_(reader), out_(out) {}
+
+    void Point(Xy p) override { out_.Points.push_back(reader_.Take(p)); }
+    void Line(std::span<const Xy> line) override {
+        std::vector<LatLon> route;
+        route.reserve(line.size());
+        for (const Xy& p : line)
+            route.push_back(reader_.Take(p));
+        out_.Routes.push_back(std::move(route));
+    }
+    void Polygon(std::span<const std::vector<Xy>> rings) override {
+        AreaPolygon area;
+        for (size_t r = 0; r < rings.size(); ++r) {
+            std::vector<LatLon> ring;
+            ring.reserve(rings[r].size());
+            for (const Xy& p : rings[r])
+                ring.push_back(reader_.Take(p));
+            if (r == 0)
+                area.Outer = std::move(ring);
+            else if (!ring.empty())
+                area.Holes.push_back(std::move(ring));
+        }
+        // Drawn in longitude and latitude, a ring is taken as drawn
+        // (AreaCover.h); through a plane projection, its edges are short.
+        if (!reader_.Geographic) {
+            try {
+                UnwrapLongitudes(area);
+            } catch (const std::invalid_argument& e) {
+                throw geo::GeoError(e.what());  // a ring round a pole
+            }
+        }
+        out_.Areas.push_back(std::move(area));
+    }
+    bool Stop() override { return Stopped(); }
+
+private:
+    SridReader& reader_;
+    geo::Feature& out_;
+};
+
 // One backend's readers, one for each SRID it has met: a transformation is
 // chosen once per SRID, not once per row. A backend (and each parallel
 // worker, a process of its own) runs one query at a time on one thread.
 class Readers {
 public:
-    geo::Feature& Read(std::span<const unsigned char> wkb, int32_t srid) {
-        ReaderFor(srid).Read(wkb, Taken);
-        return Taken;
-    }
-
-private:
-    geo::WkbReader& ReaderFor(int32_t srid) {
-        auto found = BySrid.find(srid);
-        if (found != BySrid.end())
-            return *found->second;
+    geo::Feature& Read(std::span<const unsigned char> ewkb) {
+        const int32_t srid = EwkbSrid(ewkb);
         if (srid <= 0)
             throw std::invalid_argument(
                 "the geometry has no SRID (" + std::to_string(srid) +
                 "), so its numbers cannot be placed on the sheets; give it one, e.g. "
                 "ST_SetSRID(geom, 4326)");
-        if (SheetWkt.empty())
-            SheetWkt = geo::ResolveSheetCrs(geo::DefaultSheetCrs);
-        std::string sourceWkt;
+        const auto found = BySrid.find(srid);
+        if (found == BySrid.end())
+            throw std::logic_error("SRID " + std::to_string(srid) + " was not looked up");
+        Taken.Points.clear();
+        Taken.Routes.clear();
+        Taken.Areas.clear();
+        FeatureSink sink(*found->second, Taken);
         try {
-            sourceWkt = geo::ResolveCrs("EPSG:" + std::to_string(srid));
-        } catch (const geo::GeoError&) {
-            throw geo::GeoError("SRID " + std::to_string(srid) +
-                                " is not an EPSG code that PROJ knows on this machine");
+            ReadEwkb(ewkb, sink, MaxAreaVertices);
+            if (Taken.Points.empty() && Taken.Routes.empty() && Taken.Areas.empty())
+                throw geo::GeoError("empty geometry");
+        } catch (const geo::GeoError& e) {
+            throw GeometryError(e.what());
         }
-        auto reader = std::make_unique<geo::WkbReader>(sourceWkt, SheetWkt);
-        return *BySrid.emplace(srid, std::move(reader)).first->second;
+        return Taken;
     }
 
+    bool Knows(int32_t srid) const { return BySrid.contains(srid); }
+
+    void Define(int32_t srid, const std::vector<std::string>& definitions) {
+        if (SheetWkt.empty())
+            SheetWkt = geo::CrsWkt(geo::DefaultSheetCrs);
+        std::string sourceWkt;
+        for (const std::string& given : definitions) {
+            try {
+                sourceWkt = geo::CrsWkt(given);
+                break;
+            } catch (const geo::GeoError&) {
+            }
+        }
+        if (sourceWkt.empty() && definitions.empty()) {
+            try {
+                sourceWkt = geo::CrsWkt("EPSG:" + std::to_string(srid));
+            } catch (const geo::GeoError&) {
+                throw geo::GeoError("SRID " + std::to_string(srid) +
+                                    " is neither in spatial_ref_sys nor an EPSG code that PROJ "
+                                    "knows on this machine");
+            }
+        }
+        if (sourceWkt.empty())
+            throw geo::GeoError("SRID " + std::to_string(srid) +
+                                ": PROJ reads none of its definitions in spatial_ref_sys");
+        BySrid.emplace(srid, std::make_unique<SridReader>(sourceWkt, SheetWkt));
+    }
+
+private:
     std::string SheetWkt;
-    std::unordered_map<int32_t, std::unique_ptr<geo::WkbReader>> BySrid;
+    std::unordered_map<int32_t, std::unique_ptr<SridReader>> BySrid;
     geo::Feature Taken;  // kept, so that its vectors keep their room from row to row
 };
 
@@ -106,14 +212,37 @@ std::vector<IssuedSheet> Singles(std::span<const SheetId> sheets) {
     return list;
 }
 
+// A name as messages quote it: at most ShownNameBytes of it, cut between
+// characters.
 std::string Quoted(const std::string& name) {
-    return "\"" + EscapeControls(name) + "\"";
+    if (name.size() <= ShownNameBytes)
+        return "\"" + EscapeControls(name) + "\"";
+    size_t cut = ShownNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return "\"" + EscapeControls(name.substr(0, cut)) + "...\" (" + std::to_string(name.size()) +
+           " bytes)";
+}
+
+// The name without the blanks round it; refused when far longer than any
+// sheet's name.
+std::string Trimmed(const std::string& name) {
+    const size_t first = name.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string::npos)
+        return {};
+    const size_t last = name.find_last_not_of(" \t\r\n\f\v");
+    std::string trimmed = name.substr(first, last - first + 1);
+    if (trimmed.size() > MaxNameBytes)
+        throw std::invalid_argument(Quoted(trimmed) + " is not a sheet name: it is longer than " +
+                                    std::to_string(MaxNameBytes) + " bytes");
+    return trimmed;
 }
 
 // The core's messages about a name say which part is wrong; the whole name
 // goes in front, unless the message begins with it already.
 template <class Read>
-auto ReadName(const std::string& name, Read read) {
+auto ReadName(const std::string& given, Read read) {
+    const std::string name = Trimmed(given);
     try {
         return read(name);
     } catch (const std::invalid_argument& e) {
@@ -124,11 +253,8 @@ auto ReadName(const std::string& name, Read read) {
     }
 }
 
-SheetId Single(const std::string& name) {
-    return ReadName(name, [](const std::string& n) { return SheetId::Parse(n); });
-}
-
-IssuedSheet Joined(const std::string& name) {
+// A single or a joined name: the single sheets it stands for.
+IssuedSheet AnyName(const std::string& name) {
     return ReadName(name, [](const std::string& n) { return ParseIssued(n); });
 }
 
@@ -172,9 +298,29 @@ ScaleSet ScalesOf(std::span<const int32_t> denominators) {
     return set;
 }
 
-IssuedSheet SheetOf(std::span<const unsigned char> wkb, int32_t srid, int32_t denominator) {
+void SetStopCheck(bool (*stopped)()) {
+    StopCheck = stopped;
+}
+
+bool KnowsSrid(int32_t srid) noexcept {
+    return BackendReaders().Knows(srid);
+}
+
+void DefineSrid(int32_t srid, const std::vector<std::string>& definitions) {
+    BackendReaders().Define(srid, definitions);
+}
+
+int32_t SridOf(std::span<const unsigned char> ewkb) noexcept {
+    try {
+        return EwkbSrid(ewkb);
+    } catch (...) {
+        return 0;
+    }
+}
+
+IssuedSheet SheetOf(std::span<const unsigned char> ewkb, int32_t denominator) {
     const int scale = ScaleOf(denominator);
-    const geo::Feature& f = BackendReaders().Read(wkb, srid);
+    const geo::Feature& f = BackendReaders().Read(ewkb);
     if (f.Points.size() != 1 || !f.Routes.empty() || !f.Areas.empty())
         throw std::invalid_argument(
             "sheet_of takes one point, and this geometry holds " + std::to_string(f.Points.size()) +
@@ -186,9 +332,8 @@ IssuedSheet SheetOf(std::span<const unsigned char> wkb, int32_t srid, int32_t de
     return {SheetId::Containing(scale, p.Lat, p.Lon), 1};
 }
 
-std::vector<IssuedSheet> SheetsOf(std::span<const unsigned char> wkb, int32_t srid,
-                                  ScaleSet scales) {
-    const geo::Feature& f = BackendReaders().Read(wkb, srid);
+std::vector<IssuedSheet> SheetsOf(std::span<const unsigned char> ewkb, ScaleSet scales) {
+    const geo::Feature& f = BackendReaders().Read(ewkb);
     CheckLatitudes(f);
     if (scales.Bits == 0)
         return {};
@@ -200,12 +345,33 @@ std::vector<IssuedSheet> SheetsOf(std::span<const unsigned char> wkb, int32_t sr
             " sheets at " + Scale(finest) + ", more than the limit of " +
             std::to_string(static_cast<long long>(MaxSheetsPerCall)) +
             " in one call; ask for a coarser scale or cut the geometry into parts");
+    // Fed in pieces, so that a cancel stops long work within a few thousand
+    // points or legs.
+    constexpr size_t Piece = 4096;
     Choice choice({.Scales = scales});
-    for (const LatLon& point : f.Points)
-        choice.AddPoint(point);
-    for (const auto& route : f.Routes)
-        choice.AddRoute(route);
-    choice.AddAreas(f.Areas);
+    for (size_t i = 0; i < f.Points.size(); ++i) {
+        if (i % Piece == Piece - 1)
+            StopIfAsked();
+        choice.AddPoint(f.Points[i]);
+    }
+    for (const auto& route : f.Routes) {
+        StopIfAsked();
+        if (route.size() <= Piece) {
+            choice.AddRoute(route);
+            continue;
+        }
+        // Pieces that share their end vertices: the same legs.
+        for (size_t from = 0; from + 1 < route.size(); from += Piece) {
+            const size_t to = std::min(route.size(), from + Piece + 1);
+            choice.AddRoute(std::span<const LatLon>(route).subspan(from, to - from));
+            StopIfAsked();
+        }
+    }
+    for (const AreaPolygon& area : f.Areas) {
+        StopIfAsked();
+        choice.AddArea(area);
+    }
+    StopIfAsked();
     std::vector<IssuedSheet> list;
     for (int scale = 0; scale < SheetScaleCount; ++scale)
         for (const SheetId& sheet : choice.Sheets(scale))
@@ -213,34 +379,93 @@ std::vector<IssuedSheet> SheetsOf(std::span<const unsigned char> wkb, int32_t sr
     return list;
 }
 
+double EstimatedSheets(double south, double west, double north, double east, ScaleSet scales) {
+    if (scales.Bits == 0)
+        return 0;
+    const int finest = std::bit_width(scales.Bits) - 1;
+    const double high = static_cast<double>(Scales[finest].Height) / UnitsPerSecond / 3600;
+    const double wide = static_cast<double>(Scales[finest].Width) / UnitsPerSecond / 3600;
+    const double rows = std::max(0.0, north - south) / high + 1;
+    const double columns = std::min(360.0, std::max(0.0, east - west)) / wide + 1;
+    return rows * columns;
+}
+
 IssuedSheet Named(const std::string& name) {
-    return Joined(name);
+    return AnyName(name);
 }
 
 IssuedSheet ParentOf(const std::string& name, int32_t denominator) {
     const int scale = ScaleOf(denominator);
-    const SheetId sheet = Single(name);
+    const IssuedSheet issued = AnyName(name);
+    const SheetId sheet = issued.First;
     if (scale > sheet.Scale())
         throw std::invalid_argument(Scale(scale) + " is finer than " + Scale(sheet.Scale()) +
-                                    ", the scale of " + Quoted(name) + "; a parent is coarser");
+                                    ", the scale of " + Quoted(Trimmed(name)) +
+                                    "; a parent is coarser");
+    if (scale == sheet.Scale())
+        return issued;
     return {sheet.Parent(scale), 1};
 }
 
 std::vector<IssuedSheet> ChildrenOf(const std::string& name, int32_t denominator) {
     const int scale = ScaleOf(denominator);
-    const SheetId sheet = Single(name);
-    if (scale < sheet.Scale())
-        throw std::invalid_argument(Scale(scale) + " is coarser than " + Scale(sheet.Scale()) +
-                                    ", the scale of " + Quoted(name) + "; children are finer");
-    return Singles(sheet.Children(scale));
+    const IssuedSheet issued = AnyName(name);
+    if (scale < issued.First.Scale())
+        throw std::invalid_argument(Scale(scale) + " is coarser than " +
+                                    Scale(issued.First.Scale()) + ", the scale of " +
+                                    Quoted(Trimmed(name)) + "; children are finer");
+    std::vector<IssuedSheet> list;
+    for (int i = 0; i < issued.Count; ++i)
+        for (const SheetId& child : issued.Sheet(i).Children(scale))
+            list.push_back({child, 1});
+    return list;
 }
 
 std::vector<IssuedSheet> NeighboursOf(const std::string& name) {
-    return Singles(Single(name).Neighbours());
+    const IssuedSheet issued = AnyName(name);
+    if (issued.Count == 1)
+        return Singles(issued.First.Neighbours());
+    // A joined sheet: the sheets round all of its own, each once, in the
+    // order they come round its first, then its next.
+    std::vector<IssuedSheet> list;
+    const auto listed = [&](const SheetId& s) {
+        for (int i = 0; i < issued.Count; ++i)
+            if (issued.Sheet(i) == s)
+                return true;
+        for (const IssuedSheet& l : list)
+            if (l.First == s)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < issued.Count; ++i)
+        for (const SheetId& n : issued.Sheet(i).Neighbours())
+            if (!listed(n))
+                list.push_back({n, 1});
+    return list;
 }
 
 IssuedSheet IssuedOf(const std::string& name) {
-    return IssuedSheetOf(Joined(name).First);
+    return IssuedSheetOf(AnyName(name).First);
+}
+
+std::string OutlineEwkb(const IssuedSheet& sheet, int32_t srid) {
+    const EdgesInDegrees e = DrawnEdges(sheet);
+    const double ring[5][2] = {
+        {e.West, e.South}, {e.West, e.North}, {e.East, e.North}, {e.East, e.South}, {e.West, e.South}};
+    std::string out;
+    const auto put = [&out](const void* p, size_t n) {
+        out.append(static_cast<const char*>(p), n);
+    };
+    const unsigned char order = std::endian::native == std::endian::little ? 1 : 0;
+    const uint32_t type = 3 | 0x20000000u, rings = 1, points = 5;
+    put(&order, 1);
+    put(&type, 4);
+    put(&srid, 4);
+    put(&rings, 4);
+    put(&points, 4);
+    for (const auto& xy : ring)
+        put(xy, 16);
+    return out;
 }
 
 EdgesInDegrees DrawnEdges(const IssuedSheet& sheet) {

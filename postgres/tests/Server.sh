@@ -68,17 +68,31 @@ start)
   ;;
 
 stop)
+  # Everything the postgres user is handed is the real folder in /tmp: the
+  # link may sit in a folder closed to it (a clone in root's home).
+  if [ -e "$scratch" ]; then scratch=$(readlink -f "$scratch"); fi
+  data=$scratch/data
   if [ -f "$data/postmaster.pid" ]; then
-    pg_ctl=$(ls "$scratch"/usr/lib/postgresql/*/bin/pg_ctl)
-    as_postgres "$pg_ctl" -D "$data" -m fast -w stop >/dev/null
+    # The copy of pg_ctl beside the server, else the system's: both lie where
+    # postgres can reach them.
+    pg_ctl=$(ls "$scratch"/usr/lib/postgresql/*/bin/pg_ctl /usr/lib/postgresql/*/bin/pg_ctl \
+      2>/dev/null | head -n 1 || true)
+    if [ -z "$pg_ctl" ] || ! as_postgres "$pg_ctl" -D "$data" -m fast -w -t 30 stop >/dev/null; then
+      # No pg_ctl could stop it: the postmaster's own process, by the data
+      # folder's lock file, is asked to shut down fast.
+      pid=$(head -n 1 "$data/postmaster.pid")
+      if [[ $pid =~ ^[0-9]+$ ]] && kill -INT "$pid" 2>/dev/null; then
+        for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      fi
+    fi
     echo "stopped"
   else
     echo "no server runs in $scratch"
   fi
-  # The folder in /tmp goes; the link stays, dangling, until the next start.
-  if [ -L "$scratch" ]; then
-    rm -rf "$(readlink -f "$scratch")"
-  fi
+  # The folder in /tmp goes; the link, if any, stays dangling until the next start.
+  case $scratch in
+    /tmp/sheetpick-pg.*) rm -rf "$scratch" ;;
+  esac
   ;;
 
 *)

@@ -22,6 +22,7 @@ from qgis.core import (
     QgsPointXY,
     QgsProcessingException,
     QgsProcessingParameterCrs,
+    QgsRectangle,
     QgsWkbTypes,
 )
 from qgis.PyQt.QtCore import QCoreApplication, QVariant
@@ -48,13 +49,6 @@ DEFAULT_SCALES = 7
 DENSIFY_STEP_DEGREES = 0.25
 DENSIFY_MIN_PIECES = 4
 
-# The module joins each vertex of a ring to the next the short way round the
-# earth; QGIS draws an edge of a polygon in geographic coordinates straight
-# in longitude and latitude, however long. Such an edge longer than this in
-# longitude is cut into pieces, so that both read the polygon alike (a band
-# round most of the earth stays one).
-MAX_RING_STEP_DEGREES = 90.0
-
 # More sheets than this are refused rather than left to fill the memory and
 # the disk: the whole of Russia at 1:10 000 is about a million.
 MAX_SHEETS = 500_000
@@ -68,12 +62,30 @@ def tr(text):
     return QCoreApplication.translate('SheetPick', text)
 
 
+def english():
+    """Whether the plugin's texts are English (no translation loaded)."""
+    return tr('Sheets\' CRS') == 'Sheets\' CRS'
+
+
 def reason(error):
     """The module's message for a refused name or position, which is
-    English: given as it is when the plugin's texts are English, else left
-    out (None), so that each message stays in one language."""
-    english = tr('Sheets\' CRS') == 'Sheets\' CRS'
-    return str(error) if english else None
+    English: given as it is when the plugin's texts are English, else None
+    (see report)."""
+    return str(error) if english() else None
+
+
+def report(feedback, error, with_reason, without_reason):
+    """Reports a refusal: in English one line, with_reason(the module's
+    reason); in
+    another language the translated line without it, then the module's
+    English reason on a line of its own, so that each line keeps to one
+    language and nothing is lost."""
+    why = reason(error)
+    if why:
+        feedback.reportError(with_reason(why))
+        return
+    feedback.reportError(without_reason)
+    feedback.pushInfo(str(error))
 
 
 def require_module():
@@ -205,38 +217,12 @@ class Frame:
                                        sheets_crs=self.sheets)
 
 
-def _polygons_of(part):
-    """The polygons of one part, valid as the area cover needs them: a ring
-    that crosses itself is taken as GEOS mends it (the polygons of the mended
-    geometry; its lines and points have no inside and choose nothing)."""
-    if part.isGeosValid():
-        return [part]
-    found, pending = [], [part.makeValid()]
-    while pending:
-        piece = pending.pop()
-        if piece.isEmpty():
-            continue
-        if piece.isMultipart():  # a multipolygon or a collection, maybe nested
-            pending.extend(QgsGeometry(p.clone()) for p in piece.constParts())
-        elif QgsWkbTypes.geometryType(piece.wkbType()) == QgsWkbTypes.PolygonGeometry:
-            found.append(piece)
-    return found
-
-
-def _ring(points, geographic):
-    """(lat, lon) positions (northing, easting in a projected CRS) of a ring
-    as QGIS draws it: in geographic coordinates no step in longitude longer
-    than MAX_RING_STEP_DEGREES."""
-    ring = []
-    for i, point in enumerate(points):
-        if i and geographic:
-            before = points[i - 1]
-            pieces = math.ceil(abs(point.x() - before.x()) / MAX_RING_STEP_DEGREES)
-            for k in range(1, pieces):
-                ring.append((before.y() + (point.y() - before.y()) * k / pieces,
-                             before.x() + (point.x() - before.x()) * k / pieces))
-        ring.append((point.y(), point.x()))
-    return ring
+def _rings(polygon):
+    """(lat, lon) positions (northing, easting in a projected CRS) of the
+    rings of a polygon, outer ring first, as the layer holds them: the module
+    takes each edge as drawn and refuses a ring that crosses or touches
+    itself, as the command-line tool does (nothing here mends or cuts it)."""
+    return [[(point.y(), point.x()) for point in ring] for ring in polygon.asPolygon()]
 
 
 def _check_size(rings, frame, denominator):
@@ -278,10 +264,9 @@ def sheets_of_geometry(geometry, frame, denominators, sphere):
     elif kind == QgsWkbTypes.PolygonGeometry:
         finest = max(denominators, key=DENOMINATORS.index)
         for part in parts:
-            for polygon in _polygons_of(part):
-                rings = [_ring(ring, frame.geographic) for ring in polygon.asPolygon()]
-                _check_size(rings, frame, finest)
-                choice.add_polygon(rings, crs=frame.source)
+            rings = _rings(part)
+            _check_size(rings, frame, finest)
+            choice.add_polygon(rings, crs=frame.source)
     return choice.sheets()
 
 

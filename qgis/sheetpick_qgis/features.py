@@ -160,22 +160,24 @@ class MapSheetsForFeatures(SheetAlgorithm):
             if geometry is None or geometry.isNull() or geometry.isEmpty():
                 continue
             if check != QgsFeatureRequest.GeometryNoCheck and not geometry.isGeosValid():
-                message = self.tr('Feature {} has an invalid geometry; fix it, or let '
-                                  'Processing ignore invalid features in its settings.').format(
-                                      feature.id())
                 if check == QgsFeatureRequest.GeometryAbortOnInvalid:
-                    raise QgsProcessingException(message)
-                feedback.reportError(message)
+                    raise QgsProcessingException(self.tr(
+                        'Feature {} has an invalid geometry; fix it, or let Processing ignore '
+                        'invalid features in its settings.').format(feature.id()))
+                feedback.reportError(self.tr('Feature {} skipped: its geometry is '
+                                             'invalid.').format(feature.id()))
                 skipped += 1
                 continue
             try:
                 sheets = core.sheets_of_geometry(geometry, frame, denominators, sphere)
             except ValueError as error:
-                why = core.reason(error)
-                feedback.reportError(
-                    self.tr('Feature {} skipped: {}').format(feature.id(), why) if why else
-                    self.tr('Feature {} skipped: a position outside the coordinate system\'s '
-                            'bounds or the transformation\'s reach.').format(feature.id()))
+                # Also a polygon that crosses or touches itself, which the
+                # module refuses as the command-line tool does.
+                core.report(feedback, error,
+                            lambda why: self.tr('Feature {} skipped: {}').format(feature.id(), why),
+                            self.tr('Feature {} skipped: the sheetpick module refused its '
+                                    'geometry (an invalid ring, or a position outside the '
+                                    'transformation\'s reach).').format(feature.id()))
                 skipped += 1
                 continue
             for found in sheets.values():

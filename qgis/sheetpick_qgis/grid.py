@@ -1,6 +1,7 @@
 """Sheet grid for an extent: every sheet of one scale over an extent."""
 
 import math
+import re
 
 from qgis.core import (
     QgsProcessing,
@@ -32,9 +33,11 @@ class SheetGridForExtent(SheetAlgorithm):
             'for printing or for planning.\n\n'
             'Input: an extent in any CRS (its edges are given vertices and moved into the '
             'sheets\' CRS as the command-line tool moves a box, so its outline may bend), '
-            'the scale, and the sheets\' CRS. An extent whose east edge lies beyond 180° '
-            'runs across the 180th meridian. A sheet that only touches the extent along an '
-            'edge is left out.\n\n'
+            'the scale, and the sheets\' CRS. An extent across the 180th meridian is given '
+            'in degrees as text, west edge first, the way the command-line tool\'s --bbox '
+            'takes it: "170,-170,61,62 [EPSG:4284]" (west 170°E, east 170°W) or '
+            '"170,190,61,62 [EPSG:4284]" (an east edge beyond 180°). A sheet that only '
+            'touches the extent along an edge is left out.\n\n'
             'Output: a polygon layer of sheets in the sheets\' CRS (SK-42, EPSG:4284, by '
             'default), edges densified, with fields name, scale, denominator and hemisphere '
             '(N or S), in the order of the sheet lists.\n\n'
@@ -61,9 +64,13 @@ class SheetGridForExtent(SheetAlgorithm):
         frame = core.Frame(self.parameterAsExtentCrs(parameters, self.EXTENT, context)
                            if self._extent_has_crs(parameters, context) else sheets_crs,
                            sheets_crs)
-        expected = self._expected_sheets(
-            self.parameterAsExtent(parameters, self.EXTENT, context, sheets_crs), frame,
-            denominator)
+        shown = self.parameterAsExtent(parameters, self.EXTENT, context, sheets_crs)
+        across = self._across_180(parameters.get(self.EXTENT), frame)
+        if across is not None:
+            extent = across
+            shown = core.QgsRectangle(across.xMinimum(), shown.yMinimum(),
+                                      across.xMaximum(), shown.yMaximum())
+        expected = self._expected_sheets(shown, frame, denominator)
         if expected > core.MAX_SHEETS:
             raise QgsProcessingException(self.tr(
                 'The extent holds about {} sheets of {}, more than {}: choose a smaller '
@@ -73,8 +80,12 @@ class SheetGridForExtent(SheetAlgorithm):
         try:
             self._add_extent(choice, extent, frame)
         except ValueError as error:
+            if core.english():
+                raise QgsProcessingException(
+                    self.tr('The extent cannot be taken to the sheets\' CRS: {}').format(error))
+            feedback.pushInfo(str(error))  # the module's English reason, on its own line
             raise QgsProcessingException(
-                self.tr('The extent cannot be taken to the sheets\' CRS: {}').format(error))
+                self.tr('The extent cannot be taken to the sheets\' CRS.'))
         sheets = choice.sheets()[denominator]
 
         fields = core.sheet_fields()
@@ -99,6 +110,29 @@ class SheetGridForExtent(SheetAlgorithm):
         rows = math.ceil(extent.height() / max(first.north - first.south, 1e-9)) + 1
         columns = math.ceil(extent.width() / (first.east - first.west)) + 1
         return rows * columns
+
+    # An extent as Processing writes it in text: xmin,xmax,ymin,ymax [CRS].
+    EXTENT_TEXT = re.compile(r'^\s*([^,\s]+)\s*,\s*([^,\s]+)\s*,\s*([^,\s]+)\s*,'
+                             r'\s*([^,\s\[]+)\s*(\[.*\])?\s*$')
+
+    @classmethod
+    def _across_180(cls, value, frame):
+        """The extent given as text with its west edge east of its east edge
+        (170,-170,...) in degrees, which QGIS would turn round to -170..170:
+        as the tool's --bbox takes it, across the 180th meridian, its east
+        edge a turn further on. None for anything else."""
+        if not isinstance(value, str) or not frame.geographic:
+            return None
+        found = cls.EXTENT_TEXT.match(value)
+        if not found:
+            return None
+        try:
+            west, east, south, north = (float(found.group(i)) for i in range(1, 5))
+        except ValueError:
+            return None
+        if not west > east:
+            return None
+        return core.QgsRectangle(west, min(south, north), east + 360, max(south, north))
 
     def _extent_has_crs(self, parameters, context):
         return self.parameterAsExtentCrs(parameters, self.EXTENT, context).isValid()

@@ -126,9 +126,9 @@ class SheetOutlineFromNames(SheetAlgorithm):
             try:
                 sheet = sp.sheet(given)
             except ValueError as error:
-                why = core.reason(error)
-                feedback.reportError(self.tr('{}: not a sheet name ({})').format(given, why)
-                                     if why else self.tr('{}: not a sheet name').format(given))
+                core.report(feedback, error,
+                            lambda why: self.tr('{}: not a sheet name ({})').format(given, why),
+                            self.tr('{}: not a sheet name').format(given))
                 bad += 1
                 continue
             if sheet in seen:

@@ -30,7 +30,9 @@ class AddSheetNameField(Texts, QgsProcessingFeatureBasedAlgorithm):
             'layer, keeping its geometry and attributes: one row per feature, as a spatial '
             'join would give but without a layer of sheets.\n\n'
             'A point gets the one sheet that holds it (a point on an edge belongs to the sheet '
-            'north-east of it, so every point gets exactly one); a multipoint the sheets of its '
+            'east of it and on the side away from the equator: north of it in the northern '
+            'hemisphere, south of it in the southern; a point on the equator to the northern '
+            'sheet; so every point gets exactly one); a multipoint the sheets of its '
             'points; a line or a polygon every sheet it takes, as "Map sheets for features" '
             'finds them, separated by "; ". A sheet south of the equator is named with the '
             'southern mark (Ю.П.). A feature without a geometry, or with a position outside '
@@ -82,12 +84,12 @@ class AddSheetNameField(Texts, QgsProcessingFeatureBasedAlgorithm):
         try:
             name = core.sheet_names_of_geometry(feature.geometry(), self.frame, self.denominator)
         except ValueError as error:
-            why = core.reason(error)
-            feedback.reportError(
-                self.tr('Feature {} left without a sheet: {}').format(feature.id(), why) if why
-                else self.tr('Feature {} left without a sheet: a position outside the '
-                             'coordinate system\'s bounds or the transformation\'s '
-                             'reach.').format(feature.id()))
+            core.report(feedback, error,
+                        lambda why: self.tr('Feature {} left without a sheet: {}').format(
+                            feature.id(), why),
+                        self.tr('Feature {} left without a sheet: the sheetpick module refused '
+                                'its geometry (an invalid ring, or a position outside the '
+                                'transformation\'s reach).').format(feature.id()))
             name = None
         attributes = feature.attributes()
         attributes.append(name)

@@ -8,6 +8,7 @@ import importlib.util
 import os
 
 import pytest
+from osgeo import ogr
 
 from test_qgis_process import qgis, run_algorithm  # noqa: F401 (a fixture)
 from reference import marked, read_layer
@@ -44,3 +45,48 @@ def test_the_plugin_answers_the_table_as_the_tool_does(case, qgis, tmp_path):  #
         found[by_denominator[attributes['denominator']]].add(
             marked(attributes['name'], attributes['hemisphere']))
     assert found == expected
+
+
+@pytest.mark.parametrize('case', [c for c in table.ANSWERED if c['kind'] == 'box'],
+                         ids=lambda c: c['name'])
+def test_the_grid_answers_the_tables_boxes_as_the_tool_does(case, qgis, tmp_path):  # noqa: F811
+    (south, west), (north, east) = case['coords']
+    expected = table.cli_answers(case, tmp_path)['cli --bbox']
+    for scale in case['scales']:
+        results = run_algorithm(qgis, 'sheetgridforextent', {
+            'EXTENT': f'{west!r},{east!r},{south!r},{north!r} [EPSG:4284]',
+            'SCALE': OFFERED.index(table.DENOMINATORS[scale]),
+            'OUTPUT': str(tmp_path / f'grid-{scale}.gpkg')})
+        rows, _, _ = read_layer(results['OUTPUT'])
+        assert {marked(a['name'], a['hemisphere']) for a, _, _ in rows} == expected[scale]
+
+
+@pytest.mark.parametrize('case', table.REFUSED, ids=lambda c: c['name'])
+def test_the_plugin_refuses_the_tables_refused_inputs(case, qgis, tmp_path):  # noqa: F811
+    # By Processing's geometry check, or without it by the module, as the
+    # tool refuses them (test_provider.py runs them without the check): the
+    # feature is reported and gets no sheet.
+    path = tmp_path / 'case.geojson'
+    path.write_text(table.json.dumps(table.geojson(case)), encoding='utf-8')
+    done = run_algorithm(qgis, 'mapsheetsforfeatures', {
+        'INPUT': str(path), 'SCALES': [OFFERED.index(table.DENOMINATORS[s]) for s in case['scales']],
+        'OUTPUT': str(tmp_path / 'sheets.gpkg')}, check=False)
+    output = done.stdout + done.stderr
+    assert done.returncode != 0 or 'skipped' in output, output
+    if done.returncode == 0:
+        rows, _, _ = read_layer(table.json.loads(done.stdout)['results']['OUTPUT'])
+        assert rows == []
+
+
+@pytest.mark.parametrize('case', [c for c in table.ANSWERED if c.get('expression')],
+                         ids=lambda c: c['name'])
+def test_the_expression_answers_the_tables_points(case, qgis, tmp_path):  # noqa: F811
+    path = tmp_path / 'case.geojson'
+    path.write_text(table.json.dumps(table.geojson(case)), encoding='utf-8')
+    for scale in case['scales']:
+        done = qgis('--json', 'run', 'native:fieldcalculator', '--',
+                    f'INPUT={path}', 'FIELD_NAME=sheet', 'FIELD_TYPE=2', 'FIELD_LENGTH=0',
+                    f'FORMULA=sheet_of($geometry, {table.DENOMINATORS[scale]})',
+                    f'OUTPUT={tmp_path / "named.gpkg"}')
+        named = ogr.Open(table.json.loads(done.stdout)['results']['OUTPUT'])
+        assert [f.GetField('sheet') for f in named.GetLayer(0)] == case['expect'][scale]

@@ -4,6 +4,7 @@ layers, most in SK-42, so that the edge rules show without a datum shift,
 and one in WGS 84 near sheet edges, where the plugin must agree with PROJ's
 cs2cs and the module rather than with QGIS's own choice of transformation."""
 
+import os
 import subprocess
 import sys
 
@@ -365,9 +366,9 @@ def test_a_polygon_of_too_many_sheets_is_skipped_and_the_rest_done(qgis):
 
 def test_a_ring_that_crosses_itself(qgis):
     # A bow tie: two triangles meeting at 55°30'N 37°30'E.
-    # Processing stops at an invalid geometry unless told to let it through,
-    # as here; the plugin then takes the inside as GEOS mends it: the two
-    # triangles, with no area at the knot.
+    # Processing stops at an invalid geometry unless told to let it through;
+    # let through, the module refuses it, as the command-line tool does:
+    # nothing mends it into two triangles.
     layer = memory_layer('Polygon', ['Polygon ((37 55, 38 56, 38 55, 37 56, 37 55))'])
     with pytest.raises(QgsProcessingException):
         qgis.run('sheetpick:mapsheetsforfeatures', {
@@ -378,24 +379,10 @@ def test_a_ring_that_crosses_itself(qgis):
             layer.id(), False, -1,
             QgsProcessingFeatureSourceDefinition.FlagOverrideDefaultGeometryCheck, how)
 
-    result = qgis.run('sheetpick:mapsheetsforfeatures', {
-        'INPUT': checked(QgsFeatureRequest.GeometrySkipInvalid), 'SCALES': [4],
-        'OUTPUT': 'memory:'})
-    assert result['OUTPUT'].featureCount() == 0
-    result = qgis.run('sheetpick:mapsheetsforfeatures', {
-        'INPUT': checked(QgsFeatureRequest.GeometryNoCheck), 'SCALES': [4],
-        'OUTPUT': 'memory:'})
-    got = {f['name'] for f in result['OUTPUT'].getFeatures()}
-    triangles = [[(37, 55), (37.5, 55.5), (37, 56)], [(38, 55), (38, 56), (37.5, 55.5)]]
-    assert got == {n for triangle in triangles
-                   for _, n in reference.polygon_pairs([triangle], {50_000})}
-    inside = {sheetpick.sheet_of(55.5, 37.1, 50_000), sheetpick.sheet_of(55.5, 37.9, 50_000)}
-    above_the_knot = sheetpick.sheet_of(55.9, 37.5, 50_000)
-    assert inside <= got
-    assert above_the_knot not in got
-    # The sheets west of 37°E and east of 38°E only touch the sides: none is chosen.
-    assert all(37 <= sheetpick.bounds(name)[1] and sheetpick.bounds(name)[3] <= 38
-               for name in got)
+    for how in (QgsFeatureRequest.GeometrySkipInvalid, QgsFeatureRequest.GeometryNoCheck):
+        result = qgis.run('sheetpick:mapsheetsforfeatures', {
+            'INPUT': checked(how), 'SCALES': [4], 'OUTPUT': 'memory:'})
+        assert result['OUTPUT'].featureCount() == 0, how
 
 
 def test_features_off_the_earth_are_skipped_and_the_rest_done(qgis):
@@ -416,3 +403,151 @@ def test_sheets_by_the_pole_stop_at_it(qgis):
     (feature,) = result['OUTPUT'].getFeatures()
     assert feature.geometry().boundingBox().yMaximum() == 90
     assert feature.geometry().isGeosValid()
+
+
+class Recorded:
+    """A Processing feedback that keeps what the algorithm reports."""
+
+    def __new__(cls):
+        from qgis.core import QgsProcessingFeedback
+
+        class Feedback(QgsProcessingFeedback):
+            def __init__(self):
+                super().__init__()
+                self.errors, self.infos = [], []
+
+            def reportError(self, error, fatalError=False):
+                self.errors.append(error)
+
+            def pushInfo(self, info):
+                self.infos.append(info)
+        return Feedback()
+
+
+def run_with_check(qgis, algorithm, parameters, check):
+    from qgis.core import QgsProcessingContext
+    context = QgsProcessingContext()
+    context.setProject(QgsProject.instance())
+    context.setInvalidGeometryCheck(check)
+    feedback = Recorded()
+    return qgis.run(algorithm, parameters, context=context, feedback=feedback), feedback
+
+
+BOW_TIE = 'Polygon ((37 55, 38 56, 38 55, 37 56, 37 55))'
+
+
+def test_an_invalid_polygon_is_refused_as_the_module_refuses_it(qgis):
+    layer = memory_layer('Polygon', [BOW_TIE, 'Polygon ((37.1 55.1, 37.2 55.1, 37.2 55.2, 37.1 55.1))'])
+    with pytest.raises(ValueError, match='not valid'):  # the module, as the tool
+        sheetpick.sheets_for_polygon(
+            {'type': 'Polygon', 'coordinates': [[(37, 55), (38, 56), (38, 55), (37, 56), (37, 55)]]},
+            '1M')
+    # Without Processing's check the module decides, and mends nothing.
+    result, feedback = run_with_check(qgis, 'sheetpick:mapsheetsforfeatures', {
+        'INPUT': layer, 'SCALES': [0, 3], 'OUTPUT': 'memory:'}, QgsFeatureRequest.GeometryNoCheck)
+    assert {f['feature_id'] for f in result['OUTPUT'].getFeatures()} == {2}
+    assert any('Feature 1 skipped' in e and 'not valid' in e for e in feedback.errors), \
+        feedback.errors
+    # Processing told to skip invalid features says it skipped it.
+    result, feedback = run_with_check(qgis, 'sheetpick:mapsheetsforfeatures', {
+        'INPUT': layer, 'SCALES': [0], 'OUTPUT': 'memory:'},
+        QgsFeatureRequest.GeometrySkipInvalid)
+    assert {f['feature_id'] for f in result['OUTPUT'].getFeatures()} == {2}
+    assert feedback.errors == ['Feature 1 skipped: its geometry is invalid.']
+    result, feedback = run_with_check(qgis, 'sheetpick:addsheetnamefield', {
+        'INPUT': layer, 'SCALE': 0, 'OUTPUT': 'memory:'}, QgsFeatureRequest.GeometryNoCheck)
+    assert [f['sheet'] for f in result['OUTPUT'].getFeatures()] == [None, 'N-37']
+
+
+def test_a_ring_drawn_the_long_way_round_is_taken_as_drawn(qgis):
+    ring = [(170, 61), (-170, 61), (-170, 62), (170, 62), (170, 61)]
+    wkt = 'Polygon ((' + ', '.join(f'{x} {y}' for x, y in ring) + '))'
+    for crs in ('EPSG:4284', 'EPSG:4326'):
+        layer = memory_layer('Polygon', [wkt], crs=crs)
+        result = qgis.run('sheetpick:mapsheetsforfeatures', {
+            'INPUT': layer, 'SCALES': [0], 'OUTPUT': 'memory:'})
+        got = sorted(f['name'] for f in result['OUTPUT'].getFeatures())
+        expected = sheetpick.sheets_for_polygon({'type': 'Polygon', 'coordinates': [ring]}, '1M',
+                                                crs=crs)[1_000_000]
+        assert len(expected) == 58 and got == sorted(expected), crs
+
+
+def test_an_extent_across_180_degrees_is_taken_west_edge_first(qgis, tmp_path):
+    tool = subprocess.run([os.environ['SHEETPICK_CLI'], '--scale', '200k', '--bbox', '61', '170', '62', '-170'],
+                          capture_output=True, text=True, check=True).stdout.split('\n')
+    expected = sorted(line for line in tool if line and not line.startswith('#'))
+    for extent in ('170,-170,61,62 [EPSG:4284]', '170,190,61,62 [EPSG:4284]'):
+        result = qgis.run('sheetpick:sheetgridforextent', {
+            'EXTENT': extent, 'SCALE': 2, 'OUTPUT': 'memory:'})
+        assert sorted(f['name'] for f in result['OUTPUT'].getFeatures()) == expected, extent
+    # West edge west of the east edge: the extent as written, the long way.
+    result = qgis.run('sheetpick:sheetgridforextent', {
+        'EXTENT': '-170,170,61,62 [EPSG:4284]', 'SCALE': 0, 'OUTPUT': 'memory:'})
+    assert len(list(result['OUTPUT'].getFeatures())) == 58
+
+
+def expression_on(layer, text):
+    from qgis.core import QgsExpression, QgsExpressionContext, QgsExpressionContextUtils
+    context = QgsExpressionContext(QgsExpressionContextUtils.globalProjectLayerScopes(layer))
+    expression = QgsExpression(text)
+    answers = []
+    for feature in layer.getFeatures():
+        context.setFeature(feature)
+        answers.append((expression.evaluate(context), expression.evalErrorString()))
+    return answers
+
+
+def test_the_expression_reads_a_layer_crs_that_has_no_code(qgis):
+    from osgeo import osr
+    # A WGS 84 look-alike given by its PROJ string, and a local Gauss-Kruger
+    # system on Krassovsky's ellipsoid with the SK-42 shift (as local MSKs are).
+    local = ('+proj=tmerc +lat_0=0 +lon_0=37.5 +k=1 +x_0=1300000 +y_0=-6100000 +ellps=krass '
+             '+towgs84=23.57,-140.95,-79.8,0,0.35,0.79,-0.22 +units=m +no_defs')
+    sk42, there = osr.SpatialReference(), osr.SpatialReference()
+    sk42.ImportFromEPSG(4284)
+    there.ImportFromProj4(local)
+    for srs in (sk42, there):
+        srs.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)
+    x, y = osr.CoordinateTransformation(sk42, there).TransformPoint(37.61, 55.76)[:2]
+    for proj, point, crs in (
+            ('+proj=longlat +ellps=WGS84 +towgs84=0,0,0.001,0,0,0,0', (37.624, 55.77), None),
+            (local, (x, y), local)):
+        layer = QgsVectorLayer('Point', 'input', 'memory')
+        layer.setCrs(QgsCoordinateReferenceSystem.fromProj(proj))
+        assert layer.crs().isValid() and not layer.crs().authid()
+        feature = QgsFeature()
+        feature.setGeometry(QgsGeometry.fromPointXY(QgsPointXY(*point)))
+        layer.dataProvider().addFeatures([feature])
+        answer, error = expression_on(layer, 'sheet_of($geometry, 10000)')[0]
+        module = sheetpick.sheet_of(point[1], point[0], '10k', crs=layer.crs())
+        field = qgis.run('sheetpick:addsheetnamefield', {
+            'INPUT': layer, 'SCALE': 6, 'OUTPUT': 'memory:'})['OUTPUT']
+        assert (answer, error) == (module, ''), proj
+        assert [f['sheet'] for f in field.getFeatures()] == [module]
+    assert module == sheetpick.sheet_of(55.76, 37.61, '10k')
+
+
+def test_refusals_keep_each_line_in_one_language(qgis, monkeypatch):
+    from sheetpick_qgis import core
+
+    feedback = Recorded()
+    error = ValueError('latitude 95.0 is outside -90.0..90.0 degrees')
+    core.report(feedback, error, lambda why: 'Feature 3 skipped: ' + why, 'Объект 3 пропущен.')
+    assert feedback.errors == ['Feature 3 skipped: latitude 95.0 is outside -90.0..90.0 degrees']
+    monkeypatch.setattr(core, 'english', lambda: False)
+    feedback = Recorded()
+    core.report(feedback, error, lambda why: 'Feature 3 skipped: ' + why, 'Объект 3 пропущен.')
+    assert feedback.errors == ['Объект 3 пропущен.']
+    assert feedback.infos == ['latitude 95.0 is outside -90.0..90.0 degrees']
+
+
+def test_the_help_says_where_a_point_on_an_edge_goes(qgis):
+    from qgis.core import QgsApplication as Application
+    help_text = Application.processingRegistry().algorithmById(
+        'sheetpick:addsheetnamefield').shortHelpString()
+    assert 'north-east' not in help_text and 'south of it in the southern' in help_text
+    # As the module decides it: on the parallel -34 degrees the southern sheet below.
+    assert sheetpick.sheet_of(-34.0, 151.5, '1M') == sheetpick.sheet_of(-34.5, 151.7, '1M')
+    grid = Application.processingRegistry().algorithmById(
+        'sheetpick:sheetgridforextent').shortHelpString()
+    assert '170,-170,61,62' in grid

@@ -200,6 +200,8 @@ def database_answers(case):
     doc = geojson(case)
     if doc is None:
         return {}
+    if not crs_of(case).startswith("EPSG:"):
+        return {}  # a geometry's SRID is an EPSG code here
     psql("CREATE EXTENSION IF NOT EXISTS sheetpick CASCADE;")
     srid = int(crs_of(case).split(":")[1])
     scales = ",".join(str(DENOMINATORS[s]) for s in case["scales"])

@@ -193,7 +193,8 @@ db.commit()'
     expect_lines_at_most sqlite 1
 
     # VirtualOGR tables, in a database GDAL reads: they would read other
-    # files, here a.csv (and one whose file is gone).
+    # files, here a.csv (and one whose file is gone): the whole database is
+    # refused before GDAL opens it, since its other layers may read them.
     ogr2ogr -f SQLite virtual.sqlite a.csv -oo X_POSSIBLE_NAMES=lon -oo Y_POSSIBLE_NAMES=lat \
         -a_srs EPSG:4284 -nln points || fail "ogr2ogr could not make the database"
     "$PYTHON" -c '
@@ -209,9 +210,8 @@ db.execute("insert into geometry_columns values (\"w\", \"geometry\", 1, 2, 4284
 db.commit()'
     run virtual "$CLI" --scale 1m --input-file virtual.sqlite
     expect_status virtual 1
-    expect_said virtual "virtual.sqlite, layer v: a VirtualOGR table, which would read another file"
-    expect_said virtual "virtual.sqlite, layer w: a VirtualOGR table, which would read another file"
-    expect_said virtual "N-37"  # the other layer's point
+    expect_said virtual 'virtual.sqlite: it holds the virtual table "v" (VirtualOGR), which may read other files'
+    expect_lines_at_most virtual 1
 
     # Entities that expand a billion times: not GPX to GDAL, and no text.
     {

@@ -67,14 +67,8 @@ struct Drawn {
 
 std::map<QString, Drawn> Sheets(diagram::SheetDiagram& d) {
     std::map<QString, Drawn> sheets;
-    for (QGraphicsItem* item : d.Scene()->items()) {
-        const auto kind = ItemKind(item->data(diagram::KindKey).toInt());
-        if (kind != ItemKind::ChosenSheet && kind != ItemKind::NeighbourSheet)
-            continue;
-        const QString name = item->data(diagram::NameKey).toString();
-        const QRectF rect = static_cast<QGraphicsRectItem*>(item)->rect();
-        sheets[name] = {rect, kind == ItemKind::ChosenSheet};
-    }
+    for (const auto& sheet : d.Sheets())
+        sheets[sheet.Name] = {sheet.Rect, sheet.Chosen};
     return sheets;
 }
 
@@ -434,13 +428,7 @@ void DiagramWindowTest::labelsThatDoNotFitAreHiddenAndNeverOverlap() {
     QTest::qWait(20);
     DiagramView* view = window->View();
     const auto visibleLabels = [&] {
-        std::vector<QRectF> shown;
-        for (QGraphicsItem* item : window->Diagram().Scene()->items())
-            if (ItemKind(item->data(diagram::KindKey).toInt()) == ItemKind::Label &&
-                item->isVisible())
-                shown.push_back(
-                    item->deviceTransform(view->viewportTransform()).mapRect(item->boundingRect()));
-        return shown;
+        return window->Diagram().LabelBoxes(view->viewportTransform());
     };
     // 39 sheets of 2'30" in a column of 1°34': at fit their names do not fit.
     window->bb_FitClick();
@@ -458,12 +446,7 @@ namespace {
 
 // The visible labels' boxes in the view's pixels.
 std::vector<QRectF> VisibleLabels(F_Diagram* window) {
-    std::vector<QRectF> shown;
-    const QTransform sceneToDevice = window->View()->viewportTransform();
-    for (QGraphicsItem* item : window->Diagram().Scene()->items())
-        if (ItemKind(item->data(diagram::KindKey).toInt()) == ItemKind::Label && item->isVisible())
-            shown.push_back(item->deviceTransform(sceneToDevice).mapRect(item->boundingRect()));
-    return shown;
+    return window->Diagram().LabelBoxes(window->View()->viewportTransform());
 }
 
 // Whether the straight piece from a to b passes within `reach` pixels of the

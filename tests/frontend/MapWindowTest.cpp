@@ -351,13 +351,13 @@ void MapWindowTest::foundSheetIsCentredAndDescribed_data() {
     // В: the south-west quarter; а: its north-west; 4: its south-east.
     // South of the equator the rows are mirrored: A-37-133 (Ю.П.) touches it.
     QTest::newRow("lowercase, Cyrillic") << u"n-37-4-в-а-4"_s << u"N-37-4-В-а-4"_s << 6
-        << QStringList{u"55°47'30\"N"_s, u"55°45'00\"N"_s, u"37°33'45\"E"_s, u"37°37'30\"E"_s}
+        << QStringList{u"55°47'30\" с.ш."_s, u"55°45'00\" с.ш."_s, u"37°33'45\" в.д."_s, u"37°37'30\" в.д."_s}
         << u"N-37-4-В-а"_s << u"N-37-4-В-а-3"_s;
     QTest::newRow("Latin look-alikes") << u"N-37-4-В-a"_s << u"N-37-4-В-а"_s << 5
-        << QStringList{u"55°50'00\"N"_s, u"55°45'00\"N"_s, u"37°30'00\"E"_s, u"37°37'30\"E"_s}
+        << QStringList{u"55°50'00\" с.ш."_s, u"55°45'00\" с.ш."_s, u"37°30'00\" в.д."_s, u"37°37'30\" в.д."_s}
         << u"N-37-4-В"_s << u"N-37-4-В-б"_s;
     QTest::newRow("southern") << u"A-37-133 (Ю.П.)"_s << u"A-37-133 (Ю.П.)"_s << 3
-        << QStringList{u"0°00'00\"N"_s, u"0°20'00\"S"_s, u"36°00'00\"E"_s, u"36°30'00\"E"_s}
+        << QStringList{u"0°00'00\" с.ш."_s, u"0°20'00\" ю.ш."_s, u"36°00'00\" в.д."_s, u"36°30'00\" в.д."_s}
         << u"A-37-XXXI (Ю.П.)"_s << u"A-37-134 (Ю.П.)"_s;
 }
 

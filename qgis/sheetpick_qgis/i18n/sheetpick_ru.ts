@@ -102,14 +102,14 @@ Example: a GPS track from 55°45'N 37°37'E to 55°47'N 37°20'E at 1:100 000 gi
     <message>
       <source>Draws every map sheet of one scale that an extent overlaps: an index map for printing or for planning.
 
-Input: an extent in any CRS (its edges are given vertices and moved into the sheets' CRS as the command-line tool moves a box, so its outline may bend), the scale, and the sheets' CRS. An extent whose east edge lies beyond 180° runs across the 180th meridian. A sheet that only touches the extent along an edge is left out.
+Input: an extent in any CRS (its edges are given vertices and moved into the sheets' CRS as the command-line tool moves a box, so its outline may bend), the scale, and the sheets' CRS. An extent across the 180th meridian is given in degrees as text, west edge first, the way the command-line tool's --bbox takes it: "170,-170,61,62 [EPSG:4284]" (west 170°E, east 170°W) or "170,190,61,62 [EPSG:4284]" (an east edge beyond 180°). A sheet that only touches the extent along an edge is left out.
 
 Output: a polygon layer of sheets in the sheets' CRS (SK-42, EPSG:4284, by default), edges densified, with fields name, scale, denominator and hemisphere (N or S), in the order of the sheet lists.
 
 Example: the extent 37°E..38°E, 55°20'N..56°N at 1:100 000 gives the four sheets N-37-15, N-37-3, N-37-16 and N-37-4; the extent 175°E..185°E, 61°N..62°N at 1:1 000 000 gives P-1 and P-60.</source>
       <translation>Строит все листы одного масштаба, которые перекрывает охват: сборную таблицу для печати или планирования.
 
-Вход: охват в любой системе координат (его стороны получают вершины и пересчитываются в систему координат листов так же, как инструмент командной строки пересчитывает прямоугольник, поэтому его контур может изогнуться), масштаб и система координат листов. Охват, восточная граница которого лежит за 180°, переходит через 180-й меридиан. Лист, который лишь касается границы охвата, не берётся.
+Вход: охват в любой системе координат (его стороны получают вершины и пересчитываются в систему координат листов так же, как инструмент командной строки пересчитывает прямоугольник, поэтому его контур может изогнуться), масштаб и система координат листов. Охват через 180-й меридиан задаётся в градусах текстом, западной границей вперёд, так же, как его берёт --bbox инструмента командной строки: «170,-170,61,62 [EPSG:4284]» (запад 170° в. д., восток 170° з. д.) или «170,190,61,62 [EPSG:4284]» (восточная граница за 180°). Лист, который лишь касается границы охвата, не берётся.
 
 Результат: полигональный слой листов в системе координат листов (по умолчанию СК-42, EPSG:4284) со сгущёнными рамками и полями name, scale, denominator и hemisphere (N или S), в порядке списков листов.
 
@@ -216,16 +216,8 @@ Example: "N-37, N-37-4-В-а-4" gives the sheet of 1:1 000 000 from 52°N 36°E 
       <translation>{}: это не номенклатура листа</translation>
     </message>
     <message>
-      <source>Feature {} skipped: a position outside the coordinate system's bounds or the transformation's reach.</source>
-      <translation>Объект {} пропущен: положение вне пределов системы координат или области действия преобразования.</translation>
-    </message>
-    <message>
       <source>Feature {} left without a sheet: {}</source>
       <translation>Объект {} оставлен без листа: {}</translation>
-    </message>
-    <message>
-      <source>Feature {} left without a sheet: a position outside the coordinate system's bounds or the transformation's reach.</source>
-      <translation>Объект {} оставлен без листа: положение вне пределов системы координат или области действия преобразования.</translation>
     </message>
     <message>
       <source>Add sheet name field</source>
@@ -250,14 +242,30 @@ Example: "N-37, N-37-4-В-а-4" gives the sheet of 1:1 000 000 from 52°N 36°E 
     <message>
       <source>Adds a field with the name of the map sheet of one scale to every feature of a layer, keeping its geometry and attributes: one row per feature, as a spatial join would give but without a layer of sheets.
 
-A point gets the one sheet that holds it (a point on an edge belongs to the sheet north-east of it, so every point gets exactly one); a multipoint the sheets of its points; a line or a polygon every sheet it takes, as "Map sheets for features" finds them, separated by "; ". A sheet south of the equator is named with the southern mark (Ю.П.). A feature without a geometry, or with a position outside the transformation's reach, gets an empty field (reported). The same is at hand in expressions as sheet_of($geometry, 10000).
+A point gets the one sheet that holds it (a point on an edge belongs to the sheet east of it and on the side away from the equator: north of it in the northern hemisphere, south of it in the southern; a point on the equator to the northern sheet; so every point gets exactly one); a multipoint the sheets of its points; a line or a polygon every sheet it takes, as "Map sheets for features" finds them, separated by "; ". A sheet south of the equator is named with the southern mark (Ю.П.). A feature without a geometry, or with a position outside the transformation's reach, gets an empty field (reported). The same is at hand in expressions as sheet_of($geometry, 10000).
 
 Example: a point at 55°45'N 37°37'12"E in SK-42 at 1 : 10 000 gets N-37-4-В-а-4.</source>
       <translation>Добавляет каждому объекту слоя поле с номенклатурой листа карты одного масштаба, сохраняя геометрию и атрибуты: по строке на объект, как дало бы пространственное соединение, но без слоя листов.
 
-Точка получает тот единственный лист, в котором лежит (точка на рамке относится к листу к северо-востоку от неё, так что у каждой точки ровно один лист); мультиточка — листы своих точек; линия или полигон — все листы, которые они берут, как их находит «Листы карт для объектов», через «; ». Лист к югу от экватора пишется с пометкой (Ю.П.). Объект без геометрии или с положением вне области действия преобразования получает пустое поле (с сообщением). То же доступно в выражениях как sheet_of($geometry, 10000).
+Точка получает тот единственный лист, в котором лежит (точка на рамке относится к листу к востоку от неё и по сторону, дальнюю от экватора: к северу от неё в северном полушарии, к югу в южном; точка на экваторе — к северному листу; так что у каждой точки ровно один лист); мультиточка — листы своих точек; линия или полигон — все листы, которые они берут, как их находит «Листы карт для объектов», через «; ». Лист к югу от экватора пишется с пометкой (Ю.П.). Объект без геометрии или с положением вне области действия преобразования получает пустое поле (с сообщением). То же доступно в выражениях как sheet_of($geometry, 10000).
 
 Пример: точка 55°45'N 37°37'12"E в СК-42 в масштабе 1 : 10 000 получает N-37-4-В-а-4.</translation>
+    </message>
+    <message>
+      <source>Feature {} skipped: its geometry is invalid.</source>
+      <translation>Объект {} пропущен: его геометрия неверна.</translation>
+    </message>
+    <message>
+      <source>Feature {} skipped: the sheetpick module refused its geometry (an invalid ring, or a position outside the transformation's reach).</source>
+      <translation>Объект {} пропущен: модуль sheetpick не принял его геометрию (неверное кольцо или положение вне области действия преобразования).</translation>
+    </message>
+    <message>
+      <source>Feature {} left without a sheet: the sheetpick module refused its geometry (an invalid ring, or a position outside the transformation's reach).</source>
+      <translation>Объект {} оставлен без листа: модуль sheetpick не принял его геометрию (неверное кольцо или положение вне области действия преобразования).</translation>
+    </message>
+    <message>
+      <source>The extent cannot be taken to the sheets' CRS.</source>
+      <translation>Охват нельзя пересчитать в систему координат листов.</translation>
     </message>
   </context>
 </TS>

@@ -1,0 +1,69 @@
+// How long the map window takes to answer for large selections: boxes of
+// 1:10 000 sheets from a few hundred to hundreds of thousands, each added as
+// a user drags it, then zoomed and panned; offscreen, wall time of the
+// interface thread (the longest it was kept from answering events).
+//
+//   QT_QPA_PLATFORM=offscreen build/bin/map_window_bench
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+
+#include "F_Diagram.h"
+#include "diagram/DiagramView.h"
+#include "map/MapInput.h"
+
+namespace {
+
+constexpr double Degree = 3600;  // arc-seconds
+
+// Milliseconds that `work` keeps the interface thread, then until the
+// events it posted are handled.
+template <class Work>
+qint64 Busy(QApplication& app, Work&& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    app.processEvents();
+    return timer.elapsed();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    F_Diagram window;
+    window.resize(1200, 800);
+    window.show();
+    app.processEvents();
+    window.SetScale(6);  // 1:10 000
+    std::printf("%-22s %10s %10s %10s %10s\n", "box at 1:10 000", "sheets", "add, ms", "zoom, ms",
+                "pan, ms");
+    for (const double side : {0.5, 1.0, 2.0, 4.0, 8.0, 16.0}) {
+        window.ClearInputs();
+        const QPointF north_west(37 * Degree, -(50 + side) * Degree);
+        const QPointF south_east((37 + side) * Degree, -50 * Degree);
+        const qint64 add = Busy(app, [&] {
+            try {
+                window.AddInput(map::DrawnBox(north_west, south_east));
+            } catch (const std::exception& e) {
+                std::printf("  refused: %s\n", e.what());
+            }
+        });
+        DiagramView* view = window.View();
+        const QPoint middle = view->viewport()->rect().center();
+        const qint64 zoom = Busy(app, [&] {
+            view->ZoomAt(1.25, middle);
+            view->viewport()->repaint();
+        });
+        const qint64 pan = Busy(app, [&] {
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + 200);
+            view->viewport()->repaint();
+        });
+        std::printf("%-22s %10zu %10lld %10lld %10lld\n",
+                    qPrintable(QStringLiteral("%1° x %1°").arg(side)),
+                    window.Diagram().ChosenNames().size(), add, zoom, pan);
+    }
+}

@@ -1,0 +1,317 @@
+// The map window's habits: failed tiles say so once in a status line that
+// never widens the window; a file is opened with what the tool would say of
+// it; every exported or printed drawing holds the name of every chosen sheet,
+// read back from the files themselves (pdftotext for PDF, the texts of SVG).
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+#include "F_Diagram.h"
+#include "diagram/DiagramView.h"
+#include "diagram/Graticule.h"
+#include "map/MapInput.h"
+#include "platform/LastFolder.h"
+#include "map/TileLayer.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr double Degree = 3600;  // arc-seconds
+constexpr int Scale10k = 6;
+
+// Every text of a PDF, by poppler's pdftotext.
+QString PdfText(const QString& file) {
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (pdftotext.isEmpty())
+        qFatal("pdftotext (poppler-utils) is missing: scripts/install-deps.sh");
+    QProcess run;
+    run.start(pdftotext, {u"-raw"_s, file, u"-"_s});
+    run.waitForFinished(60000);
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+int PdfPages(const QString& file) {
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return int(QString::fromLatin1(f.readAll()).count(QRegularExpression(u"/Type\\s*/Page[^s]"_s)));
+}
+
+QString SvgFile(const QString& file) {
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+// The texts of an SVG run together: a name written in Latin and Cyrillic
+// comes as a text element per script.
+QString SvgText(const QString& svg) {
+    QString text = svg;
+    text.remove(QRegularExpression(u"<[^>]*>"_s));
+    text.remove(QRegularExpression(u"\\s"_s));
+    return text;
+}
+
+QStringList Missing(const std::vector<QString>& names, const QString& text) {
+    QStringList missing;
+    for (const QString& name : names)
+        if (!text.contains(name))
+            missing << name;
+    return missing;
+}
+
+}  // namespace
+
+class MapWindowHabitsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void failedTilesSayItOnceAndKeepTheWidth();
+    void aLayerWithoutCrsIsSaidToBeTakenInSk42();
+    void aFileOfNoUsablePositionSaysWhy();
+    void nothingIsWrittenPastThePole();
+    void aPlaceIsFoundAsItsSheet_data();
+    void aPlaceIsFoundAsItsSheet();
+    void theViewMovesOnlyWhereItMust();
+    void firstOpenedBesideTheMainWindow();
+    void everyChosenNameIsExported_data();
+    void everyChosenNameIsExported();
+    void everyChosenNameIsPrinted();
+
+private:
+    QTemporaryDir folder_;
+};
+
+void MapWindowHabitsTest::initTestCase() {
+    QCoreApplication::setOrganizationName(u"SheetPickTests"_s);
+    QStandardPaths::setTestModeEnabled(true);
+    AppSettings().clear();
+    QVERIFY(folder_.isValid());
+}
+
+// A server that cannot be reached, asked again and again: one note, the
+// last, and the window no wider than before.
+void MapWindowHabitsTest::failedTilesSayItOnceAndKeepTheWidth() {
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    F_Diagram window;
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int least = window.minimumSizeHint().width();
+    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -55 * Degree), QPointF(38 * Degree, -56 * Degree)));
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        window.SetTileUrl(u"http://127.0.0.1:%1/%2/{z}/{x}/{y}.png"_s.arg(port).arg(attempt));
+        window.SetTilesShown(false);
+        window.SetTilesShown(true);
+        QTRY_VERIFY_WITH_TIMEOUT(window.Tiles().Stopped(), 20000);
+        // A long reason, as servers give them.
+        emit window.Tiles().Unreachable(u"карта из сети недоступна (%1)"_s.arg(QString(300, u'x')));
+    }
+    QCOMPARE(window.Status().count(u"карта из сети недоступна"_s), 1);
+    QVERIFY(window.Status().contains(u"листов"_s));  // the counts stay
+    QCOMPARE(window.minimumSizeHint().width(), least);
+    QVERIFY(window.width() <= 800);
+}
+
+// A shapefile without its .prj: opened in the sheets' datum, and said so.
+void MapWindowHabitsTest::aLayerWithoutCrsIsSaidToBeTakenInSk42() {
+    const QString json = folder_.filePath(u"plots.geojson"_s);
+    QFile f(json);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"name":"a"},)"
+            R"("geometry":{"type":"Point","coordinates":[37.6,55.7]}}]})");
+    f.close();
+    const QString shp = folder_.filePath(u"plots.shp"_s);
+    QProcess ogr2ogr;
+    ogr2ogr.start(u"ogr2ogr"_s, {u"-f"_s, u"ESRI Shapefile"_s, shp, json});
+    QVERIFY2(ogr2ogr.waitForFinished(60000) && ogr2ogr.exitCode() == 0, "ogr2ogr (gdal-bin)");
+    QVERIFY(QFile::remove(folder_.filePath(u"plots.prj"_s)));
+    F_Diagram window;
+    window.OpenFile(shp);
+    QCOMPARE(window.Inputs().size(), size_t(1));
+    QVERIFY2(window.Status().contains(u"слой «plots» не указывает систему координат: принят в СК-42"_s),
+             qPrintable(window.Status()));
+}
+
+// Gauss-Krüger metres in a GeoJSON (which means WGS 84): no feature can be
+// taken, and the refusal says why instead of "no objects with geometry".
+void MapWindowHabitsTest::aFileOfNoUsablePositionSaysWhy() {
+    const QString json = folder_.filePath(u"metres.geojson"_s);
+    QFile f(json);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"name":"m"},)"
+            R"("geometry":{"type":"Point","coordinates":[7411000,6180000]}}]})");
+    f.close();
+    F_Diagram window;
+    try {
+        window.OpenFile(json);
+        QFAIL("opened");
+    } catch (const std::runtime_error& e) {
+        const QString why = QString::fromStdString(e.what());
+        QVERIFY2(why.startsWith(u"Ни один объект файла \"metres.geojson\" не принят: "_s) &&
+                     why.contains(u"7411000"_s),
+                 qPrintable(why));
+    }
+    QVERIFY(window.Inputs().empty());
+}
+
+// The last row of the grid reaches 92°: the card and the graticule stop at
+// the pole.
+void MapWindowHabitsTest::nothingIsWrittenPastThePole() {
+    F_Diagram window;
+    window.resize(900, 600);
+    window.show();
+    window.FindSheet(u"W-31"_s);
+    QVERIFY2(window.Info().contains(u"Север 90°00'00\" с.ш., юг 88°00'00\" с.ш."_s),
+             qPrintable(window.Info()));
+    DiagramView* view = window.View();
+    for (int i = 0; i < 3; ++i)
+        view->ZoomAt(0.5, view->viewport()->rect().center());
+    const QRectF area(view->viewport()->rect());
+    QVERIFY(view->mapToScene(area.topLeft().toPoint()).y() < -90 * Degree);  // past the pole
+    int parallels = 0;
+    for (const auto& label : diagram::GraticuleLabels(view->viewportTransform(), area))
+        if (label.Text.contains(u"ш."_s)) {
+            ++parallels;
+            const int degrees = label.Text.left(label.Text.indexOf(u'°')).toInt();
+            QVERIFY2(degrees <= 90, qPrintable(label.Text));
+        }
+    QVERIFY(parallels > 0);
+}
+
+void MapWindowHabitsTest::aPlaceIsFoundAsItsSheet_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("sheet");
+    // 55°46'12" N lies in the 1:10 000 row 55°45'..55°47'30", 37°37'12" E in
+    // the column 37°33'45"..37°37'30": N-37-4-В-а-4 (as sheetpick-cli names it).
+    QTest::newRow("decimal degrees") << u"55.77 37.62"_s << Scale10k << u"N-37-4-В-а-4"_s;
+    QTest::newRow("degrees and minutes, letters") << u"55°46.2'N 37°37.2'E"_s << Scale10k
+                                                  << u"N-37-4-В-а-4"_s;
+    QTest::newRow("at 1:1 000 000") << u"55.77 37.62"_s << 0 << u"N-37"_s;
+    QTest::newRow("south of the equator") << u"-33.85 151.2"_s << 3 << u"I-56-75 (Ю.П.)"_s;
+}
+
+void MapWindowHabitsTest::aPlaceIsFoundAsItsSheet() {
+    QFETCH(QString, typed);
+    QFETCH(int, scale);
+    QFETCH(QString, sheet);
+    F_Diagram window;
+    window.SetScale(scale);
+    window.FindSheet(typed);
+    QCOMPARE(window.Scale(), scale);
+    QVERIFY2(window.Info().startsWith(u"Лист "_s + sheet + u","_s), qPrintable(window.Info()));
+}
+
+// Shapes drawn and scales chosen inside the view leave it as the user set it;
+// a shape outside it brings the view to it; an empty map shows the sheets'
+// home, not 0°0'.
+void MapWindowHabitsTest::theViewMovesOnlyWhereItMust() {
+    F_Diagram window;
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    DiagramView* view = window.View();
+    const auto middle = [&] { return view->mapToScene(view->viewport()->rect().center()); };
+    window.bb_FitClick();  // what an empty map shows
+    QVERIFY2(std::abs(middle().x() / Degree - 40) < 10 && std::abs(-middle().y() / Degree - 55) < 10,
+             qPrintable(u"%1 %2"_s.arg(middle().x() / Degree).arg(-middle().y() / Degree)));
+
+    window.SetScale(Scale10k);
+    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+    view->ZoomAt(2, view->viewport()->rect().center());
+    const QTransform set = view->viewportTransform();
+    window.AddInput(map::DrawnBox(QPointF(37.45 * Degree, -55.55 * Degree),
+                                  QPointF(37.55 * Degree, -55.45 * Degree)));
+    QCOMPARE(view->viewportTransform(), set);
+    window.SetScale(Scale10k + 1);  // 1:5 000, inside the view too
+    QCOMPARE(view->viewportTransform(), set);
+    window.SetScale(Scale10k);
+
+    window.AddInput(map::DrawnBox(QPointF(60 * Degree, -61 * Degree), QPointF(61 * Degree, -60 * Degree)));
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    QVERIFY(shown.contains(QPointF(60.5 * Degree, -60.5 * Degree)));
+    QVERIFY(shown.contains(QPointF(37.5 * Degree, -55.5 * Degree)));
+}
+
+void MapWindowHabitsTest::firstOpenedBesideTheMainWindow() {
+    AppSettings().remove(u"map/geometry"_s);  // never opened before
+    QWidget main;
+    main.setGeometry(10, 10, 200, 300);
+    main.show();
+    auto* window = new F_Diagram(&main);
+    window->resize(500, 400);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(!window->frameGeometry().intersects(main.frameGeometry()));
+}
+
+void MapWindowHabitsTest::everyChosenNameIsExported_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<double>("side");  // degrees of the box at 1:10 000
+    QTest::newRow("pdf, a few sheets") << u"pdf"_s << 0.1;
+    QTest::newRow("pdf, many sheets") << u"pdf"_s << 1.5;
+    QTest::newRow("svg and png, many sheets") << u"svg"_s << 1.5;
+    QTest::newRow("pdf, more than a page can name") << u"pdf"_s << 3.0;
+    QTest::newRow("svg and png, more than a picture can name") << u"svg"_s << 3.0;
+}
+
+// The names go on the map while a picture of reasonable size holds them (864
+// sheets of 1:10 000); past that (3 456 sheets) they are listed after it.
+void MapWindowHabitsTest::everyChosenNameIsExported() {
+    QFETCH(QString, suffix);
+    QFETCH(double, side);
+    F_Diagram window;
+    window.SetScale(Scale10k);
+    window.AddInput(map::DrawnBox(QPointF(37.5 * Degree, -(55.5 + side) * Degree),
+                                  QPointF((37.5 + side) * Degree, -55.5 * Degree)));
+    const std::vector<QString>& names = window.Diagram().ChosenNames();
+    QVERIFY(!names.empty());
+    const QString file = folder_.filePath(u"export-%1-%2.%3"_s.arg(side).arg(names.size()).arg(suffix));
+    window.Export(file);
+    if (suffix == u"pdf") {
+        QCOMPARE(Missing(names, PdfText(file)), QStringList());
+    } else {
+        const QString svg = SvgFile(file);
+        QCOMPARE(Missing(names, SvgText(svg)), QStringList());
+        // The PNG is laid out as the SVG is: the same size, names listed.
+        const QString png = file.chopped(3) + u"png"_s;
+        window.Export(png);
+        const auto box = QRegularExpression(u"viewBox=\"0 0 (\\d+) (\\d+)\""_s).match(svg);
+        QVERIFY(box.hasMatch());
+        QCOMPARE(QImageReader(png).size(), QSize(box.captured(1).toInt(), box.captured(2).toInt()));
+    }
+}
+
+void MapWindowHabitsTest::everyChosenNameIsPrinted() {
+    F_Diagram window;
+    window.SetScale(Scale10k);
+    window.AddInput(map::DrawnBox(QPointF(37.5 * Degree, -57 * Degree), QPointF(39 * Degree, -55.5 * Degree)));
+    const std::vector<QString>& names = window.Diagram().ChosenNames();
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    const QString file = folder_.filePath(u"printed.pdf"_s);
+    printer.setOutputFileName(file);
+    window.PrintOn(printer);
+    QCOMPARE(Missing(names, PdfText(file)), QStringList());
+    QVERIFY(PdfPages(file) >= 2);
+}
+
+QTEST_MAIN(MapWindowHabitsTest)
+#include "MapWindowHabitsTest.moc"
