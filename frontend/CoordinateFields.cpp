@@ -136,3 +136,17 @@ QString PastedCoordinate(CoordinateKind kind, const QString& pasted) {
                 .toStdString());
     return FieldTextOf(kind, coordinate.ArcSeconds);
 }
+
+std::optional<std::pair<QString, QString>> PastedPoint(const QString& pasted) {
+    const std::string text = pasted.trimmed().toStdString();
+    sheetpick::Request point;
+    try {
+        point = sheetpick::ReadRequest(sheetpick::RequestText(text), {});
+    } catch (const sheetpick::ReadError&) {
+        return std::nullopt;
+    }
+    if (point.Ends != 1)
+        return std::nullopt;
+    return std::pair{FieldTextOf(CoordinateKind::Latitude, point.Lat[0]),
+                     FieldTextOf(CoordinateKind::Longitude, point.Lon[0])};
+}

@@ -9,6 +9,8 @@
 // can be typed: "-1694800" is 169°48' west.
 
 #include <QString>
+#include <optional>
+#include <utility>
 
 enum class CoordinateKind { Latitude, Longitude };
 
@@ -37,3 +39,9 @@ QString FieldTextOf(CoordinateKind kind, double seconds);
 // coordinate of the other kind (a longitude pasted into a latitude field) or
 // one that does not fit the field.
 QString PastedCoordinate(CoordinateKind kind, const QString& pasted);
+
+// A pasted point ("55.75 37.62", "55°45'N 37°37'E": latitude first, as the
+// core reads a request) as the read-out texts of a latitude field and of a
+// longitude field; none for a text that is not one point. Throws as
+// FieldTextOf for a coordinate that does not fit its field.
+std::optional<std::pair<QString, QString>> PastedPoint(const QString& pasted);

@@ -53,14 +53,29 @@ TForm1::TForm1(QWidget* parent)
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(page_->size());
 
-    // Pasted coordinates are read by the core's reader into the fields.
-    const auto readInto = [](CoordinateKind kind) {
-        return [kind](const QString& pasted) { return PastedCoordinate(kind, pasted); };
+    // Pasted coordinates are read by the core's reader into the fields; a
+    // whole point pasted into either field of a point fills both.
+    const auto readInto = [](CoordinateKind kind, TMaskEdit* latitude, TMaskEdit* longitude) {
+        return [=](const QString& pasted) {
+            try {
+                return PastedCoordinate(kind, pasted);
+            } catch (const std::invalid_argument&) {
+                const auto point = PastedPoint(pasted);
+                if (!point)
+                    throw;
+                if (kind == CoordinateKind::Latitude) {
+                    longitude->SetText(point->second);
+                    return point->first;
+                }
+                latitude->SetText(point->first);
+                return point->second;
+            }
+        };
     };
-    ui->me_FA->SetPasteReader(readInto(CoordinateKind::Latitude));
-    ui->me_FB->SetPasteReader(readInto(CoordinateKind::Latitude));
-    ui->me_LA->SetPasteReader(readInto(CoordinateKind::Longitude));
-    ui->me_LB->SetPasteReader(readInto(CoordinateKind::Longitude));
+    ui->me_FA->SetPasteReader(readInto(CoordinateKind::Latitude, ui->me_FA, ui->me_LA));
+    ui->me_FB->SetPasteReader(readInto(CoordinateKind::Latitude, ui->me_FB, ui->me_LB));
+    ui->me_LA->SetPasteReader(readInto(CoordinateKind::Longitude, ui->me_FA, ui->me_LA));
+    ui->me_LB->SetPasteReader(readInto(CoordinateKind::Longitude, ui->me_FB, ui->me_LB));
 
     // The projection's buttons are made by the group, after the form's tab order.
     setTabOrder(ui->bb_Sort, ui->rg->Button(0));

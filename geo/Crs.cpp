@@ -207,34 +207,6 @@ void NoteZone(const CrsFacts& crs, double lon, bool& said, std::vector<Notice>& 
 
 }  // namespace
 
-std::string CrsWkt(const std::string& definition) {
-    PJ_CONTEXT* ctx = proj_context_create();
-    if (!ctx)
-        throw std::bad_alloc();
-    proj_log_level(ctx, PJ_LOG_NONE);
-    proj_context_set_enable_network(ctx, 0);
-    std::string text;
-    {
-        // A PROJ string names a CRS only with +type=crs.
-        const bool projString = definition.find("+proj=") != std::string::npos &&
-                                definition.find("+type=crs") == std::string::npos;
-        Pj crs(proj_create(ctx, projString ? (definition + " +type=crs").c_str()
-                                           : definition.c_str()));
-        const PJ_TYPE type = crs ? proj_get_type(crs.get()) : PJ_TYPE_UNKNOWN;
-        const bool isCrs = type == PJ_TYPE_GEOGRAPHIC_2D_CRS || type == PJ_TYPE_GEOGRAPHIC_3D_CRS ||
-                           type == PJ_TYPE_GEOCENTRIC_CRS || type == PJ_TYPE_PROJECTED_CRS ||
-                           type == PJ_TYPE_COMPOUND_CRS || type == PJ_TYPE_BOUND_CRS ||
-                           type == PJ_TYPE_GEODETIC_CRS || type == PJ_TYPE_OTHER_CRS;
-        const char* wkt = isCrs ? proj_as_wkt(ctx, crs.get(), PJ_WKT2_2019, nullptr) : nullptr;
-        if (wkt)
-            text = wkt;
-    }
-    proj_context_destroy(ctx);
-    if (text.empty())
-        throw GeoError("unknown CRS \"" + definition + "\"");
-    return text;
-}
-
 // One of the operations PROJ may use, and where.
 struct Candidate {
     double West = 0, South = 0, East = 0, North = 0;  // degrees; East < West across 180

@@ -53,15 +53,13 @@ std::string ResolveCrs(const std::string& definition);
 // longitude); throws GeoError for one that is not.
 std::string ResolveSheetCrs(const std::string& definition);
 
-// The same through PROJ alone, for a definition that is no file: an
-// authority code, WKT or a PROJ string. Throws GeoError as ResolveCrs does.
-std::string CrsWkt(const std::string& definition);
-
 // A transformation from one CRS to another, chosen by PROJ (the best it has on
 // this machine; grid downloads stay off). Not for use by two threads at once.
 class CrsTransform {
 public:
-    // Both CRSs as resolved WKT (ResolveCrs, or a layer's own).
+    // Both CRSs as resolved WKT (ResolveCrs, or a layer's own), or in any
+    // other form PROJ reads itself (an authority's code, a PROJ string with
+    // +type=crs).
     CrsTransform(const std::string& sourceWkt, const std::string& targetWkt);
     ~CrsTransform();
     CrsTransform(CrsTransform&&) noexcept;

@@ -1,7 +1,8 @@
-// How long the map window takes to answer for large selections: boxes of
-// 1:10 000 sheets from a few hundred to hundreds of thousands, each added as
-// a user drags it, then zoomed and panned; offscreen, wall time of the
-// interface thread (the longest it was kept from answering events).
+// How long the map window takes to answer for large selections and long
+// tracks: boxes of 1:10 000 sheets from a few hundred to hundreds of
+// thousands, each added as a user drags it, and GPS logs of up to a million
+// points, then zoomed and panned; offscreen, wall time of the interface
+// thread (the longest it was kept from answering events).
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/map_window_bench
 
@@ -9,7 +10,9 @@
 #include <QScrollBar>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
+#include <random>
 
 #include "F_Diagram.h"
 #include "diagram/DiagramView.h"
@@ -64,6 +67,39 @@ int main(int argc, char** argv) {
         });
         std::printf("%-22s %10zu %10lld %10lld %10lld\n",
                     qPrintable(QStringLiteral("%1° x %1°").arg(side)),
+                    window.Diagram().ChosenNames().size(), add, zoom, pan);
+    }
+
+    // A GPS log: a walk of one point a second, about 1.4 m apart, wandering
+    // round Moscow (seeded), at 1:50 000.
+    window.SetScale(4);
+    std::printf("\n%-22s %10s %10s %10s %10s\n", "track at 1:50 000", "sheets", "add, ms", "zoom, ms",
+                "pan, ms");
+    for (const int points : {10'000, 100'000, 1'000'000}) {
+        window.ClearInputs();
+        std::mt19937 random(7);
+        std::normal_distribution<double> step(0, 0.05);  // arc-seconds
+        map::MapInput log{QStringLiteral("log"), {}, {{}}, {}};
+        double lat = 55.75 * Degree, lon = 37.62 * Degree, heading = 0;
+        for (int i = 0; i < points; ++i) {
+            heading += step(random);
+            lat += std::cos(heading) * 0.05;
+            lon += std::sin(heading) * 0.09;
+            log.Routes[0].push_back({lat, lon});
+        }
+        const qint64 add = Busy(app, [&] { window.AddInput(log); });
+        DiagramView* view = window.View();
+        const QPoint middle = view->viewport()->rect().center();
+        const qint64 zoom = Busy(app, [&] {
+            view->ZoomAt(1.25, middle);
+            view->viewport()->repaint();
+        });
+        const qint64 pan = Busy(app, [&] {
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + 200);
+            view->viewport()->repaint();
+        });
+        std::printf("%-22s %10zu %10lld %10lld %10lld\n",
+                    qPrintable(QStringLiteral("%1 points").arg(points)),
                     window.Diagram().ChosenNames().size(), add, zoom, pan);
     }
 }

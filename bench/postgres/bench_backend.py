@@ -3,7 +3,8 @@
 
     /usr/bin/python3 bench/postgres/bench_backend.py [BUILD] [ROWS]
 
-BUILD is a build folder with the extension (default: build), ROWS the rows of
+BUILD is a build folder with the extension (default: build) or a folder a
+package was unpacked in (to measure a release), ROWS the rows of
 the per-row tables (default 2 000 000). It starts a scratch server with
 postgres/tests/Server.sh (stopped at the end, whatever happens), one backend
 and no parallel workers, and measures in one run, each the best of three:
@@ -105,6 +106,8 @@ def first_call(server):
     print("2. First call in a fresh backend (median of 9 backends), client round trip included")
     cases = [("SELECT 1", "SELECT 1"),
              ("ST_GeoHash", "SELECT ST_GeoHash('SRID=4326;POINT(37.62 55.75)'::geometry)"),
+             ("ST_Transform from 4326 to 4284",
+              "SELECT ST_AsEWKB(ST_Transform('SRID=4326;POINT(37.62 55.75)'::geometry, 4284))"),
              ("sheet_of, SRID 4284",
               "SELECT sheetpick.sheet_of('SRID=4284;POINT(37.62 55.75)'::geometry, 10000)"),
              ("sheet_of, SRID 4326",
@@ -115,9 +118,16 @@ def first_call(server):
             out = server.run("\\timing on\n" + query + ";\n")
             times.append(float(re.search(r"Time: ([0-9.]+) ms", out).group(1)))
         print("   %-40s %7.1f ms" % (label, statistics.median(times)))
-    out = subprocess.run(["ldd", str(BUILD / "postgres" / "sheetpick.so")], capture_output=True,
-                         text=True).stdout
-    print("   shared libraries sheetpick.so loads: %d" % len(out.strip().splitlines()))
+    library = BUILD / "postgres" / "sheetpick.so"
+    if not library.exists():
+        library = next(BUILD.glob("usr/lib/postgresql/*/lib/sheetpick.so"))
+    def needed(path):
+        out = subprocess.run(["ldd", str(path)], capture_output=True, text=True).stdout
+        return {line.split()[0] for line in out.strip().splitlines()}
+    ours = needed(library)
+    postgis = needed(next(pathlib.Path("/usr/lib/postgresql/15/lib").glob("postgis-3.so")))
+    print("   shared libraries sheetpick.so loads: %d, of which PostGIS does not: %d"
+          % (len(ours), len(ours - postgis)))
 
 
 def wrappers(server):
@@ -155,9 +165,9 @@ def backend_pid(server, marker):
 
 def cancel(server):
     print("4. Ending a long call")
-    # 1:10 000 sheets of a box near the limit of one call, and 1:100 000
-    # sheets of a line of a million vertices.
-    calls = {"area": "SELECT count(*) FROM sheetpick.sheets(ST_MakeEnvelope(30, 50, 48, 60, 4284), 10000) /*%s*/",
+    # 1:2 000 sheets of a box near the limit of one call (4 478 976 sheets),
+    # and 1:100 000 sheets of a line of a million vertices.
+    calls = {"area": "SELECT count(*) FROM sheetpick.sheets(ST_MakeEnvelope(30, 50, 48, 68, 4284), 2000) /*%s*/",
              "line": "SELECT count(*) FROM sheetpick.sheets((SELECT ST_SetSRID(ST_MakeLine(ST_MakePoint("
                      "36.05 + 5.9 * i / 1000000.0, 52.05 + 0.001 * (i %% 2))), 4284) "
                      "FROM generate_series(0, 999999) AS i), 100000) /*%s*/"}
@@ -176,7 +186,7 @@ def cancel(server):
         thread = threading.Thread(target=long_call)
         thread.start()
         pid = backend_pid(server, marker)
-        time.sleep(min(1.0, whole / 3))
+        time.sleep(whole / 2)
         asked = time.perf_counter()
         server.run("SELECT pg_cancel_backend(%s);" % pid)
         thread.join()
@@ -194,7 +204,7 @@ def cancel(server):
     def hold():
         pid_out["out"] = subprocess.run(
             server.args(), input=SERIAL + "SELECT count(*) FROM sheetpick.grid("
-            "ST_MakeEnvelope(30, 50, 48, 60, 4284), 10000) /*bench-memory*/; SELECT pg_sleep(2);",
+            "ST_MakeEnvelope(30, 50, 48, 68, 4284), 2000) /*bench-memory*/; SELECT pg_sleep(1);",
             capture_output=True, text=True).stdout
     thread = threading.Thread(target=hold)
     thread.start()

@@ -61,6 +61,90 @@ constexpr double PatchAlpha = 200;  // of the patch under a sheet's name, of 255
 
 }  // namespace
 
+namespace {
+
+// A file's route or area drawn at the view's resolution: each ring kept at
+// several coarseness levels (a vertex dropped where it lies within the
+// level's step of the last one kept), and painted at the coarsest whose step
+// is under half a pixel, so that a GPS log of a million points costs what a
+// few thousand do.
+class LevelledShape : public QGraphicsItem {
+public:
+    LevelledShape(std::vector<QPolygonF> rings, bool closed, QPen pen, QBrush brush)
+        : closed_(closed), pen_(std::move(pen)), brush_(std::move(brush)) {
+        setFlag(ItemUsesExtendedStyleOption);
+        for (double step = 0; levels_.empty() || levels_.back().Points > 64; step = step ? step * 4 : 1) {
+            Level level{step, {}, 0};
+            for (const QPolygonF& ring : rings) {
+                level.Rings.push_back(Thinned(ring, step));
+                level.Points += level.Rings.back().size();
+            }
+            levels_.push_back(std::move(level));
+            if (step > sheetpick::FullTurn)
+                break;
+        }
+        for (const QPolygonF& ring : rings)
+            bounds_ |= ring.boundingRect();
+    }
+    QRectF boundingRect() const override {
+        // The pen is cosmetic: a pixel or two past the vertices.
+        return bounds_.isNull() ? bounds_ : bounds_.marginsAdded(QMarginsF(1, 1, 1, 1));
+    }
+    // The rings at the coarsest level finer than `step` arc-seconds.
+    const std::vector<QPolygonF>& RingsFinerThan(double step) const {
+        const Level* chosen = &levels_.front();
+        for (const Level& level : levels_)
+            if (level.Step <= step)
+                chosen = &level;
+        return chosen->Rings;
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        const QTransform& t = painter->worldTransform();
+        const double pixelsPerSecond = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+        const auto& rings = RingsFinerThan(0.5 / std::max(pixelsPerSecond, 1e-12));
+        painter->setPen(pen_);
+        if (closed_) {
+            QPainterPath path;
+            for (const QPolygonF& ring : rings) {
+                path.addPolygon(ring);
+                path.closeSubpath();
+            }
+            painter->setBrush(brush_);
+            painter->drawPath(path);
+        } else {
+            for (const QPolygonF& ring : rings)
+                painter->drawPolyline(ring);
+        }
+    }
+
+private:
+    struct Level {
+        double Step;
+        std::vector<QPolygonF> Rings;
+        size_t Points;
+    };
+    static QPolygonF Thinned(const QPolygonF& ring, double step) {
+        if (step == 0 || ring.size() < 3)
+            return ring;
+        QPolygonF out;
+        out << ring.front();
+        for (qsizetype i = 1; i + 1 < ring.size(); ++i)
+            if (std::abs(ring[i].x() - out.back().x()) >= step ||
+                std::abs(ring[i].y() - out.back().y()) >= step)
+                out << ring[i];
+        out << ring.back();
+        return out;
+    }
+
+    bool closed_;
+    QPen pen_;
+    QBrush brush_;
+    std::vector<Level> levels_;
+    QRectF bounds_;
+};
+
+}  // namespace
+
 // The sheets, neighbours first, the chosen ones over them and the selected
 // one on top; only those the view exposes are painted.
 class SheetDiagram::SheetsLayer : public QGraphicsItem {
@@ -169,6 +253,7 @@ void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
     labelAt_.clear();
     labelSizes_.clear();
     paths_.clear();
+    routes_.clear();
     marks_.clear();
     extent_ = {};
     chosen_ = neighbours_ = 0;
@@ -327,27 +412,22 @@ void SheetDiagram::AddInput(const map::MapInput& input) {
         return out;
     };
     for (const auto& route : input.Routes) {
-        const QPolygonF line = scenePolygon(route);
-        QPainterPath path;
-        path.addPolygon(line);
-        paths_.push_back(line);
-        auto* item = scene_.addPath(path, InputPen());
+        auto* item = new LevelledShape({scenePolygon(route)}, false, InputPen(), Qt::NoBrush);
+        routes_.push_back(item);
         item->setZValue(3);
         item->setData(KindKey, int(ItemKind::InputPath));
-        extent_ = extent_.united(path.boundingRect());
+        scene_.addItem(item);
+        extent_ = extent_.united(item->boundingRect());
     }
     for (const auto& area : input.Areas) {
-        QPainterPath path;
-        path.addPolygon(scenePolygon(area.Outer));
-        path.closeSubpath();
-        for (const auto& hole : area.Holes) {
-            path.addPolygon(scenePolygon(hole));
-            path.closeSubpath();
-        }
-        auto* item = scene_.addPath(path, InputPen(), InputAreaBrush());
+        std::vector<QPolygonF> rings{scenePolygon(area.Outer)};
+        for (const auto& hole : area.Holes)
+            rings.push_back(scenePolygon(hole));
+        auto* item = new LevelledShape(std::move(rings), true, InputPen(), InputAreaBrush());
         item->setZValue(3);
         item->setData(KindKey, int(ItemKind::InputArea));
-        extent_ = extent_.united(path.boundingRect());
+        scene_.addItem(item);
+        extent_ = extent_.united(item->boundingRect());
     }
     for (const auto& p : input.Points) {
         const QPointF at(Unwrapped(p.Lon, centre_), -p.Lat);
@@ -403,6 +483,12 @@ void SheetDiagram::FitLabels(const QTransform& sceneToDevice, const std::vector<
     obstacles.KeepOut = keepOut;
     for (const QPolygonF& path : paths_)
         obstacles.Paths.push_back(sceneToDevice.map(path));
+    // Files' routes as drawn at this zoom.
+    const double pixelsPerSecond = std::max(std::abs(sceneToDevice.m11()), std::abs(sceneToDevice.m22()));
+    for (const QGraphicsItem* route : routes_)
+        for (const QPolygonF& ring :
+             static_cast<const LevelledShape*>(route)->RingsFinerThan(0.5 / std::max(pixelsPerSecond, 1e-12)))
+            obstacles.Paths.push_back(sceneToDevice.map(ring));
     const QPointF radius(PointRadius + 1, PointRadius + 1);
     for (const QPointF& mark : marks_) {
         const QPointF at = sceneToDevice.map(mark);

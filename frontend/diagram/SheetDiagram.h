@@ -144,6 +144,7 @@ private:
     int highlighted_ = -1;
     bool translucent_ = false;
     std::vector<QPolygonF> paths_;  // the traced paths, scene coordinates
+    std::vector<const QGraphicsItem*> routes_;  // the files' routes (owned by the scene)
     std::vector<QPointF> marks_;    // the points' marks
     QRectF extent_;
     double aspect_ = 1;

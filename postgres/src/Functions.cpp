@@ -197,6 +197,22 @@ Answer Answered(Work work) noexcept {
     return answer;
 }
 
+// The name of the sheet of a point as a text datum in PostgreSQL memory,
+// the one answer of sheet_of built with no list around it. Null with the
+// answer's Error set when the point cannot be placed.
+text* SheetNameText(std::span<const unsigned char> ewkb, int32 denominator, Answer& answer) noexcept {
+    text* out = nullptr;
+    answer = Answered([&] {
+        static std::string name;  // keeps its room from row to row
+        name.clear();
+        pg::AppendSheetName(ewkb, denominator, name);
+        out = static_cast<text*>(Room(name.size() + VARHDRSZ));
+        SET_VARSIZE(out, name.size() + VARHDRSZ);
+        std::memcpy(VARDATA(out), name.data(), name.size());
+    });
+    return out;
+}
+
 // The piece of Pending from `from` on.
 Answer PendingPiece(size_t from) noexcept {
     Answer answer{};
@@ -591,7 +607,11 @@ Answer GeometryAnswer(const Geometry& g, bool checkValid, Work work) {
         answer.ErrorCode = code;
         return answer;
     }
-    return Answered(work);
+    if constexpr (std::is_same_v<decltype(work()), Answer>) {
+        return work();
+    } else {
+        return Answered(work);
+    }
 }
 
 bool Coercible(const Answer& answer) {
@@ -615,11 +635,15 @@ Datum Rows(FunctionCallInfo fcinfo, Answer answer, int columns) {
     Datum values[7];
     bool nulls[7] = {false, false, false, false, false, false, false};
     const size_t total = answer.Total;
-    // Each further piece in memory of its own, let go before the next.
+    // Each further piece in memory of its own, let go before the next; each
+    // row's values in memory let go once the tuple store holds its copy.
     MemoryContext pieces = nullptr;
+    MemoryContext row = AllocSetContextCreate(CurrentMemoryContext, "sheetpick row",
+                                              ALLOCSET_SMALL_SIZES);
     size_t done = 0;
     for (;;) {
         for (int i = 0; i < answer.Count; ++i) {
+            MemoryContext caller = MemoryContextSwitchTo(row);
             int k = 0;
             if (columns & ScaleColumn)
                 values[k++] = Int32GetDatum(answer.Denominators[i]);
@@ -630,7 +654,9 @@ Datum Rows(FunctionCallInfo fcinfo, Answer answer, int columns) {
             if (columns & EdgeColumns)
                 for (double edge : answer.Edges[i])
                     values[k++] = Float8GetDatum(edge);
+            MemoryContextSwitchTo(caller);
             tuplestore_putvalues(set->setResult, set->setDesc, values, nulls);
+            MemoryContextReset(row);
         }
         done += static_cast<size_t>(answer.Count);
         if (done >= total || answer.Count == 0)
@@ -648,6 +674,7 @@ Datum Rows(FunctionCallInfo fcinfo, Answer answer, int columns) {
     }
     if (pieces)
         MemoryContextDelete(pieces);
+    MemoryContextDelete(row);
     if (total > PieceRows)
         ForgetPending();  // a small answer's room is kept for the next call
     return static_cast<Datum>(0);
@@ -669,7 +696,12 @@ Datum SheetOfCall(FunctionCallInfo fcinfo, SheetOfMode mode) {
     if (mode != SheetOfMode::Reason)
         CheckScale(scale);
     const Geometry g = Read(fcinfo, 0, false);
-    const Answer answer = GeometryAnswer(g, false, [&] { return pg::SheetOf(g.Ewkb, scale); });
+    text* name = nullptr;
+    const Answer answer = GeometryAnswer(g, false, [&] {
+        Answer a{};
+        name = SheetNameText(g.Ewkb, scale, a);
+        return a;
+    });
     if (mode == SheetOfMode::Reason) {
         if (!answer.Error)
             PG_RETURN_NULL();
@@ -680,7 +712,10 @@ Datum SheetOfCall(FunctionCallInfo fcinfo, SheetOfMode mode) {
     if (mode == SheetOfMode::Coerce && Coercible(answer))
         PG_RETURN_NULL();
     ReportIfFailed(answer, &g);
-    return OneName(answer);
+    // UTF-8 as it stands in a UTF-8 database, else converted.
+    if (GetDatabaseEncoding() == PG_UTF8)
+        PG_RETURN_TEXT_P(name);
+    PG_RETURN_TEXT_P(ServerText(text_to_cstring(name)));
 }
 
 Datum SheetsCall(FunctionCallInfo fcinfo, std::span<const int32_t> scales, bool coerce,

@@ -44,8 +44,9 @@ struct SridReader {
     bool Geographic;
     double DegreesPerUnit, PrimeMeridian;
 
-    SridReader(const std::string& sourceWkt, const std::string& sheetWkt)
-        : Transform(sourceWkt, sheetWkt),
+    // Both CRSs in any form PROJ reads.
+    SridReader(const std::string& source, const std::string& sheets)
+        : Transform(source, sheets),
           Geographic(Transform.SourceGeographic()),
           DegreesPerUnit(Transform.SourceDegreesPerUnit()),
           PrimeMeridian(Transform.SourcePrimeMeridian()) {}
@@ -138,33 +139,36 @@ public:
     bool Knows(int32_t srid) const { return BySrid.contains(srid); }
 
     void Define(int32_t srid, const std::vector<std::string>& definitions) {
-        if (SheetWkt.empty())
-            SheetWkt = geo::CrsWkt(geo::DefaultSheetCrs);
-        std::string sourceWkt;
+        // PROJ reads each form itself (an authority's code, WKT, a PROJ
+        // string that says it is a CRS): nothing is resolved twice.
+        std::unique_ptr<SridReader> reader;
         for (const std::string& given : definitions) {
+            const bool projString = given.find("+proj=") != std::string::npos &&
+                                    given.find("+type=crs") == std::string::npos;
             try {
-                sourceWkt = geo::CrsWkt(given);
+                reader = std::make_unique<SridReader>(projString ? given + " +type=crs" : given,
+                                                      geo::DefaultSheetCrs);
                 break;
             } catch (const geo::GeoError&) {
             }
         }
-        if (sourceWkt.empty() && definitions.empty()) {
+        if (!reader && definitions.empty()) {
             try {
-                sourceWkt = geo::CrsWkt("EPSG:" + std::to_string(srid));
+                reader = std::make_unique<SridReader>("EPSG:" + std::to_string(srid),
+                                                      geo::DefaultSheetCrs);
             } catch (const geo::GeoError&) {
                 throw geo::GeoError("SRID " + std::to_string(srid) +
                                     " is neither in spatial_ref_sys nor an EPSG code that PROJ "
                                     "knows on this machine");
             }
         }
-        if (sourceWkt.empty())
+        if (!reader)
             throw geo::GeoError("SRID " + std::to_string(srid) +
                                 ": PROJ reads none of its definitions in spatial_ref_sys");
-        BySrid.emplace(srid, std::make_unique<SridReader>(sourceWkt, SheetWkt));
+        BySrid.emplace(srid, std::move(reader));
     }
 
 private:
-    std::string SheetWkt;
     std::unordered_map<int32_t, std::unique_ptr<SridReader>> BySrid;
     geo::Feature Taken;  // kept, so that its vectors keep their room from row to row
 };
@@ -174,34 +178,70 @@ Readers& BackendReaders() {
     return readers;
 }
 
-// An upper bound of the sheets of `scale` that the geometry can choose: four
-// round each point, both sides of each leg along its run across rows and
-// columns, every sheet of each area's extent.
-double MostSheets(const geo::Feature& f, int scale) {
+// The size of a request: an upper bound of the sheets of `scale` that the
+// geometry can choose, the smaller of two. By the parts: four round each
+// point, and along each line four round its first vertex and both sides of
+// every row and column boundary a leg crosses (a straight leg meets at most
+// that many sheets); every sheet of each area's extent. By the extent: every
+// sheet of the rows and columns the whole geometry spans, one more on each
+// side for what lies on an edge. A dense line or a crowd of points within a
+// few sheets is then as small a request as those sheets.
+double RequestSize(const geo::Feature& f, int scale) {
     const double high = static_cast<double>(Scales[scale].Height) / UnitsPerSecond;
     const double wide = static_cast<double>(Scales[scale].Width) / UnitsPerSecond;
-    double most = 4.0 * static_cast<double>(f.Points.size());
+    double south = HUGE_VAL, north = -HUGE_VAL, west = HUGE_VAL, east = -HUGE_VAL;
+    const auto extend = [&](const LatLon& p) {
+        south = std::min(south, p.Lat);
+        north = std::max(north, p.Lat);
+        west = std::min(west, p.Lon);
+        east = std::max(east, p.Lon);
+    };
+    double parts = 4.0 * static_cast<double>(f.Points.size());
+    for (const LatLon& p : f.Points)
+        extend(p);
     for (const auto& route : f.Routes) {
-        most += 4;
+        if (route.empty())
+            continue;
+        parts += 4;
+        extend(route[0]);
         for (size_t i = 1; i < route.size(); ++i) {
-            const double rows = std::fabs(route[i].Lat - route[i - 1].Lat) / high;
-            const double columns =
-                std::fabs(std::remainder(route[i].Lon - route[i - 1].Lon, FullTurn)) / wide;
-            most += 2 * (rows + columns + 2);
+            extend(route[i]);
+            const double rows =
+                std::fabs(std::floor(route[i].Lat / high) - std::floor(route[i - 1].Lat / high));
+            // The short way round, as the leg is taken.
+            const double step = std::remainder(route[i].Lon - route[i - 1].Lon, FullTurn);
+            const double from = route[i - 1].Lon;
+            const double columns = std::fabs(std::floor((from + step) / wide) - std::floor(from / wide));
+            parts += 2 * (rows + columns);
         }
     }
     for (const auto& area : f.Areas) {
         if (area.Outer.empty())
             continue;
-        const auto [south, north] =
-            std::minmax_element(area.Outer.begin(), area.Outer.end(),
-                                [](const LatLon& a, const LatLon& b) { return a.Lat < b.Lat; });
-        const auto [west, east] =
-            std::minmax_element(area.Outer.begin(), area.Outer.end(),
-                                [](const LatLon& a, const LatLon& b) { return a.Lon < b.Lon; });
-        most += ((north->Lat - south->Lat) / high + 2) * ((east->Lon - west->Lon) / wide + 2);
+        double s = HUGE_VAL, n = -HUGE_VAL, w = HUGE_VAL, e = -HUGE_VAL;
+        for (const LatLon& p : area.Outer) {
+            extend(p);
+            s = std::min(s, p.Lat);
+            n = std::max(n, p.Lat);
+            w = std::min(w, p.Lon);
+            e = std::max(e, p.Lon);
+        }
+        parts += ((n - s) / high + 2) * ((e - w) / wide + 2);
     }
-    return most;
+    if (!(south <= north))
+        return 0;
+    // A line may reach past its vertices' extent only by going the short way
+    // across the 180th meridian: then its columns are every column.
+    bool acrossTheTurn = false;
+    for (const auto& route : f.Routes)
+        for (size_t i = 1; i < route.size() && !acrossTheTurn; ++i)
+            acrossTheTurn = std::fabs(route[i].Lon - route[i - 1].Lon) > HalfTurn;
+    const double rows = std::floor(north / high) - std::floor(south / high) + 3;
+    const double allColumns = FullTurn / wide;
+    const double columns =
+        acrossTheTurn ? allColumns + 2
+                      : std::min(std::floor(east / wide) - std::floor(west / wide) + 3, allColumns + 2);
+    return std::min(parts, rows * columns);
 }
 
 std::vector<IssuedSheet> Singles(std::span<const SheetId> sheets) {
@@ -332,13 +372,17 @@ IssuedSheet SheetOf(std::span<const unsigned char> ewkb, int32_t denominator) {
     return {SheetId::Containing(scale, p.Lat, p.Lon), 1};
 }
 
+void AppendSheetName(std::span<const unsigned char> ewkb, int32_t denominator, std::string& utf8) {
+    AppendUtf8FromCp1251(utf8, SheetOf(ewkb, denominator).MarkedName());
+}
+
 std::vector<IssuedSheet> SheetsOf(std::span<const unsigned char> ewkb, ScaleSet scales) {
     const geo::Feature& f = BackendReaders().Read(ewkb);
     CheckLatitudes(f);
     if (scales.Bits == 0)
         return {};
     const int finest = std::bit_width(scales.Bits) - 1;
-    const double most = MostSheets(f, finest);
+    const double most = RequestSize(f, finest);
     if (most > MaxSheetsPerCall)
         throw std::invalid_argument(
             "the geometry spans up to " + std::to_string(static_cast<long long>(most)) +

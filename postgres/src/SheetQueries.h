@@ -57,6 +57,8 @@ ScaleSet ScalesOf(std::span<const int32_t> denominators);
 // The sheet of `scale` that holds a point: on a sheet's south or west edge,
 // that sheet (SheetId::Containing), so on the equator the northern one.
 IssuedSheet SheetOf(std::span<const unsigned char> ewkb, int32_t denominator);
+// Its name in UTF-8, the southern mark after a southern sheet, appended to `utf8`.
+void AppendSheetName(std::span<const unsigned char> ewkb, int32_t denominator, std::string& utf8);
 
 // The sheets any geometry chooses at each of `scales`, by the core's choice
 // (Choice.h), coarsest scale first, each scale in listing order.

@@ -30,7 +30,8 @@ start)
   sharedir=$("$pg_config" --sharedir)
   [ -x "$bindir/postgres" ] || fail "no server at $bindir/postgres (install postgresql-15)"
   [ -e "$pkglibdir/postgis-3.so" ] || fail "no PostGIS in $pkglibdir (install postgresql-15-postgis-3)"
-  if [ -f "$data/postmaster.pid" ]; then "$0" stop "$scratch"; fi
+  # What a run before left: its server stopped, its folder in /tmp removed.
+  "$0" stop "$scratch" >/dev/null
   rm -rf "$scratch"
   # The folder itself lives in /tmp, which the postgres user can reach
   # wherever the build folder is (a home folder may be closed to it), and

@@ -80,6 +80,8 @@ private slots:
     void longitudeTyping();
     void pasteReadsCoordinates_data();
     void pasteReadsCoordinates();
+    void pastedPointFillsBothFields_data();
+    void pastedPointFillsBothFields();
     void pasteRefused_data();
     void pasteRefused();
     void refusedKeyChangesNothing();
@@ -234,6 +236,28 @@ void CoordinateFieldTest::pasteReadsCoordinates() {
     QTEST(edit->text(), "display");
     QFETCH(double, seconds);
     QCOMPARE(Exact(DmsToSeconds(edit->Text())), Exact(seconds));
+}
+
+void CoordinateFieldTest::pastedPointFillsBothFields_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("latitude");
+    QTest::addColumn<QString>("longitude");
+    QTest::newRow("into the latitude") << u"me_FA"_s << u"55.75 37.62"_s << u"055°45'00.00000\""_s
+                                       << u" 037°37'12.00000\""_s;
+    QTest::newRow("into the longitude, with letters")
+        << u"me_LB"_s << u"33°52'S 151°12'E"_s << u"-33°52'00.00000\""_s << u" 151°12'00.00000\""_s;
+}
+
+// A point copied from a map or a message, pasted into either field of a point.
+void CoordinateFieldTest::pastedPointFillsBothFields() {
+    QFETCH(QString, field);
+    QFETCH(QString, pasted);
+    const bool a = field.endsWith(u'A');
+    auto* edit = Find<TMaskEdit>(form_, qPrintable(field));
+    Play(edit, Find<QWidget>(form_, "me_FB"), u"{tab}{paste "_s + pasted + u'}');
+    QTEST(Find<TMaskEdit>(form_, a ? "me_FA" : "me_FB")->text(), "latitude");
+    QTEST(Find<TMaskEdit>(form_, a ? "me_LA" : "me_LB")->text(), "longitude");
 }
 
 // A paste the reader refuses leaves the field as it was and says why.

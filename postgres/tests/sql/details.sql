@@ -29,6 +29,22 @@ SELECT array_agg(s) AS deep
   FROM sheets(ST_GeomFromEWKT('SRID=4284;' || repeat('GEOMETRYCOLLECTION(', 500) ||
                               'POINT(37.62 55.76)' || repeat(')', 500)), 100000) AS s;
 
+-- The size of a request is that of what the geometry spans: a line of
+-- 1 300 001 vertices zigzagging inside N-37, and 1 300 000 points in a box of
+-- 0.3 by 0.2 degrees, are small requests (refused once as up to 5 200 004
+-- sheets).
+SELECT array_agg(s) AS dense_line
+  FROM sheets((SELECT ST_SetSRID(ST_MakeLine(ST_MakePoint(36.5 + 5 * i / 1300000.0, 53 + (i % 2)) ORDER BY i), 4284)
+                 FROM generate_series(0, 1300000) AS i), 1000000) AS s;
+SELECT count(*) AS crowd_sheets, count(DISTINCT s) AS distinct_sheets
+  FROM sheets((SELECT ST_SetSRID(ST_Collect(ST_MakePoint(37.1 + 0.3 * (i % 1000) / 1000.0, 55.1 + 0.2 * (i / 1000) / 1300.0)), 4284)
+                 FROM generate_series(0, 1299999) AS i), 100000) AS s;
+SELECT array_agg(s ORDER BY s) AS crowd_1m
+  FROM sheets((SELECT ST_SetSRID(ST_Collect(ST_MakePoint(37.1 + 0.3 * (i % 1000) / 1000.0, 55.1 + 0.2 * (i / 1000) / 1300.0)), 4284)
+                 FROM generate_series(0, 1299999) AS i), 1000000) AS s;
+-- Still refused: a box of the world's sheets at 1:2 000.
+SELECT count(*) FROM sheets(ST_MakeEnvelope(-170, -80, 170, 80, 4284), 2000, errors => 'raise');
+
 -- Long answers, handed over a piece at a time, whole: N-37 holds 144
 -- sheets of 1:100 000, each 64 of 1:10 000.
 SELECT (SELECT count(*) FROM sheets(sheet_geom('N-37'), 10000)) AS sheets,
