@@ -60,6 +60,13 @@ bool FileLines::Fill() {
     return true;
 }
 
+std::string_view FileLines::Peek(size_t size) {
+    // One read: a person typing, or a pipe fed line by line, is not waited for.
+    if (End == Begin && !Eof)
+        Fill();
+    return std::string_view(Buffer.get() + Begin, std::min(size, End - Begin));
+}
+
 bool FileLines::Next(std::string_view& line, bool& tooLong) {
     tooLong = false;
     size_t searched = 0;  // bytes after Begin known to hold no line feed

@@ -38,6 +38,10 @@ public:
     explicit FileLines(int fd, OutputFile* answers = nullptr)
         : Fd(fd), Answers(answers), Buffer(new char[BufferSize]) {}
     bool Next(std::string_view& line, bool& tooLong) override;
+    // The input's first bytes, at most `size`, as lines will be read,
+    // without taking them: what one read gives, so that a pipe read once can
+    // be looked at first and a person typing is not waited for.
+    std::string_view Peek(size_t size);
 
 private:
     bool Fill();

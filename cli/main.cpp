@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "CoordinateReader.h"
 #include "GisModule.h"
 #include "GisSide.h"
+#include "IssuedSheets.h"
 #include "LineTracer.h"
 #include "Options.h"
 #include "Parallel.h"
@@ -110,11 +112,27 @@ int AboutOneSheet(const Options& options, OutputFile& out, GisSide& gis) {
     Options shown = options;
     ChosenSheets sheets;
     try {
-        const SheetId sheet = SheetId::Parse(options.SheetName);
-        const int own = sheet.Scale();
+        // A joined name as --issued prints it ("R-47, 48") stands for its
+        // single sheets: the parents and children of each, once, and the
+        // neighbours around them all.
+        const sheetpick::IssuedSheet named = sheetpick::ParseIssued(options.SheetName);
+        std::vector<SheetId> members;
+        for (int i = 0; i < named.Count; ++i)
+            members.push_back(named.Sheet(i));
+        const int own = named.First.Scale();
+        const auto gather = [&](int scale, const auto& of) {
+            std::vector<SheetId> found;
+            for (const SheetId& member : members)
+                for (const SheetId& sheet : of(member))
+                    if (std::find(found.begin(), found.end(), sheet) == found.end() &&
+                        (options.Mode != RunMode::Neighbours ||
+                         std::find(members.begin(), members.end(), sheet) == members.end()))
+                        found.push_back(sheet);
+            Collect(scale, found, shown, sheets);
+        };
         if (options.Mode == RunMode::Neighbours) {
             shown.Scales.Bits = static_cast<uint16_t>(1u << own);
-            Collect(own, sheet.Neighbours(), shown, sheets);
+            gather(own, [](const SheetId& s) { return s.Neighbours(); });
         } else {
             if (!options.ScalesGiven) {
                 if (own == 0)
@@ -130,12 +148,12 @@ int AboutOneSheet(const Options& options, OutputFile& out, GisSide& gis) {
                                                 (parent ? "coarser" : "finer") +
                                                 " than the sheet's own scale, " +
                                                 Scales[own].Title);
-                if (parent) {
-                    const SheetId coarser = sheet.Parent(scale);
-                    Collect(scale, std::span(&coarser, 1), shown, sheets);
-                } else {
-                    Collect(scale, sheet.Children(scale), shown, sheets);
-                }
+                if (parent)
+                    gather(scale, [scale](const SheetId& s) {
+                        return std::vector<SheetId>{s.Parent(scale)};
+                    });
+                else
+                    gather(scale, [scale](const SheetId& s) { return s.Children(scale); });
             }
         }
     } catch (const std::invalid_argument& e) {
@@ -731,29 +749,45 @@ std::string OutputAmongInputs(const Options& options) {
 
 // Whether a file's first bytes hold a NUL, as text never does (UTF-16 with
 // its byte-order mark aside): then it is not lines of requests.
-bool IsBinary(int fd) {
-    char head[8192];
-    const ssize_t got = ::pread(fd, head, sizeof head, 0);
-    if (got <= 0)
-        return false;
-    const std::string_view text(head, static_cast<size_t>(got));
+bool IsBinary(std::string_view text) {
     if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
         return false;
     return text.find('\0') != std::string_view::npos;
 }
 
-// Whether a file begins, after blanks and a UTF-8 byte-order mark, with "<":
-// XML or HTML, never lines of requests.
-bool IsMarkup(int fd) {
-    char head[512];
-    const ssize_t got = ::pread(fd, head, sizeof head, 0);
-    if (got <= 0)
-        return false;
-    std::string_view text(head, static_cast<size_t>(got));
+// The first non-blank character after a UTF-8 byte-order mark: "<" begins
+// XML or HTML, "{" JSON, never lines of requests.
+char FirstMark(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     const size_t first = text.find_first_not_of(" \t\r\n");
-    return first != std::string_view::npos && text[first] == '<';
+    return first == std::string_view::npos ? '\0' : text[first];
+}
+
+std::string Head(int fd, size_t size) {
+    std::string head(size, '\0');
+    const ssize_t got = ::pread(fd, head.data(), size, 0);
+    head.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return head;
+}
+
+// Whether `fd` is a file that can be opened again by name and read from its
+// start (for GDAL): a regular file, not a pipe, FIFO or device.
+bool IsRegular(int fd) {
+    struct stat about;
+    return ::fstat(fd, &about) == 0 && S_ISREG(about.st_mode);
+}
+
+// What keeps a stream (standard input, a FIFO) that is read once from being
+// lines of requests: binary data or a GIS file, which GDAL reads by name;
+// empty when it may be lines.
+std::string NotLines(std::string_view head, const std::string& name) {
+    const char mark = FirstMark(head);
+    if (IsBinary(head) || mark == '<' || mark == '{')
+        return name + " holds " + (IsBinary(head) ? "binary data" : mark == '<' ? "XML" : "JSON") +
+               ", not lines of coordinates: a GIS file (GPX, KML, GeoJSON, GeoPackage...) is " +
+               "read by GDAL from a file; save it and give --input-file FILE";
+    return {};
 }
 
 // One line as read, numbered `number`: a request, or nothing to do.
@@ -824,6 +858,16 @@ void ReadInParallel(Run& run, const Options& options, LineSource& source, unsign
 // Every input in turn: typed lines, or standard input, then each input file.
 void ReadInputs(Run& run, const Options& options, LineSource* strings,
                 const std::vector<int>& inputFds, OutputFile& out, GisSide& gis) {
+    // A stream read once is looked at before it is read as lines.
+    const auto readStream = [&](FileLines& source, const std::string& name,
+                                const auto& readLines) {
+        if (const std::string why = NotLines(source.Peek(8192), name); !why.empty()) {
+            Complain(why);
+            run.Failed = true;
+            return;
+        }
+        readLines(source, name == "standard input" ? "the input" : name);
+    };
     const auto readLines = [&](LineSource& source, const std::string& name) {
         std::string_view line;
         std::string converted;
@@ -840,7 +884,7 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
         readLines(*strings, "the input");
     } else if (options.InputFiles.empty() && options.Boxes.empty()) {
         FileLines input(0, &out);
-        readLines(input, "the input");
+        readStream(input, "standard input", readLines);
     }
     for (size_t i = 0; i < options.InputFiles.size(); ++i) {
         const std::string& file = options.InputFiles[i];
@@ -849,7 +893,14 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
         std::unique_ptr<FeatureFile> features;
         run.File = file;
         Now = {run.File, 0, {}};
-        if (file != "-") {
+        // Standard input, a FIFO or a device is read once, as it comes: it
+        // is never opened again by name (a FIFO would wait for a writer).
+        if (file == "-" || !IsRegular(inputFds[i])) {
+            FileLines input(inputFds[i], &out);
+            readStream(input, file == "-" ? "standard input" : file, readLines);
+            continue;
+        }
+        {
             try {
                 features = gis.Open(file);
             } catch (const sheetpick::geo::GeoError& e) {
@@ -864,10 +915,10 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
             run.Failed = true;
         } else if (features) {
             run.Features(*features);
-        } else if (file != "-" && IsBinary(inputFds[i])) {
+        } else if (IsBinary(Head(inputFds[i], 8192))) {
             Complain(file + " is neither a GIS file GDAL reads nor text: not read");
             run.Failed = true;
-        } else if (file != "-" && IsMarkup(inputFds[i])) {
+        } else if (FirstMark(Head(inputFds[i], 512)) == '<') {
             Complain(file + " is XML that GDAL does not take for a GIS file (a GPX, KML or GML " +
                      "file begins with its own element): not read");
             run.Failed = true;
@@ -875,10 +926,8 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
             FileLines input(inputFds[i], &out);
             struct stat about {};
             const unsigned threads =
-                NamedApart(options, gis, run.Listed())
-                    ? ThreadsFor(options.Jobs, ::fstat(inputFds[i], &about) == 0 && S_ISREG(about.st_mode)
-                                                   ? static_cast<size_t>(about.st_size)
-                                                   : 0)
+                NamedApart(options, gis, run.Listed()) && ::fstat(inputFds[i], &about) == 0
+                    ? ThreadsFor(options.Jobs, static_cast<size_t>(about.st_size))
                     : 1;
             if (threads > 1) {
                 ReadInParallel(run, options, input, threads, out, gis);
@@ -887,7 +936,7 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
                     run.Failed = true;
                 }
             } else {
-                readLines(input, file == "-" ? "the input" : file);
+                readLines(input, file);
             }
         }
     }

@@ -35,6 +35,7 @@ int TakeMark(std::string_view text, size_t& pos) {
         case '"':
         case 'd':
         case 'D':
+        case 'm':
         case '\xC2':
         case '\xCB':
         case '\xE2':
@@ -44,7 +45,8 @@ int TakeMark(std::string_view text, size_t& pos) {
     }
     // Seconds first: two apostrophes are a second sign, not a minute sign.
     static constexpr std::string_view seconds[] = {"''", "\"", "\u2033", "\u201D", "\u201C"};
-    static constexpr std::string_view minutes[] = {"'", "\u2032", "\u2019", "\u2018", "\u00B4"};
+    static constexpr std::string_view minutes[] = {"'", "\u2032", "\u2019", "\u2018", "\u00B4",
+                                                   "m"};
     static constexpr std::string_view degrees[] = {"\u00B0", "\u00BA", "\u02DA", "d", "D"};
     for (auto mark : seconds)
         if (Take(text, pos, mark))
@@ -127,7 +129,19 @@ Hemisphere TakeHemisphere(std::string_view text, size_t& pos) {
     return {};
 }
 
+// "nan", "inf", "-Infinity": what programs write for no number.
+bool IsNoNumber(std::string_view token) {
+    if (!token.empty() && (token[0] == '-' || token[0] == '+'))
+        token.remove_prefix(1);
+    std::string lower;
+    for (const char c : token)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "nan" || lower == "inf" || lower == "infinity";
+}
+
 Parsed ParseCoordinate(std::string_view token, bool blankParts) {
+    if (IsNoNumber(token))
+        Fail(Quote(token) + " is not a number: no coordinate");
     size_t pos = 0;
     const std::string_view text = token;
     const auto junk = [&]() -> std::string {
@@ -248,7 +262,12 @@ Parsed ParseCoordinate(std::string_view token, bool blankParts) {
         const Number& part = parts[i];
         if (i + 1 < count && !part.Whole())
             Fail("only the last part may have decimals in " + Quote(token));
-        if (ranks[i] < 3 && part.Mantissa / static_cast<uint64_t>(Power10(part.Decimals)) >= 60)
+        if (i + 1 < count && part.Long())
+            Fail("too many digits in " + Quote(token));
+        if (ranks[i] < 3 && (part.Long() ? LongArcSeconds(0, part, 1) >= 60
+                                         : part.Mantissa / static_cast<uint64_t>(
+                                                               Power10(part.Decimals)) >=
+                                               60))
             Fail(std::string(PartName(ranks[i])) + " of 60 or more in " + Quote(token));
         // Whole degrees past any coordinate would overflow the sum below.
         if (i + 1 < count && part.Mantissa > MaxWholeDegrees)

@@ -55,7 +55,7 @@ bool TakeIsoCoordinate(std::string_view text, size_t& pos, int degreeDigits, dou
     size_t lastPos = partBegin;
     Number last;
     ScanNumber(text, lastPos, last);
-    if (lastPos != end || !Fits(last))
+    if (lastPos != end || last.Long())
         return false;
     if (parts > 1 && last.Mantissa / static_cast<uint64_t>(Power10(last.Decimals)) >= 60)
         return false;

@@ -173,8 +173,26 @@ Request ReadMarkedLine(std::string_view line, const std::vector<Span>& fields,
     std::vector<Reading> readings;
     std::string pairingWhy;
     std::vector<std::pair<size_t, size_t>> cuts;
+    // A number with a small s right after it ("30s") that follows minutes
+    // ("45m", "45'") with no comma between is their seconds, never a
+    // coordinate of its own (30 South): no cut there.
+    const auto secondsOfMinutes = [&](size_t i) {
+        if (i == 0 || fields[i].CommaBefore)
+            return false;
+        const std::string_view before = Text(line, fields[i - 1]);
+        const std::string_view field = Text(line, fields[i]);
+        const bool minutes = before.ends_with('\'') || before.ends_with('m') ||
+                             before.ends_with("\u2032") || before.ends_with("\u2019");
+        if (!minutes || field.size() < 2 || field.back() != 's')
+            return false;
+        size_t pos = 0;
+        Number number;
+        return ScanNumber(field, pos, number) > 0 && pos + 1 == field.size();
+    };
     // Depth-first over the ways to cut fields from `i` on into `left` coordinates.
     const auto search = [&](auto&& self, size_t i, size_t left) -> void {
+        if (i < n && secondsOfMinutes(i))
+            return;
         if (left == 0) {
             if (i != n)
                 return;

@@ -101,7 +101,8 @@ const Illegal IllegalCoordinates[] = {
     {"55:", "cannot read"},
     {"55.75.1", "cannot read \".1\""},
     {"1234567890123456789", "too many digits"},
-    {"0.0000000000000000001", "too many digits"},
+    {"0.0000000000000000001", ""},  // 1e-19 as a program may write it: read exactly
+    {"1e18", "too many digits"},
     {"55°45'30\"12", "cannot read \"12\""},
     {"55°x", "cannot read \"x\""},
     {"5 5", "cannot read \"5\""},
@@ -322,6 +323,55 @@ TEST(CoordinateReader, DropsCommentsAndBlanksAroundARequest) {
     EXPECT_EQ(sheetpick::RequestText("55 37\r"), "55 37");
     EXPECT_EQ(sheetpick::RequestText("# only a comment"), "");
     EXPECT_EQ(sheetpick::RequestText(" \t\r"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Numbers as programs write doubles: shortest round-trip decimals of any
+// length and exponents, each read to the double nearest its exact value in
+// arc-seconds (the products below worked by hand, read by strtod).
+TEST(CoordinateReader, ReadsNumbersAsProgramsWriteThemExactly) {
+    const struct {
+        const char* Text;
+        const char* ExactArcSeconds;
+    } cases[] = {
+        {"0.0011121877453013351", "4.00387588308480636"},  // 19 decimals
+        {"8.05898e-05", "0.29012328"},
+        {"-8.05898E-05", "-0.29012328"},
+        {"5.575e1", "200700"},
+        {"1.2345678901234567890123", "4444.44440444444444044428"},
+        {"55.123456789012345678", "198444.4444404444444408"},
+        {"1e-20", "0.000000000000000036"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadCoordinate(c.Text).ArcSeconds, std::strtod(c.ExactArcSeconds, nullptr))
+            << c.Text;
+    }
+    const auto request = ReadRequest("0.0011121877453013351 -179.99", {});
+    EXPECT_EQ(request.Lat[0], std::strtod("4.00387588308480636", nullptr));
+    EXPECT_EQ(ReadRequest("8.05898e-05 179.9", {}).Lon[0], 179.9 * 3600);
+    // The hemisphere letter E stays one where no exponent follows.
+    EXPECT_EQ(ReadRequest("55.5 37.5e", {}).Lon[0], 37.5 * 3600);
+    EXPECT_EQ(ReadCoordinate("37.5E").Kind, Axis::Longitude);
+    // Past any coordinate, and what programs write for no number.
+    for (const char* bad : {"1e400", "nan", "-NaN", "inf", "Infinity"})
+        EXPECT_THROW(ReadCoordinate(bad), ReadError) << bad;
+    try {
+        ReadCoordinate("nan");
+    } catch (const ReadError& e) {
+        EXPECT_STREQ(e.what(), "\"nan\" is not a number: no coordinate");
+    }
+}
+
+// Minutes marked with m, and seconds with s after them apart by a blank.
+TEST(CoordinateReader, ReadsMinutesMarkedWithM) {
+    EXPECT_EQ(ReadCoordinate("55d45m30s").ArcSeconds, 200'730);
+    const auto line = ReadRequest("55d 45m 30s 37d 37m 10s", {});
+    EXPECT_EQ(line.Lat[0], 200'730);
+    EXPECT_EQ(line.Lon[0], 135'430);
+    EXPECT_EQ(ReadRequest("55d 45' 30s 37d 37' 10s", {}).Lon[0], 135'430);
 }
 
 }  // namespace

@@ -100,4 +100,90 @@ TEST_F(CliHabits, RefusesBoxesOfNoWidth) {
     EXPECT_EQ(json::Parse(area.Out)["1:100000"].Size(), 6u);
 }
 
+// Numbers as programs print doubles, and coordinates as people write them.
+TEST_F(CliHabits, ReadsNumbersAndMarksAsWritten) {
+    const struct {
+        std::string Line, Answer;
+    } cases[] = {
+        {"0.0011121877453013351 -179.99", "A-1\n"},  // Python's repr, 17 digits
+        {"8.05898e-05 179.9", "A-60\n"},
+        {"55d 45m 30s 37d 37m 10s", "N-37\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Run({"--scale", "1M", c.Line});
+        EXPECT_EQ(run.Status, 0) << c.Line << ": " << run.Out;
+        EXPECT_EQ(run.Out, c.Answer) << c.Line;
+    }
+    EXPECT_NE(Run({"nan 37"}).Out.find("\"nan\" is not a number"), std::string::npos);
+}
+
+// Joined names as --issued prints them are read by --parent, --children and
+// --neighbours too: they stand for their single sheets.
+TEST_F(CliHabits, AnswersAboutJoinedNames) {
+    const struct {
+        std::vector<std::string> Args;
+        std::string Answer;
+    } cases[] = {
+        {{"--parent", "R-47-57-А-г-3, 4"}, "R-47-57-А-г\n"},
+        {{"--issued", "--parent", "R-47-57-А-г-3, 4", "--scale", "100k"}, "R-47-57, 58\n"},
+        {{"--children", "R-47, 48", "--scale", "500k", "--format", "json"},
+         "{\"input\":\"R-47, 48\",\"line\":0,\"1:500000\":[\"R-47-В\",\"R-47-А\",\"R-47-Г\","
+         "\"R-47-Б\",\"R-48-В\",\"R-48-А\",\"R-48-Г\",\"R-48-Б\"]}\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Run(c.Args);
+        EXPECT_EQ(run.Status, 0) << c.Args[1] << ": " << run.Err;
+        EXPECT_EQ(run.Out, c.Answer) << c.Args[1];
+    }
+    // Around both sheets, neither of them: three north, three south, one
+    // each side, as for one sheet of twice the width.
+    const Outcome around = Run({"--neighbours", "R-47, 48"});
+    EXPECT_EQ(around.Status, 0) << around.Err;
+    std::vector<std::string> names;
+    std::istringstream lines(around.Out);
+    for (std::string line; std::getline(lines, line);)
+        names.push_back(line);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Q-46", "Q-47", "Q-48", "Q-49", "R-46", "R-49",
+                                               "S-46", "S-47", "S-48", "S-49"}));
+}
+
+// Standard input is looked at like a file: a GIS file or binary data piped
+// in is refused in one line, not read as lines of errors.
+TEST_F(CliHabits, RefusesGisFilesAndBinaryOnStandardInput) {
+    const std::string inputs[] = {
+        "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><wpt lat=\"55\" lon=\"37\"/></gpx>\n",
+        "{\"type\":\"FeatureCollection\",\"features\":[]}\n",
+        std::string("SQLite format 3\0\x10\0\x02\x02", 22) + std::string(2000, '\0'),
+    };
+    for (const auto& input : inputs)
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--input-file", "-"}, std::vector<std::string>{}}) {
+            const Outcome run = Run(args, input);
+            EXPECT_EQ(run.Status, 1) << input.substr(0, 10);
+            EXPECT_EQ(run.Out, "") << input.substr(0, 10);
+            EXPECT_NE(run.Err.find("standard input holds"), std::string::npos) << run.Err;
+            EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+        }
+    EXPECT_EQ(Run({"--scale", "1M", "--input-file", "-"}, "55.5 37.5\n").Out, "N-37\n");
+}
+
+// A FIFO given as the input file is read once, as it comes, never opened
+// again by name (which waited for a writer for ever).
+TEST_F(CliHabits, ReadsAFifoOnce) {
+    const std::string fifo = (Dir / "points").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        const std::string_view text = "55.5 37.5\n";
+        [[maybe_unused]] auto ignored = ::write(fd, text.data(), text.size());
+        ::_exit(0);
+    }
+    const Outcome run = Run({"--scale", "1M", "--input-file", "points"});
+    ::waitpid(writer, nullptr, 0);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "N-37\n");
+}
+
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(CliEndToEnd, ThreadsOfAFileOfGoodLinesSucceed) {
     EXPECT_EQ(a.Status, 0) << a.Err;
     EXPECT_EQ(b.Status, 0) << b.Err;
     EXPECT_TRUE(a.Out == b.Out);
-    // Typed from standard input, the lines are named the same way.
+    // Standard input, read as it comes, is named on one thread.
     const Outcome c = Run({"-j", "2"}, text);
     EXPECT_TRUE(c.Out == a.Out);
 }
