@@ -577,7 +577,7 @@ void F_Diagram::bb_OpenClick() {
     const QString fileName = QFileDialog::getOpenFileName(
         this, QStringLiteral("Открыть файл"), LastFolder(),
         QStringLiteral("Векторные данные (*.gpx *.kml *.kmz *.geojson *.json *.shp *.gpkg);;"
-                       "Все файлы (*)"));
+                       "Список листов (*.txt);;Все файлы (*)"));
     if (fileName.isEmpty())
         return;
     RememberFolderOf(fileName);
