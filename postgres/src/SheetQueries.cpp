@@ -63,7 +63,7 @@ struct SridReader {
             const double given = xy[0] * DegreesPerUnit + PrimeMeridian;
             lon += 360 * std::round((given - lon) / 360);
         }
-        return {lat * ArcSecondsPerDegree, lon * ArcSecondsPerDegree};
+        return {ArcSecondsOfDegrees(lat), ArcSecondsOfDegrees(lon)};
     }
 };
 
