@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         auto source = sheetpick::geo::FeatureSource::Open(map::WorldMapFile, options);
         source->ForEach([&](const sheetpick::geo::Feature& f) {
             if (f.Id.rfind("Sakha (", 0) == 0)
-                sakha.push_back({QStringLiteral("Sakha"), f.Points, f.Routes, f.Areas});
+                sakha.push_back({f, QStringLiteral("Sakha")});
         });
     } catch (const std::exception& e) {
         std::printf("  no Natural Earth: %s\n", e.what());

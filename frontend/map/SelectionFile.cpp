@@ -93,7 +93,7 @@ std::vector<MapInput> ReopenList(const QString& path) {
             const double south = std::max<double>(e.South, -sheetpick::QuarterTurn);
             sheetpick::AreaPolygon outline;
             outline.Outer = {{south, e.West}, {south, e.East}, {north, e.East}, {north, e.West}};
-            inputs.push_back({WrittenName(sheet, true), {}, {}, {outline}});
+            inputs.push_back({{{}, {}, {outline}}, WrittenName(sheet, true)});
         }
     }
     return inputs;
