@@ -136,6 +136,7 @@ def scale_index(scale: ScaleLike) -> int:
         return SCALES.index(int(scale))
     if not isinstance(scale, str):
         raise TypeError("a scale is an int or a str, not %s" % type(scale).__name__)
+    geometry_input.valid_text(scale, "the scale")
     if "," in scale:
         raise ValueError("%r is a list of scales; one is wanted here" % (scale,))
     mask = _core.read_scales(scale)
@@ -149,7 +150,7 @@ def _scale_mask(scales: Scales, default: int) -> int:
     if scales is None:
         return default
     if isinstance(scales, str):
-        return _core.read_scales(scales)
+        return _core.read_scales(geometry_input.valid_text(scales, "the scales"))
     if isinstance(scales, numbers.Integral):
         scales = [scales]
     mask = 0
@@ -822,7 +823,7 @@ def names_on_line(line: str) -> List[str]:
     """
     if not isinstance(line, str):
         raise TypeError("a line of names is a str, not %s" % type(line).__name__)
-    return _core.names_on_line(line)
+    return _core.names_on_line(geometry_input.valid_text(line, "the line"))
 
 
 def neighbours(name: Union[str, bytes]) -> List[str]:
