@@ -384,9 +384,33 @@ void F_Diagram::Draw(bool fit) {
                   .arg(QString::fromLatin1(Scales[Scale()].Title))
                   .arg(diagram_.ChosenCount())
                   .arg(diagram_.NeighbourCount());
+    if (diagram_.TooMany(Scale())) {
+        status_ = TooManySheetsNote();
+        ui->lb_Info->setText(status_);
+    }
     if (diagram_.Southern())
         status_ += QStringLiteral("; южное полушарие");
     ShowStatus();
+}
+
+QString F_Diagram::TooManySheetsNote() const {
+    const auto count = [](uint64_t n) {  // 238 786
+        QString digits = QString::number(n);
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, u' ');
+        return digits;
+    };
+    const sheetpick::RequestSize& size = diagram_.Size();
+    QString note = QStringLiteral("%1: до %2 листов — больше, чем окно рисует (%3)")
+                       .arg(QString::fromLatin1(Scales[Scale()].Title),
+                            count(size.PerScale[Scale()]), count(diagram::SheetDiagram::SheetLimit));
+    for (int coarser = Scale() - 1; coarser >= 0; --coarser)
+        if (size.PerScale[coarser] <= diagram::SheetDiagram::SheetLimit) {
+            note += QStringLiteral("; выберите масштаб %1 (до %2 листов)")
+                        .arg(QString::fromLatin1(Scales[coarser].Title), count(size.PerScale[coarser]));
+            break;
+        }
+    return note + QStringLiteral(" или сохраните список листов командой sheetpick-cli");
 }
 
 void F_Diagram::ShowStatus(const QString& word) {

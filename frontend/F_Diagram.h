@@ -157,6 +157,8 @@ protected:
 private:
     void Draw(bool fit);
     void ShowStatus(const QString& word = {});
+    // Why the sheets of the scale shown are not drawn, and the ways out.
+    QString TooManySheetsNote() const;
     // The requests to draw: none while the main window shows no choice.
     std::vector<diagram::TracedRequest> Requests() const;
     void FitLabelsToView();

@@ -445,8 +445,24 @@ private:
         return {ArcSecondsOfDegrees(lat), ArcSecondsOfDegrees(lon)};
     }
 
+    // A line or ring. Edges of a geographic layer are straight in longitude
+    // and latitude, as the choice takes them; those of a projected layer are
+    // straight in the projection, as a surveyor draws them, and get the
+    // vertices that keep them so within OutlineTolerance.
     std::vector<LatLon> Line(const OGRSimpleCurve& line) {
         std::vector<LatLon> points;
+        if (!geographic_) {
+            std::vector<std::array<double, 2>> source;
+            source.reserve(static_cast<size_t>(line.getNumPoints()));
+            for (int i = 0; i < line.getNumPoints(); ++i)
+                source.push_back(swap_ ? std::array{line.getY(i), line.getX(i)}
+                                       : std::array{line.getX(i), line.getY(i)});
+            const auto taken = DensifiedPath(transform_, source);
+            points.reserve(taken.size());
+            for (const auto& [lon, lat] : taken)
+                points.push_back({lat * ArcSecondsPerDegree, lon * ArcSecondsPerDegree});
+            return points;
+        }
         points.reserve(static_cast<size_t>(line.getNumPoints()));
         for (int i = 0; i < line.getNumPoints(); ++i)
             points.push_back(Take(line.getX(i), line.getY(i)));

@@ -244,14 +244,6 @@ double RequestSize(const geo::Feature& f, int scale) {
     return std::min(parts, rows * columns);
 }
 
-std::vector<IssuedSheet> Singles(std::span<const SheetId> sheets) {
-    std::vector<IssuedSheet> list;
-    list.reserve(sheets.size());
-    for (const SheetId& sheet : sheets)
-        list.push_back({sheet, 1});
-    return list;
-}
-
 // A name as messages quote it: at most ShownNameBytes of it, cut between
 // characters.
 std::string Quoted(const std::string& name) {

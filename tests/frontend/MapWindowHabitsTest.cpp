@@ -95,6 +95,7 @@ private slots:
     void droppedFilesAreOpened();
     void theWholeListIsCopied();
     void theFootSaysWhereAndHowFar();
+    void tooManySheetsAreCountedAndNotDrawn();
     void everyChosenNameIsExported_data();
     void everyChosenNameIsExported();
     void everyChosenNameIsPrinted();
@@ -357,6 +358,25 @@ void MapWindowHabitsTest::theFootSaysWhereAndHowFar() {
         QVERIFY2(std::abs(bar.Pixels * metresPerPixel / bar.Metres - 1) < 0.005,
                  qPrintable(u"%1 m in %2 px"_s.arg(bar.Metres).arg(bar.Pixels)));
     }
+}
+
+// A box of 30° by 15° holds 480 x 360 = 172 800 sheets of 1:10 000:
+// counted (bounded) before the work, not drawn, said with the way out; the
+// box stays, and the coarser scale named draws its 43 200 sheets.
+void MapWindowHabitsTest::tooManySheetsAreCountedAndNotDrawn() {
+    F_Diagram window;
+    window.SetScale(Scale10k);
+    window.AddInput(map::DrawnBox(QPointF(40 * Degree, -60 * Degree), QPointF(70 * Degree, -45 * Degree)));
+    // Bounded by the box with the edge tolerance, a row and a column each way.
+    QCOMPARE(window.Diagram().Size().PerScale[Scale10k], uint64_t(482 * 362));
+    QVERIFY(window.Diagram().TooMany(Scale10k));
+    QCOMPARE(window.Diagram().ChosenCount(), 0);
+    QCOMPARE(window.Inputs().size(), size_t(1));
+    QVERIFY2(window.Status() == u"1 : 10 000: до 174 484 листов — больше, чем окно рисует (100 000); "
+                              "выберите масштаб 1 : 25 000 (до 44 044 листов) или сохраните список "
+                              "листов командой sheetpick-cli"_s, qPrintable(window.Status()));
+    window.SetScale(Scale10k - 1);
+    QCOMPARE(window.Diagram().ChosenCount(), 43'200);
 }
 
 void MapWindowHabitsTest::everyChosenNameIsExported_data() {
