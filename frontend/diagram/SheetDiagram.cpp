@@ -314,17 +314,25 @@ void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
     southern_ = !chosen.empty() && std::all_of(chosen.begin(), chosen.end(),
                                                [](const SheetId& s) { return s.Southern(); });
 
-    const std::set<SheetId> taken(chosen.begin(), chosen.end());
+    // The ring of neighbours, of the sheets as drawn: as issued, every single
+    // sheet of a joined one is taken, and the neighbours are joined too.
+    std::set<SheetId> taken;
+    for (const sheetpick::IssuedSheet& sheet : chosenSheets_)
+        for (int i = 0; i < sheet.Count; ++i)
+            taken.insert(sheet.Sheet(i));
     std::set<SheetId> ring;
-    for (const SheetId& sheet : chosen)
+    for (const SheetId& sheet : taken)
         for (const SheetId& next : sheet.Neighbours())
             if (!taken.count(next))
-                ring.insert(next);
+                ring.insert(options.Issued ? sheetpick::IssuedSheetOf(next).First : next);
 
     sheets_.reserve(ring.size() + chosenSheets_.size());
-    for (const SheetId& sheet : ring)
+    for (const SheetId& sheet : ring) {
+        const sheetpick::IssuedSheet drawn =
+            options.Issued ? sheetpick::IssuedSheetOf(sheet) : sheetpick::IssuedSheet{sheet, 1};
         sheets_.push_back(
-            {SceneRect(sheet.Bounds()), map::WrittenName(sheet, options.SouthMark), false});
+            {SceneRect(drawn.Bounds()), map::WrittenName(drawn, options.SouthMark), false});
+    }
     firstChosen_ = sheets_.size();
     for (const sheetpick::IssuedSheet& sheet : chosenSheets_) {
         chosenNames_.push_back(map::WrittenName(sheet, options.SouthMark));
