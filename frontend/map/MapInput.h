@@ -11,6 +11,8 @@
 
 #include <QPointF>
 #include <QString>
+#include <atomic>
+#include <exception>
 #include <vector>
 
 #include "AreaCover.h"
@@ -34,11 +36,17 @@ struct MapInput {
 // taken in the sheets' datum, a transformation without a datum shift, a
 // position past its Gauss-Krüger zone, an address in the network the file
 // refers to, which is never fetched) is said in `notes`, in Russian, once.
+// Throws ReadingCancelled as soon as `cancelled` (if given) is set.
 // A file is read as sheetpick-cli reads it: by the drivers of the formats it
 // documents, without the network, and an SQLite file or GeoPackage with a
 // virtual table that may read other files is refused.
 std::vector<MapInput> ReadFile(const QString& path, QStringList* problems = nullptr,
-                               QStringList* notes = nullptr);
+                               QStringList* notes = nullptr,
+                               const std::atomic<bool>* cancelled = nullptr);
+
+struct ReadingCancelled : std::exception {
+    const char* what() const noexcept override { return "reading cancelled"; }
+};
 
 // Shapes drawn on the map, from scene points (x = longitude, y = -latitude,
 // arc-seconds); latitudes are held within the poles.
