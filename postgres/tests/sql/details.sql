@@ -18,6 +18,10 @@ SELECT sheet_of(ST_Transform('SRID=4284;POINT(37.62 55.77)'::geometry, 910001), 
 SELECT sheet_of('SRID=3857;POINT(4187000 7509000)'::geometry, 100000) AS web_mercator,
        sheet_of(ST_Transform('SRID=3857;POINT(4187000 7509000)'::geometry, 4284), 100000) AS through_postgis;
 DELETE FROM spatial_ref_sys WHERE srid = 910001;
+-- PostGIS's own rows of other authorities: ESRI:102027, a conic projection of Asia, and
+-- 900913, whose authority PROJ does not know (its WKT is read).
+SELECT sheet_of(ST_Transform('SRID=4284;POINT(37.62 55.77)'::geometry, 102027), 10000) AS esri_102027,
+       sheet_of(ST_Transform('SRID=4284;POINT(37.62 55.77)'::geometry, 900913), 10000) AS srid_900913;
 
 -- A curve is taken as PostGIS draws it (ST_CurveToLine): the same sheets.
 SELECT (SELECT count(*) FROM sheets(c, 10000)) AS curve,
