@@ -513,8 +513,11 @@ const char* KnowSrid(const Geometry& g, int* code) {
     int count = 0;
     if (SPI_connect() != SPI_OK_CONNECT)
         ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("SPI_connect failed")));
+    // The table and the operator by their schemas: nothing on the caller's
+    // search_path can stand in for them.
     const char* query = psprintf(
-        "SELECT auth_name, auth_srid, srtext, proj4text FROM %s.spatial_ref_sys WHERE srid = $1",
+        "SELECT auth_name, auth_srid, srtext, proj4text FROM %s.spatial_ref_sys "
+        "WHERE srid OPERATOR(pg_catalog.=) $1",
         pgis.SchemaName);
     Oid types[] = {INT4OID};
     Datum values[] = {Int32GetDatum(srid)};
