@@ -120,6 +120,7 @@ public:
         return sheetpick::ReadRequest(text, Opts.Reader);
     }
     bool TypedProjected() const override { return false; }
+    bool Plain() const override { return true; }
     sheetpick::AreaPolygon Box(const std::array<std::string, 4>& edges) override {
         return Loaded().Box(edges);
     }
@@ -166,6 +167,17 @@ std::string LayerDriverFor(const std::string& path) {
 
 bool IsLayerFormat(const std::string& name) {
     return Module().IsLayerDriver(name);
+}
+
+bool AsksGeoref(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--georef")
+            return true;
+    return false;
+}
+
+int GeorefMain(int argc, const char* const* argv) {
+    return Module().Georef(argc, argv);
 }
 
 }  // namespace cli

@@ -42,6 +42,10 @@ public:
     // Each feature in turn, PROJ's operation reported and the file's notices
     // said before it is handed over.
     virtual void ForEach(const std::function<void(const sheetpick::geo::Feature&)>& sink) = 0;
+    // The file read for it that writing `output` would replace, or empty;
+    // `layerDriver`: the output's, empty for text (sheetpick::geo::FileReplaced).
+    virtual std::string Replaced(const std::string& output,
+                                 const std::string& layerDriver) const = 0;
 };
 
 class GisSide {
@@ -53,6 +57,9 @@ public:
     virtual sheetpick::Request TypedRequest(std::string_view text) = 0;
     // Whether typed lines are plain numbers of a projected --from.
     virtual bool TypedProjected() const = 0;
+    // Whether typed requests are read without GDAL or PROJ, so that several
+    // threads may read them at once.
+    virtual bool Plain() const { return false; }
     // The box of --bbox in the sheets' datum. Throws ReadError or GeoError.
     virtual sheetpick::AreaPolygon Box(const std::array<std::string, 4>& edges) = 0;
     // A GIS file as features, or null for a file to read as lines of text.

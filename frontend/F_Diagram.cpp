@@ -5,7 +5,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMenu>
 #include <QShortcut>
+#include <QToolButton>
 #include <QUrl>
 #include <QDate>
 #include <QGuiApplication>
@@ -55,6 +57,7 @@ constexpr double PictureLimit = 6000;     // pixels, the longer side of a pictur
 // Pages are laid out in screen pixels (see DiagramStyle.h); PDF is vector,
 // so this is only the unit of its coordinates.
 constexpr int PageResolution = 96;
+constexpr int RecentCount = 8;  // files kept under "Недавние"
 
 // What an empty map shows: the sheets' home, from the Baltic to the Urals
 // (scene: x = longitude, y = -latitude, arc-seconds).
@@ -206,6 +209,15 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     connect(copyAll, &QAction::triggered, this, &F_Diagram::CopyList);
     ui->lst_Sheets->addActions({copyOne, copyAll});
     ui->lst_Sheets->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The files opened lately, beside "Открыть…".
+    recent_ = new QToolButton(this);
+    recent_->setObjectName(QStringLiteral("bb_Recent"));
+    recent_->setText(QStringLiteral("Недавние"));
+    recent_->setToolTip(QStringLiteral("Открыть недавний файл"));
+    recent_->setPopupMode(QToolButton::InstantPopup);
+    recent_->setMenu(new QMenu(recent_));
+    ui->layout_Map->insertWidget(ui->layout_Map->indexOf(ui->bb_Open) + 1, recent_);
+    FillRecentMenu();
     auto* undo = new QShortcut(QKeySequence::Undo, this);
     connect(undo, &QShortcut::activated, this, &F_Diagram::RemoveLastInput);
     setAcceptDrops(true);
@@ -384,9 +396,33 @@ void F_Diagram::Draw(bool fit) {
                   .arg(QString::fromLatin1(Scales[Scale()].Title))
                   .arg(diagram_.ChosenCount())
                   .arg(diagram_.NeighbourCount());
+    if (diagram_.TooMany(Scale())) {
+        status_ = TooManySheetsNote();
+        ui->lb_Info->setText(status_);
+    }
     if (diagram_.Southern())
         status_ += QStringLiteral("; южное полушарие");
     ShowStatus();
+}
+
+QString F_Diagram::TooManySheetsNote() const {
+    const auto count = [](uint64_t n) {  // 238 786
+        QString digits = QString::number(n);
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, u' ');
+        return digits;
+    };
+    const sheetpick::RequestSize& size = diagram_.Size();
+    QString note = QStringLiteral("%1: до %2 листов — больше, чем окно рисует (%3)")
+                       .arg(QString::fromLatin1(Scales[Scale()].Title),
+                            count(size.PerScale[Scale()]), count(diagram::SheetDiagram::SheetLimit));
+    for (int coarser = Scale() - 1; coarser >= 0; --coarser)
+        if (size.PerScale[coarser] <= diagram::SheetDiagram::SheetLimit) {
+            note += QStringLiteral("; выберите масштаб %1 (до %2 листов)")
+                        .arg(QString::fromLatin1(Scales[coarser].Title), count(size.PerScale[coarser]));
+            break;
+        }
+    return note + QStringLiteral(" или сохраните список листов командой sheetpick-cli");
 }
 
 void F_Diagram::ShowStatus(const QString& word) {
@@ -446,7 +482,27 @@ void F_Diagram::OpenFile(const QString& fileName) {
     if (!problems.isEmpty())
         notes.prepend(QStringLiteral("пропущено объектов: %1").arg(problems.size()));
     filesNote_ = notes.join(QStringLiteral("; "));
+    QStringList recent = RecentFiles();
+    const QString absolute = QFileInfo(fileName).absoluteFilePath();
+    recent.removeAll(absolute);
+    recent.prepend(absolute);
+    AppSettings().setValue(QStringLiteral("map/recentFiles"), recent.mid(0, RecentCount));
+    FillRecentMenu();
     Draw(false);
+}
+
+QStringList F_Diagram::RecentFiles() const {
+    return AppSettings().value(QStringLiteral("map/recentFiles")).toStringList();
+}
+
+void F_Diagram::FillRecentMenu() {
+    QMenu* menu = recent_->menu();
+    menu->clear();
+    const QStringList files = RecentFiles();
+    for (const QString& file : files)
+        connect(menu->addAction(QFileInfo(file).fileName()), &QAction::triggered, this,
+                [this, file] { RunCommand([&] { OpenFile(file); }); });
+    recent_->setEnabled(!files.isEmpty());
 }
 
 void F_Diagram::RemoveLastInput() {
@@ -553,7 +609,7 @@ void F_Diagram::bb_OpenClick() {
     const QString fileName = QFileDialog::getOpenFileName(
         this, QStringLiteral("Открыть файл"), LastFolder(),
         QStringLiteral("Векторные данные (*.gpx *.kml *.kmz *.geojson *.json *.shp *.gpkg);;"
-                       "Все файлы (*)"));
+                       "Список листов (*.txt);;Все файлы (*)"));
     if (fileName.isEmpty())
         return;
     RememberFolderOf(fileName);

@@ -43,6 +43,7 @@ namespace map {
 class TileLayer;
 }
 class QPagedPaintDevice;
+class QToolButton;
 class QPainter;
 class QPrinter;
 
@@ -76,6 +77,8 @@ public:
     // Russian) for a file that cannot be read.
     void OpenFile(const QString& fileName);
     void ClearInputs();
+    // The files opened lately, the last first (kept in QSettings).
+    QStringList RecentFiles() const;
     // Takes back the last shape drawn or file opened (Ctrl+Z).
     void RemoveLastInput();
     // The chosen sheets' names, a line each, on the clipboard.
@@ -157,6 +160,9 @@ protected:
 private:
     void Draw(bool fit);
     void ShowStatus(const QString& word = {});
+    void FillRecentMenu();
+    // Why the sheets of the scale shown are not drawn, and the ways out.
+    QString TooManySheetsNote() const;
     // The requests to draw: none while the main window shows no choice.
     std::vector<diagram::TracedRequest> Requests() const;
     void FitLabelsToView();
@@ -176,6 +182,7 @@ private:
 
     std::unique_ptr<Ui::F_Diagram> ui;
     map::TileLayer* tiles_;  // a child of the window
+    QToolButton* recent_;  // "Недавние", a child of the window
     QString status_;         // the drawing's counts, for the status line
     QString tilesNote_;      // why the web map is not drawn, for the status line
     QString filesNote_;      // what the last file left out, for the status line

@@ -41,6 +41,10 @@ packages=(
   # The desktop program driven on a virtual X server (scripts/drive-desktop.sh)
   # and its base map (qgis-common's world_map.gpkg, also pulled in by qgis).
   xvfb xauth xdotool imagemagick
+  # Scans georeferenced from their names (geo/): OpenCV's image processing
+  # finds the frame's lines near each corner; its Python module draws and
+  # distorts the tests' scans.
+  libopencv-imgproc-dev python3-opencv
 )
 case "${1:-}" in
   desktop) packages=("${desktop_packages[@]}") ;;
