@@ -23,8 +23,10 @@
 
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,6 +78,9 @@ public:
     // file; throws std::runtime_error (in
     // Russian) for a file that cannot be read.
     void OpenFile(const QString& fileName);
+    // The same, read away from the window with a progress box and a cancel
+    // after a moment; false when the user cancelled it (nothing added).
+    bool OpenFileWithProgress(const QString& fileName);
     void ClearInputs();
     // The files opened lately, the last first (kept in QSettings).
     QStringList RecentFiles() const;
@@ -161,6 +166,13 @@ private:
     void Draw(bool fit);
     void ShowStatus(const QString& word = {});
     void FillRecentMenu();
+    // A file read and checked, away from the window.
+    struct OpenedFile {
+        std::vector<map::MapInput> Inputs;
+        QStringList Problems, Notes;
+    };
+    static OpenedFile ReadAndCheck(const QString& fileName, const std::atomic<bool>* cancelled);
+    void TakeFile(const QString& fileName, OpenedFile read);
     // Why the sheets of the scale shown are not drawn, and the ways out.
     QString TooManySheetsNote() const;
     // The requests to draw: none while the main window shows no choice.

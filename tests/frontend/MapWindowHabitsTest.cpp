@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QToolButton>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -103,6 +105,7 @@ private slots:
     void aSavedListIsOpenedAgain_data();
     void aSavedListIsOpenedAgain();
     void recentFilesAreOffered();
+    void aLongReadingShowsProgressAndCanBeCancelled();
     void everyChosenNameIsExported_data();
     void everyChosenNameIsExported();
     void everyChosenNameIsPrinted();
@@ -456,6 +459,47 @@ void MapWindowHabitsTest::recentFilesAreOffered() {
     QCOMPARE(actions[1]->text(), u"recent-b.geojson"_s);
     actions[1]->trigger();
     QCOMPARE(window.Inputs().size(), size_t(2));
+}
+
+// A GPX of 600 000 waypoints takes a second or two to read: the window keeps
+// answering (its timers run), the progress box shows, and "Отмена" stops
+// it with nothing added; read to the end, every waypoint is there.
+void MapWindowHabitsTest::aLongReadingShowsProgressAndCanBeCancelled() {
+    const QString gpx = folder_.filePath(u"many.gpx"_s);
+    {
+        QFile f(gpx);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                "xmlns=\"http://www.topografix.com/GPX/1/1\">\n");
+        for (int i = 0; i < 600'000; ++i)
+            f.write(QStringLiteral("<wpt lat=\"55.%1\" lon=\"37.%1\"><name>w%2</name></wpt>\n")
+                        .arg(100000 + i % 90000).arg(i).toLatin1());
+        f.write("</gpx>\n");
+    }
+    F_Diagram window;
+    window.SetScale(0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    int ticks = 0;
+    QTimer ticking;
+    connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    ticking.start(10);
+    // "Отмена" as soon as the box shows.
+    QTimer cancelling;
+    connect(&cancelling, &QTimer::timeout, [&] {
+        auto* progress = window.findChild<QProgressDialog*>(u"progress_Open"_s);
+        if (progress && progress->isVisible())
+            progress->cancel();
+    });
+    cancelling.start(10);
+    QVERIFY(!window.OpenFileWithProgress(gpx));
+    QVERIFY(window.Inputs().empty());
+    QVERIFY(window.Status().contains(u"отменено"_s));
+    QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));  // the window answered meanwhile
+
+    cancelling.stop();
+    QVERIFY(window.OpenFileWithProgress(gpx));
+    QCOMPARE(window.Inputs().size(), size_t(600'000));
 }
 
 void MapWindowHabitsTest::everyChosenNameIsExported_data() {
