@@ -60,6 +60,10 @@ std::vector<MapInput> ReadFile(const QString& path, QStringList* problems, QStri
                     notes->append(QStringLiteral("слой «%1» не указывает систему координат: "
                                                  "принят в СК-42").arg(layer));
                     break;
+                case sheetpick::geo::Notice::Offline:
+                    notes->append(QStringLiteral("файл ссылается на адрес в сети, который не "
+                                                 "запрашивается: файлы читаются без сети"));
+                    break;
                 case sheetpick::geo::Notice::Ballpark:
                     notes->append(QStringLiteral("слой «%1» переведён в СК-42 без сдвига датума "
                                                  "(ошибка до сотен метров)").arg(layer));
