@@ -1,5 +1,6 @@
 #include "SheetLayerWriter.h"
 
+#include <cpl_conv.h>
 #include <cpl_error.h>
 #include <fcntl.h>
 #include <gdal_priv.h>
@@ -157,6 +158,32 @@ private:
     sigset_t Before;
 };
 
+// The KML file inside a KMZ, as Google Earth names it.
+constexpr const char* KmzDocument = "doc.kml";
+
+// Writes `zip` holding `file` alone, deflated, under KmzDocument.
+void Zip(const fs::path& file, const fs::path& zip) {
+    VSILFILE* in = VSIFOpenL(file.c_str(), "rb");
+    if (!in)
+        throw GeoError("cannot read " + file.string() + " back to zip it");
+    void* out = CPLCreateZip(CheckedPath(zip).c_str(), nullptr);
+    bool written = out && CPLCreateFileInZip(out, KmzDocument, nullptr) == CE_None;
+    std::vector<char> block(1 << 20);
+    while (written) {
+        const size_t got = VSIFReadL(block.data(), 1, block.size(), in);
+        if (got == 0)
+            break;
+        written = CPLWriteFileInZip(out, block.data(), static_cast<int>(got)) == CE_None;
+    }
+    VSIFCloseL(in);
+    if (out) {
+        written = CPLCloseFileInZip(out) == CE_None && written;
+        written = CPLCloseZip(out) == CE_None && written;
+    }
+    if (!written)
+        throw GeoError("zipping the KML failed" + GdalSays());
+}
+
 // Moves every file of the finished folder over its namesake in `to`; a
 // folder (a .gdb) is swapped in, the earlier one left in `from` to go with it.
 void MoveInto(const fs::path& from, const fs::path& to) {
@@ -187,6 +214,9 @@ struct SheetLayerWriter::State {
     OGRLayer* Sheets = nullptr;
     std::vector<int> SheetIndex;  // of SheetFields in the layer
     std::vector<InputRecord> Inputs;
+    // A .kmz written as KML by the KML driver (LIBKML takes longer for each
+    // feature the more it has written), zipped into place at the end.
+    bool Zipped = false;
     int InTransaction = 0;  // features since the transaction began; -1: none
     int SinceCheck = 0;     // features since the writes were last checked
 
@@ -375,6 +405,9 @@ SheetLayerWriter::SheetLayerWriter(WriteOptions options) : state_(std::make_uniq
                                            nullptr, nullptr));
             if (!s.Data)
                 throw GeoError("it is no GeoPackage to add to" + GdalSays());
+        } else if (s.Format.Driver == "LIBKML" && EQUAL(s.Main.extension().c_str(), ".kmz")) {
+            s.Zipped = true;
+            s.Data = s.Create(s.Scratch / KmzDocument, GetGDALDriverManager()->GetDriverByName("KML"));
         } else {
             s.Data = s.Create(s.Main, driver);
         }
@@ -618,6 +651,11 @@ void SheetLayerWriter::Commit() {
         if (CPLGetLastErrorType() == CE_Failure)
             throw GeoError("writing failed" + GdalSays());
         s.CheckWrites();  // every file closed by now
+        if (s.Zipped) {
+            Zip(s.Scratch / KmzDocument, s.Main);
+            fs::remove(s.Scratch / KmzDocument);
+            s.CheckWrites();
+        }
         // The DXF driver deletes its scratch copy through the checked file
         // system, whose delete GDAL 3.6 does not pass on: it is removed here.
         fs::remove(fs::path(s.Main) += ".tmp");
