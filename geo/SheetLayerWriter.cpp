@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +159,29 @@ private:
     sigset_t Before;
 };
 
+// An open descriptor of the file at `path`, locked for this process alone
+// (waiting for another that holds it); the file it locks is the one at the
+// path when the lock is taken, not one another append has since put there.
+int LockForAppend(const fs::path& path) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw GeoError(std::string("cannot open it to add to: ") + std::strerror(errno));
+        int locked;
+        do
+            locked = ::flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        struct stat held, there;
+        if (locked == 0 && ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &there) == 0 &&
+            held.st_dev == there.st_dev && held.st_ino == there.st_ino)
+            return fd;
+        const int error = errno;
+        ::close(fd);
+        if (locked != 0)
+            throw GeoError(std::string("cannot lock it to add to: ") + std::strerror(error));
+    }
+}
+
 // The KML file inside a KMZ, as Google Earth names it.
 constexpr const char* KmzDocument = "doc.kml";
 
@@ -214,6 +238,9 @@ struct SheetLayerWriter::State {
     OGRLayer* Sheets = nullptr;
     std::vector<int> SheetIndex;  // of SheetFields in the layer
     std::vector<InputRecord> Inputs;
+    // The GeoPackage appended to, locked (flock) from its copy until the
+    // copy is in its place, so that appends at once wait for each other.
+    int Locked = -1;
     // A .kmz written as KML by the KML driver (LIBKML takes longer for each
     // feature the more it has written), zipped into place at the end.
     bool Zipped = false;
@@ -303,6 +330,9 @@ struct SheetLayerWriter::State {
     void WriteGpx();
     // Closes what is open and removes the folder written in.
     void Cleanup() {
+        if (Locked >= 0)
+            ::close(Locked);  // releases the lock
+        Locked = -1;
         if (Scratch.empty())
             return;
         {
@@ -396,6 +426,7 @@ SheetLayerWriter::SheetLayerWriter(WriteOptions options) : state_(std::make_uniq
             s.Data =
                 s.Create(s.Scratch / "spool.gpkg", GetGDALDriverManager()->GetDriverByName("GPKG"));
         } else if (s.Options.Append && s.Where.What == Target::Regular) {
+            s.Locked = LockForAppend(s.Where.Real);
             std::error_code error;
             fs::copy_file(s.Where.Real, s.Main, error);
             if (error)

@@ -240,6 +240,22 @@ kml-driver)
     [ "$(grep -c '<Placemark' output/o.kml)" = 18433 ] ||
         fail "o.kml holds $(grep -c '<Placemark' output/o.kml) placemarks, not 18 432 and the box"
     ;;
+appends-at-once)
+    # Eight --append runs into one GeoPackage at once: each waits for the
+    # one before it, and every point is there.
+    run first "$CLI" --scale 1m --output-file output/o.gpkg 55.5 37.5
+    expect_status first 0
+    for i in 1 2 3 4 5 6 7 8; do
+        "$CLI" --scale 1m --append --output-file output/o.gpkg "5$i.5" "3$i.5" \
+            >"append$i.out" 2>"append$i.err" &
+    done
+    wait
+    for layer in input sheets; do
+        [ "$(ogrinfo -ro -so output/o.gpkg "$layer" | grep -c 'Feature Count: 9')" = 1 ] ||
+            fail "o.gpkg layer $layer: $(ogrinfo -ro -so output/o.gpkg "$layer" | grep Count)"
+    done
+    expect_no_leftovers o.gpkg
+    ;;
 kmz-zipped-kml)
     # A .kmz is the KML driver's KML zipped (LIBKML's time per feature grows
     # with the features): 18 432 sheets as for the .kml, read back by GDAL.
