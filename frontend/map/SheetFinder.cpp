@@ -17,9 +17,6 @@ namespace {
 
 using sheetpick::ArcSecondsPerDegree;
 
-constexpr int ZoneWidthDegrees = 6;
-constexpr int FirstZoneWithCode = 2, LastZoneWithCode = 32;  // EPSG:28402 .. EPSG:28432
-constexpr int Pulkovo42GaussKrugerBase = 28400;
 
 QString Utf8(const std::string& cp1251) {
     return QString::fromStdString(sheetpick::Utf8FromCp1251(cp1251));
@@ -56,16 +53,13 @@ QString WrittenName(const sheetpick::IssuedSheet& sheet, bool southMark) {
 }
 
 std::optional<GaussKruger> GaussKrugerCorners(const sheetpick::SheetEdges& e) {
-    double middle = std::fmod((e.West + e.East) / 2 / ArcSecondsPerDegree, 360.0);
-    if (middle < 0)
-        middle += 360;
-    const int zone = int(middle / ZoneWidthDegrees) + 1;
-    if (zone < FirstZoneWithCode || zone > LastZoneWithCode)
+    const int zone = sheetpick::geo::GaussKrugerZone(e);
+    if (zone < sheetpick::geo::FirstGaussKrugerZone || zone > sheetpick::geo::LastGaussKrugerZone)
         return std::nullopt;
     try {
         sheetpick::geo::CrsTransform transform(
             sheetpick::geo::ResolveCrs(sheetpick::geo::DefaultSheetCrs),
-            sheetpick::geo::ResolveCrs("EPSG:" + std::to_string(Pulkovo42GaussKrugerBase + zone)));
+            sheetpick::geo::ResolveCrs(sheetpick::geo::GaussKrugerCrs(zone)));
         GaussKruger out{zone, {}};
         const double lats[4] = {e.North, e.North, e.South, e.South};
         const double lons[4] = {e.West, e.East, e.East, e.West};
@@ -80,22 +74,23 @@ std::optional<GaussKruger> GaussKrugerCorners(const sheetpick::SheetEdges& e) {
     }
 }
 
+QString WrittenDms(double arcSeconds, bool latitude) {
+    QString text = QString::fromStdString(sheetpick::Dms(arcSeconds, latitude));
+    const QChar hemisphere = text.back();
+    text.chop(1);
+    return text + (hemisphere == u'N'   ? QStringLiteral(" с.ш.")
+                   : hemisphere == u'S' ? QStringLiteral(" ю.ш.")
+                   : hemisphere == u'E' ? QStringLiteral(" в.д.")
+                                        : QStringLiteral(" з.д."));
+}
+
 QString Describe(const sheetpick::IssuedSheet& issued, bool southMark) {
     sheetpick::SheetEdges e = issued.Bounds();
     // The last row reaches past the pole: its edge is the pole.
     e.North = std::min<double>(e.North, sheetpick::QuarterTurn);
     e.South = std::max<double>(e.South, -sheetpick::QuarterTurn);
     const sheetpick::SheetId& sheet = issued.First;
-    // Hemispheres as the graticule writes them: 55°45'00" с.ш.
-    const auto dms = [](double s, bool lat) {
-        QString text = QString::fromStdString(sheetpick::Dms(s, lat));
-        const QChar hemisphere = text.back();
-        text.chop(1);
-        return text + (hemisphere == u'N'   ? QStringLiteral(" с.ш.")
-                       : hemisphere == u'S' ? QStringLiteral(" ю.ш.")
-                       : hemisphere == u'E' ? QStringLiteral(" в.д.")
-                                            : QStringLiteral(" з.д."));
-    };
+    const auto dms = WrittenDms;
     QStringList lines;
     lines << QStringLiteral("Лист %1, масштаб %2")
                  .arg(WrittenName(issued, southMark),

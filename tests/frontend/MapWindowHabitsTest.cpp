@@ -74,6 +74,25 @@ QString SvgText(const QString& svg) {
     return text;
 }
 
+// A GeoJSON of one point, named "a", at `coordinates` ("[lon,lat]").
+QString OnePoint(const QString& path, const char* coordinates) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(R"({"type":"FeatureCollection","features":[{"type":"Feature",)"
+                       R"("properties":{"name":"a"},"geometry":{"type":"Point","coordinates":)") +
+            coordinates + "}}]}");
+    return path;
+}
+
+// The window shown, with a box of one degree at 1:10 000 (384 sheets).
+void ShowDegreeAt10k(F_Diagram& window) {
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.SetScale(Scale10k);
+    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+}
+
 QStringList Missing(const std::vector<QString>& names, const QString& text) {
     QStringList missing;
     for (const QString& name : names)
@@ -100,6 +119,7 @@ private slots:
     void droppedFilesAreOpened();
     void theWholeListIsCopied();
     void theFootSaysWhereAndHowFar();
+    void aSheetNamesItselfUnderTheMouse();
     void tooManySheetsAreCountedAndNotDrawn();
     void issuedSheetsHaveIssuedNeighbours();
     void aSavedListIsOpenedAgain_data();
@@ -150,12 +170,7 @@ void MapWindowHabitsTest::failedTilesSayItOnceAndKeepTheWidth() {
 
 // A shapefile without its .prj: opened in the sheets' datum, and said so.
 void MapWindowHabitsTest::aLayerWithoutCrsIsSaidToBeTakenInSk42() {
-    const QString json = folder_.filePath(u"plots.geojson"_s);
-    QFile f(json);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"name":"a"},)"
-            R"("geometry":{"type":"Point","coordinates":[37.6,55.7]}}]})");
-    f.close();
+    const QString json = OnePoint(folder_.filePath(u"plots.geojson"_s), "[37.6,55.7]");
     const QString shp = folder_.filePath(u"plots.shp"_s);
     QProcess ogr2ogr;
     ogr2ogr.start(u"ogr2ogr"_s, {u"-f"_s, u"ESRI Shapefile"_s, shp, json});
@@ -171,12 +186,7 @@ void MapWindowHabitsTest::aLayerWithoutCrsIsSaidToBeTakenInSk42() {
 // Gauss-Krüger metres in a GeoJSON (which means WGS 84): no feature can be
 // taken, and the refusal says why instead of "no objects with geometry".
 void MapWindowHabitsTest::aFileOfNoUsablePositionSaysWhy() {
-    const QString json = folder_.filePath(u"metres.geojson"_s);
-    QFile f(json);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"name":"m"},)"
-            R"("geometry":{"type":"Point","coordinates":[7411000,6180000]}}]})");
-    f.close();
+    const QString json = OnePoint(folder_.filePath(u"metres.geojson"_s), "[7411000,6180000]");
     F_Diagram window;
     try {
         window.OpenFile(json);
@@ -339,11 +349,7 @@ void MapWindowHabitsTest::theWholeListIsCopied() {
 // length of a degree of the parallel (111.32 km times its cosine, to 0.5 %).
 void MapWindowHabitsTest::theFootSaysWhereAndHowFar() {
     F_Diagram window;
-    window.resize(900, 600);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.SetScale(Scale10k);
-    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+    ShowDegreeAt10k(window);
     DiagramView* view = window.View();
     const QPoint at = view->viewport()->rect().center() + QPoint(30, -20);
     QTest::mouseMove(view->viewport(), at);
@@ -368,6 +374,20 @@ void MapWindowHabitsTest::theFootSaysWhereAndHowFar() {
         QVERIFY2(std::abs(bar.Pixels * metresPerPixel / bar.Metres - 1) < 0.005,
                  qPrintable(u"%1 m in %2 px"_s.arg(bar.Metres).arg(bar.Pixels)));
     }
+}
+
+// Zoomed out until no name fits, a chosen sheet still names itself.
+void MapWindowHabitsTest::aSheetNamesItselfUnderTheMouse() {
+    F_Diagram window;
+    ShowDegreeAt10k(window);
+    DiagramView* view = window.View();
+    QVERIFY(window.Diagram().LabelBoxes(view->viewportTransform()).empty());  // too small for names
+    const QRectF sheet = window.Diagram().ChosenRect(5);
+    const QPoint at = view->mapFromScene(sheet.center());
+    QTest::mouseMove(view->viewport(), at);
+    QCOMPARE(view->viewport()->toolTip(), window.Diagram().ChosenNames()[5]);
+    QTest::mouseMove(view->viewport(), QPoint(3, 3));  // past the sheets, in the margin
+    QVERIFY(view->viewport()->toolTip().isEmpty());
 }
 
 // A box of 30° by 15° holds 480 x 360 = 172 800 sheets of 1:10 000:
@@ -395,7 +415,7 @@ void MapWindowHabitsTest::issuedSheetsHaveIssuedNeighbours() {
     F_Diagram window;
     window.SetScale(0);
     window.findChild<QCheckBox*>(u"ch_Issued"_s)->setChecked(true);
-    window.AddInput(map::MapInput{u"point"_s, {{70.5 * Degree, -177 * Degree}}, {}, {}});
+    window.AddInput(map::MapInput{{{{70.5 * Degree, -177 * Degree}}, {}, {}}, u"point"_s});
     QCOMPARE(window.Diagram().ChosenNames(), std::vector<QString>{u"R-1, 2"_s});
     const auto& sheets = window.Diagram().Sheets();
     const QRectF chosen = window.Diagram().ChosenRect(0);

@@ -49,6 +49,19 @@ SELECT array_agg(s ORDER BY s) AS crowd_1m
 -- Still refused: a box of the world's sheets at 1:2 000.
 SELECT count(*) FROM sheets(ST_MakeEnvelope(-170, -80, 170, 80, 4284), 2000, errors => 'raise');
 
+-- sheetpick.max_sheets bounds one call (and its memory); only a superuser
+-- (or ALTER SYSTEM, ALTER DATABASE) sets it.
+SHOW sheetpick.max_sheets;
+SET sheetpick.max_sheets = 1000;
+SELECT count(*) FROM sheets(sheet_geom('N-37'), 10000);
+SELECT count(*) AS within FROM sheets(sheet_geom('N-37'), 100000);
+RESET sheetpick.max_sheets;
+CREATE ROLE regress_sheetpick_limited;
+SET ROLE regress_sheetpick_limited;
+SET sheetpick.max_sheets = 100000000;
+RESET ROLE;
+DROP ROLE regress_sheetpick_limited;
+
 -- Long answers, handed over a piece at a time, whole: N-37 holds 144
 -- sheets of 1:100 000, each 64 of 1:10 000.
 SELECT (SELECT count(*) FROM sheets(sheet_geom('N-37'), 10000)) AS sheets,
