@@ -1,7 +1,7 @@
 """A sheet's outline from the database is the one sheetpick-cli writes:
 sheet_geom and grid give, vertex for vertex, the polygon the tool writes for
 the same sheet in the sheets' datum (--bounds NAME --to EPSG:4284 into a
-GeoPackage), a vertex every 3'45" along each edge.
+GeoPackage), a vertex every 1' along each edge (the core's sheet model).
 
 Needs SHEETPICK_CLI (the tool) and SHEETPICK_PG (the folder of the server
 postgres/tests/Server.sh started); ctest sets both.
