@@ -20,11 +20,8 @@
 
 namespace map {
 
-struct MapInput {
+struct MapInput : sheetpick::Shapes {
     QString Title;  // "track.gpx: tracks 1", "рамка", ...
-    std::vector<sheetpick::LatLon> Points;
-    std::vector<std::vector<sheetpick::LatLon>> Routes;
-    std::vector<sheetpick::AreaPolygon> Areas;
 };
 
 // Every feature of every layer of the vector file at `path` (GPX, KML/KMZ,
@@ -54,9 +51,8 @@ MapInput DrawnBox(const QPointF& corner, const QPointF& opposite);
 MapInput DrawnPolygon(const std::vector<QPointF>& vertices);
 MapInput DrawnRoute(const std::vector<QPointF>& vertices);
 
-// Adds the input's points, routes and areas to `choice`. Throws
-// std::invalid_argument as the choice does, leaving nothing of this input
-// half-added only where the choice itself guarantees it.
+// Adds the input's points, routes and areas to `choice` (Choice::Add): all of
+// them, or none, throwing std::invalid_argument as the choice does.
 void AddTo(sheetpick::Choice& choice, const MapInput& input);
 
 }  // namespace map

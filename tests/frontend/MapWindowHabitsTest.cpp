@@ -414,7 +414,7 @@ void MapWindowHabitsTest::issuedSheetsHaveIssuedNeighbours() {
     F_Diagram window;
     window.SetScale(0);
     window.findChild<QCheckBox*>(u"ch_Issued"_s)->setChecked(true);
-    window.AddInput(map::MapInput{u"point"_s, {{70.5 * Degree, -177 * Degree}}, {}, {}});
+    window.AddInput(map::MapInput{{{{70.5 * Degree, -177 * Degree}}, {}, {}}, u"point"_s});
     QCOMPARE(window.Diagram().ChosenNames(), std::vector<QString>{u"R-1, 2"_s});
     const auto& sheets = window.Diagram().Sheets();
     const QRectF chosen = window.Diagram().ChosenRect(0);
