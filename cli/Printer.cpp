@@ -429,7 +429,7 @@ void Printer::DrawFailed(std::string_view what, const sheetpick::geo::GeoError& 
     std::string text = "sheetpick-cli: ";
     text += FromUtf8(std::string(what));
     text += " cannot be drawn in WGS 84: ";
-    text += FromUtf8(e.what());
+    text += FromUtf8(WithWayOut(e.what()));
     text += '\n';
     Out.Flush();
     [[maybe_unused]] auto ignored = ::fwrite(text.data(), 1, text.size(), stderr);

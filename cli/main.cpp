@@ -214,10 +214,11 @@ public:
         Failed = true;
         ++FailedInputs;
         const std::string_view file = Opts.InputFiles.size() > 1 ? File : std::string_view();
+        const std::string said = WithWayOut(why);
         if (Gis.WritesLayers())
-            Complain(Printer::ErrorText(number, input, why, file));
+            Complain(Printer::ErrorText(number, input, said, file));
         else
-            Print.Error(number, input, why, file);
+            Print.Error(number, input, said, file);
     }
     // Every feature of a GIS file, each a result of its own (or part of the union).
     void Features(FeatureFile& source);

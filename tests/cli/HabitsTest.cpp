@@ -186,4 +186,19 @@ TEST_F(CliHabits, ReadsAFifoOnce) {
     EXPECT_EQ(run.Out, "N-37\n");
 }
 
+// A WGS 84 position outside every published shift to SK-42 (Fiji) is
+// refused with the way out, latitude first; the way out answers it.
+TEST_F(CliHabits, OffersAWayOutOfEveryDatumShift) {
+    const Outcome fiji = Run({"--from", "EPSG:4326", "--scale", "1M", "-18.1 178.4"});
+    EXPECT_EQ(fiji.Status, 1);
+    EXPECT_NE(fiji.Out.find("(-18.1, 178.4 in WGS 84) is outside"), std::string::npos) << fiji.Out;
+    EXPECT_NE(fiji.Out.find("--sheet-crs EPSG:4326"), std::string::npos) << fiji.Out;
+    const Outcome drawn = Run({"--format", "geojson", "--scale", "1M", "-18.1 178.4"});
+    EXPECT_NE(drawn.Err.find("--sheet-crs EPSG:4326"), std::string::npos) << drawn.Err;
+    const Outcome onWgs84 =
+        Run({"--from", "EPSG:4326", "--sheet-crs", "EPSG:4326", "--scale", "1M", "-18.1 178.4"});
+    EXPECT_EQ(onWgs84.Status, 0) << onWgs84.Err;
+    EXPECT_EQ(onWgs84.Out, "E-60\n");
+}
+
 }  // namespace
