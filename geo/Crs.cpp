@@ -299,14 +299,8 @@ CrsTransform& CrsTransform::operator=(CrsTransform&&) noexcept = default;
 bool CrsTransform::SourceGeographic() const {
     return state_->Source.Geographic;
 }
-bool CrsTransform::TargetGeographic() const {
-    return state_->Target.Geographic;
-}
 bool CrsTransform::SourceNorthFirst() const {
     return state_->Source.NorthFirst;
-}
-bool CrsTransform::TargetNorthFirst() const {
-    return state_->Target.NorthFirst;
 }
 std::string CrsTransform::SourceName() const {
     return state_->Source.Name;

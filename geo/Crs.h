@@ -72,10 +72,8 @@ public:
     std::array<double, 2> Forward(double east, double north);
 
     bool SourceGeographic() const;
-    bool TargetGeographic() const;
     // The CRS defines its first axis as latitude or northing.
     bool SourceNorthFirst() const;
-    bool TargetNorthFirst() const;
     std::string SourceName() const;
     // A geographic source's longitude unit and prime meridian, in degrees
     // (1 and 0 for any other).
