@@ -557,7 +557,7 @@ void Printer::Bounds(const sheetpick::IssuedSheet& sheet, size_t line, std::stri
         case OutputFormat::GeoJson:
             if (HasHeight(sheet)) {
                 SheetRow(Encoded(name), scale, Edges(sheet), line, input);
-            } else {
+            } else if (!Opts.Quiet) {
                 std::string note = "sheetpick-cli: line " + std::to_string(line) + ": ";
                 note += FromUtf8(Utf8FromCp1251(name));
                 note += " lies north of the pole, where it has no height: not drawn\n";

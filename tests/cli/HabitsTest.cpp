@@ -201,4 +201,21 @@ TEST_F(CliHabits, OffersAWayOutOfEveryDatumShift) {
     EXPECT_EQ(onWgs84.Out, "E-60\n");
 }
 
+// -q says nothing on standard error but errors; -h names every scale.
+TEST_F(CliHabits, QuietAndTheSynopsis) {
+    const std::vector<std::string> noted = {"--gk", "--scale", "1M", "6181234.50 7750000"};
+    EXPECT_NE(Run(noted).Err, "");
+    for (const char* quiet : {"-q", "--quiet"}) {
+        std::vector<std::string> args = noted;
+        args.insert(args.begin(), quiet);
+        const Outcome run = Run(args);
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_EQ(run.Out, "N-38\n");
+        EXPECT_EQ(run.Err, "") << quiet;
+    }
+    EXPECT_NE(Run({"-q", "bad"}).Err.find("1 of 1 inputs failed"), std::string::npos);
+    EXPECT_EQ(Run({"-q", "--verbose", "55 37"}).Status, 2);
+    EXPECT_NE(Run({"-h"}).Out.find("1:1 000 000 to 1:2 000"), std::string::npos);
+}
+
 }  // namespace
