@@ -336,19 +336,24 @@ void Printer::EndResult() {
 
 void Printer::Echo(const ResultHeader& header) {
     std::string& out = Out.Text;
+    // Nothing from the input (file, layer and feature names, lines) reaches
+    // a terminal raw: control characters and escape sequences are escaped.
+    const auto shown = [this](std::string_view text) {
+        return FromUtf8(sheetpick::EscapeControls(text));
+    };
     if (!header.File.empty()) {
         out += "# ";
-        out += FromUtf8(std::string(header.File));
+        out += shown(header.File);
         out += '\n';
     }
     if (header.Feature) {
         out += "# ";
-        out += FromUtf8(std::string(header.Layer));
+        out += shown(header.Layer);
         out += ": ";
-        out += FromUtf8(std::string(header.Id));
+        out += shown(header.Id);
     } else if (header.CountKey == nullptr) {
         out += "# line " + std::to_string(header.Line) + ": ";
-        out += FromUtf8(std::string(header.Input));
+        out += shown(header.Input);
     } else if (std::string_view(header.CountKey) == "path") {
         out += "# path of " + std::to_string(header.Count) + " vertices";
     } else {
