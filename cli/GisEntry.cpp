@@ -1,5 +1,6 @@
 // The module sheetpick-cli-gis.so: GisRun and geo/ behind one exported table.
 #include "GisModule.h"
+#include "GeorefRun.h"
 #include "GisRun.h"
 #include "LayerFormat.h"
 
@@ -10,7 +11,7 @@ cli::GisSide* Make(const cli::Options& options, cli::ScratchFolders scratch) {
 }
 
 const cli::GisEntry Entry{cli::GisEntryStamp, Make, sheetpick::geo::DriverForName,
-                          sheetpick::geo::IsLayerDriver};
+                          sheetpick::geo::IsLayerDriver, cli::GeorefRun};
 
 }  // namespace
 

@@ -168,4 +168,15 @@ bool IsLayerFormat(const std::string& name) {
     return Module().IsLayerDriver(name);
 }
 
+bool AsksGeoref(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--georef")
+            return true;
+    return false;
+}
+
+int GeorefMain(int argc, const char* const* argv) {
+    return Module().Georef(argc, argv);
+}
+
 }  // namespace cli

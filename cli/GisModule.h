@@ -32,6 +32,11 @@ std::string LayerDriverFor(const std::string& path);
 // Whether `name` is a GDAL vector driver (geo::IsLayerDriver). Throws GisMissing.
 bool IsLayerFormat(const std::string& name);
 
+// A run of --georef (scans placed from their sheets' names), whole, inside
+// the module: its exit status. AsksGeoref: whether the arguments hold --georef.
+bool AsksGeoref(int argc, const char* const* argv);
+int GeorefMain(int argc, const char* const* argv);
+
 // What the module gives the program: one table, checked by its stamp.
 // `scratch` is told of each scratch folder the layer writer makes (true)
 // and puts away (false), for the program to remove on a signal.
@@ -41,6 +46,7 @@ struct GisEntry {
     GisSide* (*Make)(const Options& options, ScratchFolders scratch);
     std::string (*DriverForName)(const std::string& path);
     bool (*IsLayerDriver)(const std::string& name);
+    int (*Georef)(int argc, const char* const* argv);  // GeorefRun.h
 };
 inline constexpr unsigned GisEntryStamp = 0x5350'0000u + sizeof(Options) + sizeof(GisEntry);
 

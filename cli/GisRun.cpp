@@ -44,6 +44,9 @@ public:
             sink(f);
         });
     }
+    std::string Replaced(const std::string& output, const std::string& layerDriver) const override {
+        return geo::FileReplaced(Source->Files(), output, layerDriver);
+    }
 
 private:
     std::unique_ptr<geo::FeatureSource> Source;

@@ -42,6 +42,10 @@ public:
     // Each feature in turn, PROJ's operation reported and the file's notices
     // said before it is handed over.
     virtual void ForEach(const std::function<void(const sheetpick::geo::Feature&)>& sink) = 0;
+    // The file read for it that writing `output` would replace, or empty;
+    // `layerDriver`: the output's, empty for text (sheetpick::geo::FileReplaced).
+    virtual std::string Replaced(const std::string& output,
+                                 const std::string& layerDriver) const = 0;
 };
 
 class GisSide {

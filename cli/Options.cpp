@@ -290,7 +290,13 @@ Errors
   --export file that cannot be made is reported before the first line and the
   run goes on without it; an --output-file that cannot be made ends the run at
   once. Layers through OGR are written beside the file and renamed over it
-  once whole: a failed write leaves an earlier file as it was.
+  once whole: a failed write leaves an earlier file as it was. An input file
+  that cannot be read at all (one GDAL refuses, an empty GIS file, neither GIS
+  nor text) writes no file: the earlier --output-file and --export are kept.
+  An output that is an input, or a file read with it (a shapefile's .dbf,
+  its .shx or .prj, a file of a folder input, or one the output's layers
+  would write beside it), and --export naming the --output-file are refused
+  as bad options.
   Exit status: 0 all went well, 1 some line failed or a file could not be read
   or written, 2 a bad option (the synopsis goes to standard error); ended by a
   signal, the status of that signal.

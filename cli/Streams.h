@@ -99,6 +99,9 @@ public:
     bool Flush();
     // Flushes, and for a file moves it to its name; false with Error set.
     bool Commit();
+    // Whether Commit would put a new file in place of the path (a regular
+    // file, or none yet), rather than write out in place.
+    bool Replaces() const { return !TempPath.empty(); }
 
     std::string Error;
 

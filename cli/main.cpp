@@ -231,6 +231,9 @@ public:
     void SayFailures() const;
 
     bool Failed = false;
+    // The first input file that could not be read at all: then nothing is
+    // written, and the earlier output files are kept.
+    std::string Unread;
     size_t Inputs = 0, FailedInputs = 0;  // requests, features, boxes and names read; failed
     // The input file being read, as given; empty for typed requests.
     std::string File;
@@ -462,14 +465,21 @@ void Run::Stream(const ResultHeader& header, const std::vector<sheetpick::AreaPo
 }
 
 void Run::Features(FeatureFile& source) {
+    bool anyTaken = false, layerFailed = false;
     source.ForEach([&](const sheetpick::geo::Feature& f) {
         ++Inputs;
         if (!f.Error.empty()) {
+            layerFailed = layerFailed || f.Id.empty();
             Fail(0, f.Id.empty() ? f.Layer : f.Layer + "/" + f.Id, f.Error);
             return;
         }
+        anyTaken = true;
         Shape(f.Layer, f.Id, f);
     });
+    // A file none of whose features could be taken, for a layer that could
+    // not be read, could not be read at all.
+    if (layerFailed && !anyTaken && Unread.empty())
+        Unread = File;
 }
 
 void Run::Boxes() {
@@ -640,7 +650,7 @@ void Run::Finish() {
             }
         }
         std::string error;
-        if (!Gis.FinishLayers(error)) {
+        if (Unread.empty() && !Gis.FinishLayers(error)) {
             Complain(error);
             Failed = true;
         }
@@ -657,7 +667,21 @@ void Run::Finish() {
     if (!Gis.WritesLayers())
         Print.End();
     Failed = Failed || Print.Failed;
-    if (List != nullptr) {
+    // Output files are not put in place (standard output and devices have
+    // had what was read).
+    if (!Unread.empty()) {
+        Failed = true;
+        std::string kept;
+        if (Gis.WritesLayers() || Out.Replaces())
+            kept = " " + Opts.OutputFile;
+        if (List != nullptr && List->Replaces())
+            kept += (kept.empty() ? " " : " and ") + Opts.ExportFile;
+        if (!kept.empty())
+            Complain("nothing written, since " + Unread + " could not be read: the earlier" + kept +
+                     (kept.find(" and ") == std::string::npos ? " is" : " are") +
+                     " kept as before");
+    }
+    if (List != nullptr && (Unread.empty() || !List->Replaces())) {
         Collect(together ? Typed : Export, Opts, Chosen);
         // Both may be standard output: the results come first.
         Out.Flush();
@@ -737,6 +761,64 @@ std::string OutputAmongInputs(const Options& options) {
                             ? " (or --append to another GeoPackage)"
                             : "");
     }
+    // Both into one file: one of the two would be lost.
+    const std::string& a = options.OutputFile;
+    const std::string& b = options.ExportFile;
+    if (!a.empty() && !b.empty() && a != "-" && b != "-") {
+        struct stat x;
+        std::error_code error;
+        const bool file = ::stat(a.c_str(), &x) != 0 || S_ISREG(x.st_mode);
+        if (file && (same(a, b) || std::filesystem::weakly_canonical(a, error) ==
+                                       std::filesystem::weakly_canonical(b, error)))
+            return "--export " + b + " is the --output-file " + a +
+                   ": one would lose the other; give each its own file";
+    }
+    return {};
+}
+
+// An output that would write over a file read for a GIS input other than
+// the one named (a shapefile's .dbf or .prj, a file of a folder input): the
+// option and the names, or nothing. Only an input beside an output, or a
+// folder holding one, is opened for it.
+std::string OutputOverInputFiles(const Options& options, GisSide& gis) {
+    namespace fs = std::filesystem;
+    const auto folderOf = [](const std::string& path) {
+        std::error_code error;
+        const fs::path parent = fs::path(path).parent_path();
+        return fs::weakly_canonical(parent.empty() ? fs::path(".") : parent, error).string() + "/";
+    };
+    for (const std::string& input : options.InputFiles) {
+        if (input == "-")
+            continue;
+        std::error_code error;
+        const bool folder = fs::is_directory(input, error);
+        const std::string inputFolder =
+            folder ? fs::weakly_canonical(input, error).string() + "/" : folderOf(input);
+        std::unique_ptr<FeatureFile> features;
+        for (const auto& [option, output] :
+             {std::pair<const char*, const std::string&>{"--output-file", options.OutputFile},
+              {"--export", options.ExportFile}}) {
+            if (output.empty() || output == "-" ||
+                !(folder ? folderOf(output).starts_with(inputFolder)
+                         : folderOf(output) == inputFolder))
+                continue;
+            if (!features) {
+                Now = {input, 0, {}};
+                try {
+                    features = gis.Open(input);
+                } catch (const sheetpick::geo::GeoError&) {
+                }  // said when it is read
+                if (!features)
+                    break;  // text, or a file that cannot be read: nothing beside it
+            }
+            const std::string& driver =
+                option == std::string("--output-file") ? options.LayerDriver : std::string();
+            if (const std::string file = features->Replaced(output, driver); !file.empty())
+                return std::string(option) + " " + output + " would write over " + file +
+                       ", which is read for the input " + input +
+                       ": writing it would lose what is read; write another file";
+        }
+    }
     return {};
 }
 
@@ -792,9 +874,9 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
         if (const std::string why = NotLines(source.Peek(8192), name); !why.empty()) {
             Complain(why);
             run.Failed = true;
-            return;
+            return false;
         }
-        readLines(source, name == "standard input" ? "the input" : name);
+        return readLines(source, name == "standard input" ? "the input" : name);
     };
     const auto readLines = [&](LineSource& source, const std::string& name) {
         std::string_view line;
@@ -821,7 +903,9 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
         if (!source.Error.empty()) {
             Complain("cannot read " + name + ": " + source.Error);
             run.Failed = true;
+            return false;
         }
+        return true;
     };
     if (strings) {
         readLines(*strings, "the input");
@@ -838,36 +922,41 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
         Now = {run.File, 0, {}};
         // Standard input, a FIFO or a device is read once, as it comes: it
         // is never opened again by name (a FIFO would wait for a writer).
+        const auto unread = [&] {
+            run.Failed = true;
+            if (run.Unread.empty())
+                run.Unread = file;
+        };
         if (file == "-" || !IsRegular(inputFds[i])) {
             FileLines input(inputFds[i], &out);
-            readStream(input, file == "-" ? "standard input" : file, readLines);
+            if (!readStream(input, file == "-" ? "standard input" : file, readLines))
+                unread();
             continue;
         }
-        {
-            try {
-                features = gis.Open(file);
-            } catch (const sheetpick::geo::GeoError& e) {
-                Complain(file + ": " + e.what());
-                run.Failed = true;
-                continue;
-            }
+        try {
+            features = gis.Open(file);
+        } catch (const sheetpick::geo::GeoError& e) {
+            Complain(file + ": " + e.what());
+            unread();
+            continue;
         }
         if (features && (options.Mode == RunMode::Bounds || options.Mode == RunMode::Path)) {
             Complain(file + " is a GIS file (" + features->DriverName() + "): its lines are " +
                      "routes already and it holds no sheet names; leave out --path and --bounds");
-            run.Failed = true;
+            unread();
         } else if (features) {
             run.Features(*features);
         } else if (IsBinary(Head(inputFds[i], 8192))) {
             Complain(file + " is neither a GIS file GDAL reads nor text: not read");
-            run.Failed = true;
+            unread();
         } else if (FirstMark(Head(inputFds[i], 512)) == '<') {
             Complain(file + " is XML that GDAL does not take for a GIS file (a GPX, KML or GML " +
                      "file begins with its own element): not read");
-            run.Failed = true;
+            unread();
         } else {
             FileLines input(inputFds[i], &out);
-            readLines(input, file);
+            if (!readLines(input, file))
+                unread();
         }
     }
 }
@@ -886,6 +975,14 @@ int Main(const Options& options);
 // Reads the options and runs; running out of memory ends the run with a
 // message naming what it was at, the outputs left as they were.
 int Main(int argc, const char* const* argv) {
+    if (AsksGeoref(argc, argv)) {
+        try {
+            return GeorefMain(argc, argv);
+        } catch (const GisMissing& e) {
+            Complain(e.what());
+            return 1;
+        }
+    }
     Options options;
     try {
         options = ParseOptions(argc, argv);
@@ -950,7 +1047,12 @@ int Main(const Options& options) {
         std::fputs(SynopsisText, stdout);
         return 0;
     }
-    if (const std::string clash = OutputAmongInputs(options); !clash.empty()) {
+    std::string clash = OutputAmongInputs(options);
+    if (clash.empty()) {
+        clash = OutputOverInputFiles(options, *gis);
+        Now = {};
+    }
+    if (!clash.empty()) {
         Complain(clash);
         std::fputs(SynopsisText, stderr);
         return 2;
@@ -1014,7 +1116,7 @@ int Main(const Options& options) {
         return 1;
     }
     closeInputs();
-    if (!gis->WritesLayers() && !out.Commit()) {
+    if (!gis->WritesLayers() && (run.Unread.empty() || !out.Replaces()) && !out.Commit()) {
         Complain(out.Error);
         return 1;
     }

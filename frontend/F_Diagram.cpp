@@ -1,6 +1,12 @@
 #include "F_Diagram.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QShortcut>
+#include <QUrl>
 #include <QDate>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -189,6 +195,20 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
                 });
             });
     ui->lst_Sheets->setUniformItemSizes(true);  // laid out at once however long
+    auto* copyOne = new QAction(QStringLiteral("Копировать"), ui->lst_Sheets);
+    copyOne->setShortcut(QKeySequence::Copy);
+    copyOne->setShortcutContext(Qt::WidgetShortcut);
+    connect(copyOne, &QAction::triggered, this, [this] {
+        if (const QListWidgetItem* item = ui->lst_Sheets->currentItem())
+            QGuiApplication::clipboard()->setText(item->text());
+    });
+    auto* copyAll = new QAction(QStringLiteral("Копировать список"), ui->lst_Sheets);
+    connect(copyAll, &QAction::triggered, this, &F_Diagram::CopyList);
+    ui->lst_Sheets->addActions({copyOne, copyAll});
+    ui->lst_Sheets->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* undo = new QShortcut(QKeySequence::Undo, this);
+    connect(undo, &QShortcut::activated, this, &F_Diagram::RemoveLastInput);
+    setAcceptDrops(true);
     ui->splitter->setStretchFactor(0, 1);
     ui->layout_Window->setStretchFactor(ui->splitter, 1);  // the map takes the height
     const auto showBaseMap = [this](bool shown) {
@@ -427,6 +447,38 @@ void F_Diagram::OpenFile(const QString& fileName) {
         notes.prepend(QStringLiteral("пропущено объектов: %1").arg(problems.size()));
     filesNote_ = notes.join(QStringLiteral("; "));
     Draw(false);
+}
+
+void F_Diagram::RemoveLastInput() {
+    if (inputs_.empty())
+        return;
+    // A file's features came in together and go together.
+    const QString file = inputs_.back().Title.section(QStringLiteral(": "), 0, 0);
+    do
+        inputs_.pop_back();
+    while (!inputs_.empty() && !file.isEmpty() &&
+           inputs_.back().Title.section(QStringLiteral(": "), 0, 0) == file &&
+           inputs_.back().Title.contains(QStringLiteral(": ")));
+    ++inputsRevision_;
+    Draw(false);
+}
+
+void F_Diagram::CopyList() {
+    QGuiApplication::clipboard()->setText(
+        QStringList(diagram_.ChosenNames().begin(), diagram_.ChosenNames().end()).join(u'\n'));
+    ShowStatus(QStringLiteral("скопирован список: %1").arg(diagram_.ChosenNames().size()));
+}
+
+void F_Diagram::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void F_Diagram::dropEvent(QDropEvent* event) {
+    event->acceptProposedAction();
+    for (const QUrl& url : event->mimeData()->urls())
+        RunCommand([&] { OpenFile(url.toLocalFile()); });
 }
 
 void F_Diagram::ClearInputs() {

@@ -76,6 +76,10 @@ public:
     // Russian) for a file that cannot be read.
     void OpenFile(const QString& fileName);
     void ClearInputs();
+    // Takes back the last shape drawn or file opened (Ctrl+Z).
+    void RemoveLastInput();
+    // The chosen sheets' names, a line each, on the clipboard.
+    void CopyList();
     // Writes the chosen sheets of the shown scale and the inputs
     // (map/SelectionFile.h); throws std::runtime_error (in Russian).
     void SaveSelection(const QString& fileName);
@@ -146,6 +150,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Keeps the window's place and the last name looked for (QSettings).
     void hideEvent(QHideEvent* event) override;
+    // Vector files dropped on the window are opened as with "Открыть…".
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void Draw(bool fit);

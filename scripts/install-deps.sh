@@ -35,11 +35,16 @@ packages=(
   # The QGIS plugin (qgis/): QGIS itself, lrelease for its translations, GDAL for its tests.
   qgis python3-qgis qttools5-dev-tools python3-gdal
   # The web page (web/): the core through emscripten, Natural Earth for its
-  # offline base map, and its tests in headless Chromium driven by Selenium.
-  emscripten node-acorn qgis-common chromium chromium-driver python3-selenium
+  # offline base map, its files compressed beside them (gzip, brotli), and its
+  # tests in headless Chromium driven by Selenium.
+  emscripten node-acorn qgis-common brotli chromium chromium-driver python3-selenium
   # The desktop program driven on a virtual X server (scripts/drive-desktop.sh)
   # and its base map (qgis-common's world_map.gpkg, also pulled in by qgis).
   xvfb xauth xdotool imagemagick
+  # Scans georeferenced from their names (geo/): OpenCV's image processing
+  # finds the frame's lines near each corner; its Python module draws and
+  # distorts the tests' scans.
+  libopencv-imgproc-dev python3-opencv
 )
 case "${1:-}" in
   desktop) packages=("${desktop_packages[@]}") ;;

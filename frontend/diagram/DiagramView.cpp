@@ -1,5 +1,6 @@
 #include "diagram/DiagramView.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,8 +10,11 @@
 #include <cmath>
 
 #include "diagram/DiagramStyle.h"
+#include "Drawing.h"
+#include "Formatting.h"
 #include "SheetGrid.h"
 #include "diagram/Graticule.h"
+#include "diagram/TracedPath.h"
 #include "map/TileLayer.h"
 
 namespace {
@@ -21,6 +25,7 @@ constexpr double MaxPixels = 2.0;   // zoomed in to a few arc-seconds
 constexpr double FitMargin = 0.06;  // of the extent, on every side
 constexpr int NotchDelta = 120;
 constexpr int ClickSlop = 4;  // pixels a click may move and stay a click
+constexpr double ScaleBarPixels = 100;  // about the scale bar's length
 
 }  // namespace
 
@@ -33,6 +38,8 @@ DiagramView::DiagramView(QWidget* parent) : QGraphicsView(parent) {
     setRenderHint(QPainter::Antialiasing);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);  // the labels follow the edges
     setBackgroundBrush(Qt::white);
+    setMouseTracking(true);  // the position under the mouse is shown
+    viewport()->setMouseTracking(true);
 }
 
 void DiagramView::Fit(const QRectF& extent, double aspect) {
@@ -132,6 +139,8 @@ void DiagramView::mousePressEvent(QMouseEvent* event) {
 }
 
 void DiagramView::mouseMoveEvent(QMouseEvent* event) {
+    mouse_ = mapToScene(event->position().toPoint());
+    viewport()->update();
     if (tool_ == Tool::Look) {
         QGraphicsView::mouseMoveEvent(event);
         return;
@@ -229,11 +238,80 @@ void DiagramView::drawBackground(QPainter* painter, const QRectF& rect) {
     painter->restore();
 }
 
+void DiagramView::leaveEvent(QEvent* event) {
+    mouse_.reset();
+    viewport()->update();
+    QGraphicsView::leaveEvent(event);
+}
+
+QString DiagramView::CursorText() const {
+    if (!mouse_ || std::abs(mouse_->y()) > sheetpick::QuarterTurn)
+        return {};
+    const auto dms = [](double seconds, bool latitude) {
+        QString text = QString::fromStdString(sheetpick::Dms(seconds, latitude));
+        const QChar hemisphere = text.back();
+        text.chop(1);
+        return text + (hemisphere == u'N'   ? QStringLiteral(" с.ш.")
+                       : hemisphere == u'S' ? QStringLiteral(" ю.ш.")
+                       : hemisphere == u'E' ? QStringLiteral(" в.д.")
+                                            : QStringLiteral(" з.д."));
+    };
+    return dms(-mouse_->y(), true) + u' ' + dms(sheetpick::FoldLongitude(mouse_->x()), false);
+}
+
+DiagramView::ScaleBar DiagramView::ScaleBarNow() const {
+    // Metres a pixel along the parallel through the middle of the view, on
+    // the sheets' ellipsoid (Krassowsky 1940).
+    constexpr double SemiMajor = 6378245.0, Flattening = 1 / 298.3;
+    constexpr double E2 = Flattening * (2 - Flattening);
+    const QTransform t = viewportTransform();
+    const QPointF middle = mapToScene(viewport()->rect().center());
+    const double lat = std::clamp(-middle.y() / diagram::SecondsPerRadian, -1.55, 1.55);
+    const double metresPerSecond = SemiMajor * std::cos(lat) / std::sqrt(1 - E2 * std::sin(lat) * std::sin(lat)) /
+                                   diagram::SecondsPerRadian;
+    const double pixelsPerSecond = std::abs(t.m11());
+    if (pixelsPerSecond <= 0 || metresPerSecond <= 0)
+        return {};
+    const double wanted = ScaleBarPixels * metresPerSecond / pixelsPerSecond;  // metres
+    const double power = std::pow(10.0, std::floor(std::log10(wanted)));
+    const double metres = wanted >= 5 * power ? 5 * power : wanted >= 2 * power ? 2 * power : power;
+    const QString text = metres >= 1000 ? QStringLiteral("%1 км").arg(metres / 1000)
+                                        : QStringLiteral("%1 м").arg(metres);
+    return {metres, metres / metresPerSecond * pixelsPerSecond, text};
+}
+
 void DiagramView::drawForeground(QPainter* painter, const QRectF& rect) {
     QGraphicsView::drawForeground(painter, rect);
     painter->save();
     painter->resetTransform();
-    diagram::DrawGraticuleLabels(*painter, viewportTransform(), QRectF(viewport()->rect()));
+    const QRectF area(viewport()->rect());
+    diagram::DrawGraticuleLabels(*painter, viewportTransform(), area);
+    // The scale bar and the position under the mouse, over the map's foot,
+    // clear of the graticule's labels.
+    const QMarginsF labels = diagram::GraticuleMargins();
+    const QFont font = diagram::DiagramFont(11);
+    painter->setFont(font);
+    const QFontMetricsF metrics(font);
+    const double foot = area.bottom() - labels.bottom() - metrics.height() - 6;
+    const ScaleBar bar = ScaleBarNow();
+    if (bar.Pixels > 0) {
+        const QPointF start(area.left() + labels.left() + 10, foot + metrics.height());
+        painter->setPen(QPen(Qt::black, 2));
+        painter->drawLine(start, start + QPointF(bar.Pixels, 0));
+        painter->drawLine(start, start - QPointF(0, 5));
+        painter->drawLine(start + QPointF(bar.Pixels, 0), start + QPointF(bar.Pixels, -5));
+        painter->setPen(Qt::black);
+        painter->drawText(QRectF(start.x() + bar.Pixels + 6, foot, 120, metrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, bar.Text);
+    }
+    const QString cursor = CursorText();
+    if (!cursor.isEmpty()) {
+        const double width = metrics.horizontalAdvance(cursor) + 8;
+        const QRectF box(area.right() - width - 6, foot, width, metrics.height());
+        painter->fillRect(box, QColor(255, 255, 255, 210));
+        painter->setPen(Qt::black);
+        painter->drawText(box, Qt::AlignCenter, cursor);
+    }
     if (!sketch_.empty()) {
         painter->setPen(diagram::SketchPen());
         painter->setBrush(Qt::NoBrush);

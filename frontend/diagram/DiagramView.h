@@ -11,6 +11,7 @@
 
 #include <QGraphicsView>
 #include <QPainterPath>
+#include <optional>
 #include <vector>
 
 namespace map {
@@ -44,6 +45,18 @@ public:
     // Zooms by `factor` about the viewport point `anchor`.
     void ZoomAt(double factor, const QPoint& anchor);
 
+    // What the foot of the map says: the position under the mouse in the
+    // sheets' datum ("55°45'12" с.ш. 37°37'10" в.д."; empty when the mouse
+    // is off the map), and the scale bar, a round length in metres
+    // (1, 2 or 5 times a power of ten) and its length in pixels.
+    QString CursorText() const;
+    struct ScaleBar {
+        double Metres = 0;
+        double Pixels = 0;
+        QString Text;  // "500 м", "2 км"
+    };
+    ScaleBar ScaleBarNow() const;
+
 signals:
     // The transform changed: labels may need showing or hiding.
     void ViewChanged();
@@ -65,6 +78,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     QRectF extent_;
@@ -78,5 +92,6 @@ private:
     QPoint pressedAt_;              // viewport pixels
     std::vector<QPointF> sketch_;   // scene points of the shape being drawn
     QPointF pointer_;               // scene point under the mouse while drawing
+    std::optional<QPointF> mouse_;  // scene point under the mouse, any tool
     bool pressed_ = false;
 };

@@ -140,8 +140,10 @@ public:
                 return;
             }
             default:
-                throw geo::GeoError(std::string("geometry type ") + EwkbTypeName(h.Code) +
-                                    " is not a point, line or polygon");
+                throw geo::GeoError(
+                    "geometry type " +
+                    (h.Code <= 17 ? std::string(EwkbTypeName(h.Code)) : std::to_string(h.Code)) +
+                    " is not a point, line or polygon");
         }
     }
 

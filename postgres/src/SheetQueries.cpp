@@ -244,14 +244,6 @@ double RequestSize(const geo::Feature& f, int scale) {
     return std::min(parts, rows * columns);
 }
 
-std::vector<IssuedSheet> Singles(std::span<const SheetId> sheets) {
-    std::vector<IssuedSheet> list;
-    list.reserve(sheets.size());
-    for (const SheetId& sheet : sheets)
-        list.push_back({sheet, 1});
-    return list;
-}
-
 // A name as messages quote it: at most ShownNameBytes of it, cut between
 // characters.
 std::string Quoted(const std::string& name) {
@@ -423,6 +415,32 @@ std::vector<IssuedSheet> SheetsOf(std::span<const unsigned char> ewkb, ScaleSet 
     return list;
 }
 
+std::vector<std::array<double, 2>> OutlineRing(const IssuedSheet& sheet) {
+    const SheetEdges e = sheet.Bounds();
+    const double pole = QuarterTurn;
+    const double south = std::clamp(e.South, -pole, pole), north = std::clamp(e.North, -pole, pole);
+    // South-west, south-east, north-east, north-west and back, as geo/
+    // draws a sheet's outline (geo::Outline), a vertex every 3'45".
+    constexpr double step = 225;
+    const double corners[5][2] = {
+        {south, e.West}, {south, e.East}, {north, e.East}, {north, e.West}, {south, e.West}};
+    std::vector<std::array<double, 2>> ring;
+    for (int k = 0; k < 4; ++k) {
+        const auto [lat0, lon0] = corners[k];
+        const auto [lat1, lon1] = corners[k + 1];
+        const double length = std::max(std::fabs(lat1 - lat0), std::fabs(lon1 - lon0));
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / step)));
+        for (int i = 0; i < steps; ++i) {
+            const double t = static_cast<double>(i) / steps;
+            // + 0.0: the equator is 0, not -0.
+            ring.push_back({(lon0 + (lon1 - lon0) * t) / ArcSecondsPerDegree + 0.0,
+                            (lat0 + (lat1 - lat0) * t) / ArcSecondsPerDegree + 0.0});
+        }
+    }
+    ring.push_back(ring.front());
+    return ring;
+}
+
 double EstimatedSheets(double south, double west, double north, double east, ScaleSet scales) {
     if (scales.Bits == 0)
         return 0;
@@ -493,22 +511,22 @@ IssuedSheet IssuedOf(const std::string& name) {
 }
 
 std::string OutlineEwkb(const IssuedSheet& sheet, int32_t srid) {
-    const EdgesInDegrees e = DrawnEdges(sheet);
-    const double ring[5][2] = {
-        {e.West, e.South}, {e.West, e.North}, {e.East, e.North}, {e.East, e.South}, {e.West, e.South}};
+    const std::vector<std::array<double, 2>> ring = OutlineRing(sheet);
     std::string out;
     const auto put = [&out](const void* p, size_t n) {
         out.append(static_cast<const char*>(p), n);
     };
     const unsigned char order = std::endian::native == std::endian::little ? 1 : 0;
-    const uint32_t type = 3 | 0x20000000u, rings = 1, points = 5;
+    const uint32_t type = 3 | 0x20000000u, rings = 1;
+    const uint32_t points = static_cast<uint32_t>(ring.size());
+    out.reserve(17 + 16 * ring.size());
     put(&order, 1);
     put(&type, 4);
     put(&srid, 4);
     put(&rings, 4);
     put(&points, 4);
     for (const auto& xy : ring)
-        put(xy, 16);
+        put(xy.data(), 16);
     return out;
 }
 

@@ -13,6 +13,7 @@
 // write them. Bad input throws std::invalid_argument (or geo::GeoError for a
 // geometry or an SRID that cannot be used), its message naming the value.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -69,8 +70,12 @@ std::vector<IssuedSheet> SheetsOf(std::span<const unsigned char> ewkb, ScaleSet 
 // chooses: the planner's estimate of the rows of sheets().
 double EstimatedSheets(double south, double west, double north, double east, ScaleSet scales);
 
-// A sheet's outline as EWKB of a polygon in the sheets' CRS (SRID `srid`),
-// drawn as DrawnEdges gives it.
+// A sheet's outline, longitude and latitude in degrees: its edges as
+// DrawnEdges gives them, south-west to south-east, north-east, north-west
+// and back, a vertex every 3'45" along each edge, as geo/ draws it for every
+// front end, so that it stays right when PostGIS takes it to another CRS.
+std::vector<std::array<double, 2>> OutlineRing(const IssuedSheet& sheet);
+// The same as EWKB of a polygon in the sheets' CRS (SRID `srid`).
 std::string OutlineEwkb(const IssuedSheet& sheet, int32_t srid);
 
 // Names are taken with the blanks round them trimmed; a name longer than

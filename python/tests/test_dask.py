@@ -149,3 +149,47 @@ def test_a_killed_worker_loses_no_partition(tmp_path, root):
         victim.process.process.kill()
         tagged = future.result(timeout=300)
     assert tagged["sheet"].tolist() == expected
+
+
+def test_one_file_is_cut_into_blocks_that_keep_their_lines(tmp_path, root):
+    """A single file in blocks of about 64 kB: many partitions, every row
+    tagged as one process tags it, a bad value named by its file's line, and
+    a refused position's reason without a position or a stray comma."""
+    rng = np.random.default_rng(11)
+    count = 20_000
+    lat = np.round(rng.uniform(-80, 80, count), 5)
+    lon = np.round(rng.uniform(-180, 180, count), 5)
+    source = tmp_path / "points"
+    source.mkdir()
+    frame = pd.DataFrame({"id": np.arange(count), "name": ["p%d" % i for i in range(count)],
+                          "lat": lat, "lon": lon})
+    frame.to_csv(source / "all.csv", index=False)
+    out = tmp_path / "out"
+    run = run_script(root, source / "all.csv", out, "--blocksize", "64kB")
+    assert run.returncode == 0, run.stderr
+    parts = sorted(out.glob("part-*.csv"), key=lambda p: int(p.stem.split("-")[1]))
+    assert len(parts) >= 8 and "%d partitions of 1 files" % len(parts) in run.stderr
+    tagged = pd.concat([pd.read_csv(p, dtype={"name": object, "sheet_10k": object})
+                        for p in parts])
+    assert tagged["id"].tolist() == list(range(count))
+    assert tagged["name"].tolist() == frame["name"].tolist()
+    assert (tagged["lat"].to_numpy() == lat).all() and (tagged["lon"].to_numpy() == lon).all()
+    assert tagged["sheet_10k"].tolist() == sheetpick.sheet_of(lat, lon, "10k").tolist()
+
+    # Row 15 000 is on line 15 002, in a late block.
+    text = (source / "all.csv").read_text().splitlines()
+    text[15_001] = "15000,p15000,123.5,10"
+    (source / "all.csv").write_text("\n".join(text) + "\n")
+    bad = run_script(root, source / "all.csv", tmp_path / "bad", "--blocksize", "64kB")
+    assert bad.returncode == 1
+    assert "all.csv, line 15002: latitude 123.5 is outside -90.0..90.0 degrees" in bad.stderr
+    assert list((tmp_path / "bad").glob("part-*")) == []
+
+    london = tmp_path / "london"
+    london.mkdir()
+    (london / "l.csv").write_text("id,lat,lon\n1,51.5,-0.1\n")
+    refused = run_script(root, london, tmp_path / "l-out", "--crs", "EPSG:4326")
+    assert refused.returncode == 1
+    assert ("l.csv, line 2: coordinate (latitude 51.5, longitude -0.1 in WGS 84) is outside the "
+            "area of use of every transformation from WGS 84 to Pulkovo 1942\n") in refused.stderr
+    assert run_script(root, london, tmp_path / "x", "--blocksize", "lots").returncode == 2

@@ -3,7 +3,13 @@
 // it; every exported or printed drawing holds the name of every chosen sheet,
 // read back from the files themselves (pdftotext for PDF, the texts of SVG).
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
@@ -85,6 +91,10 @@ private slots:
     void aPlaceIsFoundAsItsSheet();
     void theViewMovesOnlyWhereItMust();
     void firstOpenedBesideTheMainWindow();
+    void shapesAndFilesAreTakenBackOneAtATime();
+    void droppedFilesAreOpened();
+    void theWholeListIsCopied();
+    void theFootSaysWhereAndHowFar();
     void everyChosenNameIsExported_data();
     void everyChosenNameIsExported();
     void everyChosenNameIsPrinted();
@@ -258,6 +268,95 @@ void MapWindowHabitsTest::firstOpenedBesideTheMainWindow() {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(!window->frameGeometry().intersects(main.frameGeometry()));
+}
+
+// A file made by the test: a GeoJSON of `features` points near Moscow.
+QString PointsFile(const QString& path, int features) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QStringList list;
+    for (int i = 0; i < features; ++i)
+        list << u"{\"type\":\"Feature\",\"properties\":{\"name\":\"p%1\"},"
+                "\"geometry\":{\"type\":\"Point\",\"coordinates\":[37.%2,55.7]}}"_s.arg(i).arg(i + 1);
+    f.write((u"{\"type\":\"FeatureCollection\",\"features\":["_s + list.join(u',') + u"]}"_s).toUtf8());
+    return path;
+}
+
+void MapWindowHabitsTest::shapesAndFilesAreTakenBackOneAtATime() {
+    F_Diagram window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+    window.OpenFile(PointsFile(folder_.filePath(u"three.geojson"_s), 3));
+    window.AddInput(map::DrawnBox(QPointF(39 * Degree, -56 * Degree), QPointF(40 * Degree, -55 * Degree)));
+    QCOMPARE(window.Inputs().size(), size_t(5));
+    QTest::keySequence(&window, QKeySequence::Undo);  // the last box
+    QCOMPARE(window.Inputs().size(), size_t(4));
+    QTest::keySequence(&window, QKeySequence::Undo);  // the file, whole
+    QCOMPARE(window.Inputs().size(), size_t(1));
+    window.RemoveLastInput();
+    QVERIFY(window.Inputs().empty());
+    QCOMPARE(window.Diagram().ChosenCount(), 0);
+    window.RemoveLastInput();  // nothing left: nothing happens
+}
+
+void MapWindowHabitsTest::droppedFilesAreOpened() {
+    F_Diagram window;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(PointsFile(folder_.filePath(u"one.geojson"_s), 1)),
+                  QUrl::fromLocalFile(PointsFile(folder_.filePath(u"two.geojson"_s), 2))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    QCOMPARE(window.Inputs().size(), size_t(3));
+}
+
+void MapWindowHabitsTest::theWholeListIsCopied() {
+    F_Diagram window;
+    window.SetScale(Scale10k);
+    window.AddInput(map::DrawnBox(QPointF(37.5 * Degree, -55.6 * Degree), QPointF(37.6 * Degree, -55.5 * Degree)));
+    window.CopyList();
+    const std::vector<QString>& names = window.Diagram().ChosenNames();
+    QVERIFY(names.size() > 2);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringList(names.begin(), names.end()).join(u'\n'));
+}
+
+// The position under the mouse, and a scale bar whose length agrees with the
+// length of a degree of the parallel (111.32 km times its cosine, to 0.5 %).
+void MapWindowHabitsTest::theFootSaysWhereAndHowFar() {
+    F_Diagram window;
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.SetScale(Scale10k);
+    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+    DiagramView* view = window.View();
+    const QPoint at = view->viewport()->rect().center() + QPoint(30, -20);
+    QTest::mouseMove(view->viewport(), at);
+    const QPointF scene = view->mapToScene(at);
+    const QString where = view->CursorText();
+    QVERIFY2(where.contains(u" с.ш. "_s) && where.endsWith(u" в.д."_s), qPrintable(where));
+    QCOMPARE(where.left(where.indexOf(u'°')).toInt(), int(-scene.y() / Degree));
+    const QString lon = where.section(u' ', 2);
+    QCOMPARE(lon.left(lon.indexOf(u'°')).toInt(), int(scene.x() / Degree));
+
+    for (const double zoom : {1.0, 8.0, 64.0}) {
+        view->ZoomAt(zoom, view->viewport()->rect().center());
+        const DiagramView::ScaleBar bar = view->ScaleBarNow();
+        const double power = std::pow(10.0, std::floor(std::log10(bar.Metres) + 1e-9));
+        const double lead = bar.Metres / power;
+        QVERIFY2(std::abs(lead - 1) < 1e-9 || std::abs(lead - 2) < 1e-9 || std::abs(lead - 5) < 1e-9,
+                 qPrintable(QString::number(bar.Metres)));
+        QVERIFY(bar.Pixels >= 40 && bar.Pixels <= 250);
+        const double lat = -view->mapToScene(view->viewport()->rect().center()).y() / Degree;
+        const double metresPerPixel =
+            111320 * std::cos(lat * M_PI / 180) / Degree / view->viewportTransform().m11();
+        QVERIFY2(std::abs(bar.Pixels * metresPerPixel / bar.Metres - 1) < 0.005,
+                 qPrintable(u"%1 m in %2 px"_s.arg(bar.Metres).arg(bar.Pixels)));
+    }
 }
 
 void MapWindowHabitsTest::everyChosenNameIsExported_data() {

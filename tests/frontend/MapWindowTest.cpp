@@ -504,6 +504,9 @@ void MapWindowTest::baseMapHoldsTheLandAndNotTheSea_data() {
     QTest::addColumn<bool>("land");
     QTest::newRow("Moscow") << QPointF(37.62, 55.75) << true;
     QTest::newRow("Chukotka, west of 180") << QPointF(-175.0, 66.0) << true;
+    // Natural Earth stops at 179.9 degrees; the land reaches the meridian.
+    QTest::newRow("Chukotka, by 180 in the east") << QPointF(179.97, 67.0) << true;
+    QTest::newRow("Chukotka, by 180 in the west") << QPointF(-179.97, 67.0) << true;
     QTest::newRow("Cape Town") << QPointF(18.5, -33.95) << true;
     QTest::newRow("North Atlantic") << QPointF(-30.0, 40.0) << false;
     QTest::newRow("Black Sea") << QPointF(34.0, 43.0) << false;

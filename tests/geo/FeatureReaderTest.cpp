@@ -349,10 +349,16 @@ TEST(TypedCoordinates, TakesLinesAndBoxesIntoTheSheetsDatum) {
     EXPECT_NEAR(mark.Lat / 3600, expected[0], 1e-9);
     EXPECT_NEAR(mark.Lon / 3600, expected[1], 1e-9);
 
-    // A box of 1 degree by 1 degree: 16 vertices an edge, each 3'45" apart.
+    // A box of 1 degree by 1 degree: its corners, and the vertices that keep
+    // its edges within 0.1 m of the meridians and parallels of WGS 84 (the
+    // datum shift is smooth: few); a box in a projection gets more (OutlineTest).
     const auto box = wgs.Box(55 * 3600, 37 * 3600, 56 * 3600, 38 * 3600);
-    EXPECT_EQ(box.size(), 64u);
-    EXPECT_EQ(gk.Box(6180000, 7411000, 6190000, 7421000).size(), 256u);
+    ASSERT_GE(box.size(), 4u);
+    EXPECT_LT(box.size(), 64u);
+    const auto sw = Cs2cs("EPSG:4326", "EPSG:4284", 55, 37);
+    EXPECT_NEAR(box[0].Lat / 3600, sw[0], 1e-8);
+    EXPECT_NEAR(box[0].Lon / 3600, sw[1], 1e-8);
+    EXPECT_GT(gk.Box(6180000, 7411000, 6190000, 7421000).size(), 4u);
 }
 
 TEST(CrsTransform, RefusesWhatItCannotTake) {

@@ -66,17 +66,18 @@ TEST(SheetLayerWriter, WritesAGeoPackageOfSheetsAndInput) {
     EXPECT_DOUBLE_EQ(box.MinX, 37.625);
     EXPECT_DOUBLE_EQ(box.MinY, 55.75);
 
-    // Densified: no two vertices of 1:100 000 outline more than 3'45" apart.
+    // Densified: in the sheets' datum a vertex every minute, so that the
+    // layer may be reprojected by moving its vertices alone.
     f.reset(layer->GetNextFeature());
     EXPECT_STREQ(f->GetFieldAsString("layer"), "plots");
     EXPECT_STREQ(f->GetFieldAsString("id"), "P1");
     EXPECT_TRUE(f->IsFieldNull(f->GetFieldIndex("line")));
     const OGRLinearRing* ring = f->GetGeometryRef()->toPolygon()->getExteriorRing();
-    EXPECT_EQ(ring->getNumPoints(), 2 * (6 + 8) + 1);  // 1200"/225" -> 6, 1800"/225" -> 8
+    EXPECT_EQ(ring->getNumPoints(), 2 * (20 + 30) + 1);  // 1200"/60" -> 20, 1800"/60" -> 30
     for (int i = 0; i + 1 < ring->getNumPoints(); ++i)
         EXPECT_LE(std::max(std::fabs(ring->getX(i + 1) - ring->getX(i)),
                            std::fabs(ring->getY(i + 1) - ring->getY(i))),
-                  225 / 3600.0 + 1e-12);
+                  60 / 3600.0 + 1e-12);
 
     OGRLayer* input = ds->GetLayerByName("input");
     ASSERT_NE(input, nullptr);

@@ -67,6 +67,7 @@ class TileHandler(http.server.BaseHTTPRequestHandler):
             return
         self.send_response(200)
         self.send_header("Content-Type", "image/png")
+        self.send_header("Access-Control-Allow-Origin", "*")  # as tile.openstreetmap.org
         self.send_header("Content-Length", str(len(self.server.tile)))
         self.end_headers()
         self.wfile.write(self.server.tile)

@@ -66,15 +66,17 @@ def test_chukotka_at_every_scale_counts_at_once_and_lists_what_is_in_sight(page,
     # scrolling to its end shows its last names.
     rows = page.js("return document.querySelectorAll('#chosen .sheet-row').length")
     assert 0 < rows < 60
+    last_cli = run_cli("--union", "--scale", "2k", "--format", "csv", "--input-file", str(path)).stdout
+    expected = last_cli.splitlines()[-1].split(",")[1]
     page.js("const l = document.querySelector('#chosen .sheet-list'); l.scrollTop = l.scrollHeight;")
     deadline = time.time() + 10
+    last = []
     while time.time() < deadline:
         last = page.js("return window.sheetpick.selection.list.visible()")
-        if last and "…" not in last:
+        if last and last[-1] == expected:
             break
         time.sleep(0.1)
-    last_cli = run_cli("--union", "--scale", "2k", "--format", "csv", "--input-file", str(path)).stdout
-    assert last[-1] == last_cli.splitlines()[-1].split(",")[1]
+    assert last[-1] == expected
     assert "3" in page.browser.find_element("css selector", "#chosen .note").text  # not drawn: too many
     # A coarser scale chosen: its sheets drawn beside the shape, the view on 180 degrees.
     page.browser.find_element("css selector", "#chosen .scale-title[data-scale='2']").click()

@@ -40,7 +40,7 @@ RESET search_path;
 SET ROLE regress_sheetpick_reader;
 SELECT sheetpick.sheet_of('SRID=4284;POINT(37.62 55.75)'::geometry, 10000) AS sheet,
        sheetpick.issued('P-48') AS issued, sheetpick.parent('N-37-4', 1000000) AS parent,
-       ST_AsText(sheetpick.sheet_geom('N-37')) AS outline;
+       ST_NPoints(sheetpick.sheet_geom('N-37')) AS outline_vertices;
 SELECT count(*) AS sheets FROM sheetpick.sheets('SRID=4284;LINESTRING(37.1 55.1, 37.9 55.9)'::geometry, 100000);
 SELECT count(*) AS grid FROM sheetpick.grid(sheetpick.sheet_geom('N-37-4'), 50000);
 RESET ROLE;

@@ -35,6 +35,29 @@ EXPLAIN (COSTS OFF) SELECT id FROM finds WHERE sheetpick.sheet_of(geom, 25000) =
 SELECT count(*) AS by_index FROM finds WHERE sheetpick.sheet_of(geom, 25000) = 'N-37-27-В-в';
 RESET enable_seqscan;
 SELECT count(*) AS by_scan FROM finds WHERE sheetpick.sheet_of(geom, 25000) || '' = 'N-37-27-В-в';
+-- 1.0.0's internal _sheet_of, kept for such sessions, still reads WKB as
+-- 1.0.0 handed it over: either byte order, and bytes that are no geometry
+-- refused with a reason.
+CREATE FUNCTION pg_temp.sheet_error_of_bytes(wkb bytea) RETURNS text LANGUAGE plpgsql AS $$
+BEGIN
+    RETURN sheetpick._sheet_of(wkb, 4284, 10000);
+EXCEPTION WHEN invalid_parameter_value THEN
+    RETURN 'error: ' || SQLERRM;
+END
+$$;
+SELECT c.label, pg_temp.sheet_error_of_bytes(c.wkb) AS answer
+  FROM (VALUES
+    ('little-endian point', ST_AsBinary('POINT(37.62 55.76)'::geometry, 'NDR')),
+    ('big-endian point', ST_AsBinary('POINT(37.62 55.76)'::geometry, 'XDR')),
+    ('point with height, ISO', ST_AsBinary('POINT Z (37.62 55.76 150)'::geometry)),
+    ('empty', ''::bytea),
+    ('header only', '\x0101000000'::bytea),
+    ('no byte order', '\x0201000000000000000000f03f000000000000f03f'::bytea),
+    ('a billion rings announced', '\x010300000000ca9a3b'::bytea),
+    ('bytes after the point', ST_AsBinary('POINT(37.62 55.76)'::geometry) || '\x00'::bytea),
+    ('unknown type', '\x0163000000'::bytea)
+  ) AS c(label, wkb);
+
 -- The same functions (signatures, languages, costs, estimates, grants) as a
 -- fresh install, besides 1.0.0's own three.
 CREATE FUNCTION pg_temp.listing() RETURNS text LANGUAGE sql AS $$

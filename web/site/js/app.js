@@ -8,8 +8,9 @@
 import { GridLayer } from './grid.js';
 import { SheetCard } from './card.js';
 import { Drawing, SelectionPanel, shortWay } from './selection.js';
+import { FieldPanel } from './field.js';
 import { mapToSheetDatum, startCore, toDegrees, toSeconds, unpack, wgs84ToSheetDatum } from './core.js';
-import { applyLanguage, fill, onLanguage, t, toggleLanguage } from './i18n.js';
+import { applyLanguage, fill, onLanguage, plural, t, toggleLanguage } from './i18n.js';
 
 const DefaultTiles = 'https://tile.openstreetmap.org/{z}/{x}/{y}.png';
 const TilesAttribution = '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a>';
@@ -118,6 +119,43 @@ function fourNumbersWarning(text, request) {
   if (!whole(parts[0]) || !whole(parts[2]) || !minutes(parts[1]) || !minutes(parts[3]))
     return '';
   return fill('fourNumbers', { text, hint: `${parts[0]}°${parts[1]}' ${parts[2]}°${parts[3]}'` });
+}
+
+// The service worker (sw.js) that keeps the site for use without a network,
+// and the size the tiles it keeps may take (MB, kept in the browser).
+function startOffline() {
+  const limitInput = byId('tile-limit');
+  const kept = Number(stored('sheetpick.tileLimitMB'));
+  if (stored('sheetpick.tileLimitMB') !== null && Number.isFinite(kept) && kept >= 0)
+    limitInput.value = String(kept);
+  if (!('serviceWorker' in navigator))
+    return { ready: Promise.resolve(null) };
+  const shown = (data) => {
+    if (data && Number.isFinite(data.tileBytes))
+      byId('tiles-kept').textContent = fill('tilesKept', { count: plural(data.tiles, 'tiles'),
+                                                           size: (data.tileBytes / 1048576).toFixed(1) });
+  };
+  // A message to the worker, its answer shown.
+  const send = (message) => navigator.serviceWorker.ready.then((registration) => new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = (event) => { shown(event.data); resolve(event.data); };
+    registration.active.postMessage(message, [channel.port2]);
+  }));
+  const setLimit = () => {
+    const mb = Number(limitInput.value);
+    if (!Number.isFinite(mb) || mb < 0) {
+      limitInput.setAttribute('aria-invalid', 'true');
+      return;
+    }
+    limitInput.setAttribute('aria-invalid', 'false');
+    store('sheetpick.tileLimitMB', String(mb));
+    send({ tileLimit: Math.round(mb * 1048576) });
+  };
+  limitInput.addEventListener('change', setLimit);
+  const ready = navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready)
+    .then((registration) => { setLimit(); return registration; })
+    .catch(() => null);
+  return { ready, ask: () => send({ tilesKept: true }) };
 }
 
 async function main() {
@@ -395,8 +433,18 @@ async function main() {
     grid.refresh();
   });
 
+  // In the field: the position, its sheets, the track.
+  const field = new FieldPanel(map, { locate: byId('locate'), record: byId('record'),
+    trackSheets: byId('track-sheets'), here: byId('here'), status: byId('field-status') },
+    selection, () => southMark.checked);
+  southMark.addEventListener('change', () => field.showHere());
+  onLanguage(() => field.showHere());
+
+  // Offline: the site and the tiles seen kept by the service worker.
+  const offline = startOffline();
+
   grid.refresh();
-  window.sheetpick = { core, map, grid, card, selection, search, showSheet, toSeconds, naturalLoaded,
+  window.sheetpick = { field, offline, core, map, grid, card, selection, search, showSheet, toSeconds, naturalLoaded,
                        setPanel, tileUrlProblem };
   document.body.dataset.ready = 'true';
 }

@@ -1,0 +1,70 @@
+"""A sheet's outline from the database is the one sheetpick-cli writes:
+sheet_geom and grid give, vertex for vertex, the polygon the tool writes for
+the same sheet in the sheets' datum (--bounds NAME --to EPSG:4284 into a
+GeoPackage), a vertex every 3'45" along each edge.
+
+Needs SHEETPICK_CLI (the tool) and SHEETPICK_PG (the folder of the server
+postgres/tests/Server.sh started); ctest sets both.
+"""
+import csv
+import os
+import pathlib
+import re
+import subprocess
+
+import pytest
+
+CLI = os.environ.get("SHEETPICK_CLI", "sheetpick-cli")
+NAMES = ["N-37", "N-37-4", "N-37-4-В-а-4", "N-37-4-(180-и)", "I-56-75 (Ю.П.)", "A-37 (Ю.П.)",
+         "W-1", "Q-60", "P-47, 48", "T-45, 46, 47, 48"]
+
+
+def psql(sql):
+    scratch = os.path.realpath(os.environ["SHEETPICK_PG"])
+    port = (pathlib.Path(scratch) / "port").read_text().strip()
+    done = subprocess.run(["psql", "-X", "-At", "-F", "|", "-v", "ON_ERROR_STOP=1", "-h", scratch,
+                           "-p", port, "-U", "postgres", "-d", "postgres"],
+                          input=sql, capture_output=True, text=True, timeout=300)
+    assert done.returncode == 0, done.stderr
+    return [line.split("|") for line in done.stdout.splitlines() if line]
+
+
+def vertices(wkt):
+    numbers = [float(v) for v in re.findall(r"-?[0-9.]+(?:e-?[0-9]+)?", wkt)]
+    return list(zip(numbers[0::2], numbers[1::2]))
+
+
+@pytest.fixture(scope="module")
+def written(tmp_path_factory):
+    """The tool's outlines by name, from a GeoPackage in the sheets' datum."""
+    folder = tmp_path_factory.mktemp("outlines")
+    gpkg, table = folder / "sheets.gpkg", folder / "sheets.csv"
+    subprocess.run([CLI, "--bounds", *NAMES, "--to", "EPSG:4284", "--output-file", str(gpkg)],
+                   check=True)
+    subprocess.run(["ogr2ogr", "-f", "CSV", str(table), str(gpkg), "-lco", "GEOMETRY=AS_WKT"],
+                   check=True)
+    with open(table, newline="", encoding="utf-8") as rows:
+        return {row["name"]: vertices(row["WKT"]) for row in csv.DictReader(rows)}
+
+
+def same_ring(got, want):
+    assert len(got) == len(want)
+    for (x, y), (u, v) in zip(got, want):
+        assert abs(x - u) < 1e-9 and abs(y - v) < 1e-9, ((x, y), (u, v))
+
+
+@pytest.mark.parametrize("name", NAMES)
+def test_sheet_geom_is_the_tools_outline(name, written):
+    psql("CREATE EXTENSION IF NOT EXISTS sheetpick CASCADE;")
+    (wkt, srid), = psql("SELECT ST_AsText(sheetpick.sheet_geom('%s')), ST_SRID(sheetpick.sheet_geom('%s'));"
+                        % (name, name))
+    assert srid == "4284"
+    same_ring(vertices(wkt), written[name])
+
+
+def test_grid_gives_the_same_outlines(written):
+    psql("CREATE EXTENSION IF NOT EXISTS sheetpick CASCADE;")
+    rows = psql("SELECT name, ST_AsText(geom) FROM sheetpick.grid("
+                "ST_Buffer(sheetpick.sheet_geom('N-37-4'), -0.01), 100000);")
+    assert [name for name, _ in rows] == ["N-37-4"]
+    same_ring(vertices(rows[0][1]), written["N-37-4"])
