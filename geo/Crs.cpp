@@ -301,6 +301,9 @@ CrsTransform& CrsTransform::operator=(CrsTransform&&) noexcept = default;
 bool CrsTransform::SourceGeographic() const {
     return state_->Source.Geographic;
 }
+bool CrsTransform::TargetGeographic() const {
+    return state_->Target.Geographic;
+}
 bool CrsTransform::SourceNorthFirst() const {
     return state_->Source.NorthFirst;
 }

@@ -92,6 +92,7 @@ public:
     std::array<double, 2> Forward(double east, double north);
 
     bool SourceGeographic() const;
+    bool TargetGeographic() const;
     // The CRS defines its first axis as latitude or northing.
     bool SourceNorthFirst() const;
     std::string SourceName() const;
