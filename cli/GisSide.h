@@ -57,6 +57,9 @@ public:
     virtual sheetpick::Request TypedRequest(std::string_view text) = 0;
     // Whether typed lines are plain numbers of a projected --from.
     virtual bool TypedProjected() const = 0;
+    // Whether typed requests are read without GDAL or PROJ, so that several
+    // threads may read them at once.
+    virtual bool Plain() const { return false; }
     // The box of --bbox in the sheets' datum. Throws ReadError or GeoError.
     virtual sheetpick::AreaPolygon Box(const std::array<std::string, 4>& edges) = 0;
     // A GIS file as features, or null for a file to read as lines of text.

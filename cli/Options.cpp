@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include <charconv>
+
 #include <algorithm>
 #include <string_view>
 
@@ -253,6 +255,10 @@ Output
   copied in once whole, and an output file that is one of the input files is
   refused (status 2).
   --force               write a result of more than 10 000 000 sheets
+  --jobs N              name the lines of a file on N threads (default: every
+                        core for a file of 32 MB or more, one below); the
+                        output is the same, byte for byte, in input order
+  -j N                  the same as --jobs N
   Large areas: before the work an area of 100 000 sheets or more is counted
   exactly and the count said on standard error ("bbox/41 19 82 180: 91 252
   224 sheets to write"); a result past 10 000 000 sheets is refused, with the
@@ -524,6 +530,16 @@ Options ParseOptions(int argc, const char* const* argv) {
         } else if (name == "--force") {
             flag();
             options.Force = true;
+        } else if (name == "-j" || name == "--jobs" || name.starts_with("-j")) {
+            const std::string count = name.size() > 2 && name[1] == 'j'
+                                          ? std::string(name.substr(2))
+                                          : value();
+            unsigned jobs = 0;
+            const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), jobs);
+            if (error != std::errc() || end != count.data() + count.size() || jobs == 0 || jobs > 1024)
+                throw UsageError(std::string(name.substr(0, 2) == "-j" && name.size() > 2 ? "-j" : name) +
+                                 " takes a number of threads, 1 to 1024; \"" + count + "\" is none");
+            options.Jobs = jobs;
         } else if (name == "--echo") {
             flag();
             options.Echo = true;

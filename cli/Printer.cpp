@@ -204,8 +204,7 @@ void Printer::Error(size_t line, std::string_view input, std::string_view why,
         } else {
             // A CSV table or a GeoJSON document must stay whole.
             text += '\n';
-            Out.Flush();
-            [[maybe_unused]] auto ignored = ::fwrite(text.data(), 1, text.size(), stderr);
+            Out.PutAside(text);
         }
     }
     Out.Written();

@@ -24,6 +24,7 @@
 #include "IssuedSheets.h"
 #include "LineTracer.h"
 #include "Options.h"
+#include "Parallel.h"
 #include "Printer.h"
 #include "Progress.h"
 #include "SheetGrid.h"
@@ -34,7 +35,15 @@
 namespace cli {
 namespace {
 
+// Where a thread that names a part of the input keeps its complaints, to be
+// written in input order; null: straight to standard error.
+thread_local OutputFile* Complaints = nullptr;
+
 void Complain(const std::string& message) {
+    if (Complaints != nullptr) {
+        Complaints->PutAside("sheetpick-cli: " + message + "\n");
+        return;
+    }
     std::fprintf(stderr, "sheetpick-cli: %s\n", message.c_str());
 }
 
@@ -51,7 +60,7 @@ struct Working {
     size_t Line = 0;
     std::string Label;  // a feature, a box; empty: the line
 };
-Working Now;
+thread_local Working Now;
 
 // "--input-file a.kml, feature roads/7", "line 3 of b.txt", ...
 std::string WorkingText() {
@@ -231,6 +240,7 @@ public:
     void SayFailures() const;
 
     bool Failed = false;
+    bool Listed() const { return List != nullptr; }
     // The first input file that could not be read at all: then nothing is
     // written, and the earlier output files are kept.
     std::string Unread;
@@ -865,6 +875,71 @@ std::string NotLines(std::string_view head, const std::string& name) {
     return {};
 }
 
+// One line as read, numbered `number`: a request, or nothing to do.
+void TakeLine(Run& run, size_t number, std::string_view line, bool tooLong,
+              std::string& converted) {
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
+        line.remove_prefix(3);
+    if (!sheetpick::IsValidUtf8(line)) {  // the old code page: ° is B0, the Cyrillic C0..FF
+        converted = sheetpick::Utf8FromCp1251(line);
+        line = converted;
+    }
+    if (tooLong) {
+        run.Fail(number, std::string(line) + "...",
+                 "longer than " + std::to_string(MaxLineLength) + " bytes");
+        return;
+    }
+    const std::string_view text = sheetpick::RequestText(line);
+    if (!text.empty())
+        run.Line(number, text);
+}
+
+// Whether the lines of a file may be named on several threads: each line a
+// result of its own, nothing but text out, no CRS (whose transformations
+// serve one thread).
+bool NamedApart(const Options& options, GisSide& gis, bool listed) {
+    return options.Mode == RunMode::Each && !listed && gis.Plain() && !gis.WritesLayers() &&
+           gis.GeoJsonDrawing() == nullptr;
+}
+
+// The lines of `source` named on `threads` threads, each part by a run of its own.
+void ReadInParallel(Run& run, const Options& options, LineSource& source, unsigned threads,
+                    OutputFile& out, GisSide& gis) {
+    const std::string file = run.File;
+    const auto makeNamer = [&]() -> PartNamer {
+        return [&options, &gis, file](LinePart& part) {
+            OutputFile gathered;
+            gathered.Gathers = true;
+            Complaints = &gathered;
+            Now = {file, 0, {}};
+            Run named(options, gathered, nullptr, gis);
+            named.File = file;
+            std::string converted;
+            const std::string_view lines = part.Lines;
+            size_t tooLong = 0, index = 0;
+            for (size_t at = 0; at < lines.size(); ++index) {
+                const size_t end = lines.find('\n', at);
+                const bool cut = tooLong < part.TooLong.size() && part.TooLong[tooLong] == index;
+                tooLong += cut ? 1 : 0;
+                TakeLine(named, part.FirstLine + index, lines.substr(at, end - at), cut, converted);
+                at = end + 1;
+            }
+            Complaints = nullptr;
+            part.Text = std::move(gathered.Text);
+            part.Aside = std::move(gathered.Aside);
+            part.Failed = named.Failed;
+            part.Inputs = named.Inputs;
+            part.FailedInputs = named.FailedInputs;
+        };
+    };
+    NameInParallel(source, threads, makeNamer, Printer::Joint(options), out,
+                   [&run](const LinePart& part) {
+                       run.Failed = run.Failed || part.Failed;
+                       run.Inputs += part.Inputs;
+                       run.FailedInputs += part.FailedInputs;
+                   });
+}
+
 // Every input in turn: typed lines, or standard input, then each input file.
 void ReadInputs(Run& run, const Options& options, LineSource* strings,
                 const std::vector<int>& inputFds, OutputFile& out, GisSide& gis) {
@@ -883,23 +958,8 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
         std::string converted;
         bool tooLong = false;
         size_t number = 0;
-        while (source.Next(line, tooLong)) {
-            ++number;
-            if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
-                line.remove_prefix(3);
-            if (!sheetpick::IsValidUtf8(line)) {  // the old code page: ° is B0, the Cyrillic C0..FF
-                converted = sheetpick::Utf8FromCp1251(line);
-                line = converted;
-            }
-            if (tooLong) {
-                run.Fail(number, std::string(line) + "...",
-                         "longer than " + std::to_string(MaxLineLength) + " bytes");
-                continue;
-            }
-            const std::string_view text = sheetpick::RequestText(line);
-            if (!text.empty())
-                run.Line(number, text);
-        }
+        while (source.Next(line, tooLong))
+            TakeLine(run, ++number, line, tooLong, converted);
         if (!source.Error.empty()) {
             Complain("cannot read " + name + ": " + source.Error);
             run.Failed = true;
@@ -955,8 +1015,20 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
             unread();
         } else {
             FileLines input(inputFds[i], &out);
-            if (!readLines(input, file))
+            struct stat about {};
+            const unsigned threads =
+                NamedApart(options, gis, run.Listed()) && ::fstat(inputFds[i], &about) == 0
+                    ? ThreadsFor(options.Jobs, static_cast<size_t>(about.st_size))
+                    : 1;
+            if (threads > 1) {
+                ReadInParallel(run, options, input, threads, out, gis);
+                if (!input.Error.empty()) {
+                    Complain("cannot read " + file + ": " + input.Error);
+                    unread();
+                }
+            } else if (!readLines(input, file)) {
                 unread();
+            }
         }
     }
 }

@@ -16,6 +16,8 @@
 
 #include "F_Diagram.h"
 #include "diagram/DiagramView.h"
+#include "FeatureReader.h"
+#include "map/BaseMap.h"
 #include "map/MapInput.h"
 
 namespace {
@@ -68,6 +70,31 @@ int main(int argc, char** argv) {
         std::printf("%-22s %10zu %10lld %10lld %10lld\n",
                     qPrintable(QStringLiteral("%1° x %1°").arg(side)),
                     window.Diagram().ChosenNames().size(), add, zoom, pan);
+    }
+
+    // Sakha (Natural Earth's region, from qgis-common's world_map.gpkg, taken
+    // into SK-42 as files are read) at the finer scales: counted first, and
+    // refused where it would choose more sheets than the window draws.
+    std::printf("\n%-22s %10s %10s %10s\n", "Sakha", "counted", "drawn", "add, ms");
+    std::vector<map::MapInput> sakha;
+    try {
+        sheetpick::geo::ReadOptions options;
+        options.Layers = {"states_provinces"};
+        auto source = sheetpick::geo::FeatureSource::Open(map::WorldMapFile, options);
+        source->ForEach([&](const sheetpick::geo::Feature& f) {
+            if (f.Id.rfind("Sakha (", 0) == 0)
+                sakha.push_back({QStringLiteral("Sakha"), f.Points, f.Routes, f.Areas});
+        });
+    } catch (const std::exception& e) {
+        std::printf("  no Natural Earth: %s\n", e.what());
+    }
+    for (int scale = 3; scale < sheetpick::SheetScaleCount && !sakha.empty(); ++scale) {
+        window.ClearInputs();
+        window.SetScale(scale);
+        const qint64 add = Busy(app, [&] { window.AddInput(sakha.front()); });
+        std::printf("%-22s %10llu %10d %10lld\n", sheetpick::Scales[scale].Title,
+                    static_cast<unsigned long long>(window.Diagram().Size().PerScale[scale]),
+                    window.Diagram().ChosenCount(), add);
     }
 
     // A GPS log: a walk of one point a second, about 1.4 m apart, wandering

@@ -18,6 +18,8 @@
 #include "Choice.h"
 #include "CodePage.h"
 #include "LineTracer.h"
+#include "RequestSize.h"
+#include "Shapes.h"
 #include "SheetId.h"
 #include "diagram/DiagramStyle.h"
 #include "diagram/LabelPlacement.h"
@@ -40,6 +42,28 @@ struct ChosenLists {
     std::vector<SheetId> Single;
     std::vector<sheetpick::IssuedSheet> Issued;
 };
+// How many sheets the requests and inputs will choose at each of the nine
+// scales, before any of the work (RequestSize.h): the plane's and the
+// sphere's typed requests and the files' and drawn inputs each as their
+// choice takes them.
+sheetpick::RequestSize SheetsToDraw(const std::vector<TracedRequest>& requests,
+                                    const std::vector<map::MapInput>& inputs) {
+    const sheetpick::ScaleSet all{(1u << sheetpick::SheetScaleCount) - 1};
+    sheetpick::Shapes plane, sphere, files;
+    for (const TracedRequest& r : requests)
+        (r.Projection == sheetpick::SphereProjection ? sphere : plane)
+            .Routes.push_back({{r.LatA, r.LonA}, {r.LatB, r.LonB}});
+    for (const map::MapInput& input : inputs) {
+        files.Points.insert(files.Points.end(), input.Points.begin(), input.Points.end());
+        files.Routes.insert(files.Routes.end(), input.Routes.begin(), input.Routes.end());
+        files.Areas.insert(files.Areas.end(), input.Areas.begin(), input.Areas.end());
+    }
+    sheetpick::RequestSize size = sheetpick::SizeOf(plane, {.Scales = all, .Tolerance = 0});
+    size.Add(sheetpick::SizeOf(sphere, {.Scales = all, .Sphere = true, .Tolerance = 0}));
+    size.Add(sheetpick::SizeOf(files, {.Scales = all}));
+    return size;
+}
+
 ChosenLists ChosenSheets(int scale, const std::vector<TracedRequest>& requests,
                     const std::vector<map::MapInput>& inputs) {
     const sheetpick::ScaleSet scales{static_cast<uint16_t>(1u << scale)};
@@ -244,7 +268,11 @@ SheetDiagram::SheetDiagram() {
 
 void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
                          const std::vector<map::MapInput>& inputs, DisplayOptions options) {
-    const ChosenLists both = ChosenSheets(scale, requests, inputs);
+    // Past the limit the sheets are not drawn (the inputs are): the choice
+    // and the drawing would keep the window from answering for long.
+    size_ = SheetsToDraw(requests, inputs);
+    const ChosenLists both = size_.PerScale[scale] > SheetLimit ? ChosenLists{}
+                                                                : ChosenSheets(scale, requests, inputs);
     const std::vector<SheetId>& chosen = both.Single;
     scene_.clear();
     sheetsLayer_ = nullptr;  // gone with the scene's items
@@ -286,17 +314,25 @@ void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
     southern_ = !chosen.empty() && std::all_of(chosen.begin(), chosen.end(),
                                                [](const SheetId& s) { return s.Southern(); });
 
-    const std::set<SheetId> taken(chosen.begin(), chosen.end());
+    // The ring of neighbours, of the sheets as drawn: as issued, every single
+    // sheet of a joined one is taken, and the neighbours are joined too.
+    std::set<SheetId> taken;
+    for (const sheetpick::IssuedSheet& sheet : chosenSheets_)
+        for (int i = 0; i < sheet.Count; ++i)
+            taken.insert(sheet.Sheet(i));
     std::set<SheetId> ring;
-    for (const SheetId& sheet : chosen)
+    for (const SheetId& sheet : taken)
         for (const SheetId& next : sheet.Neighbours())
             if (!taken.count(next))
-                ring.insert(next);
+                ring.insert(options.Issued ? sheetpick::IssuedSheetOf(next).First : next);
 
     sheets_.reserve(ring.size() + chosenSheets_.size());
-    for (const SheetId& sheet : ring)
+    for (const SheetId& sheet : ring) {
+        const sheetpick::IssuedSheet drawn =
+            options.Issued ? sheetpick::IssuedSheetOf(sheet) : sheetpick::IssuedSheet{sheet, 1};
         sheets_.push_back(
-            {SceneRect(sheet.Bounds()), map::WrittenName(sheet, options.SouthMark), false});
+            {SceneRect(drawn.Bounds()), map::WrittenName(drawn, options.SouthMark), false});
+    }
     firstChosen_ = sheets_.size();
     for (const sheetpick::IssuedSheet& sheet : chosenSheets_) {
         chosenNames_.push_back(map::WrittenName(sheet, options.SouthMark));

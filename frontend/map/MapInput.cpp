@@ -30,7 +30,8 @@ std::vector<sheetpick::LatLon> FromScene(const std::vector<QPointF>& points) {
 
 }  // namespace
 
-std::vector<MapInput> ReadFile(const QString& path, QStringList* problems, QStringList* notes) {
+std::vector<MapInput> ReadFile(const QString& path, QStringList* problems, QStringList* notes,
+                               const std::atomic<bool>* cancelled) {
     const QString shortName = QFileInfo(path).fileName();
     std::unique_ptr<sheetpick::geo::FeatureSource> source;
     try {
@@ -47,6 +48,8 @@ std::vector<MapInput> ReadFile(const QString& path, QStringList* problems, QStri
     QStringList refused;
     bool said[sheetpick::geo::Notice::KindCount] = {};
     source->ForEach([&](const sheetpick::geo::Feature& f) {
+        if (cancelled && *cancelled)
+            throw ReadingCancelled();
         for (const sheetpick::geo::Notice& notice : f.Notices) {
             if (!notes || said[notice.What])
                 continue;

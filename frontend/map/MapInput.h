@@ -11,6 +11,8 @@
 
 #include <QPointF>
 #include <QString>
+#include <atomic>
+#include <exception>
 #include <vector>
 
 #include "AreaCover.h"
@@ -33,8 +35,14 @@ struct MapInput {
 // user should know of the file as a whole (a layer that states no CRS and is
 // taken in the sheets' datum, a transformation without a datum shift, a
 // position past its Gauss-Krüger zone) is said in `notes`, in Russian, once.
+// Throws ReadingCancelled as soon as `cancelled` (if given) is set.
 std::vector<MapInput> ReadFile(const QString& path, QStringList* problems = nullptr,
-                               QStringList* notes = nullptr);
+                               QStringList* notes = nullptr,
+                               const std::atomic<bool>* cancelled = nullptr);
+
+struct ReadingCancelled : std::exception {
+    const char* what() const noexcept override { return "reading cancelled"; }
+};
 
 // Shapes drawn on the map, from scene points (x = longitude, y = -latitude,
 // arc-seconds); latitudes are held within the poles.

@@ -1,13 +1,16 @@
 #include "map/SelectionFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <stdexcept>
 
 #include "CodePage.h"
 #include "Crs.h"
 #include "FeatureReader.h"
+#include "IssuedSheets.h"
 #include "ListFile.h"
 #include "SheetGrid.h"
 #include "SheetLayerWriter.h"
@@ -73,8 +76,51 @@ void SaveSelection(const QString& path, int scale, std::span<const sheetpick::Is
     }
 }
 
+namespace {
+
+// The sheets of a list file (code page 1251, as --export and "Сохранить…"
+// write it), each as an area of its outline: the sheets it chooses at its own
+// scale are the sheets of the list. Lines that hold no name (the scales'
+// titles, "end") are passed over.
+std::vector<MapInput> ReopenList(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Не удалось прочитать файл \"%1\": %2")
+                                     .arg(QFileInfo(path).fileName(), file.errorString())
+                                     .toStdString());
+    std::vector<MapInput> inputs;
+    const QByteArray text = file.readAll();
+    for (const QByteArray& line : text.split('\n')) {
+        const std::string cp1251 = line.trimmed().toStdString();
+        for (const std::string_view name : sheetpick::SheetNamesOnLine(cp1251)) {
+            sheetpick::IssuedSheet sheet;
+            try {
+                sheet = sheetpick::ParseIssued(std::string(name));
+            } catch (const std::exception&) {
+                continue;
+            }
+            const sheetpick::SheetEdges e = sheet.Bounds();
+            const double north = std::min<double>(e.North, sheetpick::QuarterTurn);
+            const double south = std::max<double>(e.South, -sheetpick::QuarterTurn);
+            sheetpick::AreaPolygon outline;
+            outline.Outer = {{south, e.West}, {south, e.East}, {north, e.East}, {north, e.West}};
+            inputs.push_back({WrittenName(sheet, true), {}, {}, {outline}});
+        }
+    }
+    return inputs;
+}
+
+}  // namespace
+
 std::vector<MapInput> ReopenSelection(const QString& path) {
     const QFileInfo info(path);
+    if (info.suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0) {
+        std::vector<MapInput> inputs = ReopenList(path);
+        if (inputs.empty())
+            throw std::runtime_error(
+                QStringLiteral("В файле \"%1\" нет номенклатур листов").arg(info.fileName()).toStdString());
+        return inputs;
+    }
     // One-layer formats keep the inputs in a file of their own beside the sheets.
     const QString beside = info.dir().filePath(info.completeBaseName() + QStringLiteral("_input.") + info.suffix());
     const bool separate = QFileInfo::exists(beside);

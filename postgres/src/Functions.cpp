@@ -78,7 +78,8 @@ struct Answer {
     char** Names;  // UTF-8, the southern mark after a southern sheet
     int32* Denominators;
     float8 (*Edges)[4];  // south, west, north, east in degrees
-    const char* Error;   // UTF-8; null when the work succeeded
+    IssuedSheet* Sheets;  // the sheets themselves (plain data), for their outlines
+    const char* Error;    // UTF-8; null when the work succeeded
     int ErrorCode;
     bool AboutGeometry;  // the message is to name the geometry
     bool Stopped;        // stopped by a cancel or a timeout
@@ -115,6 +116,10 @@ void Fill(Answer& answer, const IssuedSheet* sheets, size_t n) {
     answer.Names = static_cast<char**>(Room(n * sizeof(char*)));
     answer.Denominators = static_cast<int32*>(Room(n * sizeof(int32)));
     answer.Edges = static_cast<float8(*)[4]>(Room(n * sizeof(answer.Edges[0])));
+    static_assert(std::is_trivially_copyable_v<IssuedSheet> &&
+                  std::is_trivially_destructible_v<IssuedSheet>);
+    answer.Sheets = static_cast<IssuedSheet*>(Room(n * sizeof(IssuedSheet)));
+    std::memcpy(static_cast<void*>(answer.Sheets), sheets, n * sizeof(IssuedSheet));
     std::string name;
     for (size_t i = 0; i < n; ++i) {
         const IssuedSheet& sheet = sheets[i];
@@ -228,6 +233,21 @@ Answer PendingPiece(size_t from) noexcept {
 
 void ForgetPending() noexcept {
     std::vector<IssuedSheet>().swap(Pending());
+}
+
+// A sheet's outline as EWKB, in PostgreSQL memory (a bytea); null with
+// `error` set when memory ran out.
+bytea* OutlineOfSheet(const IssuedSheet& sheet, const char** error) noexcept {
+    try {
+        const std::string ewkb = pg::OutlineEwkb(sheet, 4284);
+        bytea* out = static_cast<bytea*>(Room(ewkb.size() + VARHDRSZ));
+        SET_VARSIZE(out, ewkb.size() + VARHDRSZ);
+        std::memcpy(VARDATA(out), ewkb.data(), ewkb.size());
+        return out;
+    } catch (...) {
+        *error = "out of memory";
+        return nullptr;
+    }
 }
 
 // A named sheet's outline as EWKB, in PostgreSQL memory (a bytea); null
@@ -649,8 +669,14 @@ Datum Rows(FunctionCallInfo fcinfo, Answer answer, int columns) {
                 values[k++] = Int32GetDatum(answer.Denominators[i]);
             if (columns & NameColumn)
                 values[k++] = PointerGetDatum(ServerText(answer.Names[i]));
-            if (columns & OutlineColumn)
-                values[k++] = Outline(answer.Names[i]);
+            if (columns & OutlineColumn) {
+                const char* error = nullptr;
+                bytea* ewkb = OutlineOfSheet(answer.Sheets[i], &error);
+                if (!ewkb)
+                    Report(ERRCODE_OUT_OF_MEMORY, error);
+                values[k++] = FunctionCall1(const_cast<FmgrInfo*>(&PostGIS().FromEwkb),
+                                            PointerGetDatum(ewkb));
+            }
             if (columns & EdgeColumns)
                 for (double edge : answer.Edges[i])
                     values[k++] = Float8GetDatum(edge);

@@ -412,3 +412,28 @@ TEST(CrsTransform, NeedsNoAreaOfUseOnTheSheetsOwnDatum) {
 
 }  // namespace
 }  // namespace sheetpick::geo
+
+namespace sheetpick::geo {
+namespace {
+
+// A file holds doubles: the double nearest to a sheet's corner is that corner,
+// so the point names its own sheet (69 deg 20 min has no exact double, and its
+// plain product with 3 600 falls short of the edge).
+TEST(FeatureReader, TakesTheDoubleNearestAnEdgeAsTheEdge) {
+    ScratchFolder folder;
+    const std::string path = folder / "corner.fgb";
+    {
+        auto ds = fixtures::Create("FlatGeobuf", path);
+        fixtures::AddLayer(*ds, "corner", 4284, wkbPoint,
+                           {{"corner", "POINT (32 69.33333333333333)"}});
+    }
+    const auto features = ReadAll(path);
+    ASSERT_EQ(features.size(), 1u);
+    ASSERT_EQ(features[0].Points.size(), 1u);
+    EXPECT_EQ(features[0].Points[0].Lat, 249600.0);
+    EXPECT_EQ(SheetId::Containing(2, features[0].Points[0].Lat, features[0].Points[0].Lon),
+              SheetId::Parse("R-36-XXI"));
+}
+
+}  // namespace
+}  // namespace sheetpick::geo
