@@ -27,8 +27,8 @@ namespace cli {
 class Drawing {
 public:
     virtual ~Drawing() = default;
-    // A sheet's edges (arc-seconds of the sheets' datum) as a closed ring
-    // with a vertex every 3'45".
+    // A sheet's edges (arc-seconds of the sheets' datum) as a closed ring,
+    // geo::Outline's: within 0.1 m of the true edges, a vertex every minute.
     virtual std::vector<std::array<double, 2>> Outline(double south, double west, double north,
                                                        double east) = 0;
     virtual std::array<double, 2> Forward(double lonDegrees, double latDegrees) = 0;

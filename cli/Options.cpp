@@ -226,9 +226,10 @@ Output
                         standard output. A GIS extension (gpkg, shp, kml,
                         kmz, geojson, fgb, csv, gml, sqlite, tab, dxf, gpx,
                         xlsx, ods, gdb) writes layers through GDAL/OGR:
-                        "sheets" (a polygon per sheet with name, scale,
-                        denominator, file, layer, id, line, and south, west,
-                        north, east in degrees of the sheets' datum) and
+                        "sheets" (a polygon per sheet with name, scale
+                        "1:10000", denominator, southern, south, west, north,
+                        east in degrees of the sheets' datum, file, layer, id,
+                        line; a shapefile's denominator is "denom") and
                         "input"; a format of one layer a file puts the input
                         beside it (F_input). Each format is shaped as it can
                         take the layers: shapefiles declare UTF-8 (or, with
@@ -240,9 +241,12 @@ Output
                         geometry kind; XLSX and ODS the attributes alone.
                         GeoJSON, GPX and KML are always WGS 84, and so is
                         --format geojson, to a file or to standard output
-                        (RFC 7946). A sheet's
-                        edges get a vertex every 3'45" or closer before any
-                        transformation
+                        (RFC 7946). A sheet's outline stays within 0.1 m of
+                        its true edges in the CRS written, and in longitude
+                        and latitude has a vertex every minute, so that it
+                        can be reprojected by its vertices alone. Edges of
+                        input in a projected CRS are straight in that CRS,
+                        those in longitude and latitude straight there
   --append              add the layers to a GeoPackage that is there (a
                         copy is written and put in place once whole), to the
                         layers of the same name if it has them

@@ -391,7 +391,7 @@ void Printer::SheetRow(std::string_view name, int scale, const std::array<double
     }
     const auto [s, w, n, e] = edges;
     // The outer ring counterclockwise: south-west, south-east, north-east,
-    // north-west; in WGS 84 a vertex every 3'45".
+    // north-west; in WGS 84 geo::Outline's vertices (at least every minute).
     const std::array<double, 2> corners[] = {{w, s}, {e, s}, {e, n}, {w, n}, {w, s}};
     std::span<const std::array<double, 2>> ring = corners;
     std::vector<std::array<double, 2>> drawn;

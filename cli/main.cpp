@@ -411,7 +411,7 @@ void Run::Shape(const std::string& layer, const std::string& id, const sheetpick
         return;
     }
     if (Gis.WritesLayers())
-        Gis.AddInput({layer, id, 0, f.Points, f.Routes, f.Areas, File});
+        Gis.AddInput({f, {std::string(File), layer, id, 0}});
     std::vector<InputShape> shapes;
     if (Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv)
         shapes = DrawnShapes(label, f);

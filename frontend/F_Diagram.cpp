@@ -193,6 +193,11 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     connect(ui->ch_SouthMark, &QCheckBox::toggled, this, [this] { Draw(false); });
     connect(ui->lst_Sheets, &QListWidget::currentRowChanged, this, &F_Diagram::SelectSheet);
     connect(ui->view, &DiagramView::Clicked, this, &F_Diagram::MapClicked);
+    // A chosen sheet names itself under the mouse, its name shown or not.
+    connect(ui->view, &DiagramView::Hovered, this, [this](QPointF at) {
+        const int index = diagram_.ChosenAt(at);
+        ui->view->viewport()->setToolTip(index < 0 ? QString() : diagram_.ChosenNames()[index]);
+    });
     connect(ui->view, &DiagramView::BoxDrawn, this, [this](QPointF a, QPointF b) {
         RunCommand([&] { AddInput(map::DrawnBox(a, b)); });
     });

@@ -440,7 +440,7 @@ private:
             // back to the turn the file's longitude was in, so that a ring the
             // file draws past the 180th meridian (179 to 181) stays drawn so.
             const double given = x * degreesPerUnit_ + primeMeridian_;
-            lon += 360 * std::round((given - lon) / 360);
+            lon = NearestTurn(lon, given, 360);
         }
         return {ArcSecondsOfDegrees(lat), ArcSecondsOfDegrees(lon)};
     }

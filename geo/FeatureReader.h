@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AreaCover.h"
+#include "Shapes.h"
 #include "Crs.h"
 
 namespace sheetpick::geo {
@@ -34,12 +35,9 @@ struct ReadOptions {
 // coordinates go past 180 degrees, never the short way round. A polygon of a
 // projected layer, whose edges are short, has each vertex joined to the next
 // the short way round (UnwrapLongitudes).
-struct Feature {
+struct Feature : Shapes {
     std::string Layer;
     std::string Id;
-    std::vector<LatLon> Points;
-    std::vector<std::vector<LatLon>> Routes;
-    std::vector<AreaPolygon> Areas;
     // Not empty when the feature (or, with an empty Id, the whole layer) could
     // not be read; it names the file, layer and feature and says why.
     std::string Error;

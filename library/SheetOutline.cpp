@@ -14,8 +14,12 @@ SheetEdges CutAtPoles(SheetEdges e) {
     return e;
 }
 
+// Edges that went through degrees and back are off their whole seconds by a
+// few units in the last place: not another piece for that.
+constexpr double Rounding = 1e-9;
+
 std::size_t Pieces(double length, double step) {
-    return std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(length / step)));
+    return std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(length / step - Rounding)));
 }
 
 void Check(const SheetEdges& e, double step) {

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         auto source = sheetpick::geo::FeatureSource::Open(map::WorldMapFile, options);
         source->ForEach([&](const sheetpick::geo::Feature& f) {
             if (f.Id.rfind("Sakha (", 0) == 0)
-                sakha.push_back({QStringLiteral("Sakha"), f.Points, f.Routes, f.Areas});
+                sakha.push_back({f, QStringLiteral("Sakha")});
         });
     } catch (const std::exception& e) {
         std::printf("  no Natural Earth: %s\n", e.what());
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         window.ClearInputs();
         std::mt19937 random(7);
         std::normal_distribution<double> step(0, 0.05);  // arc-seconds
-        map::MapInput log{QStringLiteral("log"), {}, {{}}, {}};
+        map::MapInput log{{{}, {{}}, {}}, QStringLiteral("log")};
         double lat = 55.75 * Degree, lon = 37.62 * Degree, heading = 0;
         for (int i = 0; i < points; ++i) {
             heading += step(random);

@@ -159,6 +159,7 @@ private:
     bool translucent_ = false;
     std::vector<QPolygonF> paths_;  // the traced paths, scene coordinates
     std::vector<const QGraphicsItem*> routes_;  // the files' routes (owned by the scene)
+    std::vector<QPointF> filePoints_;           // the files' points, scene coordinates
     std::vector<QPointF> marks_;    // the points' marks
     QRectF extent_;
     double aspect_ = 1;

@@ -46,23 +46,12 @@ void SaveSelection(const QString& path, int scale, std::span<const sheetpick::Is
                    bool southMark, const std::vector<MapInput>& inputs) {
     if (QFileInfo(path).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0)
         return SaveList(path, scale, sheets, southMark);
-    std::vector<sheetpick::geo::SheetRecord> records;
-    for (const auto& sheet : sheets) {
-        const sheetpick::SheetEdges e = sheet.Bounds();
-        sheetpick::geo::SheetRecord record;
-        record.Name = WrittenName(sheet, southMark).toStdString();
-        record.Denominator = sheetpick::Scales[scale].Denominator;
-        record.South = e.South, record.West = e.West, record.North = e.North, record.East = e.East;
-        records.push_back(std::move(record));
-    }
+    std::vector<sheetpick::SheetRecord> records;
+    for (const auto& sheet : sheets)
+        records.push_back(sheetpick::RecordOf(sheet, southMark));
     std::vector<sheetpick::geo::InputRecord> inputRecords;
-    for (const auto& input : inputs) {
-        sheetpick::geo::InputRecord record;
-        record.Layer = InputLayer;
-        record.Id = input.Title.toStdString();
-        record.Points = input.Points, record.Routes = input.Routes, record.Areas = input.Areas;
-        inputRecords.push_back(std::move(record));
-    }
+    for (const auto& input : inputs)
+        inputRecords.push_back({input, {"", InputLayer, input.Title.toStdString(), 0}});
     const std::string fileName = path.toStdString();
     if (sheetpick::geo::DriverForName(fileName).empty())
         CannotWrite(path, QStringLiteral("неизвестный формат; выберите .gpkg, .geojson, .csv, .shp или .txt"));
@@ -104,7 +93,7 @@ std::vector<MapInput> ReopenList(const QString& path) {
             const double south = std::max<double>(e.South, -sheetpick::QuarterTurn);
             sheetpick::AreaPolygon outline;
             outline.Outer = {{south, e.West}, {south, e.East}, {north, e.East}, {north, e.West}};
-            inputs.push_back({WrittenName(sheet, true), {}, {}, {outline}});
+            inputs.push_back({{{}, {}, {outline}}, WrittenName(sheet, true)});
         }
     }
     return inputs;
@@ -139,7 +128,7 @@ std::vector<MapInput> ReopenSelection(const QString& path) {
     if (source)
         source->ForEach([&](const sheetpick::geo::Feature& f) {
             if (f.Error.empty() && (!f.Points.empty() || !f.Routes.empty() || !f.Areas.empty()))
-                inputs.push_back({QString::fromStdString(f.Id), f.Points, f.Routes, f.Areas});
+                inputs.push_back({f, QString::fromStdString(f.Id)});
         });
     if (inputs.empty())
         throw std::runtime_error(

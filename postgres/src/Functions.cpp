@@ -54,6 +54,7 @@ extern "C" {
 #include "utils/array.h"
 #include "utils/builtins.h"
 #include "utils/fmgroids.h"
+#include "utils/guc.h"
 #include "utils/inval.h"
 #include "utils/lsyscache.h"
 #include "utils/memutils.h"
@@ -766,8 +767,24 @@ std::span<const int32_t> OneScale(FunctionCallInfo fcinfo, int arg) {
 
 extern "C" {
 
+// sheetpick.max_sheets: the most sheets one call may choose, a bound of the
+// memory a call takes outside work_mem (some 60 bytes a sheet at its peak).
+// Set by a superuser (or ALTER SYSTEM, ALTER DATABASE), so that no role can
+// raise it for itself.
+static int maxSheets = static_cast<int>(pg::DefaultMaxSheets);
+
+static void MaxSheetsChanged(int value, void*) {
+    pg::SetMaxSheets(static_cast<uint64_t>(value));
+}
+
 void _PG_init(void) {
     pg::SetStopCheck(StopAsked);
+    DefineCustomIntVariable(
+        "sheetpick.max_sheets", "The most map sheets one call of sheetpick's functions may choose.",
+        "A bound of the memory one call takes outside work_mem, some 60 bytes a sheet.",
+        &maxSheets, static_cast<int>(pg::DefaultMaxSheets), 1, INT_MAX, PGC_SUSET, 0, nullptr,
+        MaxSheetsChanged, nullptr);
+    MarkGUCPrefixReserved("sheetpick");
 }
 
 // --- the functions of this version ---

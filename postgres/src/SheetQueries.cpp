@@ -30,6 +30,7 @@ std::string Scale(int scale) {
 }
 
 bool (*StopCheck)() = nullptr;
+uint64_t MaxSheets = DefaultMaxSheets;
 
 bool Stopped() {
     return StopCheck && StopCheck();
@@ -267,6 +268,10 @@ ScaleSet ScalesOf(std::span<const int32_t> denominators) {
     return set;
 }
 
+void SetMaxSheets(uint64_t most) noexcept {
+    MaxSheets = most;
+}
+
 void SetStopCheck(bool (*stopped)()) {
     StopCheck = stopped;
 }
@@ -317,9 +322,8 @@ std::vector<IssuedSheet> SheetsOf(std::span<const unsigned char> ewkb, ScaleSet 
     shapes.Routes = f.Routes;
     shapes.Areas = f.Areas;
     const RequestSize size = SizeOf(shapes, choice.Options());
-    if (size.Total() > MaxSheetsPerCall)
-        throw std::invalid_argument(
-            TooManySheets(size, static_cast<uint64_t>(MaxSheetsPerCall)));
+    if (size.Total() > MaxSheets)
+        throw std::invalid_argument(TooManySheets(size, MaxSheets));
     // Fed in pieces, so that a cancel stops long work within a few thousand
     // points or legs.
     constexpr size_t Piece = 4096;

@@ -46,9 +46,11 @@ void DefineSrid(int32_t srid, const std::vector<std::string>& definitions);
 // The SRID in an EWKB's header; 0 when it states none or the bytes are short.
 int32_t SridOf(std::span<const unsigned char> ewkb) noexcept;
 
-// The most sheets one call may choose (the core's size of a request, known
-// before choosing): a backend's memory, not a rule of the grid.
-inline constexpr double MaxSheetsPerCall = 5'000'000;
+// The most sheets one call may choose by default (the core's size of a
+// request, known before choosing): a backend's memory, not a rule of the
+// grid. The setting sheetpick.max_sheets changes it (SetMaxSheets).
+inline constexpr uint64_t DefaultMaxSheets = 5'000'000;
+void SetMaxSheets(uint64_t most) noexcept;
 
 // The scale index of a denominator (10000 -> 6); throws for any other number.
 int ScaleOf(int32_t denominator);

@@ -100,6 +100,7 @@ private slots:
     void droppedFilesAreOpened();
     void theWholeListIsCopied();
     void theFootSaysWhereAndHowFar();
+    void aSheetNamesItselfUnderTheMouse();
     void tooManySheetsAreCountedAndNotDrawn();
     void issuedSheetsHaveIssuedNeighbours();
     void aSavedListIsOpenedAgain_data();
@@ -373,6 +374,24 @@ void MapWindowHabitsTest::theFootSaysWhereAndHowFar() {
 // A box of 30° by 15° holds 480 x 360 = 172 800 sheets of 1:10 000:
 // counted (bounded) before the work, not drawn, said with the way out; the
 // box stays, and the coarser scale named draws its 43 200 sheets.
+// Zoomed out until no name fits, a chosen sheet still names itself.
+void MapWindowHabitsTest::aSheetNamesItselfUnderTheMouse() {
+    F_Diagram window;
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.SetScale(Scale10k);
+    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+    DiagramView* view = window.View();
+    QVERIFY(window.Diagram().LabelBoxes(view->viewportTransform()).empty());  // too small for names
+    const QRectF sheet = window.Diagram().ChosenRect(5);
+    const QPoint at = view->mapFromScene(sheet.center());
+    QTest::mouseMove(view->viewport(), at);
+    QCOMPARE(view->viewport()->toolTip(), window.Diagram().ChosenNames()[5]);
+    QTest::mouseMove(view->viewport(), QPoint(3, 3));  // past the sheets, in the margin
+    QVERIFY(view->viewport()->toolTip().isEmpty());
+}
+
 void MapWindowHabitsTest::tooManySheetsAreCountedAndNotDrawn() {
     F_Diagram window;
     window.SetScale(Scale10k);
@@ -395,7 +414,7 @@ void MapWindowHabitsTest::issuedSheetsHaveIssuedNeighbours() {
     F_Diagram window;
     window.SetScale(0);
     window.findChild<QCheckBox*>(u"ch_Issued"_s)->setChecked(true);
-    window.AddInput(map::MapInput{u"point"_s, {{70.5 * Degree, -177 * Degree}}, {}, {}});
+    window.AddInput(map::MapInput{{{{70.5 * Degree, -177 * Degree}}, {}, {}}, u"point"_s});
     QCOMPARE(window.Diagram().ChosenNames(), std::vector<QString>{u"R-1, 2"_s});
     const auto& sheets = window.Diagram().Sheets();
     const QRectF chosen = window.Diagram().ChosenRect(0);

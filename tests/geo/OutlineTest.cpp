@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cctype>
 #include <cmath>
 #include <set>
 #include <string>
@@ -99,7 +101,21 @@ INSTANTIATE_TEST_SUITE_P(
                     OutlineCase{"N-37-4-\xC2-\xE0-4", "EPSG:28407"}, OutlineCase{"N-37", "EPSG:32637"},
                     OutlineCase{"N-37", "EPSG:3857"}, OutlineCase{"N-37", "EPSG:3576"},
                     OutlineCase{"P-47, 48", "EPSG:3576"}, OutlineCase{"P-47, 48", "EPSG:28416"},
-                    OutlineCase{"S-37, 38", "EPSG:3576"}, OutlineCase{"N-37", "EPSG:4326"}));
+                    OutlineCase{"S-37, 38", "EPSG:3576"}, OutlineCase{"N-37", "EPSG:4326"}),
+    [](const testing::TestParamInfo<OutlineCase>& info) {
+        // "N_37_4_V_a_4_into_EPSG_28407_4": letters and digits only.
+        std::string name;
+        for (const char c : std::string(info.param.Sheet) + " into " + info.param.Target) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (std::isalnum(u))
+                name += c;
+            else if (u >= 0xC0)
+                name += static_cast<char>('A' + (u - 0xC0) % 26);  // a letter of code page 1251
+            else if (!name.empty() && name.back() != '_')
+                name += '_';
+        }
+        return name + "_" + std::to_string(info.index);
+    });
 
 TEST(Outline, IntoAProjectionNeedsFewerVerticesThanInTheSheetsDatum) {
     const IssuedSheet sheet = ParseIssued("N-37-4");
