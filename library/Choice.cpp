@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "KeySort.h"
 #include "LegCourse.h"
 #include "LineTracer.h"
 
@@ -43,7 +44,7 @@ void Choice::Compact(int scale) const {
     if (Sorted[scale] == keys.size())
         return;
     const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(Sorted[scale]);
-    std::sort(middle, keys.end());
+    SortKeys(std::span<uint64_t>(keys.data() + Sorted[scale], keys.size() - Sorted[scale]), Scratch);
     std::inplace_merge(keys.begin(), middle, keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     Sorted[scale] = keys.size();
