@@ -14,8 +14,8 @@ namespace cli {
 
 namespace {
 
-constexpr int FirstZone = 2, LastZone = 32;  // EPSG:28402 .. EPSG:28432
-constexpr int ZoneEpsgBase = 28400;
+using sheetpick::geo::FirstGaussKrugerZone;
+using sheetpick::geo::LastGaussKrugerZone;
 constexpr double MetresPerZoneNumber = 1e6;
 // The meridian's length from the equator to the pole on Krasovsky's
 // ellipsoid, rounded up: no northing is longer.
@@ -51,16 +51,16 @@ GaussKrugerReader::Located GaussKrugerReader::Locate(double x, double y) {
     Located at;
     at.Zone = static_cast<int>(std::floor(y / MetresPerZoneNumber));
     const int zone = at.Zone;
-    if (zone < FirstZone || zone > LastZone)
+    if (zone < FirstGaussKrugerZone || zone > LastGaussKrugerZone)
         throw sheetpick::ReadError("y " + Metres(y) + " names zone " + std::to_string(zone) +
                                    ", which has no Gauss-Kruger system of SK-42 (zones " +
-                                   std::to_string(FirstZone) + " to " + std::to_string(LastZone) +
+                                   std::to_string(FirstGaussKrugerZone) + " to " + std::to_string(LastGaussKrugerZone) +
                                    ")");
     auto& transform = Zones[zone];
     if (!transform) {
         try {
             transform = std::make_unique<sheetpick::geo::TypedCoordinates>(
-                "EPSG:" + std::to_string(ZoneEpsgBase + zone), SheetCrs);
+                sheetpick::geo::GaussKrugerCrs(zone), SheetCrs);
         } catch (const sheetpick::geo::GeoError& e) {
             throw sheetpick::ReadError("zone " + std::to_string(zone) + ": " + e.what());
         }

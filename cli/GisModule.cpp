@@ -120,6 +120,7 @@ public:
         return sheetpick::ReadRequest(text, Opts.Reader);
     }
     bool TypedProjected() const override { return false; }
+    bool Plain() const override { return true; }
     sheetpick::AreaPolygon Box(const std::array<std::string, 4>& edges) override {
         return Loaded().Box(edges);
     }

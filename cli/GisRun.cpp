@@ -44,6 +44,9 @@ public:
             sink(f);
         });
     }
+    std::string Replaced(const std::string& output, const std::string& layerDriver) const override {
+        return geo::FileReplaced(Source->Files(), output, layerDriver);
+    }
 
 private:
     std::unique_ptr<geo::FeatureSource> Source;
@@ -245,15 +248,10 @@ void GisRun::AddSheets(std::span<const sheetpick::IssuedSheet> sheets, const std
 void GisRun::AddSheet(const sheetpick::IssuedSheet& sheet, const std::string& name,
                       const std::string& file, const std::string& layer, const std::string& id,
                       size_t line) {
-    const sheetpick::SheetEdges e = sheet.Bounds();
-    // The top row W runs past the pole: drawn to 90 degrees at most.
-    const double pole = QuarterTurn;
-    const double south = std::clamp(e.South, -pole, pole);
-    const double north = std::clamp(e.North, -pole, pole);
-    if (!(south < north))
-        return;
-    Layers->Add({sheetpick::Utf8FromCp1251(name), Scales[sheet.First.Scale()].Denominator, south,
-                 e.West, north, e.East, layer, id, static_cast<int64_t>(line), file});
+    sheetpick::SheetRecord record =
+        sheetpick::RecordOf(sheet, false, {file, layer, id, static_cast<int64_t>(line)});
+    record.Name = sheetpick::Utf8FromCp1251(name);
+    Layers->Add(record);
     Notify("--to", Layers->TakeNotices());
 }
 

@@ -27,8 +27,8 @@ namespace cli {
 class Drawing {
 public:
     virtual ~Drawing() = default;
-    // A sheet's edges (arc-seconds of the sheets' datum) as a closed ring
-    // with a vertex every 3'45".
+    // A sheet's edges (arc-seconds of the sheets' datum) as a closed ring,
+    // geo::Outline's: within 0.1 m of the true edges, a vertex every minute.
     virtual std::vector<std::array<double, 2>> Outline(double south, double west, double north,
                                                        double east) = 0;
     virtual std::array<double, 2> Forward(double lonDegrees, double latDegrees) = 0;
@@ -42,6 +42,10 @@ public:
     // Each feature in turn, PROJ's operation reported and the file's notices
     // said before it is handed over.
     virtual void ForEach(const std::function<void(const sheetpick::geo::Feature&)>& sink) = 0;
+    // The file read for it that writing `output` would replace, or empty;
+    // `layerDriver`: the output's, empty for text (sheetpick::geo::FileReplaced).
+    virtual std::string Replaced(const std::string& output,
+                                 const std::string& layerDriver) const = 0;
 };
 
 class GisSide {
@@ -53,6 +57,9 @@ public:
     virtual sheetpick::Request TypedRequest(std::string_view text) = 0;
     // Whether typed lines are plain numbers of a projected --from.
     virtual bool TypedProjected() const = 0;
+    // Whether typed requests are read without GDAL or PROJ, so that several
+    // threads may read them at once.
+    virtual bool Plain() const { return false; }
     // The box of --bbox in the sheets' datum. Throws ReadError or GeoError.
     virtual sheetpick::AreaPolygon Box(const std::array<std::string, 4>& edges) = 0;
     // A GIS file as features, or null for a file to read as lines of text.

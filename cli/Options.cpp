@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include <charconv>
+
 #include <algorithm>
 #include <string_view>
 
@@ -222,9 +224,10 @@ Output
                         standard output. A GIS extension (gpkg, shp, kml,
                         kmz, geojson, fgb, csv, gml, sqlite, tab, dxf, gpx,
                         xlsx, ods, gdb) writes layers through GDAL/OGR:
-                        "sheets" (a polygon per sheet with name, scale,
-                        denominator, file, layer, id, line, and south, west,
-                        north, east in degrees of the sheets' datum) and
+                        "sheets" (a polygon per sheet with name, scale
+                        "1:10000", denominator, southern, south, west, north,
+                        east in degrees of the sheets' datum, file, layer, id,
+                        line; a shapefile's denominator is "denom") and
                         "input"; a format of one layer a file puts the input
                         beside it (F_input). Each format is shaped as it can
                         take the layers: shapefiles declare UTF-8 (or, with
@@ -236,9 +239,12 @@ Output
                         geometry kind; XLSX and ODS the attributes alone.
                         GeoJSON, GPX and KML are always WGS 84, and so is
                         --format geojson, to a file or to standard output
-                        (RFC 7946). A sheet's
-                        edges get a vertex every 3'45" or closer before any
-                        transformation
+                        (RFC 7946). A sheet's outline stays within 0.1 m of
+                        its true edges in the CRS written, and in longitude
+                        and latitude has a vertex every minute, so that it
+                        can be reprojected by its vertices alone. Edges of
+                        input in a projected CRS are straight in that CRS,
+                        those in longitude and latitude straight there
   --append              add the layers to a GeoPackage that is there (a
                         copy is written and put in place once whole), to the
                         layers of the same name if it has them
@@ -251,6 +257,10 @@ Output
   copied in once whole, and an output file that is one of the input files is
   refused (status 2).
   --force               write a result of more than 10 000 000 sheets
+  --jobs N              name the lines of a file on N threads (default: every
+                        core for a file of 32 MB or more, one below); the
+                        output is the same, byte for byte, in input order
+  -j N                  the same as --jobs N
   Large areas: before the work an area of 100 000 sheets or more is counted
   exactly and the count said on standard error ("bbox/41 19 82 180: 91 252
   224 sheets to write"); a result past 10 000 000 sheets is refused, with the
@@ -288,7 +298,13 @@ Errors
   --export file that cannot be made is reported before the first line and the
   run goes on without it; an --output-file that cannot be made ends the run at
   once. Layers through OGR are written beside the file and renamed over it
-  once whole: a failed write leaves an earlier file as it was.
+  once whole: a failed write leaves an earlier file as it was. An input file
+  that cannot be read at all (one GDAL refuses, an empty GIS file, neither GIS
+  nor text) writes no file: the earlier --output-file and --export are kept.
+  An output that is an input, or a file read with it (a shapefile's .dbf,
+  its .shx or .prj, a file of a folder input, or one the output's layers
+  would write beside it), and --export naming the --output-file are refused
+  as bad options.
   Exit status: 0 all went well, 1 some line failed or a file could not be read
   or written, 2 a bad option (the synopsis goes to standard error); ended by a
   signal, the status of that signal.
@@ -513,6 +529,16 @@ Options ParseOptions(int argc, const char* const* argv) {
         } else if (name == "--force") {
             flag();
             options.Force = true;
+        } else if (name == "-j" || name == "--jobs" || name.starts_with("-j")) {
+            const std::string count = name.size() > 2 && name[1] == 'j'
+                                          ? std::string(name.substr(2))
+                                          : value();
+            unsigned jobs = 0;
+            const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), jobs);
+            if (error != std::errc() || end != count.data() + count.size() || jobs == 0 || jobs > 1024)
+                throw UsageError(std::string(name.substr(0, 2) == "-j" && name.size() > 2 ? "-j" : name) +
+                                 " takes a number of threads, 1 to 1024; \"" + count + "\" is none");
+            options.Jobs = jobs;
         } else if (name == "--echo") {
             flag();
             options.Echo = true;

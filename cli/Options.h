@@ -74,6 +74,8 @@ struct Options {
     bool Append = false;      // --append: add to the layers of a GeoPackage
     std::string OutputLayer;  // --output-layer: the sheets' layer name (the input's NAME_input)
     bool Force = false;       // --force: write a result past the limit of sheets
+    // -j/--jobs: threads that name a file of lines; 0: every core for a large file.
+    unsigned Jobs = 0;
 };
 
 // Throws UsageError for an unknown option, a missing or bad value, or

@@ -204,8 +204,7 @@ void Printer::Error(size_t line, std::string_view input, std::string_view why,
         } else {
             // A CSV table or a GeoJSON document must stay whole.
             text += '\n';
-            Out.Flush();
-            [[maybe_unused]] auto ignored = ::fwrite(text.data(), 1, text.size(), stderr);
+            Out.PutAside(text);
         }
     }
     Out.Written();
@@ -387,7 +386,7 @@ void Printer::SheetRow(std::string_view name, int scale, const std::array<double
     }
     const auto [s, w, n, e] = edges;
     // The outer ring counterclockwise: south-west, south-east, north-east,
-    // north-west; in WGS 84 a vertex every 3'45".
+    // north-west; in WGS 84 geo::Outline's vertices (at least every minute).
     const std::array<double, 2> corners[] = {{w, s}, {e, s}, {e, n}, {w, n}, {w, s}};
     std::span<const std::array<double, 2>> ring = corners;
     std::vector<std::array<double, 2>> drawn;

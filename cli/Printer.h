@@ -72,6 +72,15 @@ public:
     // Set once a sheet or an input could not be drawn (its error said).
     bool Failed = false;
 
+    // What a result begins with after another in this run's output, where a
+    // printer that has written nothing yet leaves it out: written between the
+    // texts of printers that each write a part of one output.
+    static std::string_view Joint(const Options& options) {
+        if (options.Format == OutputFormat::Text)
+            return options.Scales.Count() > 1 || options.Echo ? "\n" : "";
+        return options.Format == OutputFormat::GeoJson ? "," : "";
+    }
+
     // "ERROR: line N: "input": why", or "ERROR: FILE, line N: ...", as printed
     // in text and on standard error.
     static std::string ErrorText(size_t line, std::string_view input, std::string_view why,

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -358,7 +359,18 @@ bool OutputFile::OpenBeside(const std::string& real, const struct stat* earlier)
     return true;
 }
 
+void OutputFile::PutAside(std::string_view text) {
+    if (Gathers) {
+        Aside.append(text);
+        return;
+    }
+    Flush();
+    [[maybe_unused]] auto ignored = ::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 bool OutputFile::Flush() {
+    if (Gathers)
+        return Error.empty();
     if (!Error.empty()) {
         Text.clear();
         return false;

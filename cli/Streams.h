@@ -92,13 +92,23 @@ public:
     // Append to Text, then call Written: it writes out once enough has gathered.
     std::string Text;
     void Written() {
-        if (Text.size() >= FlushSize)
+        if (Text.size() >= FlushSize && !Gathers)
             Flush();
     }
+    // Text for standard error, after the text gathered so far: written out at
+    // once, or, while gathering, kept in Aside to be written in its turn.
+    void PutAside(std::string_view text);
+    // Set, nothing is written: Text and Aside gather everything for their owner
+    // (a part of the input named on another thread).
+    bool Gathers = false;
+    std::string Aside;
     // Writes out everything gathered; false (Error set) once any write failed.
     bool Flush();
     // Flushes, and for a file moves it to its name; false with Error set.
     bool Commit();
+    // Whether Commit would put a new file in place of the path (a regular
+    // file, or none yet), rather than write out in place.
+    bool Replaces() const { return !TempPath.empty(); }
 
     std::string Error;
 

@@ -24,6 +24,7 @@
 #include "IssuedSheets.h"
 #include "LineTracer.h"
 #include "Options.h"
+#include "Parallel.h"
 #include "Printer.h"
 #include "Progress.h"
 #include "SheetGrid.h"
@@ -34,7 +35,15 @@
 namespace cli {
 namespace {
 
+// Where a thread that names a part of the input keeps its complaints, to be
+// written in input order; null: straight to standard error.
+thread_local OutputFile* Complaints = nullptr;
+
 void Complain(const std::string& message) {
+    if (Complaints != nullptr) {
+        Complaints->PutAside("sheetpick-cli: " + message + "\n");
+        return;
+    }
     std::fprintf(stderr, "sheetpick-cli: %s\n", message.c_str());
 }
 
@@ -51,7 +60,7 @@ struct Working {
     size_t Line = 0;
     std::string Label;  // a feature, a box; empty: the line
 };
-Working Now;
+thread_local Working Now;
 
 // "--input-file a.kml, feature roads/7", "line 3 of b.txt", ...
 std::string WorkingText() {
@@ -230,6 +239,10 @@ public:
     void SayFailures() const;
 
     bool Failed = false;
+    bool Listed() const { return List != nullptr; }
+    // The first input file that could not be read at all: then nothing is
+    // written, and the earlier output files are kept.
+    std::string Unread;
     size_t Inputs = 0, FailedInputs = 0;  // requests, features, boxes and names read; failed
     // The input file being read, as given; empty for typed requests.
     std::string File;
@@ -396,7 +409,7 @@ void Run::Shape(const std::string& layer, const std::string& id, const sheetpick
         return;
     }
     if (Gis.WritesLayers())
-        Gis.AddInput({layer, id, 0, f.Points, f.Routes, f.Areas, File});
+        Gis.AddInput({f, {std::string(File), layer, id, 0}});
     std::vector<InputShape> shapes;
     if (Opts.Format == OutputFormat::GeoJson || Opts.Format == OutputFormat::Csv)
         shapes = DrawnShapes(label, f);
@@ -459,14 +472,21 @@ void Run::Stream(const ResultHeader& header, const std::vector<sheetpick::AreaPo
 }
 
 void Run::Features(FeatureFile& source) {
+    bool anyTaken = false, layerFailed = false;
     source.ForEach([&](const sheetpick::geo::Feature& f) {
         ++Inputs;
         if (!f.Error.empty()) {
+            layerFailed = layerFailed || f.Id.empty();
             Fail(0, f.Id.empty() ? f.Layer : f.Layer + "/" + f.Id, f.Error);
             return;
         }
+        anyTaken = true;
         Shape(f.Layer, f.Id, f);
     });
+    // A file none of whose features could be taken, for a layer that could
+    // not be read, could not be read at all.
+    if (layerFailed && !anyTaken && Unread.empty())
+        Unread = File;
 }
 
 void Run::Boxes() {
@@ -637,7 +657,7 @@ void Run::Finish() {
             }
         }
         std::string error;
-        if (!Gis.FinishLayers(error)) {
+        if (Unread.empty() && !Gis.FinishLayers(error)) {
             Complain(error);
             Failed = true;
         }
@@ -654,7 +674,21 @@ void Run::Finish() {
     if (!Gis.WritesLayers())
         Print.End();
     Failed = Failed || Print.Failed;
-    if (List != nullptr) {
+    // Output files are not put in place (standard output and devices have
+    // had what was read).
+    if (!Unread.empty()) {
+        Failed = true;
+        std::string kept;
+        if (Gis.WritesLayers() || Out.Replaces())
+            kept = " " + Opts.OutputFile;
+        if (List != nullptr && List->Replaces())
+            kept += (kept.empty() ? " " : " and ") + Opts.ExportFile;
+        if (!kept.empty())
+            Complain("nothing written, since " + Unread + " could not be read: the earlier" + kept +
+                     (kept.find(" and ") == std::string::npos ? " is" : " are") +
+                     " kept as before");
+    }
+    if (List != nullptr && (Unread.empty() || !List->Replaces())) {
         Collect(together ? Typed : Export, Opts, Chosen);
         // Both may be standard output: the results come first.
         Out.Flush();
@@ -734,6 +768,64 @@ std::string OutputAmongInputs(const Options& options) {
                             ? " (or --append to another GeoPackage)"
                             : "");
     }
+    // Both into one file: one of the two would be lost.
+    const std::string& a = options.OutputFile;
+    const std::string& b = options.ExportFile;
+    if (!a.empty() && !b.empty() && a != "-" && b != "-") {
+        struct stat x;
+        std::error_code error;
+        const bool file = ::stat(a.c_str(), &x) != 0 || S_ISREG(x.st_mode);
+        if (file && (same(a, b) || std::filesystem::weakly_canonical(a, error) ==
+                                       std::filesystem::weakly_canonical(b, error)))
+            return "--export " + b + " is the --output-file " + a +
+                   ": one would lose the other; give each its own file";
+    }
+    return {};
+}
+
+// An output that would write over a file read for a GIS input other than
+// the one named (a shapefile's .dbf or .prj, a file of a folder input): the
+// option and the names, or nothing. Only an input beside an output, or a
+// folder holding one, is opened for it.
+std::string OutputOverInputFiles(const Options& options, GisSide& gis) {
+    namespace fs = std::filesystem;
+    const auto folderOf = [](const std::string& path) {
+        std::error_code error;
+        const fs::path parent = fs::path(path).parent_path();
+        return fs::weakly_canonical(parent.empty() ? fs::path(".") : parent, error).string() + "/";
+    };
+    for (const std::string& input : options.InputFiles) {
+        if (input == "-")
+            continue;
+        std::error_code error;
+        const bool folder = fs::is_directory(input, error);
+        const std::string inputFolder =
+            folder ? fs::weakly_canonical(input, error).string() + "/" : folderOf(input);
+        std::unique_ptr<FeatureFile> features;
+        for (const auto& [option, output] :
+             {std::pair<const char*, const std::string&>{"--output-file", options.OutputFile},
+              {"--export", options.ExportFile}}) {
+            if (output.empty() || output == "-" ||
+                !(folder ? folderOf(output).starts_with(inputFolder)
+                         : folderOf(output) == inputFolder))
+                continue;
+            if (!features) {
+                Now = {input, 0, {}};
+                try {
+                    features = gis.Open(input);
+                } catch (const sheetpick::geo::GeoError&) {
+                }  // said when it is read
+                if (!features)
+                    break;  // text, or a file that cannot be read: nothing beside it
+            }
+            const std::string& driver =
+                option == std::string("--output-file") ? options.LayerDriver : std::string();
+            if (const std::string file = features->Replaced(output, driver); !file.empty())
+                return std::string(option) + " " + output + " would write over " + file +
+                       ", which is read for the input " + input +
+                       ": writing it would lose what is read; write another file";
+        }
+    }
     return {};
 }
 
@@ -780,6 +872,71 @@ std::string NotLines(std::string_view head, const std::string& name) {
     return {};
 }
 
+// One line as read, numbered `number`: a request, or nothing to do.
+void TakeLine(Run& run, size_t number, std::string_view line, bool tooLong,
+              std::string& converted) {
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
+        line.remove_prefix(3);
+    if (!sheetpick::IsValidUtf8(line)) {  // the old code page: ° is B0, the Cyrillic C0..FF
+        converted = sheetpick::Utf8FromCp1251(line);
+        line = converted;
+    }
+    if (tooLong) {
+        run.Fail(number, std::string(line) + "...",
+                 "longer than " + std::to_string(MaxLineLength) + " bytes");
+        return;
+    }
+    const std::string_view text = sheetpick::RequestText(line);
+    if (!text.empty())
+        run.Line(number, text);
+}
+
+// Whether the lines of a file may be named on several threads: each line a
+// result of its own, nothing but text out, no CRS (whose transformations
+// serve one thread).
+bool NamedApart(const Options& options, GisSide& gis, bool listed) {
+    return options.Mode == RunMode::Each && !listed && gis.Plain() && !gis.WritesLayers() &&
+           gis.GeoJsonDrawing() == nullptr;
+}
+
+// The lines of `source` named on `threads` threads, each part by a run of its own.
+void ReadInParallel(Run& run, const Options& options, LineSource& source, unsigned threads,
+                    OutputFile& out, GisSide& gis) {
+    const std::string file = run.File;
+    const auto makeNamer = [&]() -> PartNamer {
+        return [&options, &gis, file](LinePart& part) {
+            OutputFile gathered;
+            gathered.Gathers = true;
+            Complaints = &gathered;
+            Now = {file, 0, {}};
+            Run named(options, gathered, nullptr, gis);
+            named.File = file;
+            std::string converted;
+            const std::string_view lines = part.Lines;
+            size_t tooLong = 0, index = 0;
+            for (size_t at = 0; at < lines.size(); ++index) {
+                const size_t end = lines.find('\n', at);
+                const bool cut = tooLong < part.TooLong.size() && part.TooLong[tooLong] == index;
+                tooLong += cut ? 1 : 0;
+                TakeLine(named, part.FirstLine + index, lines.substr(at, end - at), cut, converted);
+                at = end + 1;
+            }
+            Complaints = nullptr;
+            part.Text = std::move(gathered.Text);
+            part.Aside = std::move(gathered.Aside);
+            part.Failed = named.Failed;
+            part.Inputs = named.Inputs;
+            part.FailedInputs = named.FailedInputs;
+        };
+    };
+    NameInParallel(source, threads, makeNamer, Printer::Joint(options), out,
+                   [&run](const LinePart& part) {
+                       run.Failed = run.Failed || part.Failed;
+                       run.Inputs += part.Inputs;
+                       run.FailedInputs += part.FailedInputs;
+                   });
+}
+
 // Every input in turn: typed lines, or standard input, then each input file.
 void ReadInputs(Run& run, const Options& options, LineSource* strings,
                 const std::vector<int>& inputFds, OutputFile& out, GisSide& gis) {
@@ -789,36 +946,23 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
         if (const std::string why = NotLines(source.Peek(8192), name); !why.empty()) {
             Complain(why);
             run.Failed = true;
-            return;
+            return false;
         }
-        readLines(source, name == "standard input" ? "the input" : name);
+        return readLines(source, name == "standard input" ? "the input" : name);
     };
     const auto readLines = [&](LineSource& source, const std::string& name) {
         std::string_view line;
         std::string converted;
         bool tooLong = false;
         size_t number = 0;
-        while (source.Next(line, tooLong)) {
-            ++number;
-            if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
-                line.remove_prefix(3);
-            if (!sheetpick::IsValidUtf8(line)) {  // the old code page: ° is B0, the Cyrillic C0..FF
-                converted = sheetpick::Utf8FromCp1251(line);
-                line = converted;
-            }
-            if (tooLong) {
-                run.Fail(number, std::string(line) + "...",
-                         "longer than " + std::to_string(MaxLineLength) + " bytes");
-                continue;
-            }
-            const std::string_view text = sheetpick::RequestText(line);
-            if (!text.empty())
-                run.Line(number, text);
-        }
+        while (source.Next(line, tooLong))
+            TakeLine(run, ++number, line, tooLong, converted);
         if (!source.Error.empty()) {
             Complain("cannot read " + name + ": " + source.Error);
             run.Failed = true;
+            return false;
         }
+        return true;
     };
     if (strings) {
         readLines(*strings, "the input");
@@ -835,36 +979,53 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
         Now = {run.File, 0, {}};
         // Standard input, a FIFO or a device is read once, as it comes: it
         // is never opened again by name (a FIFO would wait for a writer).
+        const auto unread = [&] {
+            run.Failed = true;
+            if (run.Unread.empty())
+                run.Unread = file;
+        };
         if (file == "-" || !IsRegular(inputFds[i])) {
             FileLines input(inputFds[i], &out);
-            readStream(input, file == "-" ? "standard input" : file, readLines);
+            if (!readStream(input, file == "-" ? "standard input" : file, readLines))
+                unread();
             continue;
         }
-        {
-            try {
-                features = gis.Open(file);
-            } catch (const sheetpick::geo::GeoError& e) {
-                Complain(file + ": " + e.what());
-                run.Failed = true;
-                continue;
-            }
+        try {
+            features = gis.Open(file);
+        } catch (const sheetpick::geo::GeoError& e) {
+            Complain(file + ": " + e.what());
+            unread();
+            continue;
         }
         if (features && (options.Mode == RunMode::Bounds || options.Mode == RunMode::Path)) {
             Complain(file + " is a GIS file (" + features->DriverName() + "): its lines are " +
                      "routes already and it holds no sheet names; leave out --path and --bounds");
-            run.Failed = true;
+            unread();
         } else if (features) {
             run.Features(*features);
         } else if (IsBinary(Head(inputFds[i], 8192))) {
             Complain(file + " is neither a GIS file GDAL reads nor text: not read");
-            run.Failed = true;
+            unread();
         } else if (FirstMark(Head(inputFds[i], 512)) == '<') {
             Complain(file + " is XML that GDAL does not take for a GIS file (a GPX, KML or GML " +
                      "file begins with its own element): not read");
-            run.Failed = true;
+            unread();
         } else {
             FileLines input(inputFds[i], &out);
-            readLines(input, file);
+            struct stat about {};
+            const unsigned threads =
+                NamedApart(options, gis, run.Listed()) && ::fstat(inputFds[i], &about) == 0
+                    ? ThreadsFor(options.Jobs, static_cast<size_t>(about.st_size))
+                    : 1;
+            if (threads > 1) {
+                ReadInParallel(run, options, input, threads, out, gis);
+                if (!input.Error.empty()) {
+                    Complain("cannot read " + file + ": " + input.Error);
+                    unread();
+                }
+            } else if (!readLines(input, file)) {
+                unread();
+            }
         }
     }
 }
@@ -955,7 +1116,12 @@ int Main(const Options& options) {
         std::fputs(SynopsisText, stdout);
         return 0;
     }
-    if (const std::string clash = OutputAmongInputs(options); !clash.empty()) {
+    std::string clash = OutputAmongInputs(options);
+    if (clash.empty()) {
+        clash = OutputOverInputFiles(options, *gis);
+        Now = {};
+    }
+    if (!clash.empty()) {
         Complain(clash);
         std::fputs(SynopsisText, stderr);
         return 2;
@@ -1019,7 +1185,7 @@ int Main(const Options& options) {
         return 1;
     }
     closeInputs();
-    if (!gis->WritesLayers() && !out.Commit()) {
+    if (!gis->WritesLayers() && (run.Unread.empty() || !out.Replaces()) && !out.Commit()) {
         Complain(out.Error);
         return 1;
     }

@@ -5,7 +5,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMenu>
+#include <QProgressDialog>
 #include <QShortcut>
+#include <QToolButton>
 #include <QUrl>
 #include <QDate>
 #include <QGuiApplication>
@@ -24,6 +27,9 @@
 #include <QSettings>
 #include <QSvgGenerator>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <cmath>
 #include <stdexcept>
 
@@ -55,6 +61,8 @@ constexpr double PictureLimit = 6000;     // pixels, the longer side of a pictur
 // Pages are laid out in screen pixels (see DiagramStyle.h); PDF is vector,
 // so this is only the unit of its coordinates.
 constexpr int PageResolution = 96;
+constexpr int RecentCount = 8;  // files kept under "Недавние"
+constexpr int ProgressAfterMs = 400;  // a file read for longer shows its progress box
 
 // What an empty map shows: the sheets' home, from the Baltic to the Urals
 // (scene: x = longitude, y = -latitude, arc-seconds).
@@ -185,6 +193,11 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     connect(ui->ch_SouthMark, &QCheckBox::toggled, this, [this] { Draw(false); });
     connect(ui->lst_Sheets, &QListWidget::currentRowChanged, this, &F_Diagram::SelectSheet);
     connect(ui->view, &DiagramView::Clicked, this, &F_Diagram::MapClicked);
+    // A chosen sheet names itself under the mouse, its name shown or not.
+    connect(ui->view, &DiagramView::Hovered, this, [this](QPointF at) {
+        const int index = diagram_.ChosenAt(at);
+        ui->view->viewport()->setToolTip(index < 0 ? QString() : diagram_.ChosenNames()[index]);
+    });
     connect(ui->view, &DiagramView::BoxDrawn, this, [this](QPointF a, QPointF b) {
         RunCommand([&] { AddInput(map::DrawnBox(a, b)); });
     });
@@ -206,6 +219,15 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     connect(copyAll, &QAction::triggered, this, &F_Diagram::CopyList);
     ui->lst_Sheets->addActions({copyOne, copyAll});
     ui->lst_Sheets->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The files opened lately, beside "Открыть…".
+    recent_ = new QToolButton(this);
+    recent_->setObjectName(QStringLiteral("bb_Recent"));
+    recent_->setText(QStringLiteral("Недавние"));
+    recent_->setToolTip(QStringLiteral("Открыть недавний файл"));
+    recent_->setPopupMode(QToolButton::InstantPopup);
+    recent_->setMenu(new QMenu(recent_));
+    ui->layout_Map->insertWidget(ui->layout_Map->indexOf(ui->bb_Open) + 1, recent_);
+    FillRecentMenu();
     auto* undo = new QShortcut(QKeySequence::Undo, this);
     connect(undo, &QShortcut::activated, this, &F_Diagram::RemoveLastInput);
     setAcceptDrops(true);
@@ -384,9 +406,33 @@ void F_Diagram::Draw(bool fit) {
                   .arg(QString::fromLatin1(Scales[Scale()].Title))
                   .arg(diagram_.ChosenCount())
                   .arg(diagram_.NeighbourCount());
+    if (diagram_.TooMany(Scale())) {
+        status_ = TooManySheetsNote();
+        ui->lb_Info->setText(status_);
+    }
     if (diagram_.Southern())
         status_ += QStringLiteral("; южное полушарие");
     ShowStatus();
+}
+
+QString F_Diagram::TooManySheetsNote() const {
+    const auto count = [](uint64_t n) {  // 238 786
+        QString digits = QString::number(n);
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, u' ');
+        return digits;
+    };
+    const sheetpick::RequestSize& size = diagram_.Size();
+    QString note = QStringLiteral("%1: до %2 листов — больше, чем окно рисует (%3)")
+                       .arg(QString::fromLatin1(Scales[Scale()].Title),
+                            count(size.PerScale[Scale()]), count(diagram::SheetDiagram::SheetLimit));
+    for (int coarser = Scale() - 1; coarser >= 0; --coarser)
+        if (size.PerScale[coarser] <= diagram::SheetDiagram::SheetLimit) {
+            note += QStringLiteral("; выберите масштаб %1 (до %2 листов)")
+                        .arg(QString::fromLatin1(Scales[coarser].Title), count(size.PerScale[coarser]));
+            break;
+        }
+    return note + QStringLiteral(" или сохраните список листов командой sheetpick-cli");
 }
 
 void F_Diagram::ShowStatus(const QString& word) {
@@ -422,31 +468,90 @@ void F_Diagram::AddInput(map::MapInput input) {
     Draw(false);
 }
 
-void F_Diagram::OpenFile(const QString& fileName) {
-    QStringList problems, notes;
-    std::vector<map::MapInput> read;
+F_Diagram::OpenedFile F_Diagram::ReadAndCheck(const QString& fileName,
+                                              const std::atomic<bool>* cancelled) {
+    OpenedFile read;
     try {
-        read = map::ReopenSelection(fileName);
+        read.Inputs = map::ReopenSelection(fileName);
     } catch (const std::runtime_error&) {  // not a saved selection: any vector file
-        read = map::ReadFile(fileName, &problems, &notes);
+        read.Inputs = map::ReadFile(fileName, &read.Problems, &read.Notes, cancelled);
     }
     // The choice checks every coordinate: a file it refuses adds nothing.
     sheetpick::Choice check({.Scales = sheetpick::ScaleSet{1}});
     try {
-        for (const auto& input : read)
+        for (const auto& input : read.Inputs)
             map::AddTo(check, input);
     } catch (const std::exception& e) {
         throw std::runtime_error(QStringLiteral("Файл \"%1\" не принят: %2")
                                      .arg(QFileInfo(fileName).fileName(), QString::fromStdString(e.what()))
                                      .toStdString());
     }
-    for (auto& input : read)
+    return read;
+}
+
+void F_Diagram::OpenFile(const QString& fileName) {
+    TakeFile(fileName, ReadAndCheck(fileName, nullptr));
+}
+
+bool F_Diagram::OpenFileWithProgress(const QString& fileName) {
+    // Read in a thread of its own (GDAL and PROJ objects of that thread
+    // alone), the window answering meanwhile: a progress box after a moment,
+    // whose "Отмена" stops the reading.
+    std::atomic<bool> cancelled{false};
+    QProgressDialog progress(QStringLiteral("Чтение файла «%1»…").arg(QFileInfo(fileName).fileName()),
+                             QStringLiteral("Отмена"), 0, 0, this);
+    progress.setObjectName(QStringLiteral("progress_Open"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(ProgressAfterMs);
+    progress.setValue(0);
+    std::future<OpenedFile> reading =
+        std::async(std::launch::async, [&] { return ReadAndCheck(fileName, &cancelled); });
+    while (reading.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (progress.wasCanceled())
+            cancelled = true;
+    }
+    progress.reset();
+    try {
+        OpenedFile read = reading.get();
+        if (cancelled)
+            throw map::ReadingCancelled();
+        TakeFile(fileName, std::move(read));
+        return true;
+    } catch (const map::ReadingCancelled&) {
+        ShowStatus(QStringLiteral("чтение файла «%1» отменено").arg(QFileInfo(fileName).fileName()));
+        return false;
+    }
+}
+
+void F_Diagram::TakeFile(const QString& fileName, OpenedFile read) {
+    for (auto& input : read.Inputs)
         inputs_.push_back(std::move(input));
     ++inputsRevision_;
-    if (!problems.isEmpty())
-        notes.prepend(QStringLiteral("пропущено объектов: %1").arg(problems.size()));
-    filesNote_ = notes.join(QStringLiteral("; "));
+    if (!read.Problems.isEmpty())
+        read.Notes.prepend(QStringLiteral("пропущено объектов: %1").arg(read.Problems.size()));
+    filesNote_ = read.Notes.join(QStringLiteral("; "));
+    QStringList recent = RecentFiles();
+    const QString absolute = QFileInfo(fileName).absoluteFilePath();
+    recent.removeAll(absolute);
+    recent.prepend(absolute);
+    AppSettings().setValue(QStringLiteral("map/recentFiles"), recent.mid(0, RecentCount));
+    FillRecentMenu();
     Draw(false);
+}
+
+QStringList F_Diagram::RecentFiles() const {
+    return AppSettings().value(QStringLiteral("map/recentFiles")).toStringList();
+}
+
+void F_Diagram::FillRecentMenu() {
+    QMenu* menu = recent_->menu();
+    menu->clear();
+    const QStringList files = RecentFiles();
+    for (const QString& file : files)
+        connect(menu->addAction(QFileInfo(file).fileName()), &QAction::triggered, this,
+                [this, file] { RunCommand([&] { OpenFileWithProgress(file); }); });
+    recent_->setEnabled(!files.isEmpty());
 }
 
 void F_Diagram::RemoveLastInput() {
@@ -478,7 +583,7 @@ void F_Diagram::dragEnterEvent(QDragEnterEvent* event) {
 void F_Diagram::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     for (const QUrl& url : event->mimeData()->urls())
-        RunCommand([&] { OpenFile(url.toLocalFile()); });
+        RunCommand([&] { OpenFileWithProgress(url.toLocalFile()); });
 }
 
 void F_Diagram::ClearInputs() {
@@ -553,11 +658,11 @@ void F_Diagram::bb_OpenClick() {
     const QString fileName = QFileDialog::getOpenFileName(
         this, QStringLiteral("Открыть файл"), LastFolder(),
         QStringLiteral("Векторные данные (*.gpx *.kml *.kmz *.geojson *.json *.shp *.gpkg);;"
-                       "Все файлы (*)"));
+                       "Список листов (*.txt);;Все файлы (*)"));
     if (fileName.isEmpty())
         return;
     RememberFolderOf(fileName);
-    OpenFile(fileName);
+    OpenFileWithProgress(fileName);
 }
 
 void F_Diagram::SaveSelection(const QString& fileName) {

@@ -23,8 +23,10 @@
 
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +45,7 @@ namespace map {
 class TileLayer;
 }
 class QPagedPaintDevice;
+class QToolButton;
 class QPainter;
 class QPrinter;
 
@@ -75,7 +78,12 @@ public:
     // file; throws std::runtime_error (in
     // Russian) for a file that cannot be read.
     void OpenFile(const QString& fileName);
+    // The same, read away from the window with a progress box and a cancel
+    // after a moment; false when the user cancelled it (nothing added).
+    bool OpenFileWithProgress(const QString& fileName);
     void ClearInputs();
+    // The files opened lately, the last first (kept in QSettings).
+    QStringList RecentFiles() const;
     // Takes back the last shape drawn or file opened (Ctrl+Z).
     void RemoveLastInput();
     // The chosen sheets' names, a line each, on the clipboard.
@@ -157,6 +165,16 @@ protected:
 private:
     void Draw(bool fit);
     void ShowStatus(const QString& word = {});
+    void FillRecentMenu();
+    // A file read and checked, away from the window.
+    struct OpenedFile {
+        std::vector<map::MapInput> Inputs;
+        QStringList Problems, Notes;
+    };
+    static OpenedFile ReadAndCheck(const QString& fileName, const std::atomic<bool>* cancelled);
+    void TakeFile(const QString& fileName, OpenedFile read);
+    // Why the sheets of the scale shown are not drawn, and the ways out.
+    QString TooManySheetsNote() const;
     // The requests to draw: none while the main window shows no choice.
     std::vector<diagram::TracedRequest> Requests() const;
     void FitLabelsToView();
@@ -176,6 +194,7 @@ private:
 
     std::unique_ptr<Ui::F_Diagram> ui;
     map::TileLayer* tiles_;  // a child of the window
+    QToolButton* recent_;  // "Недавние", a child of the window
     QString status_;         // the drawing's counts, for the status line
     QString tilesNote_;      // why the web map is not drawn, for the status line
     QString filesNote_;      // what the last file left out, for the status line

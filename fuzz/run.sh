@@ -3,8 +3,8 @@
 #
 # Targets: orvik (the library's four exports, the default), coordinates
 # (the text decoder and the coordinate reader), names (the name reader), area
-# (the area cover against an exact reference) and gis (GeoJSON, GPX and KML
-# files through geo/ into the choice). Builds the target with clang,
+# (the area cover against an exact reference) and gis (files of every format
+# the tools read, GeoJSON to GeoPackage, through geo/ into the choice). Builds the target with clang,
 # libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-fuzz/, then fuzzes it for the given time (default 300 s). New inputs
 # go to fuzz/corpus-work/ (orvik) or fuzz/corpus-work-<target>/ (not checked
@@ -29,7 +29,7 @@ case $target in
   coordinates) binary=coordinate_fuzz ;;
   names) binary=name_fuzz ;;
   area) binary=area_fuzz max_len=128 ;;
-  gis) binary=gis_fuzz max_len=4096 ;;
+  gis) binary=gis_fuzz max_len=32768 ;;  # a GeoPackage seed is 22 KB
 esac
 
 scripts/install-deps.sh --extras

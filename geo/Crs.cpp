@@ -2,6 +2,7 @@
 
 #include <proj.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "SheetGrid.h"
+#include "SheetOutline.h"
 
 namespace sheetpick::geo {
 
@@ -398,25 +400,170 @@ std::vector<Notice> CrsTransform::TakeNotices() {
     return std::exchange(state_->Notices, {});
 }
 
-std::vector<std::array<double, 2>> Outline(CrsTransform& transform, double south, double west,
-                                           double north, double east) {
-    constexpr double step = 225;  // 3'45"
-    const double corners[5][2] = {
-        {south, west}, {south, east}, {north, east}, {north, west}, {south, west}};
-    std::vector<std::array<double, 2>> ring;
-    for (int k = 0; k < 4; ++k) {
-        const auto [lat0, lon0] = corners[k];
-        const auto [lat1, lon1] = corners[k + 1];
-        const double length = std::max(std::fabs(lat1 - lat0), std::fabs(lon1 - lon0));
-        const int steps = std::max(1, static_cast<int>(std::ceil(length / step)));
-        for (int i = 0; i < steps; ++i) {
-            const double t = static_cast<double>(i) / steps;
-            ring.push_back(transform.Forward((lon0 + (lon1 - lon0) * t) / ArcSecondsPerDegree,
-                                             (lat0 + (lat1 - lat0) * t) / ArcSecondsPerDegree));
+int GaussKrugerZone(double lonDegrees) {
+    double east = std::fmod(lonDegrees, 360.0);
+    if (east < 0)
+        east += 360;
+    const int zone = static_cast<int>(std::floor(east / GaussKrugerZoneDegrees)) + 1;
+    return std::clamp(zone, 1, GaussKrugerZones);
+}
+
+int GaussKrugerZone(const SheetEdges& edges) {
+    return GaussKrugerZone((edges.West + edges.East) / 2 / ArcSecondsPerDegree);
+}
+
+std::string GaussKrugerCrs(int zone) {
+    if (zone < FirstGaussKrugerZone || zone > LastGaussKrugerZone)
+        throw GeoError("zone " + std::to_string(zone) +
+                       " has no Gauss-Kruger system of SK-42 (zones " +
+                       std::to_string(FirstGaussKrugerZone) + " to " +
+                       std::to_string(LastGaussKrugerZone) + ")");
+    return "EPSG:" + std::to_string(GaussKrugerEpsgBase + zone);
+}
+
+namespace {
+
+using Xy = std::array<double, 2>;
+
+constexpr double MetresPerDegree = 111'320;  // along a meridian, near enough
+constexpr double DegreesPerPiece = 1;        // the longest first piece of a geographic edge
+constexpr double MetresPerPiece = 10'000;    // and of a projected one
+constexpr int MostHalvings = 30;
+
+// How close (arc-seconds, about 0.3 mm) both ends of a projected edge must
+// come to one line of the sheets' grid to be taken along it: a sheet's corner
+// that went into Web Mercator and back, through two datum shifts, moves by
+// some 3e-6".
+constexpr double OnGridLine = 1e-5;
+
+// Both values (degrees) lie within OnGridLine of one line of the finest
+// sheets' grid, whose lines every coarser grid shares: `units` apart, in grid
+// units of half an arc-second.
+bool OnOneGridLine(double a, double b, int32_t units) {
+    const double spacing = static_cast<double>(units) / UnitsPerSecond;
+    const double sa = a * ArcSecondsPerDegree, sb = b * ArcSecondsPerDegree;
+    const double line = spacing * std::round(sa / spacing);
+    return std::fabs(sa - line) <= OnGridLine && std::fabs(sb - line) <= OnGridLine;
+}
+
+struct Densifier {
+    CrsTransform& Transform;
+    double Tolerance;
+    bool TargetGeographic;
+    std::vector<Xy> Out;
+
+    Xy Image(const Xy& p) {
+        Xy q = Transform.Forward(p[0], p[1]);
+        if (TargetGeographic && !Out.empty())
+            q[0] = NearestTurn(q[0], Out.back()[0], 360);
+        return q;
+    }
+
+    // How far `m` lies from the chord a..b, in metres (or the target's unit).
+    double Off(const Xy& a, const Xy& b, const Xy& m) const {
+        double kx = 1, ky = 1;
+        if (TargetGeographic) {
+            ky = MetresPerDegree;
+            kx = MetresPerDegree * std::cos((a[1] + b[1]) / 2 * M_PI / 180);
+        }
+        const double dx = (b[0] - a[0]) * kx, dy = (b[1] - a[1]) * ky;
+        const double mx = (m[0] - a[0]) * kx, my = (m[1] - a[1]) * ky;
+        const double length2 = dx * dx + dy * dy;
+        if (length2 == 0)
+            return std::hypot(mx, my);
+        const double t = std::clamp((mx * dx + my * dy) / length2, 0.0, 1.0);
+        return std::hypot(mx - t * dx, my - t * dy);
+    }
+
+    // Adds the images of the inner points of the source edge from..to (whose
+    // images are fa and fb) and then fb.
+    void Edge(const Xy& from, const Xy& to, const Xy& fa, const Xy& fb, int depth) {
+        const Xy middle{(from[0] + to[0]) / 2, (from[1] + to[1]) / 2};
+        Out.push_back(fa);  // for the turn of the middle's longitude
+        Xy fm = Image(middle);
+        Out.pop_back();
+        if (depth < MostHalvings && Off(fa, fb, fm) > Tolerance) {
+            Edge(from, middle, fa, fm, depth + 1);
+            Edge(middle, to, Out.back(), fb, depth + 1);
+            return;
+        }
+        Out.push_back(fb);
+    }
+};
+
+}  // namespace
+
+std::vector<std::array<double, 2>> DensifiedPath(CrsTransform& transform,
+                                                 const std::vector<std::array<double, 2>>& path,
+                                                 double tolerance) {
+    Densifier d{transform, tolerance, transform.TargetGeographic(), {}};
+    if (path.empty())
+        return {};
+    d.Out.push_back(d.Image(path[0]));
+    const double piece = transform.SourceGeographic() ? DegreesPerPiece : MetresPerPiece;
+    const bool alongGridLines = !transform.SourceGeographic() && transform.TargetGeographic();
+    for (size_t k = 1; k < path.size(); ++k) {
+        const Xy& a = path[k - 1];
+        const Xy& b = path[k];
+        if (alongGridLines) {
+            // An edge whose ends lie on one parallel or one meridian of the
+            // sheets' grid is taken along it: the edge of a sheet's outline
+            // written in a projection and read back.
+            const Xy fa = d.Out.back();
+            const Xy fb = d.Image(b);
+            if (OnOneGridLine(fa[1], fb[1], Scales[SheetScaleCount - 1].Height) ||
+                OnOneGridLine(fa[0], fb[0], Scales[SheetScaleCount - 1].Width)) {
+                d.Out.push_back(fb);
+                continue;
+            }
+        }
+        const double length = std::max(std::fabs(b[0] - a[0]), std::fabs(b[1] - a[1]));
+        const int pieces = std::max(1, static_cast<int>(std::ceil(length / piece)));
+        Xy from = a;
+        for (int i = 1; i <= pieces; ++i) {
+            const double t = static_cast<double>(i) / pieces;
+            const Xy to = i == pieces ? b : Xy{a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t};
+            const Xy fa = d.Out.back();
+            const Xy fb = d.Image(to);
+            d.Edge(from, to, fa, fb, 0);
+            from = to;
         }
     }
-    ring.push_back(ring.front());
-    return ring;
+    return std::move(d.Out);
+}
+
+std::vector<std::array<double, 2>> Outline(CrsTransform& transform, const SheetEdges& edges,
+                                           double tolerance) {
+    // Into a projection, from the corners alone: every edge is then cut as
+    // the tolerance asks. Into longitude and latitude, from a vertex every
+    // minute, so that the outline keeps the guarantee of SheetOutline.h when
+    // it is projected again by a tool that only moves its vertices.
+    std::vector<Xy> ring;
+    const double step = transform.TargetGeographic() ? OutlineStep : FullTurn;
+    std::vector<LonLat> corners;
+    try {
+        corners = sheetpick::Outline(edges, step);
+    } catch (const std::invalid_argument& e) {
+        throw GeoError(e.what());
+    }
+    for (const LonLat& p : corners)
+        ring.push_back({p[0] / ArcSecondsPerDegree, p[1] / ArcSecondsPerDegree});
+    return DensifiedPath(transform, ring, tolerance);
+}
+
+std::vector<std::array<double, 2>> Outline(CrsTransform& transform, const SheetId& sheet,
+                                           double tolerance) {
+    return Outline(transform, DrawnBounds(sheet), tolerance);
+}
+
+std::vector<std::array<double, 2>> Outline(CrsTransform& transform, const IssuedSheet& sheet,
+                                           double tolerance) {
+    return Outline(transform, DrawnBounds(sheet), tolerance);
+}
+
+std::vector<std::array<double, 2>> Outline(CrsTransform& transform, double south, double west,
+                                           double north, double east) {
+    return Outline(transform, SheetEdges{south, west, north, east}, OutlineTolerance);
 }
 
 LatLon TypedCoordinates::FromLatLon(double latSeconds, double lonSeconds) {
@@ -436,24 +583,19 @@ std::vector<LatLon> TypedCoordinates::Box(double south, double west, double nort
     const bool geographic = !Projected();
     if (geographic && east <= west)
         east += FullTurn;
-    const double corners[5][2] = {
-        {south, west}, {south, east}, {north, east}, {north, west}, {south, west}};
-    std::vector<LatLon> ring;
-    for (int k = 0; k < 4; ++k) {
-        const double length = std::max(std::fabs(corners[k + 1][0] - corners[k][0]),
-                                       std::fabs(corners[k + 1][1] - corners[k][1]));
-        const int steps = geographic ? std::max(1, static_cast<int>(std::ceil(length / 225))) : 64;
-        for (int i = 0; i < steps; ++i) {
-            const double t = static_cast<double>(i) / steps;
-            const double a = corners[k][0] + (corners[k + 1][0] - corners[k][0]) * t;
-            const double b = corners[k][1] + (corners[k + 1][1] - corners[k][1]) * t;
-            // Projected boxes: south and north are northings, west and east eastings.
-            ring.push_back(geographic                      ? FromLatLon(a, b)
-                           : transform_.SourceNorthFirst() ? FromPair(a, b)
-                                                           : FromPair(b, a));
-        }
-    }
-    return ring;
+    // East first in the typed CRS's units: degrees, or easting and northing.
+    const double unit = geographic ? ArcSecondsPerDegree : 1;
+    const std::vector<std::array<double, 2>> ring{{west / unit, south / unit},
+                                                  {east / unit, south / unit},
+                                                  {east / unit, north / unit},
+                                                  {west / unit, north / unit},
+                                                  {west / unit, south / unit}};
+    // A projected CRS's own order is not the east-first order of the transform.
+    std::vector<LatLon> out;
+    for (const auto& [lon, lat] : DensifiedPath(transform_, ring))
+        out.push_back({lat * ArcSecondsPerDegree, lon * ArcSecondsPerDegree});
+    out.pop_back();  // listed once, as before
+    return out;
 }
 
 }  // namespace sheetpick::geo

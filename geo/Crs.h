@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "AreaCover.h"
+#include "IssuedSheets.h"
+#include "SheetId.h"
 
 namespace sheetpick::geo {
 
@@ -27,6 +29,24 @@ public:
 // The sheets' own datum unless the user names another: SK-42 (Pulkovo 1942).
 inline constexpr const char* DefaultSheetCrs = "EPSG:4284";
 inline constexpr const char* Wgs84 = "EPSG:4326";
+
+// The Gauss-Kruger zones of SK-42: 6-degree bands of longitude, zone n from
+// 6(n - 1) to 6n degrees east (zones above 30 east of 180 degrees, to 360),
+// around the central meridian 6n - 3; zone n is EPSG:28400 + n, which PROJ
+// defines for zones 2 to 32.
+inline constexpr int GaussKrugerZoneDegrees = 6;
+inline constexpr int GaussKrugerZones = 60;
+inline constexpr int FirstGaussKrugerZone = 2, LastGaussKrugerZone = 32;
+inline constexpr int GaussKrugerEpsgBase = 28400;
+
+// The zone (1..60) whose band holds the longitude (degrees, any turn); a
+// longitude on a band's edge belongs to the zone east of it.
+int GaussKrugerZone(double lonDegrees);
+// The zone of a sheet: the one of the middle of its west and east edges.
+int GaussKrugerZone(const SheetEdges& edges);
+// "EPSG:28407" for zone 7; throws GeoError for a zone PROJ has no system for,
+// naming the zones it has.
+std::string GaussKrugerCrs(int zone);
 
 // How far past the edge of its band a transverse Mercator zone (Gauss-Kruger,
 // UTM) is taken without a notice: 30' of longitude. Maps and surveys use zones
@@ -96,11 +116,42 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The outline of the box from `south` to `north` and `west` to `east`
-// (arc-seconds of the transform's geographic source CRS), closed, a vertex at
-// least every 3'45" along each edge so that it stays right in another datum
-// or projection, taken through `transform`: east first, in the target's
-// units. Throws GeoError as Forward does.
+// How far (metres, or the target's unit) a drawn outline or edge may lie from
+// the true one: 0.1 m.
+inline constexpr double OutlineTolerance = 0.1;
+
+// A path of the transform's source CRS (east first: longitude and latitude in
+// degrees, or a projected CRS's easting and northing), each edge straight in
+// that CRS (a meridian, a parallel, or a line straight in longitude and
+// latitude; a straight line of the projection), taken through `transform`,
+// east first, with as many vertices added along each edge as keep every point
+// of its true image within `tolerance` of the drawn path, drawn straight in
+// the target (metres for a projected target; for a geographic one the
+// distance on the ground, near enough). Each edge is halved until the
+// middle's image lies that close to the chord of its ends' images, from
+// pieces of at most 1 degree (or 10 km). From a projection into longitude and
+// latitude, an edge whose ends' images lie on one line of the sheets' grid
+// (a parallel or meridian that is a sheet edge at some scale, within 1e-5",
+// some 0.3 mm) is taken along it, so that a sheet's outline written in a
+// projection is read back as that sheet's outline. Longitudes of a geographic target
+// follow on from the vertex before, without a jump at 180 degrees. Throws
+// GeoError as Forward does.
+std::vector<std::array<double, 2>> DensifiedPath(CrsTransform& transform,
+                                                 const std::vector<std::array<double, 2>>& path,
+                                                 double tolerance = OutlineTolerance);
+
+// A sheet's outline (SheetOutline.h: cut at the poles, edges meridians and
+// parallels of the sheets' datum, arc-seconds of the transform's source CRS)
+// taken through `transform`, closed, east first, densified as DensifiedPath
+// does so that it stays within `tolerance` of the true outline.
+std::vector<std::array<double, 2>> Outline(CrsTransform& transform, const SheetEdges& edges,
+                                           double tolerance = OutlineTolerance);
+std::vector<std::array<double, 2>> Outline(CrsTransform& transform, const SheetId& sheet,
+                                           double tolerance = OutlineTolerance);
+std::vector<std::array<double, 2>> Outline(CrsTransform& transform, const IssuedSheet& sheet,
+                                           double tolerance = OutlineTolerance);
+// The same for the box from `south` to `north` and `west` to `east`
+// (arc-seconds), as drawn (poles not cut).
 std::vector<std::array<double, 2>> Outline(CrsTransform& transform, double south, double west,
                                            double north, double east);
 
@@ -116,8 +167,9 @@ public:
     LatLon FromLatLon(double latSeconds, double lonSeconds);
     LatLon FromPair(double first, double second);
     // A box in the typed CRS (degrees as arc-seconds, or projected units, as
-    // for the lines), its edges given a vertex every 3'45" (or every 1/64 of
-    // a projected edge) and taken into the sheets' datum.
+    // for the lines), its edges straight in that CRS (meridians and parallels,
+    // or straight lines of the projection), densified as DensifiedPath does
+    // and taken into the sheets' datum.
     std::vector<LatLon> Box(double south, double west, double north, double east);
     std::string LastOperation() const { return transform_.LastOperation(); }
     std::vector<Notice> TakeNotices() { return transform_.TakeNotices(); }

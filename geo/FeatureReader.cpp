@@ -3,7 +3,10 @@
 #include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -12,6 +15,7 @@
 #include <stdexcept>
 
 #include "InputSafety.h"
+#include "LayerFormat.h"
 #include "QuietGdal.h"
 #include "SheetGrid.h"
 
@@ -111,6 +115,71 @@ std::string InZip(const std::string& zip, const char* const* allowed) {
     return found.empty() ? std::string() : found[0];
 }
 
+// The files GDAL reads for a dataset.
+std::vector<std::string> FileList(GDALDataset& data) {
+    std::vector<std::string> files;
+    char** list = data.GetFileList();
+    for (char** f = list; f && *f; ++f)
+        files.emplace_back(*f);
+    CSLDestroy(list);
+    return files;
+}
+
+// Whether an empty file is named as a GIS file of the formats read: then
+// it is no list of requests either. A .csv or .txt may be an empty list.
+bool NamedAsGisFile(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    if (extension.size() < 2)
+        return false;
+    extension = extension.substr(1);
+    if (EQUAL(extension.c_str(), "zip") || EQUAL(extension.c_str(), "kmz"))
+        return true;
+    for (const char* const* name = InputDrivers(); *name; ++name) {
+        if (EQUAL(*name, "CSV"))
+            continue;
+        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(*name);
+        const char* listed = driver ? driver->GetMetadataItem(GDAL_DMD_EXTENSIONS) : nullptr;
+        if (!listed && driver)
+            listed = driver->GetMetadataItem(GDAL_DMD_EXTENSION);
+        const CPLStringList extensions(CSLTokenizeString(listed ? listed : ""));
+        for (int i = 0; i < extensions.size(); ++i)
+            if (EQUAL(extensions[i], extension.c_str()))
+                return true;
+    }
+    return false;
+}
+
+// A shapefile layer whose .dbf holds fewer records than its .shx lists
+// shapes: GDAL reads as many features as there are records and says
+// nothing of the rest. The reason, or empty.
+std::string MissingRecords(const std::vector<std::string>& files, const std::string& layer) {
+    int64_t records = -1, shapes = -1;
+    for (const std::string& file : files) {
+        const std::filesystem::path path(file);
+        if (!EQUAL(path.stem().string().c_str(), layer.c_str()))
+            continue;
+        const std::string extension = path.extension().string();
+        if (EQUAL(extension.c_str(), ".dbf")) {
+            unsigned char header[8] = {};
+            VSILFILE* f = VSIFOpenL(file.c_str(), "rb");
+            if (f && VSIFReadL(header, 1, sizeof header, f) == sizeof header)
+                records = int64_t{header[4]} | int64_t{header[5]} << 8 |
+                          int64_t{header[6]} << 16 | int64_t{header[7]} << 24;
+            if (f)
+                VSIFCloseL(f);
+        } else if (EQUAL(extension.c_str(), ".shx")) {
+            VSIStatBufL st;
+            if (VSIStatL(file.c_str(), &st) == 0 && st.st_size >= 100)
+                shapes = (static_cast<int64_t>(st.st_size) - 100) / 8;
+        }
+    }
+    if (records < 0 || shapes < 0 || records >= shapes)
+        return {};
+    return "its .dbf holds " + std::to_string(records) + " record" + (records == 1 ? "" : "s") +
+           " for the " + std::to_string(shapes) + " shapes of its .shp: the attributes of " +
+           std::to_string(shapes - records) + " are missing; not read";
+}
+
 }  // namespace
 
 struct FeatureSource::State {
@@ -160,6 +229,10 @@ std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
     if (error || !(std::filesystem::is_regular_file(real, error) ||
                    std::filesystem::is_directory(real, error)))
         return nullptr;
+    if (std::filesystem::is_regular_file(real, error) &&
+        std::filesystem::file_size(real, error) == 0 && !error && NamedAsGisFile(real))
+        throw GeoError("it is empty (0 bytes), which no " + real.extension().string() +
+                       " file is: not read");
     const char* const* allowed = InputDrivers();
     QuietGdal quiet;
     NetworkOff offline;
@@ -185,11 +258,16 @@ std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
     if (!state->Dataset)
         throw GeoError("GDAL's " + driverName + " driver cannot read it" + GdalSays());
     bool anyGeometry = false;
+    const std::vector<std::string> files =
+        driverName == "ESRI Shapefile" ? FileList(*state->Dataset) : std::vector<std::string>();
     for (OGRLayer* layer : state->Dataset->GetLayers()) {
         GdalFailures failures;
         const bool geometry = layer->GetLayerDefn()->GetGeomFieldCount() > 0;
         if (failures.Any())
             state->Unopened[layer->GetName()] = "GDAL cannot open it: " + failures.First();
+        else if (const std::string missing = MissingRecords(files, layer->GetName());
+                 !missing.empty())
+            state->Unopened[layer->GetName()] = missing;
         anyGeometry = anyGeometry || geometry || failures.Any();
     }
     if (!anyGeometry)
@@ -203,6 +281,76 @@ FeatureSource::~FeatureSource() = default;
 
 std::string FeatureSource::DriverName() const {
     return state_->Dataset->GetDriver() ? state_->Dataset->GetDriver()->GetDescription() : "";
+}
+
+std::vector<std::string> FeatureSource::Files() const {
+    std::vector<std::string> files = FileList(*state_->Dataset);
+    const std::string& opened = state_->Path;
+    if (std::find(files.begin(), files.end(), opened) == files.end())
+        files.push_back(opened);
+    return files;
+}
+
+namespace {
+
+// The same file or folder, by device and inode.
+bool SameFile(const struct stat& a, const std::string& b) {
+    struct stat other;
+    return ::stat(b.c_str(), &other) == 0 && a.st_dev == other.st_dev && a.st_ino == other.st_ino;
+}
+
+}  // namespace
+
+std::string FileReplaced(const std::vector<std::string>& files, const std::string& output,
+                         const std::string& layerDriver) {
+    namespace fs = std::filesystem;
+    struct stat target;
+    const bool exists = ::stat(output.c_str(), &target) == 0;
+    const fs::path outputPath(output);
+    // The names the output's layers are written under, lower case.
+    std::vector<std::string> written;
+    if (!layerDriver.empty() && IsLayerDriver(layerDriver)) {
+        const auto lower = [](std::string text) {
+            for (char& c : text)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return text;
+        };
+        const std::string extension = lower(outputPath.extension().string());
+        std::vector<std::string> extensions{extension};
+        if (layerDriver == "ESRI Shapefile")
+            extensions = {".shp", ".shx", ".dbf", ".prj", ".cpg"};
+        else if (layerDriver == "MapInfo File")
+            extensions = extension == ".mif" ? std::vector<std::string>{".mif", ".mid"}
+                                             : std::vector<std::string>{".tab", ".dat", ".map",
+                                                                        ".id", ".ind"};
+        std::vector<std::string> stems{lower(outputPath.stem().string())};
+        if (FormatOf(layerDriver, TextEncoding::Utf8).OneLayerAFile)
+            for (const char* kind : {"", "_points", "_routes", "_areas"})
+                stems.push_back(stems[0] + "_input" + kind);
+        for (const std::string& stem : stems)
+            for (const std::string& e : extensions)
+                written.push_back(stem + e);
+    }
+    struct stat folder;
+    const auto folderOf = [](const fs::path& p) {
+        return p.parent_path().empty() ? std::string(".") : p.parent_path().string();
+    };
+    const bool folderKnown =
+        !written.empty() && ::stat(folderOf(outputPath).c_str(), &folder) == 0;
+    for (const std::string& file : files) {
+        if (file.starts_with("/vsi"))
+            continue;  // inside an archive: the archive itself is listed
+        if (exists && SameFile(target, file))
+            return file;
+        const fs::path path(file);
+        std::string name = path.filename().string();
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (folderKnown && std::find(written.begin(), written.end(), name) != written.end() &&
+            SameFile(folder, folderOf(path)))
+            return file;
+    }
+    return {};
 }
 
 std::string FeatureSource::LastOperation() const {
@@ -292,13 +440,29 @@ private:
             // back to the turn the file's longitude was in, so that a ring the
             // file draws past the 180th meridian (179 to 181) stays drawn so.
             const double given = x * degreesPerUnit_ + primeMeridian_;
-            lon += 360 * std::round((given - lon) / 360);
+            lon = NearestTurn(lon, given, 360);
         }
         return {ArcSecondsOfDegrees(lat), ArcSecondsOfDegrees(lon)};
     }
 
+    // A line or ring. Edges of a geographic layer are straight in longitude
+    // and latitude, as the choice takes them; those of a projected layer are
+    // straight in the projection, as a surveyor draws them, and get the
+    // vertices that keep them so within OutlineTolerance.
     std::vector<LatLon> Line(const OGRSimpleCurve& line) {
         std::vector<LatLon> points;
+        if (!geographic_) {
+            std::vector<std::array<double, 2>> source;
+            source.reserve(static_cast<size_t>(line.getNumPoints()));
+            for (int i = 0; i < line.getNumPoints(); ++i)
+                source.push_back(swap_ ? std::array{line.getY(i), line.getX(i)}
+                                       : std::array{line.getX(i), line.getY(i)});
+            const auto taken = DensifiedPath(transform_, source);
+            points.reserve(taken.size());
+            for (const auto& [lon, lat] : taken)
+                points.push_back({lat * ArcSecondsPerDegree, lon * ArcSecondsPerDegree});
+            return points;
+        }
         points.reserve(static_cast<size_t>(line.getNumPoints()));
         for (int i = 0; i < line.getNumPoints(); ++i)
             points.push_back(Take(line.getX(i), line.getY(i)));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AreaCover.h"
+#include "Shapes.h"
 #include "Crs.h"
 
 namespace sheetpick::geo {
@@ -34,12 +35,9 @@ struct ReadOptions {
 // coordinates go past 180 degrees, never the short way round. A polygon of a
 // projected layer, whose edges are short, has each vertex joined to the next
 // the short way round (UnwrapLongitudes).
-struct Feature {
+struct Feature : Shapes {
     std::string Layer;
     std::string Id;
-    std::vector<LatLon> Points;
-    std::vector<std::vector<LatLon>> Routes;
-    std::vector<AreaPolygon> Areas;
     // Not empty when the feature (or, with an empty Id, the whole layer) could
     // not be read; it names the file, layer and feature and says why.
     std::string Error;
@@ -76,6 +74,12 @@ public:
 
     std::string DriverName() const;
 
+    // Every file GDAL reads for this input (GDALGetFileList): the file
+    // itself and the files beside it (a shapefile's .shx, .dbf, .prj and
+    // .cpg, a MapInfo table's .dat, .map and .id...), every file of a folder
+    // input, and the folder itself.
+    std::vector<std::string> Files() const;
+
     // Calls `sink` for every feature of the chosen layers, in order, with the
     // network off as while opening. A layer
     // that does not exist, or whose CRS PROJ cannot take to the sheets' datum,
@@ -91,6 +95,18 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// Which of `files` (an input's, as FeatureSource::Files gives them) writing
+// `output` would replace, or empty when none: the same file or folder
+// (through a symbolic or hard link, or a /proc path, too), or a file of the
+// same folder that the output's layers write beside it: `layerDriver` (empty
+// for a text file) names their GDAL driver. A shapefile written to
+// polys.shp writes polys.shx, .dbf, .prj and .cpg too (a MapInfo table its
+// .dat, .map, .id), and a format of one layer a file writes the input layer
+// beside it (polys_input.shp, polys_input_points.shp...). Names are compared
+// whatever their case.
+std::string FileReplaced(const std::vector<std::string>& files, const std::string& output,
+                         const std::string& layerDriver);
 
 // Geometry handed over as WKB (ISO, heights and measures allowed), in a CRS
 // given apart from it, with its coordinates east first, taken apart as a

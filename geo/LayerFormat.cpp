@@ -58,6 +58,7 @@ LayerFormat FormatOf(const std::string& driverName, TextEncoding encoding) {
     f.OneFile = Among(d, {"GPKG", "SQLite", "KML", "LIBKML", "GPX", "DXF", "XLSX", "ODS"});
     f.Appends = d == "GPKG";
     f.Transactions = Among(d, {"GPKG", "SQLite"});
+    f.ShortFieldNames = d == "ESRI Shapefile";
     if (d == "CSV")
         f.LayerOptions.push_back("GEOMETRY=AS_WKT");
     if (d == "GeoJSON")

@@ -27,6 +27,7 @@ struct LayerFormat {
     bool Dxf = false;            // one layer of entities, no fields: names as labels
     bool OneFile = false;        // the whole output is the one file (a FIFO can take it)
     bool Appends = false;        // --append: GeoPackage
+    bool ShortFieldNames = false;  // fields named by their short names (SheetRecord.h): shapefiles
     bool Transactions = false;   // written in batches of one transaction
     std::vector<std::string> LayerOptions;  // creation options of every layer
 };

@@ -28,10 +28,9 @@ std::unique_ptr<OGRPoint> LayerGeometry::Point(double latSeconds, double lonSeco
     return std::make_unique<OGRPoint>(x, y);
 }
 
-std::unique_ptr<OGRPolygon> LayerGeometry::Outline(double south, double west, double north,
-                                                   double east) {
+std::unique_ptr<OGRPolygon> LayerGeometry::Outline(const SheetEdges& edges) {
     auto ring = std::make_unique<OGRLinearRing>();
-    for (const auto& [x, y] : geo::Outline(transform_, south, west, north, east))
+    for (const auto& [x, y] : geo::Outline(transform_, edges))
         ring->addPoint(x, y);
     auto polygon = std::make_unique<OGRPolygon>();
     polygon->addRingDirectly(ring.release());

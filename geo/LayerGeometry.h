@@ -1,8 +1,7 @@
 #pragma once
 // Inside geo/ only: the geometry of written layers, in the output CRS. A
-// sheet's outline gets a vertex at least every 3'45" before it is
-// transformed, so that it stays right in another datum or projection; the
-// input's points, routes and areas are drawn as given.
+// sheet's outline is geo::Outline (Crs.h), so that it stays right in another
+// datum or projection; the input's points, routes and areas are drawn as given.
 
 #include <ogr_geometry.h>
 #include <ogr_spatialref.h>
@@ -26,8 +25,9 @@ public:
     // The output CRS, east first as GIS files keep it.
     OGRSpatialReference& OutSrs() { return outSrs_; }
 
-    // The outline of the sheet with these edges (arc-seconds), as a polygon.
-    std::unique_ptr<OGRPolygon> Outline(double south, double west, double north, double east);
+    // The outline of the sheet with these edges (arc-seconds, as drawn), as a
+    // polygon: geo::Outline, within OutlineTolerance of the true one.
+    std::unique_ptr<OGRPolygon> Outline(const SheetEdges& edges);
     // The parts of an input of the kinds asked for, as one geometry; null when
     // it has none of them.
     std::unique_ptr<OGRGeometry> Input(const InputRecord& r, bool points, bool routes, bool areas);

@@ -30,17 +30,6 @@ constexpr int FeaturesATransaction = 20'000;
 // How often the writes are checked on the way, to stop soon on a full disk.
 constexpr int FeaturesAWriteCheck = 1'000;
 
-std::string ScaleText(int denominator) {
-    const std::string digits = std::to_string(denominator);
-    std::string text = "1:";
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ' ';
-        text += digits[i];
-    }
-    return text;
-}
-
 // The path GDAL writes a file of `driver` by: through the checking file
 // system (CheckedFiles.h), as many drivers ignore a write that failed; SQLite
 // (GeoPackage) reports its own, and needs its files by their own names.
@@ -60,16 +49,51 @@ struct FeatureDeleter {
 using Feature = std::unique_ptr<OGRFeature, FeatureDeleter>;
 
 struct FieldSpec {
-    const char* Name;
+    std::string_view Name, ShortName;
     OGRFieldType Type;
 };
-constexpr FieldSpec SheetFields[] = {
-    {"name", OFTString},    {"scale", OFTString}, {"denominator", OFTInteger},
-    {"file", OFTString},    {"layer", OFTString}, {"id", OFTString},
-    {"line", OFTInteger64}, {"south", OFTReal},   {"west", OFTReal},
-    {"north", OFTReal},     {"east", OFTReal}};
-constexpr FieldSpec InputFields[] = {
-    {"file", OFTString}, {"layer", OFTString}, {"id", OFTString}, {"line", OFTInteger64}};
+
+OGRFieldType OgrType(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Integer: return OFTInteger64;
+        case FieldKind::Boolean: return OFTInteger;  // with the boolean subtype
+        case FieldKind::Degrees: return OFTReal;
+        case FieldKind::Text: break;
+    }
+    return OFTString;
+}
+
+// The record's fields (SheetRecord.h), in its order; the input's are its last four.
+const std::vector<FieldSpec>& SheetFieldSpecs() {
+    static const std::vector<FieldSpec> specs = [] {
+        std::vector<FieldSpec> list;
+        for (const RecordField& f : SheetFields)
+            list.push_back({f.Name, f.ShortName, OgrType(f.Kind)});
+        // The denominator fits 32 bits: an integer where a format has no wider one.
+        list[DenominatorField].Type = OFTInteger;
+        return list;
+    }();
+    return specs;
+}
+
+std::span<const FieldSpec> InputFieldSpecs() {
+    return std::span(SheetFieldSpecs()).subspan(FileField, InputFieldCount);
+}
+
+// File, layer, id and line; no line where there is none.
+void SetSourceFields(OGRFeature& f, std::span<const int> at, const InputSource& source) {
+    f.SetField(at[0], source.File.c_str());
+    f.SetField(at[1], source.Layer.c_str());
+    f.SetField(at[2], source.Id.c_str());
+    if (source.Line > 0)
+        f.SetField(at[3], static_cast<GIntBig>(source.Line));
+}
+
+// A record's edges in arc-seconds, as drawn.
+SheetEdges Edges(const SheetRecord& r) {
+    return {r.South * SecondsPerDegree, r.West * SecondsPerDegree, r.North * SecondsPerDegree,
+            r.East * SecondsPerDegree};
+}
 
 // Where the layers go: the file a path names once its symbolic links are
 // followed, and what is there now.
@@ -230,15 +254,17 @@ struct SheetLayerWriter::State {
         }
         index.clear();
         for (const FieldSpec& spec : fields) {
-            int at = layer->GetLayerDefn()->GetFieldIndex(spec.Name);
+            const std::string fieldName(Format.ShortFieldNames ? spec.ShortName : spec.Name);
+            int at = layer->GetLayerDefn()->GetFieldIndex(fieldName.c_str());
             if (at < 0) {
                 const bool wide = spec.Type == OFTInteger64 && !Format.Integer64;
-                OGRFieldDefn field(spec.Name, wide ? OFTReal : spec.Type);
+                OGRFieldDefn field(fieldName.c_str(), wide ? OFTReal : spec.Type);
+                if (spec.Type == OFTInteger && &spec == &SheetFieldSpecs()[SouthernField])
+                    field.SetSubType(OFSTBoolean);
                 if (layer->CreateField(&field) != OGRERR_NONE)
-                    throw GeoError(std::string("cannot add field ") + spec.Name + " to layer " +
-                                   name + GdalSays());
-                // The field just added, which a driver may have named
-                // otherwise (a shapefile's names have ten letters at most).
+                    throw GeoError("cannot add field " + fieldName + " to layer " + name +
+                                   GdalSays());
+                // The field just added, however a driver named it.
                 at = layer->GetLayerDefn()->GetFieldCount() - 1;
             }
             index.push_back(at);
@@ -380,7 +406,7 @@ SheetLayerWriter::SheetLayerWriter(WriteOptions options) : state_(std::make_uniq
         }
         s.Sheets = s.Format.Dxf
                        ? &s.Layer(*s.Data, "entities", wkbUnknown, {}, s.SheetIndex)
-                       : &s.Layer(*s.Data, s.SheetsName(), wkbPolygon, SheetFields, s.SheetIndex);
+                       : &s.Layer(*s.Data, s.SheetsName(), wkbPolygon, SheetFieldSpecs(), s.SheetIndex);
         if (s.Format.Transactions || s.Format.Gpx)
             s.InTransaction = s.Data->StartTransaction() == OGRERR_NONE ? 0 : -1;
         else
@@ -405,8 +431,7 @@ void SheetLayerWriter::Add(const SheetRecord& r) {
             // Outlines, each named by a label at its middle: DXF holds no fields.
             f->SetField("Layer", s.SheetsName().c_str());
             auto outline = std::make_unique<OGRLineString>();
-            outline->addSubLineString(
-                s.Geometry->Outline(r.South, r.West, r.North, r.East)->getExteriorRing());
+            outline->addSubLineString(s.Geometry->Outline(Edges(r))->getExteriorRing());
             f->SetGeometryDirectly(outline.release());
             s.Put(layer, *f);
             Feature label(OGRFeature::CreateFeature(layer.GetLayerDefn()));
@@ -414,25 +439,24 @@ void SheetLayerWriter::Add(const SheetRecord& r) {
             label->SetField("Text", r.Name.c_str());
             label->SetStyleString(("LABEL(f:\"Arial\",t:\"" + r.Name + "\",p:5)").c_str());
             label->SetGeometryDirectly(
-                s.Geometry->Point((r.South + r.North) / 2, (r.West + r.East) / 2).release());
+                s.Geometry->Point((r.South + r.North) / 2 * SecondsPerDegree,
+                                  (r.West + r.East) / 2 * SecondsPerDegree)
+                    .release());
             s.Put(layer, *label);
             return;
         }
         const std::vector<int>& at = s.SheetIndex;
-        f->SetField(at[0], r.Name.c_str());
-        f->SetField(at[1], ScaleText(r.Denominator).c_str());
-        f->SetField(at[2], r.Denominator);
-        f->SetField(at[3], r.InputFile.c_str());
-        f->SetField(at[4], r.InputLayer.c_str());
-        f->SetField(at[5], r.InputId.c_str());
-        if (r.InputLine > 0)
-            f->SetField(at[6], static_cast<GIntBig>(r.InputLine));
-        f->SetField(at[7], r.South / SecondsPerDegree);
-        f->SetField(at[8], r.West / SecondsPerDegree);
-        f->SetField(at[9], r.North / SecondsPerDegree);
-        f->SetField(at[10], r.East / SecondsPerDegree);
+        f->SetField(at[NameField], r.Name.c_str());
+        f->SetField(at[ScaleField], r.ScaleText().c_str());
+        f->SetField(at[DenominatorField], r.Denominator());
+        f->SetField(at[SouthernField], r.Southern ? 1 : 0);
+        f->SetField(at[SouthField], r.South);
+        f->SetField(at[WestField], r.West);
+        f->SetField(at[NorthField], r.North);
+        f->SetField(at[EastField], r.East);
+        SetSourceFields(*f, std::span(at).subspan(FileField), r.Source);
         if (s.Format.Geometry)
-            f->SetGeometryDirectly(s.Geometry->Outline(r.South, r.West, r.North, r.East).release());
+            f->SetGeometryDirectly(s.Geometry->Outline(Edges(r)).release());
         s.Put(layer, *f);
     } catch (const GeoError& e) {
         throw GeoError(s.Options.Path + ": " + e.what());
@@ -450,11 +474,7 @@ std::vector<Notice> SheetLayerWriter::TakeNotices() {
 namespace {
 
 void SetInputFields(OGRFeature& f, const std::vector<int>& at, const InputRecord& r) {
-    f.SetField(at[0], r.File.c_str());
-    f.SetField(at[1], r.Layer.c_str());
-    f.SetField(at[2], r.Id.c_str());
-    if (r.Line > 0)
-        f.SetField(at[3], static_cast<GIntBig>(r.Line));
+    SetSourceFields(f, at, r);
 }
 
 }  // namespace
@@ -468,7 +488,7 @@ void SheetLayerWriter::State::WriteInputs() {
     // picks the parts of each input.
     const auto write = [&](GDALDataset& d, const std::string& name, OGRwkbGeometryType type,
                            bool points, bool routes, bool areas) {
-        OGRLayer& layer = Layer(d, name, type, InputFields, at);
+        OGRLayer& layer = Layer(d, name, type, InputFieldSpecs(), at);
         for (const InputRecord& r : Inputs) {
             std::unique_ptr<OGRGeometry> g;
             if (Format.Geometry) {
@@ -545,7 +565,7 @@ void SheetLayerWriter::State::WriteGpx() {
     for (const InputRecord& r : Inputs)
         for (const LatLon& p : r.Points) {
             if (!waypoints)
-                waypoints = &Layer(*gpx, "waypoints", wkbPoint, InputFields, at);
+                waypoints = &Layer(*gpx, "waypoints", wkbPoint, InputFieldSpecs(), at);
             Feature f(OGRFeature::CreateFeature(waypoints->GetLayerDefn()));
             SetInputFields(*f, at, r);
             f->SetField("name", r.Id.c_str());
@@ -553,7 +573,7 @@ void SheetLayerWriter::State::WriteGpx() {
             Put(*waypoints, *f);
         }
     std::vector<int> sheetAt;
-    OGRLayer& routes = Layer(*gpx, "routes", wkbLineString, SheetFields, sheetAt);
+    OGRLayer& routes = Layer(*gpx, "routes", wkbLineString, SheetFieldSpecs(), sheetAt);
     Sheets->ResetReading();
     for (;;) {
         Feature spooled(Sheets->GetNextFeature());
@@ -587,7 +607,7 @@ void SheetLayerWriter::State::WriteGpx() {
         if (lines->IsEmpty())
             continue;
         if (!tracks)
-            tracks = &Layer(*gpx, "tracks", wkbMultiLineString, InputFields, at);
+            tracks = &Layer(*gpx, "tracks", wkbMultiLineString, InputFieldSpecs(), at);
         Feature f(OGRFeature::CreateFeature(tracks->GetLayerDefn()));
         SetInputFields(*f, at, r);
         f->SetField("name", r.Id.c_str());

@@ -4,18 +4,21 @@
 // Shapefile, KML, GeoJSON, FlatGeobuf, CSV, GPX, MapInfo, DXF, XLSX,
 // OpenFileGDB...), each shaped as that format can take it (LayerFormat.h).
 //
-// Two layers: `sheets`, a polygon per sheet with its name (text as the format
-// declares it), scale ("1:10 000"), denominator, the input's file, layer, id
-// and line, and its edges south, west, north, east in degrees of the sheets'
-// datum; and `input`, the input geometry with its file, layer, id and line.
+// Two layers: `sheets`, a polygon per sheet with the fields of its record
+// (SheetRecord.h: name, as text the format declares, scale "1:10000",
+// denominator, southern, its edges south, west, north, east in degrees of the
+// sheets' datum, and the input's file, layer, id and line), a shapefile's by
+// their short names; and `input`, the input geometry with its file, layer,
+// id and line.
 // Formats that hold one layer a file (Shapefile, GeoJSON, FlatGeobuf, CSV,
 // MapInfo) get the input beside the sheets: out.shp and out_input.shp. GPX
 // holds the sheets as routes, input points as waypoints and input lines and
 // outlines as tracks; DXF the sheets as outlines with their names as labels.
 //
 // Geometry is in the sheets' datum, or in the CRS asked for; formats that are
-// WGS 84 by definition (GeoJSON, GPX, KML) always in WGS 84. A sheet's edges
-// get a vertex at least every 3'45" before any transformation.
+// WGS 84 by definition (GeoJSON, GPX, KML) always in WGS 84. A sheet's
+// outline is geo::Outline's: within 0.1 m of the true one in the CRS written,
+// and in longitude and latitude a vertex every minute (SheetOutline.h).
 //
 // Sheets are written as they come (memory stays flat); the input is kept and
 // written at the end. Everything is written in a fresh folder beside the
@@ -35,28 +38,20 @@
 #include <vector>
 
 #include "AreaCover.h"
+#include "Shapes.h"
+#include "SheetRecord.h"
 #include "Crs.h"
 #include "LayerFormat.h"
 
 namespace sheetpick::geo {
 
-struct SheetRecord {
-    std::string Name;  // UTF-8
-    int Denominator;
-    double South, West, North, East;  // arc-seconds, latitude signed
-    std::string InputLayer, InputId;  // of the input it came from
-    int64_t InputLine = 0;            // of a typed or text input; 0: none
-    std::string InputFile;            // the file it was read from; empty: typed
-};
+// A sheet as every writer records it (SheetRecord.h): its fields are the
+// sheets' layer's fields, a shapefile's by their short names.
+using sheetpick::SheetRecord;
 
-struct InputRecord {
-    std::string Layer, Id;
-    int64_t Line = 0;
-    std::vector<LatLon> Points;
-    std::vector<std::vector<LatLon>> Routes;
-    std::vector<AreaPolygon> Areas;
-    std::string File;
-};
+// An input: its shapes and what it is (file, layer, id, line: the input
+// layer's fields).
+struct InputRecord : Shapes, InputSource {};
 
 struct WriteOptions {
     std::string Path;

@@ -622,7 +622,7 @@ double UnwrapRing(std::vector<LatLon>& ring, double start) {
     double previous = start;
     for (LatLon& p : ring) {
         double lon = p.Lon - shift;
-        lon -= FullTurn * std::round((lon - previous) / FullTurn);
+        lon = NearestTurn(lon, previous);
         p.Lon = previous = lon;
     }
     const double back = ring.front().Lon - previous;

@@ -203,6 +203,21 @@ void Choice::AddBox(double south, double west, double north, double east) {
     AddArea(BoxArea(south, west, north, east));
 }
 
+void Choice::Add(const Shapes& shapes) {
+    for (const LatLon& p : shapes.Points)
+        CheckPoint(Snapped(p));
+    for (const auto& route : shapes.Routes)
+        for (const LatLon& p : route)
+            CheckPoint(Snapped(p));
+    // Areas are checked as they are covered, before anything is added.
+    if (!shapes.Areas.empty())
+        AddAreas(shapes.Areas);
+    for (const LatLon& p : shapes.Points)
+        AddPoint(p);
+    for (const auto& route : shapes.Routes)
+        AddRoute(route);
+}
+
 void Choice::Add(const Choice& other) {
     for (int scale = 0; scale < SheetScaleCount; ++scale) {
         if (!Opts.Scales.Has(scale) || other.Keys[scale].empty())

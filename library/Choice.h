@@ -42,6 +42,7 @@
 #include "AreaCover.h"
 #include "IssuedSheets.h"
 #include "ScaleList.h"
+#include "Shapes.h"
 #include "SheetId.h"
 
 namespace sheetpick {
@@ -85,6 +86,9 @@ public:
     // (across the 180th meridian when east < west); throws for a south edge
     // not below the north edge.
     void AddBox(double south, double west, double north, double east);
+    // Every point, route and area of `shapes`; checks them all first, so a
+    // refused shape leaves the choice as it was.
+    void Add(const Shapes& shapes);
     // Everything `other` chose, of the scales both ask for.
     void Add(const Choice& other);
 

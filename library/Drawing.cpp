@@ -20,15 +20,6 @@ std::array<double, 4> DrawnEdges(double south, double west, double north, double
     return {s, west, n, east};
 }
 
-double FoldLongitude(double lon) {
-    lon = std::fmod(lon, FullTurnSeconds);
-    if (lon > HalfTurnSeconds)
-        lon -= FullTurnSeconds;
-    else if (lon <= -HalfTurnSeconds)
-        lon += FullTurnSeconds;
-    return lon;
-}
-
 std::vector<std::vector<LonLat>> CutAt180(const std::vector<LonLat>& line) {
     std::vector<std::vector<LonLat>> parts(1);
     for (const auto& point : line) {

@@ -20,9 +20,6 @@ inline constexpr double DrawnPole = QuarterTurn;
 std::array<double, 4> DrawnEdges(double south, double west, double north, double east,
                                  bool southern);
 
-// A longitude folded into -180 < lon <= 180 degrees.
-double FoldLongitude(double lon);
-
 using LonLat = std::array<double, 2>;
 
 // A line of longitude-latitude points drawn in -180..180: each leg is taken

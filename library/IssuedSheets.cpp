@@ -192,4 +192,12 @@ std::vector<IssuedSheet> JoinIssued(std::span<const SheetId> singles) {
     return issued;
 }
 
+std::vector<IssuedSheet> Singles(std::span<const SheetId> sheets) {
+    std::vector<IssuedSheet> list;
+    list.reserve(sheets.size());
+    for (const SheetId& sheet : sheets)
+        list.push_back({sheet, 1});
+    return list;
+}
+
 }  // namespace sheetpick

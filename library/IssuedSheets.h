@@ -71,4 +71,8 @@ IssuedSheet ParseIssued(std::string_view name);
 // the place of its first single sheet in the list.
 std::vector<IssuedSheet> JoinIssued(std::span<const SheetId> singles);
 
+// The same sheets each as an issued sheet of its own (Count 1), for a caller
+// that lists single and issued sheets alike.
+std::vector<IssuedSheet> Singles(std::span<const SheetId> sheets);
+
 }  // namespace sheetpick

@@ -1,6 +1,7 @@
 #include "SheetGrid.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace sheetpick {
 
@@ -104,6 +105,16 @@ int ReadNamePart(int scale, std::string_view part) {
             break;
     }
     return -1;
+}
+
+double FoldLongitude(double lon) {
+    constexpr double half = HalfTurn, full = FullTurn;
+    lon = std::fmod(lon, full);
+    if (lon > half)
+        lon -= full;
+    else if (lon <= -half)
+        lon += full;
+    return lon;
 }
 
 }  // namespace sheetpick

@@ -139,6 +139,18 @@ constexpr int32_t RowsOf(int scale) {
     return GridTop * UnitsPerSecond / Scales[scale].Height;
 }
 
+// Longitudes. A longitude (arc-seconds, or degrees with turn = 360) moved by
+// whole turns to lie within half a turn of `near`: the form a vertex takes
+// when the leg from `near` to it runs the short way round (one exactly half a
+// turn away goes to the turn farther from `lon`'s own, as std::round has it).
+inline double NearestTurn(double lon, double near, double turn = FullTurn) {
+    const double turns = std::round((lon - near) / turn);
+    return turns == 0 ? lon : lon - turn * turns;
+}
+
+// A longitude folded into -180 < lon <= 180 degrees (arc-seconds).
+double FoldLongitude(double lon);
+
 // Row n of the 1:1 000 000 grid (from 1 at the equator) is RowLetters[n - 1].
 inline constexpr std::string_view RowLetters = "ABCDEFGHIJKLMNOPQRSTUVW";
 

@@ -16,6 +16,8 @@
 
 #include "F_Diagram.h"
 #include "diagram/DiagramView.h"
+#include "FeatureReader.h"
+#include "map/BaseMap.h"
 #include "map/MapInput.h"
 
 namespace {
@@ -70,6 +72,31 @@ int main(int argc, char** argv) {
                     window.Diagram().ChosenNames().size(), add, zoom, pan);
     }
 
+    // Sakha (Natural Earth's region, from qgis-common's world_map.gpkg, taken
+    // into SK-42 as files are read) at the finer scales: counted first, and
+    // refused where it would choose more sheets than the window draws.
+    std::printf("\n%-22s %10s %10s %10s\n", "Sakha", "counted", "drawn", "add, ms");
+    std::vector<map::MapInput> sakha;
+    try {
+        sheetpick::geo::ReadOptions options;
+        options.Layers = {"states_provinces"};
+        auto source = sheetpick::geo::FeatureSource::Open(map::WorldMapFile, options);
+        source->ForEach([&](const sheetpick::geo::Feature& f) {
+            if (f.Id.rfind("Sakha (", 0) == 0)
+                sakha.push_back({f, QStringLiteral("Sakha")});
+        });
+    } catch (const std::exception& e) {
+        std::printf("  no Natural Earth: %s\n", e.what());
+    }
+    for (int scale = 3; scale < sheetpick::SheetScaleCount && !sakha.empty(); ++scale) {
+        window.ClearInputs();
+        window.SetScale(scale);
+        const qint64 add = Busy(app, [&] { window.AddInput(sakha.front()); });
+        std::printf("%-22s %10llu %10d %10lld\n", sheetpick::Scales[scale].Title,
+                    static_cast<unsigned long long>(window.Diagram().Size().PerScale[scale]),
+                    window.Diagram().ChosenCount(), add);
+    }
+
     // A GPS log: a walk of one point a second, about 1.4 m apart, wandering
     // round Moscow (seeded), at 1:50 000.
     window.SetScale(4);
@@ -79,7 +106,7 @@ int main(int argc, char** argv) {
         window.ClearInputs();
         std::mt19937 random(7);
         std::normal_distribution<double> step(0, 0.05);  // arc-seconds
-        map::MapInput log{QStringLiteral("log"), {}, {{}}, {}};
+        map::MapInput log{{{}, {{}}, {}}, QStringLiteral("log")};
         double lat = 55.75 * Degree, lon = 37.62 * Degree, heading = 0;
         for (int i = 0; i < points; ++i) {
             heading += step(random);

@@ -141,6 +141,7 @@ void DiagramView::mousePressEvent(QMouseEvent* event) {
 void DiagramView::mouseMoveEvent(QMouseEvent* event) {
     mouse_ = mapToScene(event->position().toPoint());
     viewport()->update();
+    emit Hovered(*mouse_);
     if (tool_ == Tool::Look) {
         QGraphicsView::mouseMoveEvent(event);
         return;

@@ -62,6 +62,8 @@ signals:
     void ViewChanged();
     // A click without dragging, with the Look tool (scene point).
     void Clicked(QPointF at);
+    // The mouse moved over the map (scene point), with any tool.
+    void Hovered(QPointF at);
     // A box dragged from one corner to the other (scene points).
     void BoxDrawn(QPointF corner, QPointF opposite);
     // A polygon or a route ended (scene points, at least 3 or 2 of them).

@@ -14,10 +14,13 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_set>
 
 #include "Choice.h"
 #include "CodePage.h"
 #include "LineTracer.h"
+#include "RequestSize.h"
+#include "Shapes.h"
 #include "SheetId.h"
 #include "diagram/DiagramStyle.h"
 #include "diagram/LabelPlacement.h"
@@ -40,6 +43,28 @@ struct ChosenLists {
     std::vector<SheetId> Single;
     std::vector<sheetpick::IssuedSheet> Issued;
 };
+// How many sheets the requests and inputs will choose at each of the nine
+// scales, before any of the work (RequestSize.h): the plane's and the
+// sphere's typed requests and the files' and drawn inputs each as their
+// choice takes them.
+sheetpick::RequestSize SheetsToDraw(const std::vector<TracedRequest>& requests,
+                                    const std::vector<map::MapInput>& inputs) {
+    const sheetpick::ScaleSet all{(1u << sheetpick::SheetScaleCount) - 1};
+    sheetpick::Shapes plane, sphere, files;
+    for (const TracedRequest& r : requests)
+        (r.Projection == sheetpick::SphereProjection ? sphere : plane)
+            .Routes.push_back({{r.LatA, r.LonA}, {r.LatB, r.LonB}});
+    for (const map::MapInput& input : inputs) {
+        files.Points.insert(files.Points.end(), input.Points.begin(), input.Points.end());
+        files.Routes.insert(files.Routes.end(), input.Routes.begin(), input.Routes.end());
+        files.Areas.insert(files.Areas.end(), input.Areas.begin(), input.Areas.end());
+    }
+    sheetpick::RequestSize size = sheetpick::SizeOf(plane, {.Scales = all, .Tolerance = 0});
+    size.Add(sheetpick::SizeOf(sphere, {.Scales = all, .Sphere = true, .Tolerance = 0}));
+    size.Add(sheetpick::SizeOf(files, {.Scales = all}));
+    return size;
+}
+
 ChosenLists ChosenSheets(int scale, const std::vector<TracedRequest>& requests,
                     const std::vector<map::MapInput>& inputs) {
     const sheetpick::ScaleSet scales{static_cast<uint16_t>(1u << scale)};
@@ -62,6 +87,23 @@ constexpr double PatchAlpha = 200;  // of the patch under a sheet's name, of 255
 }  // namespace
 
 namespace {
+
+// The device points of the scene points in `visible` (scene), one a cell of
+// a point radius: what can be told apart on the device.
+std::vector<QPointF> SpreadMarks(const std::vector<QPointF>& points, const QTransform& sceneToDevice,
+                                 const QRectF& visible) {
+    std::vector<QPointF> out;
+    std::unordered_set<uint64_t> taken;
+    for (const QPointF& p : points) {
+        if (!visible.contains(p))
+            continue;
+        const QPointF at = sceneToDevice.map(p);
+        const auto cell = [](double v) { return uint64_t(uint32_t(int32_t(std::floor(v / PointRadius)))); };
+        if (taken.insert(cell(at.x()) << 32 | cell(at.y())).second)
+            out.push_back(at);
+    }
+    return out;
+}
 
 // A file's route or area drawn at the view's resolution: each ring kept at
 // several coarseness levels (a vertex dropped where it lies within the
@@ -140,6 +182,39 @@ private:
     QPen pen_;
     QBrush brush_;
     std::vector<Level> levels_;
+    QRectF bounds_;
+};
+
+// The files' points, as marks of a fixed size in pixels; of the marks that
+// would fall on the same few pixels only the first is painted, so that a
+// file of a million waypoints costs what the view can show.
+class PointMarks : public QGraphicsItem {
+public:
+    explicit PointMarks(const std::vector<QPointF>& points) : points_(points) {
+        setFlag(ItemUsesExtendedStyleOption);
+        setData(KindKey, int(ItemKind::InputPoint));
+        for (const QPointF& p : points_)
+            bounds_ |= QRectF(p - QPointF(1, 1), p + QPointF(1, 1));
+    }
+    QRectF boundingRect() const override {
+        return bounds_.marginsAdded(QMarginsF(1, 1, 1, 1) * (PointRadius + 1) / MinimumPixelsPerSecond);
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
+        const QTransform sceneToDevice = painter->worldTransform();
+        const QRectF exposed = option->exposedRect;
+        painter->save();
+        painter->resetTransform();
+        painter->setPen(InputPen());
+        painter->setBrush(PointBrush());
+        for (const QPointF& at : SpreadMarks(points_, sceneToDevice, exposed))
+            painter->drawEllipse(at, PointRadius, PointRadius);
+        painter->restore();
+    }
+
+private:
+    // Marks a point radius apart at least lose nothing to the eye.
+    static constexpr double MinimumPixelsPerSecond = 1e-6;
+    const std::vector<QPointF>& points_;
     QRectF bounds_;
 };
 
@@ -244,7 +319,11 @@ SheetDiagram::SheetDiagram() {
 
 void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
                          const std::vector<map::MapInput>& inputs, DisplayOptions options) {
-    const ChosenLists both = ChosenSheets(scale, requests, inputs);
+    // Past the limit the sheets are not drawn (the inputs are): the choice
+    // and the drawing would keep the window from answering for long.
+    size_ = SheetsToDraw(requests, inputs);
+    const ChosenLists both = size_.PerScale[scale] > SheetLimit ? ChosenLists{}
+                                                                : ChosenSheets(scale, requests, inputs);
     const std::vector<SheetId>& chosen = both.Single;
     scene_.clear();
     sheetsLayer_ = nullptr;  // gone with the scene's items
@@ -254,6 +333,7 @@ void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
     labelSizes_.clear();
     paths_.clear();
     routes_.clear();
+    filePoints_.clear();
     marks_.clear();
     extent_ = {};
     chosen_ = neighbours_ = 0;
@@ -286,17 +366,25 @@ void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
     southern_ = !chosen.empty() && std::all_of(chosen.begin(), chosen.end(),
                                                [](const SheetId& s) { return s.Southern(); });
 
-    const std::set<SheetId> taken(chosen.begin(), chosen.end());
+    // The ring of neighbours, of the sheets as drawn: as issued, every single
+    // sheet of a joined one is taken, and the neighbours are joined too.
+    std::set<SheetId> taken;
+    for (const sheetpick::IssuedSheet& sheet : chosenSheets_)
+        for (int i = 0; i < sheet.Count; ++i)
+            taken.insert(sheet.Sheet(i));
     std::set<SheetId> ring;
-    for (const SheetId& sheet : chosen)
+    for (const SheetId& sheet : taken)
         for (const SheetId& next : sheet.Neighbours())
             if (!taken.count(next))
-                ring.insert(next);
+                ring.insert(options.Issued ? sheetpick::IssuedSheetOf(next).First : next);
 
     sheets_.reserve(ring.size() + chosenSheets_.size());
-    for (const SheetId& sheet : ring)
+    for (const SheetId& sheet : ring) {
+        const sheetpick::IssuedSheet drawn =
+            options.Issued ? sheetpick::IssuedSheetOf(sheet) : sheetpick::IssuedSheet{sheet, 1};
         sheets_.push_back(
-            {SceneRect(sheet.Bounds()), map::WrittenName(sheet, options.SouthMark), false});
+            {SceneRect(drawn.Bounds()), map::WrittenName(drawn, options.SouthMark), false});
+    }
     firstChosen_ = sheets_.size();
     for (const sheetpick::IssuedSheet& sheet : chosenSheets_) {
         chosenNames_.push_back(map::WrittenName(sheet, options.SouthMark));
@@ -325,6 +413,11 @@ void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
         AddRequest(request);
     for (const auto& input : inputs)
         AddInput(input);
+    if (!filePoints_.empty()) {
+        auto* marks = new PointMarks(filePoints_);
+        marks->setZValue(4);
+        scene_.addItem(marks);
+    }
 
     const double middle = -(extent_.top() + extent_.bottom()) / 2;
     aspect_ = extent_.isNull() ? 1.0 : std::max(MinimumAspect, std::cos(middle / SecondsPerRadian));
@@ -431,13 +524,7 @@ void SheetDiagram::AddInput(const map::MapInput& input) {
     }
     for (const auto& p : input.Points) {
         const QPointF at(Unwrapped(p.Lon, centre_), -p.Lat);
-        auto* mark = scene_.addEllipse(-PointRadius, -PointRadius, 2 * PointRadius, 2 * PointRadius,
-                                       InputPen(), PointBrush());
-        mark->setFlag(QGraphicsItem::ItemIgnoresTransformations);
-        mark->setPos(at);
-        marks_.push_back(at);
-        mark->setZValue(4);
-        mark->setData(KindKey, int(ItemKind::InputPoint));
+        filePoints_.push_back(at);
         extent_ = extent_.united(QRectF(at - QPointF(1, 1), at + QPointF(1, 1)));
     }
 }
@@ -496,6 +583,9 @@ void SheetDiagram::FitLabels(const QTransform& sceneToDevice, const std::vector<
     }
     const QTransform deviceToScene = sceneToDevice.inverted();
     const QRectF inSight = visible.isEmpty() ? QRectF() : deviceToScene.mapRect(visible);
+    for (const QPointF& at :
+         SpreadMarks(filePoints_, sceneToDevice, inSight.isEmpty() ? extent_ : inSight))
+        obstacles.Marks.emplace_back(at - radius, at + radius);
     for (size_t i = 0; i < sheets_.size(); ++i) {
         labelAt_[i].reset();
         if (!inSight.isEmpty() && !sheets_[i].Rect.intersects(inSight))

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "IssuedSheets.h"
+#include "RequestSize.h"
 
 #include "diagram/TracedPath.h"
 #include "map/MapInput.h"
@@ -66,7 +67,10 @@ public:
     // that the choice takes for `requests`, every accepted request since the
     // last clearing, their coordinates taken exactly as typed (Tolerance 0),
     // and for `inputs` (files and drawn shapes, the default tolerance).
-    // Throws std::invalid_argument for a coordinate the choice refuses.
+    // Where they would choose more than SheetLimit sheets at that scale
+    // (counted before the work), only the requests and inputs are drawn:
+    // see TooMany(). Throws std::invalid_argument for a coordinate the
+    // choice refuses.
     void Build(int scale, const std::vector<TracedRequest>& requests,
                const std::vector<map::MapInput>& inputs = {}, DisplayOptions options = {});
 
@@ -109,6 +113,15 @@ public:
     // Every chosen sheet lies south of the equator.
     bool Southern() const { return southern_; }
     int ChosenCount() const { return chosen_; }
+
+    // The most sheets drawn at once: more would keep the window from
+    // answering for seconds.
+    static constexpr uint64_t SheetLimit = 100'000;
+    // The sheets the last Build's requests and inputs choose at each scale,
+    // counted (or, for lines and areas, bounded) before the work.
+    const sheetpick::RequestSize& Size() const { return size_; }
+    // Whether the last Build left the sheets out, as more than SheetLimit.
+    bool TooMany(int scale) const { return size_.PerScale[scale] > SheetLimit; }
     int NeighbourCount() const { return neighbours_; }
 
     // Places each label of a sheet within `visible` (pixels; empty: all)
@@ -140,11 +153,13 @@ private:
     SheetsLayer* sheetsLayer_ = nullptr;            // owned by the scene
     LabelsLayer* labelsLayer_ = nullptr;
     std::vector<sheetpick::IssuedSheet> chosenSheets_;
+    sheetpick::RequestSize size_;
     std::vector<QString> chosenNames_;
     int highlighted_ = -1;
     bool translucent_ = false;
     std::vector<QPolygonF> paths_;  // the traced paths, scene coordinates
     std::vector<const QGraphicsItem*> routes_;  // the files' routes (owned by the scene)
+    std::vector<QPointF> filePoints_;           // the files' points, scene coordinates
     std::vector<QPointF> marks_;    // the points' marks
     QRectF extent_;
     double aspect_ = 1;

@@ -57,7 +57,7 @@ std::vector<QPointF> TracedPath(const TracedRequest& request) {
         double lon = std::atan2(p.y, p.x) * SecondsPerRadian;
         // Continuous from the previous point; over the pole the meridian jumps
         // by half a turn, which is kept as it is.
-        lon += std::round((previousLon - lon) / FullTurn) * FullTurn;
+        lon = sheetpick::NearestTurn(lon, previousLon);
         if (i == 0)
             lon = lonO, previousLon = lonO;
         if (i == steps)

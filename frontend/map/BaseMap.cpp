@@ -13,10 +13,15 @@ namespace {
 
 constexpr double KeptStep = 20;  // arc-seconds between kept vertices, about 600 m
 
+// Natural Earth's countries stop 0.1 degree short of the 180th meridian;
+// their edges there are taken to it, so that no strip of sea shows.
+constexpr double CutAt = 179.9 * sheetpick::ArcSecondsPerDegree - 1;  // arc-seconds
+
 QPolygonF Thinned(const std::vector<sheetpick::LatLon>& ring) {
     QPolygonF out;
     for (const auto& p : ring) {
-        const QPointF at(p.Lon, -p.Lat);
+        const double lon = std::abs(p.Lon) >= CutAt ? std::copysign(double(sheetpick::HalfTurn), p.Lon) : p.Lon;
+        const QPointF at(lon, -p.Lat);
         if (out.isEmpty() || std::abs(at.x() - out.back().x()) + std::abs(at.y() - out.back().y()) >= KeptStep)
             out << at;
     }

@@ -30,7 +30,8 @@ std::vector<sheetpick::LatLon> FromScene(const std::vector<QPointF>& points) {
 
 }  // namespace
 
-std::vector<MapInput> ReadFile(const QString& path, QStringList* problems, QStringList* notes) {
+std::vector<MapInput> ReadFile(const QString& path, QStringList* problems, QStringList* notes,
+                               const std::atomic<bool>* cancelled) {
     const QString shortName = QFileInfo(path).fileName();
     std::unique_ptr<sheetpick::geo::FeatureSource> source;
     try {
@@ -47,6 +48,8 @@ std::vector<MapInput> ReadFile(const QString& path, QStringList* problems, QStri
     QStringList refused;
     bool said[sheetpick::geo::Notice::KindCount] = {};
     source->ForEach([&](const sheetpick::geo::Feature& f) {
+        if (cancelled && *cancelled)
+            throw ReadingCancelled();
         for (const sheetpick::geo::Notice& notice : f.Notices) {
             if (!notes || said[notice.What])
                 continue;
@@ -56,6 +59,10 @@ std::vector<MapInput> ReadFile(const QString& path, QStringList* problems, QStri
                 case sheetpick::geo::Notice::NoCrs:
                     notes->append(QStringLiteral("слой «%1» не указывает систему координат: "
                                                  "принят в СК-42").arg(layer));
+                    break;
+                case sheetpick::geo::Notice::Offline:
+                    notes->append(QStringLiteral("файл ссылается на адрес в сети, который не "
+                                                 "запрашивается: файлы читаются без сети"));
                     break;
                 case sheetpick::geo::Notice::Ballpark:
                     notes->append(QStringLiteral("слой «%1» переведён в СК-42 без сдвига датума "
@@ -70,11 +77,10 @@ std::vector<MapInput> ReadFile(const QString& path, QStringList* problems, QStri
             refused.append(QString::fromStdString(f.Error));
             return;
         }
-        if (f.Points.empty() && f.Routes.empty() && f.Areas.empty())
+        if (f.Empty())
             return;
-        inputs.push_back({QStringLiteral("%1: %2 %3").arg(shortName, QString::fromStdString(f.Layer),
-                                                         QString::fromStdString(f.Id)),
-                          f.Points, f.Routes, f.Areas});
+        inputs.push_back({f, QStringLiteral("%1: %2 %3").arg(shortName, QString::fromStdString(f.Layer),
+                                                            QString::fromStdString(f.Id))});
     });
     if (problems)
         *problems += refused;
@@ -91,27 +97,23 @@ std::vector<MapInput> ReadFile(const QString& path, QStringList* problems, QStri
 MapInput DrawnBox(const QPointF& corner, const QPointF& opposite) {
     const QRectF box = QRectF(corner, opposite).normalized();
     const sheetpick::LatLon sw = FromScene(box.bottomLeft()), ne = FromScene(box.topRight());
-    MapInput input{QStringLiteral("рамка"), {}, {}, {}};
+    MapInput input{{}, QStringLiteral("рамка")};
     input.Areas.push_back({{sw, {sw.Lat, ne.Lon}, ne, {ne.Lat, sw.Lon}}, {}});
     return input;
 }
 
 MapInput DrawnPolygon(const std::vector<QPointF>& vertices) {
-    MapInput input{QStringLiteral("полигон"), {}, {}, {}};
+    MapInput input{{}, QStringLiteral("полигон")};
     input.Areas.push_back({FromScene(vertices), {}});
     return input;
 }
 
 MapInput DrawnRoute(const std::vector<QPointF>& vertices) {
-    return {QStringLiteral("маршрут"), {}, {FromScene(vertices)}, {}};
+    return {{{}, {FromScene(vertices)}, {}}, QStringLiteral("маршрут")};
 }
 
 void AddTo(sheetpick::Choice& choice, const MapInput& input) {
-    for (const sheetpick::LatLon& p : input.Points)
-        choice.AddPoint(p);
-    for (const auto& route : input.Routes)
-        choice.AddRoute(route);
-    choice.AddAreas(input.Areas);
+    choice.Add(input);
 }
 
 }  // namespace map

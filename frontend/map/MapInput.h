@@ -11,6 +11,8 @@
 
 #include <QPointF>
 #include <QString>
+#include <atomic>
+#include <exception>
 #include <vector>
 
 #include "AreaCover.h"
@@ -18,11 +20,8 @@
 
 namespace map {
 
-struct MapInput {
+struct MapInput : sheetpick::Shapes {
     QString Title;  // "track.gpx: tracks 1", "рамка", ...
-    std::vector<sheetpick::LatLon> Points;
-    std::vector<std::vector<sheetpick::LatLon>> Routes;
-    std::vector<sheetpick::AreaPolygon> Areas;
 };
 
 // Every feature of every layer of the vector file at `path` (GPX, KML/KMZ,
@@ -32,9 +31,19 @@ struct MapInput {
 // a feature that cannot be read is skipped and named in `problems`. What the
 // user should know of the file as a whole (a layer that states no CRS and is
 // taken in the sheets' datum, a transformation without a datum shift, a
-// position past its Gauss-Krüger zone) is said in `notes`, in Russian, once.
+// position past its Gauss-Krüger zone, an address in the network the file
+// refers to, which is never fetched) is said in `notes`, in Russian, once.
+// Throws ReadingCancelled as soon as `cancelled` (if given) is set.
+// A file is read as sheetpick-cli reads it: by the drivers of the formats it
+// documents, without the network, and an SQLite file or GeoPackage with a
+// virtual table that may read other files is refused.
 std::vector<MapInput> ReadFile(const QString& path, QStringList* problems = nullptr,
-                               QStringList* notes = nullptr);
+                               QStringList* notes = nullptr,
+                               const std::atomic<bool>* cancelled = nullptr);
+
+struct ReadingCancelled : std::exception {
+    const char* what() const noexcept override { return "reading cancelled"; }
+};
 
 // Shapes drawn on the map, from scene points (x = longitude, y = -latitude,
 // arc-seconds); latitudes are held within the poles.
@@ -42,9 +51,8 @@ MapInput DrawnBox(const QPointF& corner, const QPointF& opposite);
 MapInput DrawnPolygon(const std::vector<QPointF>& vertices);
 MapInput DrawnRoute(const std::vector<QPointF>& vertices);
 
-// Adds the input's points, routes and areas to `choice`. Throws
-// std::invalid_argument as the choice does, leaving nothing of this input
-// half-added only where the choice itself guarantees it.
+// Adds the input's points, routes and areas to `choice` (Choice::Add): all of
+// them, or none, throwing std::invalid_argument as the choice does.
 void AddTo(sheetpick::Choice& choice, const MapInput& input);
 
 }  // namespace map

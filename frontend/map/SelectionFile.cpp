@@ -1,13 +1,16 @@
 #include "map/SelectionFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <stdexcept>
 
 #include "CodePage.h"
 #include "Crs.h"
 #include "FeatureReader.h"
+#include "IssuedSheets.h"
 #include "ListFile.h"
 #include "SheetGrid.h"
 #include "SheetLayerWriter.h"
@@ -43,23 +46,12 @@ void SaveSelection(const QString& path, int scale, std::span<const sheetpick::Is
                    bool southMark, const std::vector<MapInput>& inputs) {
     if (QFileInfo(path).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0)
         return SaveList(path, scale, sheets, southMark);
-    std::vector<sheetpick::geo::SheetRecord> records;
-    for (const auto& sheet : sheets) {
-        const sheetpick::SheetEdges e = sheet.Bounds();
-        sheetpick::geo::SheetRecord record;
-        record.Name = WrittenName(sheet, southMark).toStdString();
-        record.Denominator = sheetpick::Scales[scale].Denominator;
-        record.South = e.South, record.West = e.West, record.North = e.North, record.East = e.East;
-        records.push_back(std::move(record));
-    }
+    std::vector<sheetpick::SheetRecord> records;
+    for (const auto& sheet : sheets)
+        records.push_back(sheetpick::RecordOf(sheet, southMark));
     std::vector<sheetpick::geo::InputRecord> inputRecords;
-    for (const auto& input : inputs) {
-        sheetpick::geo::InputRecord record;
-        record.Layer = InputLayer;
-        record.Id = input.Title.toStdString();
-        record.Points = input.Points, record.Routes = input.Routes, record.Areas = input.Areas;
-        inputRecords.push_back(std::move(record));
-    }
+    for (const auto& input : inputs)
+        inputRecords.push_back({input, {"", InputLayer, input.Title.toStdString(), 0}});
     const std::string fileName = path.toStdString();
     if (sheetpick::geo::DriverForName(fileName).empty())
         CannotWrite(path, QStringLiteral("неизвестный формат; выберите .gpkg, .geojson, .csv, .shp или .txt"));
@@ -73,8 +65,51 @@ void SaveSelection(const QString& path, int scale, std::span<const sheetpick::Is
     }
 }
 
+namespace {
+
+// The sheets of a list file (code page 1251, as --export and "Сохранить…"
+// write it), each as an area of its outline: the sheets it chooses at its own
+// scale are the sheets of the list. Lines that hold no name (the scales'
+// titles, "end") are passed over.
+std::vector<MapInput> ReopenList(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Не удалось прочитать файл \"%1\": %2")
+                                     .arg(QFileInfo(path).fileName(), file.errorString())
+                                     .toStdString());
+    std::vector<MapInput> inputs;
+    const QByteArray text = file.readAll();
+    for (const QByteArray& line : text.split('\n')) {
+        const std::string cp1251 = line.trimmed().toStdString();
+        for (const std::string_view name : sheetpick::SheetNamesOnLine(cp1251)) {
+            sheetpick::IssuedSheet sheet;
+            try {
+                sheet = sheetpick::ParseIssued(std::string(name));
+            } catch (const std::exception&) {
+                continue;
+            }
+            const sheetpick::SheetEdges e = sheet.Bounds();
+            const double north = std::min<double>(e.North, sheetpick::QuarterTurn);
+            const double south = std::max<double>(e.South, -sheetpick::QuarterTurn);
+            sheetpick::AreaPolygon outline;
+            outline.Outer = {{south, e.West}, {south, e.East}, {north, e.East}, {north, e.West}};
+            inputs.push_back({{{}, {}, {outline}}, WrittenName(sheet, true)});
+        }
+    }
+    return inputs;
+}
+
+}  // namespace
+
 std::vector<MapInput> ReopenSelection(const QString& path) {
     const QFileInfo info(path);
+    if (info.suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0) {
+        std::vector<MapInput> inputs = ReopenList(path);
+        if (inputs.empty())
+            throw std::runtime_error(
+                QStringLiteral("В файле \"%1\" нет номенклатур листов").arg(info.fileName()).toStdString());
+        return inputs;
+    }
     // One-layer formats keep the inputs in a file of their own beside the sheets.
     const QString beside = info.dir().filePath(info.completeBaseName() + QStringLiteral("_input.") + info.suffix());
     const bool separate = QFileInfo::exists(beside);
@@ -93,7 +128,7 @@ std::vector<MapInput> ReopenSelection(const QString& path) {
     if (source)
         source->ForEach([&](const sheetpick::geo::Feature& f) {
             if (f.Error.empty() && (!f.Points.empty() || !f.Routes.empty() || !f.Areas.empty()))
-                inputs.push_back({QString::fromStdString(f.Id), f.Points, f.Routes, f.Areas});
+                inputs.push_back({f, QString::fromStdString(f.Id)});
         });
     if (inputs.empty())
         throw std::runtime_error(

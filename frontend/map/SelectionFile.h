@@ -22,8 +22,9 @@ namespace map {
 void SaveSelection(const QString& path, int scale, std::span<const sheetpick::IssuedSheet> sheets,
                    bool southMark, const std::vector<MapInput>& inputs);
 
-// The inputs saved with a selection at `path`. Throws std::runtime_error (in
-// Russian) for a file that holds none.
+// The inputs saved with a selection at `path`; of a list file (.txt), the
+// outline of each sheet listed. Throws std::runtime_error (in Russian) for a
+// file that holds none.
 std::vector<MapInput> ReopenSelection(const QString& path);
 
 }  // namespace map

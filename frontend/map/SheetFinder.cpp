@@ -17,9 +17,6 @@ namespace {
 
 using sheetpick::ArcSecondsPerDegree;
 
-constexpr int ZoneWidthDegrees = 6;
-constexpr int FirstZoneWithCode = 2, LastZoneWithCode = 32;  // EPSG:28402 .. EPSG:28432
-constexpr int Pulkovo42GaussKrugerBase = 28400;
 
 QString Utf8(const std::string& cp1251) {
     return QString::fromStdString(sheetpick::Utf8FromCp1251(cp1251));
@@ -56,16 +53,13 @@ QString WrittenName(const sheetpick::IssuedSheet& sheet, bool southMark) {
 }
 
 std::optional<GaussKruger> GaussKrugerCorners(const sheetpick::SheetEdges& e) {
-    double middle = std::fmod((e.West + e.East) / 2 / ArcSecondsPerDegree, 360.0);
-    if (middle < 0)
-        middle += 360;
-    const int zone = int(middle / ZoneWidthDegrees) + 1;
-    if (zone < FirstZoneWithCode || zone > LastZoneWithCode)
+    const int zone = sheetpick::geo::GaussKrugerZone(e);
+    if (zone < sheetpick::geo::FirstGaussKrugerZone || zone > sheetpick::geo::LastGaussKrugerZone)
         return std::nullopt;
     try {
         sheetpick::geo::CrsTransform transform(
             sheetpick::geo::ResolveCrs(sheetpick::geo::DefaultSheetCrs),
-            sheetpick::geo::ResolveCrs("EPSG:" + std::to_string(Pulkovo42GaussKrugerBase + zone)));
+            sheetpick::geo::ResolveCrs(sheetpick::geo::GaussKrugerCrs(zone)));
         GaussKruger out{zone, {}};
         const double lats[4] = {e.North, e.North, e.South, e.South};
         const double lons[4] = {e.West, e.East, e.East, e.West};

@@ -54,6 +54,7 @@ extern "C" {
 #include "utils/array.h"
 #include "utils/builtins.h"
 #include "utils/fmgroids.h"
+#include "utils/guc.h"
 #include "utils/inval.h"
 #include "utils/lsyscache.h"
 #include "utils/memutils.h"
@@ -78,7 +79,8 @@ struct Answer {
     char** Names;  // UTF-8, the southern mark after a southern sheet
     int32* Denominators;
     float8 (*Edges)[4];  // south, west, north, east in degrees
-    const char* Error;   // UTF-8; null when the work succeeded
+    IssuedSheet* Sheets;  // the sheets themselves (plain data), for their outlines
+    const char* Error;    // UTF-8; null when the work succeeded
     int ErrorCode;
     bool AboutGeometry;  // the message is to name the geometry
     bool Stopped;        // stopped by a cancel or a timeout
@@ -115,6 +117,10 @@ void Fill(Answer& answer, const IssuedSheet* sheets, size_t n) {
     answer.Names = static_cast<char**>(Room(n * sizeof(char*)));
     answer.Denominators = static_cast<int32*>(Room(n * sizeof(int32)));
     answer.Edges = static_cast<float8(*)[4]>(Room(n * sizeof(answer.Edges[0])));
+    static_assert(std::is_trivially_copyable_v<IssuedSheet> &&
+                  std::is_trivially_destructible_v<IssuedSheet>);
+    answer.Sheets = static_cast<IssuedSheet*>(Room(n * sizeof(IssuedSheet)));
+    std::memcpy(static_cast<void*>(answer.Sheets), sheets, n * sizeof(IssuedSheet));
     std::string name;
     for (size_t i = 0; i < n; ++i) {
         const IssuedSheet& sheet = sheets[i];
@@ -228,6 +234,21 @@ Answer PendingPiece(size_t from) noexcept {
 
 void ForgetPending() noexcept {
     std::vector<IssuedSheet>().swap(Pending());
+}
+
+// A sheet's outline as EWKB, in PostgreSQL memory (a bytea); null with
+// `error` set when memory ran out.
+bytea* OutlineOfSheet(const IssuedSheet& sheet, const char** error) noexcept {
+    try {
+        const std::string ewkb = pg::OutlineEwkb(sheet, 4284);
+        bytea* out = static_cast<bytea*>(Room(ewkb.size() + VARHDRSZ));
+        SET_VARSIZE(out, ewkb.size() + VARHDRSZ);
+        std::memcpy(VARDATA(out), ewkb.data(), ewkb.size());
+        return out;
+    } catch (...) {
+        *error = "out of memory";
+        return nullptr;
+    }
 }
 
 // A named sheet's outline as EWKB, in PostgreSQL memory (a bytea); null
@@ -649,8 +670,14 @@ Datum Rows(FunctionCallInfo fcinfo, Answer answer, int columns) {
                 values[k++] = Int32GetDatum(answer.Denominators[i]);
             if (columns & NameColumn)
                 values[k++] = PointerGetDatum(ServerText(answer.Names[i]));
-            if (columns & OutlineColumn)
-                values[k++] = Outline(answer.Names[i]);
+            if (columns & OutlineColumn) {
+                const char* error = nullptr;
+                bytea* ewkb = OutlineOfSheet(answer.Sheets[i], &error);
+                if (!ewkb)
+                    Report(ERRCODE_OUT_OF_MEMORY, error);
+                values[k++] = FunctionCall1(const_cast<FmgrInfo*>(&PostGIS().FromEwkb),
+                                            PointerGetDatum(ewkb));
+            }
             if (columns & EdgeColumns)
                 for (double edge : answer.Edges[i])
                     values[k++] = Float8GetDatum(edge);
@@ -740,8 +767,24 @@ std::span<const int32_t> OneScale(FunctionCallInfo fcinfo, int arg) {
 
 extern "C" {
 
+// sheetpick.max_sheets: the most sheets one call may choose, a bound of the
+// memory a call takes outside work_mem (some 60 bytes a sheet at its peak).
+// Set by a superuser (or ALTER SYSTEM, ALTER DATABASE), so that no role can
+// raise it for itself.
+static int maxSheets = static_cast<int>(pg::DefaultMaxSheets);
+
+static void MaxSheetsChanged(int value, void*) {
+    pg::SetMaxSheets(static_cast<uint64_t>(value));
+}
+
 void _PG_init(void) {
     pg::SetStopCheck(StopAsked);
+    DefineCustomIntVariable(
+        "sheetpick.max_sheets", "The most map sheets one call of sheetpick's functions may choose.",
+        "A bound of the memory one call takes outside work_mem, some 60 bytes a sheet.",
+        &maxSheets, static_cast<int>(pg::DefaultMaxSheets), 1, INT_MAX, PGC_SUSET, 0, nullptr,
+        MaxSheetsChanged, nullptr);
+    MarkGUCPrefixReserved("sheetpick");
 }
 
 // --- the functions of this version ---

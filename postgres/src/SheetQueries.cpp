@@ -17,6 +17,9 @@
 #include "Ewkb.h"
 #include "FeatureReader.h"
 #include "LineTracer.h"
+#include "RequestSize.h"
+#include "SheetOutline.h"
+#include "Shapes.h"
 
 namespace sheetpick::pg {
 
@@ -27,6 +30,7 @@ std::string Scale(int scale) {
 }
 
 bool (*StopCheck)() = nullptr;
+uint64_t MaxSheets = DefaultMaxSheets;
 
 bool Stopped() {
     return StopCheck && StopCheck();
@@ -60,7 +64,7 @@ struct SridReader {
             const double given = xy[0] * DegreesPerUnit + PrimeMeridian;
             lon += 360 * std::round((given - lon) / 360);
         }
-        return {lat * ArcSecondsPerDegree, lon * ArcSecondsPerDegree};
+        return {ArcSecondsOfDegrees(lat), ArcSecondsOfDegrees(lon)};
     }
 };
 
@@ -178,80 +182,6 @@ Readers& BackendReaders() {
     return readers;
 }
 
-// The size of a request: an upper bound of the sheets of `scale` that the
-// geometry can choose, the smaller of two. By the parts: four round each
-// point, and along each line four round its first vertex and both sides of
-// every row and column boundary a leg crosses (a straight leg meets at most
-// that many sheets); every sheet of each area's extent. By the extent: every
-// sheet of the rows and columns the whole geometry spans, one more on each
-// side for what lies on an edge. A dense line or a crowd of points within a
-// few sheets is then as small a request as those sheets.
-double RequestSize(const geo::Feature& f, int scale) {
-    const double high = static_cast<double>(Scales[scale].Height) / UnitsPerSecond;
-    const double wide = static_cast<double>(Scales[scale].Width) / UnitsPerSecond;
-    double south = HUGE_VAL, north = -HUGE_VAL, west = HUGE_VAL, east = -HUGE_VAL;
-    const auto extend = [&](const LatLon& p) {
-        south = std::min(south, p.Lat);
-        north = std::max(north, p.Lat);
-        west = std::min(west, p.Lon);
-        east = std::max(east, p.Lon);
-    };
-    double parts = 4.0 * static_cast<double>(f.Points.size());
-    for (const LatLon& p : f.Points)
-        extend(p);
-    for (const auto& route : f.Routes) {
-        if (route.empty())
-            continue;
-        parts += 4;
-        extend(route[0]);
-        for (size_t i = 1; i < route.size(); ++i) {
-            extend(route[i]);
-            const double rows =
-                std::fabs(std::floor(route[i].Lat / high) - std::floor(route[i - 1].Lat / high));
-            // The short way round, as the leg is taken.
-            const double step = std::remainder(route[i].Lon - route[i - 1].Lon, FullTurn);
-            const double from = route[i - 1].Lon;
-            const double columns = std::fabs(std::floor((from + step) / wide) - std::floor(from / wide));
-            parts += 2 * (rows + columns);
-        }
-    }
-    for (const auto& area : f.Areas) {
-        if (area.Outer.empty())
-            continue;
-        double s = HUGE_VAL, n = -HUGE_VAL, w = HUGE_VAL, e = -HUGE_VAL;
-        for (const LatLon& p : area.Outer) {
-            extend(p);
-            s = std::min(s, p.Lat);
-            n = std::max(n, p.Lat);
-            w = std::min(w, p.Lon);
-            e = std::max(e, p.Lon);
-        }
-        parts += ((n - s) / high + 2) * ((e - w) / wide + 2);
-    }
-    if (!(south <= north))
-        return 0;
-    // A line may reach past its vertices' extent only by going the short way
-    // across the 180th meridian: then its columns are every column.
-    bool acrossTheTurn = false;
-    for (const auto& route : f.Routes)
-        for (size_t i = 1; i < route.size() && !acrossTheTurn; ++i)
-            acrossTheTurn = std::fabs(route[i].Lon - route[i - 1].Lon) > HalfTurn;
-    const double rows = std::floor(north / high) - std::floor(south / high) + 3;
-    const double allColumns = FullTurn / wide;
-    const double columns =
-        acrossTheTurn ? allColumns + 2
-                      : std::min(std::floor(east / wide) - std::floor(west / wide) + 3, allColumns + 2);
-    return std::min(parts, rows * columns);
-}
-
-std::vector<IssuedSheet> Singles(std::span<const SheetId> sheets) {
-    std::vector<IssuedSheet> list;
-    list.reserve(sheets.size());
-    for (const SheetId& sheet : sheets)
-        list.push_back({sheet, 1});
-    return list;
-}
-
 // A name as messages quote it: at most ShownNameBytes of it, cut between
 // characters.
 std::string Quoted(const std::string& name) {
@@ -338,6 +268,10 @@ ScaleSet ScalesOf(std::span<const int32_t> denominators) {
     return set;
 }
 
+void SetMaxSheets(uint64_t most) noexcept {
+    MaxSheets = most;
+}
+
 void SetStopCheck(bool (*stopped)()) {
     StopCheck = stopped;
 }
@@ -381,18 +315,18 @@ std::vector<IssuedSheet> SheetsOf(std::span<const unsigned char> ewkb, ScaleSet 
     CheckLatitudes(f);
     if (scales.Bits == 0)
         return {};
-    const int finest = std::bit_width(scales.Bits) - 1;
-    const double most = RequestSize(f, finest);
-    if (most > MaxSheetsPerCall)
-        throw std::invalid_argument(
-            "the geometry spans up to " + std::to_string(static_cast<long long>(most)) +
-            " sheets at " + Scale(finest) + ", more than the limit of " +
-            std::to_string(static_cast<long long>(MaxSheetsPerCall)) +
-            " in one call; ask for a coarser scale or cut the geometry into parts");
+    // The core's size of a request, as every front end counts it.
+    Choice choice({.Scales = scales});
+    Shapes shapes;
+    shapes.Points = f.Points;
+    shapes.Routes = f.Routes;
+    shapes.Areas = f.Areas;
+    const RequestSize size = SizeOf(shapes, choice.Options());
+    if (size.Total() > MaxSheets)
+        throw std::invalid_argument(TooManySheets(size, MaxSheets));
     // Fed in pieces, so that a cancel stops long work within a few thousand
     // points or legs.
     constexpr size_t Piece = 4096;
-    Choice choice({.Scales = scales});
     for (size_t i = 0; i < f.Points.size(); ++i) {
         if (i % Piece == Piece - 1)
             StopIfAsked();
@@ -424,40 +358,26 @@ std::vector<IssuedSheet> SheetsOf(std::span<const unsigned char> ewkb, ScaleSet 
 }
 
 std::vector<std::array<double, 2>> OutlineRing(const IssuedSheet& sheet) {
-    const SheetEdges e = sheet.Bounds();
-    const double pole = QuarterTurn;
-    const double south = std::clamp(e.South, -pole, pole), north = std::clamp(e.North, -pole, pole);
-    // South-west, south-east, north-east, north-west and back, as geo/
-    // draws a sheet's outline (geo::Outline), a vertex every 3'45".
-    constexpr double step = 225;
-    const double corners[5][2] = {
-        {south, e.West}, {south, e.East}, {north, e.East}, {north, e.West}, {south, e.West}};
-    std::vector<std::array<double, 2>> ring;
-    for (int k = 0; k < 4; ++k) {
-        const auto [lat0, lon0] = corners[k];
-        const auto [lat1, lon1] = corners[k + 1];
-        const double length = std::max(std::fabs(lat1 - lat0), std::fabs(lon1 - lon0));
-        const int steps = std::max(1, static_cast<int>(std::ceil(length / step)));
-        for (int i = 0; i < steps; ++i) {
-            const double t = static_cast<double>(i) / steps;
-            // + 0.0: the equator is 0, not -0.
-            ring.push_back({(lon0 + (lon1 - lon0) * t) / ArcSecondsPerDegree + 0.0,
-                            (lat0 + (lat1 - lat0) * t) / ArcSecondsPerDegree + 0.0});
-        }
+    std::vector<std::array<double, 2>> ring = Outline(sheet);  // SheetOutline.h
+    for (auto& [lon, lat] : ring) {
+        lon = DegreesOf(lon);
+        lat = DegreesOf(lat);
     }
-    ring.push_back(ring.front());
     return ring;
 }
 
 double EstimatedSheets(double south, double west, double north, double east, ScaleSet scales) {
-    if (scales.Bits == 0)
+    if (scales.Bits == 0 || !(south < north) || !(west <= east))
         return 0;
-    const int finest = std::bit_width(scales.Bits) - 1;
-    const double high = static_cast<double>(Scales[finest].Height) / UnitsPerSecond / 3600;
-    const double wide = static_cast<double>(Scales[finest].Width) / UnitsPerSecond / 3600;
-    const double rows = std::max(0.0, north - south) / high + 1;
-    const double columns = std::min(360.0, std::max(0.0, east - west)) / wide + 1;
-    return rows * columns;
+    const double pole = QuarterTurn;
+    const auto seconds = [](double degrees) { return degrees * ArcSecondsPerDegree; };
+    if (east - west >= 360)
+        east = west + 359.999;
+    return static_cast<double>(SizeOfBox(std::clamp(seconds(south), -pole, pole),
+                                         std::remainder(seconds(west), FullTurn),
+                                         std::clamp(seconds(north), -pole, pole),
+                                         std::remainder(seconds(east), FullTurn), scales)
+                                   .Total());
 }
 
 IssuedSheet Named(const std::string& name) {
@@ -539,12 +459,8 @@ std::string OutlineEwkb(const IssuedSheet& sheet, int32_t srid) {
 }
 
 EdgesInDegrees DrawnEdges(const IssuedSheet& sheet) {
-    const SheetEdges e = sheet.Bounds();
-    // + 0.0: the equator as the north edge of a southern sheet is 0, not -0.
-    const auto degrees = [](double seconds) { return seconds / ArcSecondsPerDegree + 0.0; };
-    const double pole = QuarterTurn;
-    return {degrees(std::clamp(e.South, -pole, pole)), degrees(e.West),
-            degrees(std::clamp(e.North, -pole, pole)), degrees(e.East)};
+    const SheetEdges e = DrawnBounds(sheet);  // SheetOutline.h: cut at the poles
+    return {DegreesOf(e.South), DegreesOf(e.West), DegreesOf(e.North), DegreesOf(e.East)};
 }
 
 }  // namespace sheetpick::pg

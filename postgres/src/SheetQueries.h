@@ -46,9 +46,11 @@ void DefineSrid(int32_t srid, const std::vector<std::string>& definitions);
 // The SRID in an EWKB's header; 0 when it states none or the bytes are short.
 int32_t SridOf(std::span<const unsigned char> ewkb) noexcept;
 
-// The most sheets one call may choose (estimated from the geometry's extent
-// before choosing): a backend's memory, not a rule of the grid.
-inline constexpr double MaxSheetsPerCall = 5'000'000;
+// The most sheets one call may choose by default (the core's size of a
+// request, known before choosing): a backend's memory, not a rule of the
+// grid. The setting sheetpick.max_sheets changes it (SetMaxSheets).
+inline constexpr uint64_t DefaultMaxSheets = 5'000'000;
+void SetMaxSheets(uint64_t most) noexcept;
 
 // The scale index of a denominator (10000 -> 6); throws for any other number.
 int ScaleOf(int32_t denominator);
@@ -65,15 +67,14 @@ void AppendSheetName(std::span<const unsigned char> ewkb, int32_t denominator, s
 // (Choice.h), coarsest scale first, each scale in listing order.
 std::vector<IssuedSheet> SheetsOf(std::span<const unsigned char> ewkb, ScaleSet scales);
 
-// A rough count of the sheets of the finest of `scales` that a box from
-// `south` to `north`, `west` to `east` (degrees of any geographic CRS)
-// chooses: the planner's estimate of the rows of sheets().
+// The sheets of `scales` that a box from `south` to `north`, `west` to
+// `east` (degrees of any geographic CRS) chooses, by the core's size of a
+// request: the planner's estimate of the rows of sheets().
 double EstimatedSheets(double south, double west, double north, double east, ScaleSet scales);
 
-// A sheet's outline, longitude and latitude in degrees: its edges as
-// DrawnEdges gives them, south-west to south-east, north-east, north-west
-// and back, a vertex every 3'45" along each edge, as geo/ draws it for every
-// front end, so that it stays right when PostGIS takes it to another CRS.
+// A sheet's outline, longitude and latitude in degrees: the sheet model's
+// (SheetOutline.h), as every front end draws it, a vertex every 1' along
+// each edge, so that it stays right when PostGIS takes it to another CRS.
 std::vector<std::array<double, 2>> OutlineRing(const IssuedSheet& sheet);
 // The same as EWKB of a polygon in the sheets' CRS (SRID `srid`).
 std::string OutlineEwkb(const IssuedSheet& sheet, int32_t srid);

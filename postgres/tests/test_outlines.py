@@ -1,7 +1,7 @@
 """A sheet's outline from the database is the one sheetpick-cli writes:
 sheet_geom and grid give, vertex for vertex, the polygon the tool writes for
 the same sheet in the sheets' datum (--bounds NAME --to EPSG:4284 into a
-GeoPackage), a vertex every 3'45" along each edge.
+GeoPackage), a vertex every 1' along each edge (the core's sheet model).
 
 Needs SHEETPICK_CLI (the tool) and SHEETPICK_PG (the folder of the server
 postgres/tests/Server.sh started); ctest sets both.
@@ -68,3 +68,22 @@ def test_grid_gives_the_same_outlines(written):
                 "ST_Buffer(sheetpick.sheet_geom('N-37-4'), -0.01), 100000);")
     assert [name for name, _ in rows] == ["N-37-4"]
     same_ring(vertices(rows[0][1]), written["N-37-4"])
+
+
+# Sheets whose corners have no exact double (thirds and sixths of a degree),
+# with their own corner worked out in whole half arc-seconds: south-west in the
+# north, north-west in the south.
+CORNERS = [("R-36-XXI", 200000, 249600 * 2, 32 * 7200),
+           ("N-37-4", 100000, (55 * 3600 + 40 * 60) * 2, int(37.5 * 7200)),
+           ("N-37-16-Г-в-3", 10000, (55 * 3600 + 20 * 60) * 2, (37 * 3600 + 45 * 60) * 2),
+           ("N-37-4-(180-и)", 2000, (55 * 3600 + 45 * 60) * 2, 2 * (37 * 3600 + 37 * 60 + 30) - 75),
+           ("I-56-75 (Ю.П.)", 100000, -(33 * 3600 + 40 * 60) * 2, 151 * 7200)]
+
+
+@pytest.mark.parametrize("name, scale, lat, lon", CORNERS, ids=[c[0] for c in CORNERS])
+def test_a_sheets_own_corner_names_it(name, scale, lat, lon):
+    # The point as the nearest doubles to its corner, written to the last digit.
+    point = "ST_SetSRID(ST_MakePoint(%r, %r), 4284)" % (lon / 7200, lat / 7200)
+    psql("CREATE EXTENSION IF NOT EXISTS sheetpick CASCADE;")
+    (got,), = psql("SELECT sheetpick.sheet_of(%s, %d);" % (point, scale))
+    assert got == name

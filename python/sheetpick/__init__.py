@@ -64,6 +64,7 @@ __all__ = [
     "children",
     "names_on_line",
     "neighbours",
+    "outline",
     "parent",
     "scale_index",
     "sheet",
@@ -135,6 +136,7 @@ def scale_index(scale: ScaleLike) -> int:
         return SCALES.index(int(scale))
     if not isinstance(scale, str):
         raise TypeError("a scale is an int or a str, not %s" % type(scale).__name__)
+    geometry_input.valid_text(scale, "the scale")
     if "," in scale:
         raise ValueError("%r is a list of scales; one is wanted here" % (scale,))
     mask = _core.read_scales(scale)
@@ -148,7 +150,7 @@ def _scale_mask(scales: Scales, default: int) -> int:
     if scales is None:
         return default
     if isinstance(scales, str):
-        return _core.read_scales(scales)
+        return _core.read_scales(geometry_input.valid_text(scales, "the scales"))
     if isinstance(scales, numbers.Integral):
         scales = [scales]
     mask = 0
@@ -790,6 +792,26 @@ def sheet(name: Union[str, bytes]) -> Sheet:
     return Sheet(plain, marked, southern, SCALES[scale], *edges)
 
 
+def outline(sheet: Union[str, bytes, Sheet], *, densify: Optional[float] = None) -> np.ndarray:
+    """The outline of a sheet (a name as :func:`sheet` reads it, or a
+    :class:`Sheet` record) as the sheet model draws it: an array of (lon,
+    lat) rows in degrees of the sheets' datum, closed, counter-clockwise
+    from the south-west corner, cut at the poles, a vertex every minute
+    along every edge (within 0.1 m of the true outline in any projection),
+    or at least every ``densify`` degrees.
+
+    >>> outline("N-37-4-В-а-4")[[0, 1, -1]].tolist()
+    [[37.5625, 55.75], [37.578125, 55.75], [37.5625, 55.75]]
+    """
+    if not isinstance(sheet, Sheet):
+        sheet = globals()["sheet"](sheet)
+    if densify is not None and not (float(densify) > 0):
+        raise ValueError("densify is a step in degrees above 0, not %r" % (densify,))
+    east = sheet.east + (360 if sheet.east < sheet.west else 0)
+    return _core.outline(sheet.south, sheet.west, sheet.north, east,
+                         float(densify) * 3600 if densify else 0.0)
+
+
 def names_on_line(line: str) -> List[str]:
     """The sheet names on a line of text, as the command-line tool reads a
     list of names: apart at blanks and at commas, a joined name of a sheet as
@@ -801,7 +823,7 @@ def names_on_line(line: str) -> List[str]:
     """
     if not isinstance(line, str):
         raise TypeError("a line of names is a str, not %s" % type(line).__name__)
-    return _core.names_on_line(line)
+    return _core.names_on_line(geometry_input.valid_text(line, "the line"))
 
 
 def neighbours(name: Union[str, bytes]) -> List[str]:
@@ -844,9 +866,10 @@ def sheets_frame(names: Any, *, densify: Optional[float] = None,
     columns ``name`` (with the southern mark unless ``south_mark=False``),
     ``scale`` (denominator), ``southern`` and ``geometry``: polygons of
     (lon, lat) in SK-42 (EPSG:4284), the sheets' edges, stopped at the
-    poles. ``densify`` (degrees) puts a vertex at least that often along
-    every edge, so that the outline stays true once moved into another
-    CRS. Needs GeoPandas.
+    poles, each drawn as the sheet model draws outlines: a vertex every
+    minute along every edge, so that it stays within 0.1 m of the true
+    outline once moved into any projection. ``densify`` (degrees) puts a
+    vertex at least that often instead. Needs GeoPandas.
 
     >>> sheets_frame(["N-37-4"]).geometry[0].bounds
     (37.5, 55.666666666666664, 38.0, 56.0)

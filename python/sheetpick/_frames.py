@@ -21,24 +21,18 @@ def _geopandas() -> Any:
     return geopandas
 
 
-def _edge(start: float, end: float, step: Optional[float]) -> np.ndarray:
-    """Points from ``start`` towards ``end`` (``end`` left out), none further
-    apart than ``step``."""
-    count = 1 if not step else max(1, int(np.ceil(abs(end - start) / step - 1e-9)))
-    return start + (end - start) * np.arange(count) / count
-
-
 def outline(south: float, west: float, north: float, east: float,
             densify: Optional[float]) -> Any:
-    """The rectangle as a Shapely polygon of (lon, lat), counter-clockwise,
-    its edges with a vertex at least every ``densify`` degrees."""
+    """The rectangle as a Shapely polygon of (lon, lat), counter-clockwise
+    from the south-west corner, as the sheet model draws a sheet's outline:
+    a vertex at least every ``densify`` degrees along every edge, by default
+    every minute (which keeps it within 0.1 m of the true outline in any
+    projection)."""
     from shapely.geometry import Polygon
 
-    xs = np.concatenate([_edge(west, east, densify), np.full(len(_edge(south, north, densify)), east),
-                         _edge(east, west, densify), np.full(len(_edge(north, south, densify)), west)])
-    ys = np.concatenate([np.full(len(_edge(west, east, densify)), south), _edge(south, north, densify),
-                         np.full(len(_edge(east, west, densify)), north), _edge(north, south, densify)])
-    return Polygon(np.column_stack([xs, ys]))
+    from ._core import outline as drawn
+
+    return Polygon(drawn(south, west, north, east, float(densify) * 3600 if densify else 0.0))
 
 
 def sheets_frame(names: Iterable[Any], densify: Optional[float], south_mark: bool) -> Any:

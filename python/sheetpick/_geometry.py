@@ -24,13 +24,25 @@ LINES = ("LineString", "MultiLineString")
 AREAS = ("Polygon", "MultiPolygon")
 
 
+def valid_text(text: str, what: str) -> str:
+    """The text, or ValueError if it cannot be UTF-8 (a lone surrogate)."""
+    try:
+        text.encode("utf-8")
+    except UnicodeEncodeError:
+        raise ValueError("%s %r is not valid text (it holds a lone surrogate)"
+                         % (what, text)) from None
+    return text
+
+
 def crs_text(crs: Any) -> Optional[str]:
     """A CRS as text for geo/: None stays None (the sheets' own datum); text
     is taken as written; an int is an EPSG code; a pyproj CRS (GeoPandas'
     ``.crs``) gives its authority code or its WKT; a QGIS CRS its authid or
     its WKT."""
-    if crs is None or isinstance(crs, str):
+    if crs is None:
         return crs
+    if isinstance(crs, str):
+        return valid_text(crs, "the CRS")
     if isinstance(crs, (int, np.integer)) and not isinstance(crs, bool):
         return "EPSG:%d" % crs
     if hasattr(crs, "to_authority") and hasattr(crs, "to_wkt"):  # pyproj.CRS

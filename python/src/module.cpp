@@ -25,6 +25,7 @@
 #include "SheetGrid.h"
 #include "SheetId.h"
 #include "SheetOf.h"
+#include "SheetOutline.h"
 #include "Text.h"
 
 namespace py = pybind11;
@@ -207,6 +208,23 @@ PYBIND11_MODULE(_core, m) {
         return py::make_tuple(StrFromCp1251(sheet.Name()), StrFromCp1251(sheet.MarkedName()),
                               sheet.First.Southern(), sheet.First.Scale()) +
                EdgesTuple(sheet.Bounds(), false);
+    });
+    // The outline of the sheet with these edges (degrees, cut at the poles) as
+    // the sheet model draws it, (lon, lat) rows in degrees; its step in
+    // arc-seconds, or the model's own for 0.
+    m.def("outline", [](double south, double west, double north, double east, double step) {
+        const sheetpick::SheetEdges edges{
+            sheetpick::ArcSecondsOfDegrees(south), sheetpick::ArcSecondsOfDegrees(west),
+            sheetpick::ArcSecondsOfDegrees(north), sheetpick::ArcSecondsOfDegrees(east)};
+        const std::vector<sheetpick::LonLat> ring =
+            step > 0 ? sheetpick::Outline(edges, step) : sheetpick::Outline(edges);
+        py::array_t<double> out({static_cast<py::ssize_t>(ring.size()), py::ssize_t{2}});
+        auto rows = out.mutable_unchecked<2>();
+        for (size_t i = 0; i < ring.size(); ++i) {
+            rows(i, 0) = sheetpick::DegreesOf(ring[i][0]);
+            rows(i, 1) = sheetpick::DegreesOf(ring[i][1]);
+        }
+        return out;
     });
     m.def("names_on_line", [](const std::string& line) {
         std::vector<std::string> names;

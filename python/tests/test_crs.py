@@ -162,3 +162,45 @@ def test_a_box_in_wgs84_is_the_box_moved_vertex_by_vertex():
 def test_refused_positions_and_crss_say_why(call, message):
     with pytest.raises(ValueError, match=message):
         call()
+
+
+def test_a_crs_is_never_fetched_from_the_network(tmp_path):
+    """A CRS named by an address, or by a file that holds one, is unknown:
+    nothing connects to the listener on 127.0.0.1, which would answer with a
+    CRS whose prime meridian is 10 degrees west."""
+    import socket
+    import threading
+
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(8)
+    listener.settimeout(0.2)
+    url = "http://127.0.0.1:%d/crs" % listener.getsockname()[1]
+    connections = []
+    stop = threading.Event()
+
+    def serve():
+        body = (b'GEOGCS["moved",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563]],'
+                b'PRIMEM["moved",-10],UNIT["degree",0.0174532925199433]]')
+        while not stop.is_set():
+            try:
+                client, _ = listener.accept()
+            except socket.timeout:
+                continue
+            connections.append(client)
+            client.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
+            client.close()
+
+    thread = threading.Thread(target=serve)
+    thread.start()
+    try:
+        named = tmp_path / "crs.txt"
+        named.write_text(url + "\n")
+        for crs in (url, "/vsicurl/" + url, str(named)):
+            with pytest.raises(ValueError, match="unknown CRS"):
+                sheetpick.sheet_of(55.7, 37.6, "1m", crs=crs)
+    finally:
+        stop.set()
+        thread.join()
+        listener.close()
+    assert connections == []

@@ -24,7 +24,9 @@ def test_outlines_are_the_grids_rectangles():
     assert frame["southern"].tolist() == [False, False, False, True, False]
     for (name, south, west), scale, outline in zip(OUTLINES, frame["scale"], frame.geometry):
         high, wide = SIZES[scale]
-        assert len(outline.exterior.coords) == 5, name
+        # The sheet model's outline: a vertex every minute along each edge.
+        minutes = 2 * np.ceil(high * 60 - 1e-9) + 2 * np.ceil(wide * 60 - 1e-9)
+        assert len(outline.exterior.coords) == minutes + 1, name
         assert outline.symmetric_difference(box(west, south, west + wide, south + high)).area \
             < 1e-12, name
         assert outline.exterior.is_ccw
@@ -36,9 +38,12 @@ def test_outlines_are_the_grids_rectangles():
 
 
 def test_densified_edges_keep_the_rectangle():
-    plain = sheetpick.sheets_frame(["N-37"]).geometry[0]
+    plain = box(36, 52, 42, 56)
+    drawn = sheetpick.sheets_frame(["N-37"]).geometry[0]
     dense = sheetpick.sheets_frame(["N-37"], densify=0.5).geometry[0]
-    assert len(plain.exterior.coords) == 5
+    # By default a vertex every minute: 6 degrees wide and 4 high.
+    assert len(drawn.exterior.coords) == 2 * (360 + 240) + 1
+    assert drawn.symmetric_difference(plain).area < 1e-12
     # 6 degrees wide and 4 high in steps of 0.5: 12 + 8 + 12 + 8 vertices.
     assert len(dense.exterior.coords) == 41
     assert dense.symmetric_difference(plain).area < 1e-12

@@ -56,7 +56,10 @@ def test_text_with_a_nul_or_a_lone_surrogate_is_refused():
         sheet_of(55.75, 37.62, "1M", crs="EPSG:4326\x00junk")
     with pytest.raises(ValueError, match="NUL"):
         sheetpick.sheets(55.75, 37.62, "1M", sheets_crs="EPSG:4284\x00junk")
-    for call in (sheetpick.bounds, sheetpick.sheet, sheetpick.neighbours):
+    for call in (sheetpick.bounds, sheetpick.sheet, sheetpick.neighbours, sheetpick.parent,
+                 sheetpick.names_on_line, lambda text: sheet_of(1, 2, text),
+                 lambda text: sheetpick.sheets(1, 2, text),
+                 lambda text: sheet_of(1, 2, "1M", crs=text)):
         with pytest.raises(ValueError, match="surrogate"):
             call("N-37\udc00")
 

@@ -27,3 +27,11 @@ choice = sheetpick.Choice("sphere", ["10k", "2k"])
 choice.add_route(line)
 choice.add_polygon(area)
 choice.add_geometry(feature)
+joined: sheetpick.Choice = choice | sheetpick.Choice("plane", "1M")
+joined |= choice
+joined.update(choice, choice)
+same: bool = joined == choice
+corner: Tuple[float, float, float, float] = sheetpick.bounds("N-37")
+edges = sheetpick.bounds(["N-37", "N-38"])
+tables = sheetpick.sheets_for_geometries(None, "1M", sheets_crs="EPSG:4284", errors="coerce",
+                                         reasons=True)

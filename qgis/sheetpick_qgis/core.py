@@ -10,8 +10,6 @@ sheets come back as records with their name, hemisphere and edges in the
 sheets' CRS.
 """
 
-import math
-
 from qgis.core import (
     QgsCoordinateReferenceSystem,
     QgsFeature,
@@ -43,11 +41,6 @@ DENOMINATORS = tuple(getattr(module, 'SCALES', ()))[:CHOICE_SCALES] or (
 # Chosen unless the user says otherwise: 1:1 000 000 to 1:10 000 (the finer
 # two multiply the rows by 4 and 36).
 DEFAULT_SCALES = 7
-
-# No piece of a sheet's edge is longer than this, so that the outline bends
-# as it should when the map shows it in another CRS.
-DENSIFY_STEP_DEGREES = 0.25
-DENSIFY_MIN_PIECES = 4
 
 # More sheets than this are refused rather than left to fill the memory and
 # the disk: the whole of Russia at 1:10 000 is about a million.
@@ -143,26 +136,12 @@ def sheet_fields(extra=()):
     return fields
 
 
-def _pieces(length):
-    return max(DENSIFY_MIN_PIECES, math.ceil(length / DENSIFY_STEP_DEGREES - 1e-9))
-
-
 def sheet_outline(sheet):
     """The polygon of a sheet (a module's Sheet record, edges stopped at the
-    poles), its edges cut into pieces no longer than DENSIFY_STEP_DEGREES."""
-    south, west, north, east = sheet.south, sheet.west, sheet.north, sheet.east
-    across = _pieces(east - west)
-    along = _pieces(north - south)
-    ring = []
-    for i in range(across):  # south edge, west to east
-        ring.append(QgsPointXY(west + (east - west) * i / across, south))
-    for i in range(along):  # east edge, northward
-        ring.append(QgsPointXY(east, south + (north - south) * i / along))
-    for i in range(across):  # north edge, eastward to west
-        ring.append(QgsPointXY(east - (east - west) * i / across, north))
-    for i in range(along):  # west edge, southward
-        ring.append(QgsPointXY(west, north - (north - south) * i / along))
-    ring.append(QgsPointXY(west, south))
+    poles) as the sheet model draws it: a vertex every minute along every
+    edge, so that it stays within 0.1 m of the true outline when the map
+    shows it in another CRS."""
+    ring = [QgsPointXY(lon, lat) for lon, lat in require_module().outline(sheet)]
     return QgsGeometry.fromPolygonXY([ring])
 
 

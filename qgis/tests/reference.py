@@ -110,14 +110,16 @@ def read_layer(path):
 
 
 def check_sheet_rows(rows):
-    """Each row's polygon is its sheet: edges at the module's bounds, more
-    vertices than the four corners, scale, denominator and hemisphere
-    agreeing."""
+    """Each row's polygon is its sheet: edges at the module's bounds, the
+    vertices of the sheet model's outline (one at least every minute along
+    each edge), scale, denominator and hemisphere agreeing."""
     for attributes, (west, east, south, north), count in rows:
         name = marked(attributes['name'], attributes['hemisphere'])
         s, w, n, e = sheetpick.bounds(name)
         assert (west, east, south, north) == pytest_approx((w, e, s, n)), attributes
-        assert count > 5, attributes
+        assert count == len(sheetpick.outline(name)), attributes
+        minutes = 2 * (math.ceil((n - s) * 60 - 1e-9) + math.ceil((e - w) * 60 - 1e-9))
+        assert count == minutes + 1, attributes
         d = attributes['denominator']
         assert attributes['scale'] == '1 : ' + format(d, ',').replace(',', ' ')
         assert sheetpick.sheet_of((s + n) / 2, (w + e) / 2, d) == name

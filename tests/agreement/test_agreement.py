@@ -4,7 +4,8 @@ Each case is written once as a GIS file (GeoJSON, with its CRS named) and,
 where it is a point or a segment in the sheets' datum, as a typed line. The
 command-line tool answers it as text, as JSON lines, as a GeoPackage layer
 and typed;
-the Python package through its functions; the database extension, when a
+the Python package through its functions; the desktop map window through
+the file it opens (SHEETPICK_MAP_ANSWERS); the database extension, when a
 test server is running (SHEETPICK_PG), through sheetpick.sheets(). All must
 give the same sheets, written with the southern mark so that a southern
 sheet never passes for its northern namesake, and the cases worked out by
@@ -180,6 +181,27 @@ def python_answers(case):
     return answers
 
 
+def desktop_answers(case, tmp_path):
+    """The desktop map window's answer to the case's GeoJSON, opened as
+    "Открыть…" opens it (SHEETPICK_MAP_ANSWERS: the answering program)."""
+    program = os.environ.get("SHEETPICK_MAP_ANSWERS")
+    doc = geojson(case)
+    if not program or doc is None or case.get("sphere"):
+        return {}  # files' lines are straight on the map, never great circles
+    path = tmp_path / "desktop.geojson"
+    path.write_text(json.dumps(doc), encoding="utf-8")
+    args = [program] + (["--issued"] if case.get("issued") else []) + [str(path)]
+    args += [str(DENOMINATORS[s]) for s in case["scales"]]
+    done = subprocess.run(args, capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    by_denominator = {DENOMINATORS[s]: s for s in case["scales"]}
+    found = {s: set() for s in case["scales"]}
+    for line in done.stdout.splitlines():
+        denominator, name = line.split("\t")
+        found[by_denominator[int(denominator)]].add(name)
+    return {"desktop map window": found}
+
+
 def psql(sql, **variables):
     """Rows of a query (fields apart at |) on the test server in SHEETPICK_PG."""
     scratch = os.path.realpath(os.environ["SHEETPICK_PG"])
@@ -220,6 +242,7 @@ def test_every_front_end_gives_the_same_sheets(case, tmp_path):
     answers = cli_answers(case, tmp_path)
     answers.update(python_answers(case))
     answers.update(database_answers(case))
+    answers.update(desktop_answers(case, tmp_path))
     assert answers
     first_way, first = next(iter(answers.items()))
     for way, found in answers.items():
@@ -247,6 +270,11 @@ def refusals(case, tmp_path):
             found["python geometry"] = None
         except ValueError as e:
             found["python geometry"] = str(e)
+    program = os.environ.get("SHEETPICK_MAP_ANSWERS")
+    if program:
+        done = subprocess.run([program, str(path)] + [str(DENOMINATORS[s]) for s in case["scales"]],
+                              capture_output=True, text=True, timeout=120)
+        found["desktop map window"] = done.stderr.strip() if done.returncode == 1 else None
     return found
 
 

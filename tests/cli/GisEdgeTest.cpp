@@ -175,13 +175,14 @@ TEST_F(CliGisEdge, WritesEveryUsualFormatWithItsCyrillicNames) {
         EXPECT_FALSE(name.starts_with('.') || name.ends_with(".tmp")) << name;
     }
     EXPECT_EQ(ReadFile(Dir / "s.cpg"), "UTF-8");
-    // Every attribute kept where a driver shortens the field's name.
+    // Every attribute kept, a shapefile's under the short names of the record.
     auto shp = fixtures::Open(Path("s.shp"));
     for (auto& f : *shp->GetLayer(0))
-        EXPECT_EQ(f->GetFieldAsInteger("denominato"), 10000);
+        EXPECT_EQ(f->GetFieldAsInteger("denom"), 10000);
     EXPECT_NE(ReadFile(Dir / "s.tab").find("WindowsCyrillic"), std::string::npos);
     auto gdb = fixtures::Open(Path("s.gdb"));
-    EXPECT_EQ(gdb->GetLayerByName("sheets")->GetLayerDefn()->GetFieldDefn(6)->GetType(), OFTReal);
+    const OGRFeatureDefn* gdbSheets = gdb->GetLayerByName("sheets")->GetLayerDefn();
+    EXPECT_EQ(gdbSheets->GetFieldDefn(gdbSheets->GetFieldIndex("line"))->GetType(), OFTReal);
     EXPECT_EQ(gdb->GetLayerByName("input")->GetFeatureCount(), 2);
 
     const Outcome cp1251 =

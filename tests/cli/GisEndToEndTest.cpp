@@ -140,9 +140,9 @@ TEST_F(CliGis, WritesLayersThroughOgr) {
                        f->GetFieldAsString("id") + " " +
                        std::to_string(f->GetFieldAsInteger64("line")));
     const std::vector<std::string> expected = {
-        "N-37-4 1:100 000 bbox 55.75 37.5625 55:47:30 37.625 0",
-        "N-37-4-В-а-4 1:10 000 bbox 55.75 37.5625 55:47:30 37.625 0",
-        "N-37-4 1:100 000  55.755 37.61 1", "N-37-4-В-а-4 1:10 000  55.755 37.61 1"};
+        "N-37-4 1:100000 bbox 55.75 37.5625 55:47:30 37.625 0",
+        "N-37-4-В-а-4 1:10000 bbox 55.75 37.5625 55:47:30 37.625 0",
+        "N-37-4 1:100000  55.755 37.61 1", "N-37-4-В-а-4 1:10000  55.755 37.61 1"};
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(ds->GetLayerByName("input")->GetFeatureCount(), 2);
 

@@ -240,6 +240,95 @@ kml-driver)
     [ "$(grep -c '<Placemark' output/o.kml)" = 18433 ] ||
         fail "o.kml holds $(grep -c '<Placemark' output/o.kml) placemarks, not 18 432 and the box"
     ;;
+outputs-over-inputs)
+    # An output named after a file read for an input (a shapefile's other
+    # files, a file of a folder input), and the two outputs in one file:
+    # refused before anything is written, every file as it was.
+    printf 'name,lon,lat\na,37.6,55.7\nb,30.3,59.9\n' >a.csv
+    ogr2ogr -f "ESRI Shapefile" polys.shp a.csv -oo X_POSSIBLE_NAMES=lon \
+        -oo Y_POSSIBLE_NAMES=lat -a_srs EPSG:4284 || fail "ogr2ogr could not make polys.shp"
+    mkdir dir && cp polys.* dir/
+    cp polys.shp polys_input.shp && cp polys.shx polys_input.shx && cp polys.dbf polys_input.dbf
+    md5sum polys.* dir/* polys_input.* >before.md5
+    n=0
+    while IFS='|' read -r input option output; do
+        n=$((n + 1))
+        run "clash$n" "$CLI" --scale 1m --input-file "$input" "$option" "$output"
+        expect_status "clash$n" 2
+        expect_said "clash$n" "$option $output would write over"
+    done <<'CASES'
+polys.shp|--output-file|polys.dbf
+polys.shp|--output-file|polys.shx
+polys.shp|--output-file|polys.prj
+polys.shp|--export|polys.dbf
+polys.dbf|--output-file|polys.shp
+dir|--output-file|dir/polys.shp
+polys_input.shp|--output-file|polys.shp
+CASES
+    md5sum -c --quiet before.md5 || fail "a file read for an input was changed"
+    # Another format beside the shapefile, and another name, are written.
+    run beside "$CLI" --scale 1m --input-file polys.shp --output-file polys.gpkg
+    expect_status beside 0
+    run fgb "$CLI" --scale 1m --input-file polys_input.shp --output-file polys.fgb
+    expect_status fgb 0
+    echo earlier >output/same.txt
+    run same "$CLI" --scale 1m --input-file polys.shp --output-file output/same.txt \
+        --export output/./same.txt
+    expect_status same 2
+    expect_said same "is the --output-file"
+    expect_kept output/same.txt
+    ;;
+unread-input-keeps-outputs)
+    # An input that cannot be read at all: neither output is replaced.
+    printf 'name,lon,lat\na,37.6,55.7\n' >a.csv
+    ogr2ogr -f GPKG whole.gpkg a.csv -oo X_POSSIBLE_NAMES=lon -oo Y_POSSIBLE_NAMES=lat
+    head -c 100 whole.gpkg >cut.gpkg
+    ogr2ogr -f FlatGeobuf whole.fgb a.csv -oo X_POSSIBLE_NAMES=lon -oo Y_POSSIBLE_NAMES=lat
+    head -c 60 whole.fgb >bad.fgb
+    mkdir empty-folder
+    for input in cut.gpkg bad.fgb empty-folder /dev/zero /proc/self/mem; do
+        echo earlier >output/o.txt
+        echo earlier >output/l.txt
+        name=$(basename "$input")
+        run "$name" "$CLI" --scale 1m --input-file a.csv --input-file "$input" \
+            --output-file output/o.txt --export output/l.txt
+        expect_status "$name" 1
+        expect_said "$name" "nothing written, since $input could not be read"
+        expect_kept output/o.txt output/l.txt
+        expect_no_leftovers o.txt l.txt
+    done
+    # Layers too.
+    run layers "$CLI" --scale 1m --input-file a.csv --output-file output/o.gpkg
+    expect_status layers 0
+    run layers-kept "$CLI" --scale 1m --input-file cut.gpkg --output-file output/o.gpkg
+    expect_status layers-kept 1
+    [ "$(ogrinfo -ro -so output/o.gpkg sheets | grep -c 'Feature Count: 1')" = 1 ] ||
+        fail "o.gpkg was not kept as it was"
+    ;;
+incomplete-inputs)
+    # A shapefile whose .dbf holds fewer records than its .shp shapes, and
+    # empty files named as GIS files: failures, not empty answers.
+    printf 'name,lon,lat\na,37.6,55.7\nb,30.3,59.9\nc,60.6,56.8\n' >three.csv
+    head -2 three.csv >one.csv
+    for n in one three; do
+        ogr2ogr -f "ESRI Shapefile" "$n.shp" "$n.csv" -oo X_POSSIBLE_NAMES=lon \
+            -oo Y_POSSIBLE_NAMES=lat -a_srs EPSG:4284 || fail "ogr2ogr could not make $n.shp"
+    done
+    cp one.dbf three.dbf
+    run records "$CLI" --scale 1m --input-file three.shp
+    expect_status records 1
+    expect_said records "its .dbf holds 1 record for the 3 shapes of its .shp"
+    for ext in gpkg fgb geojson gpx kml shp; do
+        : >"empty.$ext"
+        run "empty-$ext" "$CLI" --scale 1m --input-file "empty.$ext"
+        expect_status "empty-$ext" 1
+        expect_said "empty-$ext" "empty.$ext: it is empty (0 bytes)"
+    done
+    # An empty list of requests is no failure.
+    : >empty.txt
+    run empty-text "$CLI" --scale 1m --input-file empty.txt
+    expect_status empty-text 0
+    ;;
 *)
     fail "no case $case_name"
     ;;

@@ -4,7 +4,12 @@
 // read back from the files themselves (pdftotext for PDF, the texts of SVG).
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QToolButton>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -95,6 +100,13 @@ private slots:
     void droppedFilesAreOpened();
     void theWholeListIsCopied();
     void theFootSaysWhereAndHowFar();
+    void aSheetNamesItselfUnderTheMouse();
+    void tooManySheetsAreCountedAndNotDrawn();
+    void issuedSheetsHaveIssuedNeighbours();
+    void aSavedListIsOpenedAgain_data();
+    void aSavedListIsOpenedAgain();
+    void recentFilesAreOffered();
+    void aLongReadingShowsProgressAndCanBeCancelled();
     void everyChosenNameIsExported_data();
     void everyChosenNameIsExported();
     void everyChosenNameIsPrinted();
@@ -357,6 +369,156 @@ void MapWindowHabitsTest::theFootSaysWhereAndHowFar() {
         QVERIFY2(std::abs(bar.Pixels * metresPerPixel / bar.Metres - 1) < 0.005,
                  qPrintable(u"%1 m in %2 px"_s.arg(bar.Metres).arg(bar.Pixels)));
     }
+}
+
+// A box of 30° by 15° holds 480 x 360 = 172 800 sheets of 1:10 000:
+// counted (bounded) before the work, not drawn, said with the way out; the
+// box stays, and the coarser scale named draws its 43 200 sheets.
+// Zoomed out until no name fits, a chosen sheet still names itself.
+void MapWindowHabitsTest::aSheetNamesItselfUnderTheMouse() {
+    F_Diagram window;
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.SetScale(Scale10k);
+    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+    DiagramView* view = window.View();
+    QVERIFY(window.Diagram().LabelBoxes(view->viewportTransform()).empty());  // too small for names
+    const QRectF sheet = window.Diagram().ChosenRect(5);
+    const QPoint at = view->mapFromScene(sheet.center());
+    QTest::mouseMove(view->viewport(), at);
+    QCOMPARE(view->viewport()->toolTip(), window.Diagram().ChosenNames()[5]);
+    QTest::mouseMove(view->viewport(), QPoint(3, 3));  // past the sheets, in the margin
+    QVERIFY(view->viewport()->toolTip().isEmpty());
+}
+
+void MapWindowHabitsTest::tooManySheetsAreCountedAndNotDrawn() {
+    F_Diagram window;
+    window.SetScale(Scale10k);
+    window.AddInput(map::DrawnBox(QPointF(40 * Degree, -60 * Degree), QPointF(70 * Degree, -45 * Degree)));
+    // Bounded by the box with the edge tolerance, a row and a column each way.
+    QCOMPARE(window.Diagram().Size().PerScale[Scale10k], uint64_t(482 * 362));
+    QVERIFY(window.Diagram().TooMany(Scale10k));
+    QCOMPARE(window.Diagram().ChosenCount(), 0);
+    QCOMPARE(window.Inputs().size(), size_t(1));
+    QVERIFY2(window.Status() == u"1 : 10 000: до 174 484 листов — больше, чем окно рисует (100 000); "
+                              "выберите масштаб 1 : 25 000 (до 44 044 листов) или сохраните список "
+                              "листов командой sheetpick-cli"_s, qPrintable(window.Status()));
+    window.SetScale(Scale10k - 1);
+    QCOMPARE(window.Diagram().ChosenCount(), 43'200);
+}
+
+// As issued, the ring round R-1, 2 is of issued sheets too, none inside it
+// (R-2 was drawn as a neighbour inside R-1, 2).
+void MapWindowHabitsTest::issuedSheetsHaveIssuedNeighbours() {
+    F_Diagram window;
+    window.SetScale(0);
+    window.findChild<QCheckBox*>(u"ch_Issued"_s)->setChecked(true);
+    window.AddInput(map::MapInput{{{{70.5 * Degree, -177 * Degree}}, {}, {}}, u"point"_s});
+    QCOMPARE(window.Diagram().ChosenNames(), std::vector<QString>{u"R-1, 2"_s});
+    const auto& sheets = window.Diagram().Sheets();
+    const QRectF chosen = window.Diagram().ChosenRect(0);
+    QStringList ring;
+    for (const auto& sheet : sheets)
+        if (!sheet.Chosen) {
+            ring << sheet.Name;
+            const QRectF common = sheet.Rect.intersected(chosen);
+            QVERIFY2(common.width() <= 0 || common.height() <= 0, qPrintable(sheet.Name));
+        }
+    QVERIFY2(ring.contains(u"R-3, 4"_s) && ring.contains(u"Q-1, 2"_s) && !ring.contains(u"R-2"_s),
+             qPrintable(ring.join(u" | "_s)));
+}
+
+void MapWindowHabitsTest::aSavedListIsOpenedAgain_data() {
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("issued");
+    QTest::newRow("1:100 000 across the equator") << 3 << false;
+    QTest::newRow("1:10 000") << Scale10k << false;
+    QTest::newRow("as issued, far north") << 1 << true;
+}
+
+// The list file the window saves (code page 1251, titles and "end") opened in
+// another window: the same sheets at the same scale.
+void MapWindowHabitsTest::aSavedListIsOpenedAgain() {
+    QFETCH(int, scale);
+    QFETCH(bool, issued);
+    const QRectF box = scale == 1 ? QRectF(QPointF(170 * Degree, -71 * Degree), QPointF(178 * Degree, -69 * Degree))
+                     : scale == 3 ? QRectF(QPointF(37.1 * Degree, -0.1 * Degree), QPointF(37.8 * Degree, 0.1 * Degree))
+                                  : QRectF(QPointF(37.5 * Degree, -55.6 * Degree), QPointF(37.6 * Degree, -55.5 * Degree));
+    F_Diagram saved;
+    saved.SetScale(scale);
+    saved.findChild<QCheckBox*>(u"ch_Issued"_s)->setChecked(issued);
+    saved.AddInput(map::DrawnBox(box.topLeft(), box.bottomRight()));
+    const QString path = folder_.filePath(u"list-%1.txt"_s.arg(scale));
+    saved.SaveSelection(path);
+    F_Diagram opened;
+    opened.SetScale(scale);
+    opened.findChild<QCheckBox*>(u"ch_Issued"_s)->setChecked(issued);
+    opened.OpenFile(path);
+    QVERIFY(saved.Diagram().ChosenCount() > 1);
+    QCOMPARE(opened.Diagram().ChosenNames(), saved.Diagram().ChosenNames());
+}
+
+void MapWindowHabitsTest::recentFilesAreOffered() {
+    AppSettings().remove(u"map/recentFiles"_s);
+    const QString a = PointsFile(folder_.filePath(u"recent-a.geojson"_s), 1);
+    const QString b = PointsFile(folder_.filePath(u"recent-b.geojson"_s), 2);
+    {
+        F_Diagram window;
+        window.OpenFile(a);
+        window.OpenFile(b);
+        window.OpenFile(a);  // once in the list, on top
+    }
+    F_Diagram window;
+    QCOMPARE(window.RecentFiles(), (QStringList{a, b}));
+    auto* recent = window.findChild<QToolButton*>(u"bb_Recent"_s);
+    QVERIFY(recent && recent->isEnabled());
+    const QList<QAction*> actions = recent->menu()->actions();
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions[1]->text(), u"recent-b.geojson"_s);
+    actions[1]->trigger();
+    QCOMPARE(window.Inputs().size(), size_t(2));
+}
+
+// A GPX of 600 000 waypoints takes a second or two to read: the window keeps
+// answering (its timers run), the progress box shows, and "Отмена" stops
+// it with nothing added; read to the end, every waypoint is there.
+void MapWindowHabitsTest::aLongReadingShowsProgressAndCanBeCancelled() {
+    const QString gpx = folder_.filePath(u"many.gpx"_s);
+    {
+        QFile f(gpx);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+                "xmlns=\"http://www.topografix.com/GPX/1/1\">\n");
+        for (int i = 0; i < 600'000; ++i)
+            f.write(QStringLiteral("<wpt lat=\"55.%1\" lon=\"37.%1\"><name>w%2</name></wpt>\n")
+                        .arg(100000 + i % 90000).arg(i).toLatin1());
+        f.write("</gpx>\n");
+    }
+    F_Diagram window;
+    window.SetScale(0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    int ticks = 0;
+    QTimer ticking;
+    connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    ticking.start(10);
+    // "Отмена" as soon as the box shows.
+    QTimer cancelling;
+    connect(&cancelling, &QTimer::timeout, [&] {
+        auto* progress = window.findChild<QProgressDialog*>(u"progress_Open"_s);
+        if (progress && progress->isVisible())
+            progress->cancel();
+    });
+    cancelling.start(10);
+    QVERIFY(!window.OpenFileWithProgress(gpx));
+    QVERIFY(window.Inputs().empty());
+    QVERIFY(window.Status().contains(u"отменено"_s));
+    QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));  // the window answered meanwhile
+
+    cancelling.stop();
+    QVERIFY(window.OpenFileWithProgress(gpx));
+    QCOMPARE(window.Inputs().size(), size_t(600'000));
 }
 
 void MapWindowHabitsTest::everyChosenNameIsExported_data() {

@@ -16,8 +16,11 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
+
 #include <cmath>
 #include <set>
 
@@ -27,6 +30,7 @@
 #include "diagram/DiagramView.h"
 #include "diagram/SheetDiagram.h"
 #include "map/BaseMap.h"
+#include "map/MapInput.h"
 #include "map/SheetFinder.h"
 
 using namespace Qt::StringLiterals;
@@ -101,6 +105,7 @@ private slots:
     void openedFilesChooseTheToolsSheets_data();
     void openedFilesChooseTheToolsSheets();
     void aFileThatCannotBeReadIsRefusedInRussian();
+    void aFileIsReadWithoutTheNetworkOrOtherFiles();
     void draggedBoxChoosesTheGridsSheets_data();
     void draggedBoxChoosesTheGridsSheets();
     void clickedPolygonAndRouteChooseTheToolsSheets();
@@ -184,6 +189,69 @@ void MapWindowTest::openedFilesChooseTheToolsSheets() {
         drawn += kind == diagram::ItemKind::InputPath || kind == diagram::ItemKind::InputArea;
     }
     QVERIFY(drawn > 0);
+}
+
+void MapWindowTest::aFileIsReadWithoutTheNetworkOrOtherFiles() {
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QTemporaryDir dir;
+    // A CRS given by a link, which would move the point ten degrees west.
+    const QString link = Write(
+        dir, u"link.geojson"_s,
+        QStringLiteral(R"({"type":"FeatureCollection","crs":{"type":"link","properties":)"
+                       R"({"href":"http://127.0.0.1:%1/crs","type":"wkt"}},"features":[{"type":)"
+                       R"("Feature","properties":{"name":"a"},"geometry":{"type":"Point",)"
+                       R"("coordinates":[37.6,55.7]}}]})")
+            .arg(server.serverPort())
+            .toUtf8());
+    QStringList problems, notes;
+    const std::vector<map::MapInput> inputs = map::ReadFile(link, &problems, &notes);
+    QVERIFY(!server.waitForNewConnection(100));
+    QCOMPARE(inputs.size(), size_t{1});
+    QCOMPARE(inputs[0].Points.size(), size_t{1});
+    QVERIFY(std::abs(inputs[0].Points[0].Lon / 3600 - 37.6) < 0.01);
+    QVERIFY2(notes.join(u'\n').contains(u"без сети"_s), qPrintable(notes.join(u'\n')));
+
+    // A GeoPackage whose view reads another file through a virtual table.
+    if (QStandardPaths::findExecutable(u"ogr2ogr"_s).isEmpty())
+        QSKIP("ogr2ogr (gdal-bin) is not installed");
+    const QString secret = Write(dir, u"secret.txt"_s, "root:x:0:0:root:/root:/bin/bash\n");
+    const QString gpkg = dir.filePath(u"leak.gpkg"_s);
+    const QString plain = Write(dir, u"plain.geojson"_s,
+                                R"({"type":"Feature","properties":{"name":"a"},"geometry":)"
+                                R"({"type":"Point","coordinates":[37.6,55.7]}})");
+    QCOMPARE(QProcess::execute(u"ogr2ogr"_s, {u"-f"_s, u"GPKG"_s, gpkg, plain, u"-nln"_s, u"pts"_s}),
+             0);
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(gpkg.toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray sql =
+        "PRAGMA writable_schema=ON;"
+        "INSERT INTO sqlite_master(type, name, tbl_name, rootpage, sql) VALUES('table', 'vt', "
+        "'vt', 0, 'CREATE VIRTUAL TABLE vt USING VirtualText(''" +
+        secret.toUtf8() +
+        "'', ''UTF-8'', 0, POINT, DOUBLEQUOTE, '':'')');"
+        "PRAGMA writable_schema=OFF;";
+    QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    QCOMPARE(sqlite3_open(gpkg.toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db,
+                          "CREATE VIEW leak AS SELECT ROWID AS fid, COL001 AS name, "
+                          "(SELECT geom FROM pts) AS geom FROM vt;"
+                          "INSERT INTO gpkg_contents(table_name, data_type, identifier, srs_id) "
+                          "VALUES('leak', 'features', 'leak', 4326);"
+                          "INSERT INTO gpkg_geometry_columns VALUES('leak', 'geom', 'POINT', "
+                          "4326, 0, 0)",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(db);
+    F_Diagram window;
+    try {
+        window.OpenFile(gpkg);
+        QFAIL("a GeoPackage with a virtual table over another file was read");
+    } catch (const std::runtime_error& e) {
+        QVERIFY2(QString::fromStdString(e.what()).contains(u"virtual table"_s), e.what());
+    }
+    QVERIFY(window.Inputs().empty());
 }
 
 void MapWindowTest::aFileThatCannotBeReadIsRefusedInRussian() {
@@ -504,6 +572,9 @@ void MapWindowTest::baseMapHoldsTheLandAndNotTheSea_data() {
     QTest::addColumn<bool>("land");
     QTest::newRow("Moscow") << QPointF(37.62, 55.75) << true;
     QTest::newRow("Chukotka, west of 180") << QPointF(-175.0, 66.0) << true;
+    // Natural Earth stops at 179.9 degrees; the land reaches the meridian.
+    QTest::newRow("Chukotka, by 180 in the east") << QPointF(179.97, 67.0) << true;
+    QTest::newRow("Chukotka, by 180 in the west") << QPointF(-179.97, 67.0) << true;
     QTest::newRow("Cape Town") << QPointF(18.5, -33.95) << true;
     QTest::newRow("North Atlantic") << QPointF(-30.0, 40.0) << false;
     QTest::newRow("Black Sea") << QPointF(34.0, 43.0) << false;

@@ -349,10 +349,16 @@ TEST(TypedCoordinates, TakesLinesAndBoxesIntoTheSheetsDatum) {
     EXPECT_NEAR(mark.Lat / 3600, expected[0], 1e-9);
     EXPECT_NEAR(mark.Lon / 3600, expected[1], 1e-9);
 
-    // A box of 1 degree by 1 degree: 16 vertices an edge, each 3'45" apart.
+    // A box of 1 degree by 1 degree: its corners, and the vertices that keep
+    // its edges within 0.1 m of the meridians and parallels of WGS 84 (the
+    // datum shift is smooth: few); a box in a projection gets more (OutlineTest).
     const auto box = wgs.Box(55 * 3600, 37 * 3600, 56 * 3600, 38 * 3600);
-    EXPECT_EQ(box.size(), 64u);
-    EXPECT_EQ(gk.Box(6180000, 7411000, 6190000, 7421000).size(), 256u);
+    ASSERT_GE(box.size(), 4u);
+    EXPECT_LT(box.size(), 64u);
+    const auto sw = Cs2cs("EPSG:4326", "EPSG:4284", 55, 37);
+    EXPECT_NEAR(box[0].Lat / 3600, sw[0], 1e-8);
+    EXPECT_NEAR(box[0].Lon / 3600, sw[1], 1e-8);
+    EXPECT_GT(gk.Box(6180000, 7411000, 6190000, 7421000).size(), 4u);
 }
 
 TEST(CrsTransform, RefusesWhatItCannotTake) {
@@ -401,6 +407,31 @@ TEST(CrsTransform, NeedsNoAreaOfUseOnTheSheetsOwnDatum) {
         EXPECT_NE(std::string(e.what()).find("(-58.4, -34.6 in WGS 84)"), std::string::npos)
             << e.what();
     }
+}
+
+}  // namespace
+}  // namespace sheetpick::geo
+
+namespace sheetpick::geo {
+namespace {
+
+// A file holds doubles: the double nearest to a sheet's corner is that corner,
+// so the point names its own sheet (69 deg 20 min has no exact double, and its
+// plain product with 3 600 falls short of the edge).
+TEST(FeatureReader, TakesTheDoubleNearestAnEdgeAsTheEdge) {
+    ScratchFolder folder;
+    const std::string path = folder / "corner.fgb";
+    {
+        auto ds = fixtures::Create("FlatGeobuf", path);
+        fixtures::AddLayer(*ds, "corner", 4284, wkbPoint,
+                           {{"corner", "POINT (32 69.33333333333333)"}});
+    }
+    const auto features = ReadAll(path);
+    ASSERT_EQ(features.size(), 1u);
+    ASSERT_EQ(features[0].Points.size(), 1u);
+    EXPECT_EQ(features[0].Points[0].Lat, 249600.0);
+    EXPECT_EQ(SheetId::Containing(2, features[0].Points[0].Lat, features[0].Points[0].Lon),
+              SheetId::Parse("R-36-XXI"));
 }
 
 }  // namespace

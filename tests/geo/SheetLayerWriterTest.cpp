@@ -13,14 +13,15 @@ namespace {
 
 using fixtures::ScratchFolder;
 
-// N-37-4-В-б-3 (1:10 000) and N-37-4 (1:100 000), edges in arc-seconds.
-const SheetRecord TenK{"N-37-4-В-б-3", 10'000, 200'700, 135'450, 200'850, 135'675, "", "", 1, ""};
-const SheetRecord HundredK{"N-37-4", 100'000, 199'200, 133'200, 200'400,
-                           135'000,  "plots", "P1",    0,       "plots.gpkg"};
+// N-37-4-В-б-3 (1:10 000) and N-37-4 (1:100 000), edges in degrees.
+const SheetRecord TenK{"N-37-4-В-б-3", 6, false, 200'700 / 3600.0, 135'450 / 3600.0,
+                       200'850 / 3600.0, 135'675 / 3600.0, {"", "", "", 1}};
+const SheetRecord HundredK{"N-37-4", 3, false, 199'200 / 3600.0, 133'200 / 3600.0,
+                           200'400 / 3600.0, 135'000 / 3600.0, {"plots.gpkg", "plots", "P1", 0}};
 
 std::vector<InputRecord> Inputs() {
-    InputRecord point{"", "", 1, {{200'772, 135'453}}, {}, {}, ""};
-    InputRecord area{"plots", "P1", 0, {}, {}, {}, "plots.gpkg"};
+    InputRecord point{{{{200'772, 135'453}}, {}, {}}, {"", "", "", 1}};
+    InputRecord area{{}, {"plots.gpkg", "plots", "P1", 0}};
     area.Areas.push_back({{{199'500, 134'000}, {199'500, 134'500}, {200'000, 134'500}}, {}});
     return {point, area};
 }
@@ -54,7 +55,8 @@ TEST(SheetLayerWriter, WritesAGeoPackageOfSheetsAndInput) {
     ASSERT_EQ(layer->GetFeatureCount(), 2);
     std::unique_ptr<OGRFeature> f(layer->GetNextFeature());
     EXPECT_STREQ(f->GetFieldAsString("name"), "N-37-4-В-б-3");
-    EXPECT_STREQ(f->GetFieldAsString("scale"), "1:10 000");
+    EXPECT_STREQ(f->GetFieldAsString("scale"), "1:10000");
+    EXPECT_EQ(f->GetFieldAsInteger("southern"), 0);
     EXPECT_EQ(f->GetFieldAsInteger("denominator"), 10'000);
     EXPECT_EQ(f->GetFieldAsInteger64("line"), 1);
     EXPECT_DOUBLE_EQ(f->GetFieldAsDouble("south"), 55.75);
@@ -66,17 +68,18 @@ TEST(SheetLayerWriter, WritesAGeoPackageOfSheetsAndInput) {
     EXPECT_DOUBLE_EQ(box.MinX, 37.625);
     EXPECT_DOUBLE_EQ(box.MinY, 55.75);
 
-    // Densified: no two vertices of 1:100 000 outline more than 3'45" apart.
+    // Densified: in the sheets' datum a vertex every minute, so that the
+    // layer may be reprojected by moving its vertices alone.
     f.reset(layer->GetNextFeature());
     EXPECT_STREQ(f->GetFieldAsString("layer"), "plots");
     EXPECT_STREQ(f->GetFieldAsString("id"), "P1");
     EXPECT_TRUE(f->IsFieldNull(f->GetFieldIndex("line")));
     const OGRLinearRing* ring = f->GetGeometryRef()->toPolygon()->getExteriorRing();
-    EXPECT_EQ(ring->getNumPoints(), 2 * (6 + 8) + 1);  // 1200"/225" -> 6, 1800"/225" -> 8
+    EXPECT_EQ(ring->getNumPoints(), 2 * (20 + 30) + 1);  // 1200"/60" -> 20, 1800"/60" -> 30
     for (int i = 0; i + 1 < ring->getNumPoints(); ++i)
         EXPECT_LE(std::max(std::fabs(ring->getX(i + 1) - ring->getX(i)),
                            std::fabs(ring->getY(i + 1) - ring->getY(i))),
-                  225 / 3600.0 + 1e-12);
+                  60 / 3600.0 + 1e-12);
 
     OGRLayer* input = ds->GetLayerByName("input");
     ASSERT_NE(input, nullptr);
@@ -130,7 +133,7 @@ TEST(SheetLayerWriter, LeavesAnEarlierFileAsItWasWhenAWriteFails) {
     ScratchFolder folder;
     const std::string path = folder / "keep.gpkg";
     std::ofstream(path) << "earlier contents";
-    const SheetRecord bad{"X", 10'000, std::nan(""), 0, 1, 1, "", "", 1, ""};
+    const SheetRecord bad{"X", 6, false, std::nan(""), 0, 1 / 3600.0, 1 / 3600.0, {"", "", "", 1}};
     const SheetRecord sheets[] = {TenK, bad};
     EXPECT_THROW(WriteSheetLayers(To(path, "", ""), sheets, {}), GeoError);
     EXPECT_EQ(Slurp(path), "earlier contents");

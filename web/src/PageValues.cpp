@@ -116,12 +116,4 @@ val Drawn(const std::vector<IssuedSheet>& sheets, bool southMark) {
     return out;
 }
 
-std::vector<IssuedSheet> Singles(std::span<const SheetId> sheets) {
-    std::vector<IssuedSheet> out;
-    out.reserve(sheets.size());
-    for (const SheetId& sheet : sheets)
-        out.push_back({sheet, 1});
-    return out;
-}
-
 }  // namespace sheetweb

@@ -57,7 +57,4 @@ std::vector<sheetpick::LatLon> Positions(const val& flat);
 // joined name and their joined edges.
 val Drawn(const std::vector<sheetpick::IssuedSheet>& sheets, bool southMark);
 
-// Single sheets as issued sheets of one.
-std::vector<sheetpick::IssuedSheet> Singles(std::span<const sheetpick::SheetId> sheets);
-
 }  // namespace sheetweb

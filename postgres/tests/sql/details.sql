@@ -18,6 +18,10 @@ SELECT sheet_of(ST_Transform('SRID=4284;POINT(37.62 55.77)'::geometry, 910001), 
 SELECT sheet_of('SRID=3857;POINT(4187000 7509000)'::geometry, 100000) AS web_mercator,
        sheet_of(ST_Transform('SRID=3857;POINT(4187000 7509000)'::geometry, 4284), 100000) AS through_postgis;
 DELETE FROM spatial_ref_sys WHERE srid = 910001;
+-- PostGIS's own rows of other authorities: ESRI:102027, a conic projection of Asia, and
+-- 900913, whose authority PROJ does not know (its WKT is read).
+SELECT sheet_of(ST_Transform('SRID=4284;POINT(37.62 55.77)'::geometry, 102027), 10000) AS esri_102027,
+       sheet_of(ST_Transform('SRID=4284;POINT(37.62 55.77)'::geometry, 900913), 10000) AS srid_900913;
 
 -- A curve is taken as PostGIS draws it (ST_CurveToLine): the same sheets.
 SELECT (SELECT count(*) FROM sheets(c, 10000)) AS curve,
@@ -44,6 +48,19 @@ SELECT array_agg(s ORDER BY s) AS crowd_1m
                  FROM generate_series(0, 1299999) AS i), 1000000) AS s;
 -- Still refused: a box of the world's sheets at 1:2 000.
 SELECT count(*) FROM sheets(ST_MakeEnvelope(-170, -80, 170, 80, 4284), 2000, errors => 'raise');
+
+-- sheetpick.max_sheets bounds one call (and its memory); only a superuser
+-- (or ALTER SYSTEM, ALTER DATABASE) sets it.
+SHOW sheetpick.max_sheets;
+SET sheetpick.max_sheets = 1000;
+SELECT count(*) FROM sheets(sheet_geom('N-37'), 10000);
+SELECT count(*) AS within FROM sheets(sheet_geom('N-37'), 100000);
+RESET sheetpick.max_sheets;
+CREATE ROLE regress_sheetpick_limited;
+SET ROLE regress_sheetpick_limited;
+SET sheetpick.max_sheets = 100000000;
+RESET ROLE;
+DROP ROLE regress_sheetpick_limited;
 
 -- Long answers, handed over a piece at a time, whole: N-37 holds 144
 -- sheets of 1:100 000, each 64 of 1:10 000.
