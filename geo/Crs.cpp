@@ -123,8 +123,9 @@ CrsFacts FactsOf(PJ_CONTEXT* ctx, PJ* crs) {
         if (facts.Geographic) {
             Pj meridian(proj_get_prime_meridian(ctx, base));
             double longitude = 0, unitToRadians = 0;
-            if (meridian && proj_prime_meridian_get_parameters(ctx, meridian.get(), &longitude,
-                                                               &unitToRadians, nullptr) &&
+            if (meridian &&
+                proj_prime_meridian_get_parameters(ctx, meridian.get(), &longitude, &unitToRadians,
+                                                   nullptr) &&
                 unitToRadians > 0)
                 facts.PrimeMeridian = longitude * unitToRadians * 180 / M_PI;
         }
@@ -140,7 +141,8 @@ bool OnOneDatum(PJ_CONTEXT* ctx, PJ* a, PJ* b) {
         return false;
     Pj datumA(proj_crs_get_datum_forced(ctx, baseA.get()));
     Pj datumB(proj_crs_get_datum_forced(ctx, baseB.get()));
-    return datumA && datumB && proj_is_equivalent_to(datumA.get(), datumB.get(), PJ_COMP_EQUIVALENT);
+    return datumA && datumB &&
+           proj_is_equivalent_to(datumA.get(), datumB.get(), PJ_COMP_EQUIVALENT);
 }
 
 std::string ProjName(const PJ* p) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "KeySort.h"
 #include "RingCrossing.h"
 #include "SheetGrid.h"
 
@@ -564,14 +565,14 @@ uint64_t AreaSweep::Count() const {
 
 void AreaSweep::ForEachBlock(const std::function<void(std::span<const SheetId>)>& sink) const {
     const int scale = blocks_->Scale;
-    std::vector<uint64_t> keys;
+    std::vector<uint64_t> keys, scratch;
     std::vector<SheetId> sheets;
     blocks_->ForEach([&](const std::vector<Blocks::Run>& runs) {
         keys.clear();
         for (const Blocks::Run& r : runs)
             for (int64_t c = r.First; c <= r.Last; ++c)
                 keys.push_back(MakeSheet(scale, c, r.Row).ListingKey());
-        std::sort(keys.begin(), keys.end());
+        SortKeys(keys, scratch);
         sheets.clear();
         sheets.reserve(keys.size());
         for (const uint64_t key : keys)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "FinerSheets.h"
+#include "KeySort.h"
 #include "LegCourse.h"
 #include "LineTracer.h"
 
@@ -44,7 +45,7 @@ void Choice::Compact(int scale) const {
     if (Sorted[scale] == keys.size())
         return;
     const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(Sorted[scale]);
-    std::sort(middle, keys.end());
+    SortKeys(std::span<uint64_t>(keys.data() + Sorted[scale], keys.size() - Sorted[scale]), Scratch);
     std::inplace_merge(keys.begin(), middle, keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     Sorted[scale] = keys.size();

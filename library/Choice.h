@@ -134,6 +134,7 @@ private:
     mutable size_t Sorted[SheetScaleCount] = {};
     mutable std::vector<SheetId> Listed[SheetScaleCount];
     mutable bool ListedValid[SheetScaleCount] = {};
+    mutable std::vector<uint64_t> Scratch;  // room for sorting keys
     void Compact(int scale) const;
 };
 

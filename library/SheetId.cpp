@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "CodePage.h"
 
@@ -187,12 +188,9 @@ SheetId SheetId::Containing(int scale, double latSeconds, double lonSeconds) {
                    static_cast<int32_t>(y / rule.Height), latSeconds < 0);
 }
 
-SheetId SheetId::At(int scale, int32_t column, int32_t row, bool southern) {
-    if (scale < 0 || scale >= SheetScaleCount || column < 0 || column >= ColumnsOf(scale) ||
-        row < 0 || row >= RowsOf(scale))
-        throw std::out_of_range("no sheet in column " + std::to_string(column) + ", row " +
-                                std::to_string(row) + " of scale index " + std::to_string(scale));
-    return SheetId(scale, column, row, southern);
+void SheetId::RefuseAt(int scale, int32_t column, int32_t row) {
+    throw std::out_of_range("no sheet in column " + std::to_string(column) + ", row " +
+                            std::to_string(row) + " of scale index " + std::to_string(scale));
 }
 
 SheetId SheetId::Parse(std::string_view written) {
@@ -409,20 +407,46 @@ void SheetId::AppendName(std::string& out, bool utf8) const {
     static_assert(SheetScaleCount == 9, "a case for every scale");
 }
 
-uint64_t SheetId::ListingKey() const {
-    // From the sheet's own scale up: at each, its column and row inside the
-    // sheet that holds it, until the 1:1 000 000 sheet is left.
+namespace {
+
+// The listing key of the sheet of `Scale` at (column, row): from the scale up,
+// its column and row inside the sheet that holds it, until the 1:1 000 000
+// sheet is left. The scale is a constant, and so are the divisions.
+template <int Scale>
+uint64_t KeyAt(uint32_t column, uint32_t row, bool southern) {
     uint64_t digits = 0;
-    int32_t column = ColumnIndex, row = RowIndex;
-    for (int scale = ScaleIndex; scale >= 1; --scale) {
-        const int32_t across = AcrossOf(scale), up = UpOf(scale);
-        digits |= (static_cast<uint64_t>(column % across) << 2 | static_cast<uint64_t>(row % up))
-                  << 4 * (KeyLevels - scale);
-        column /= across;
-        row /= up;
+    [&]<size_t... Level>(std::index_sequence<Level...>) {
+        // From the finest level up: Level 0 is Scale itself.
+        ((digits |= [&] {
+             constexpr int scale = Scale - static_cast<int>(Level);
+             constexpr auto across = static_cast<uint32_t>(AcrossOf(scale));
+             constexpr auto up = static_cast<uint32_t>(UpOf(scale));
+             const uint64_t digit = uint64_t{column % across} << 2 | uint64_t{row % up};
+             column /= across;
+             row /= up;
+             return digit << 4 * (KeyLevels - scale);
+         }()),
+         ...);
+    }(std::make_index_sequence<Scale>());
+    const uint64_t million = uint64_t{row} << 6 | uint64_t{column};
+    return (million << 4 * KeyLevels | digits) << 1 | (southern ? 1u : 0u);
+}
+
+}  // namespace
+
+uint64_t SheetId::ListingKey() const {
+    const auto column = static_cast<uint32_t>(ColumnIndex), row = static_cast<uint32_t>(RowIndex);
+    switch (ScaleIndex) {
+        case 0: return KeyAt<0>(column, row, InSouth);
+        case 1: return KeyAt<1>(column, row, InSouth);
+        case 2: return KeyAt<2>(column, row, InSouth);
+        case 3: return KeyAt<3>(column, row, InSouth);
+        case 4: return KeyAt<4>(column, row, InSouth);
+        case 5: return KeyAt<5>(column, row, InSouth);
+        case 6: return KeyAt<6>(column, row, InSouth);
+        case 7: return KeyAt<7>(column, row, InSouth);
+        default: return KeyAt<8>(column, row, InSouth);
     }
-    const uint64_t million = static_cast<uint64_t>(row) << 6 | static_cast<uint64_t>(column);
-    return (million << 4 * KeyLevels | digits) << 1 | (InSouth ? 1u : 0u);
 }
 
 uint64_t SheetId::ParentKey(uint64_t key, int scale) {
@@ -432,28 +456,47 @@ uint64_t SheetId::ParentKey(uint64_t key, int scale) {
     return key & ~finer;
 }
 
-SheetId SheetId::FromListingKey(int scale, uint64_t key) {
-    const bool southern = key & 1u;
+namespace {
+
+// The column and row of the sheet of `Scale` whose key is `key`: the digits of
+// each level from the 1:1 000 000 sheet down, the scale a constant.
+template <int Scale>
+void PlaceOfKey(uint64_t key, int32_t& column, int32_t& row) {
     key >>= 1;
-    int32_t column = 0, row = 0;
-    for (int level = 1; level <= KeyLevels; ++level) {
-        const int shift = 4 * (KeyLevels - level);
-        if (level <= scale) {
-            const auto digits = static_cast<int32_t>((key >> shift) & 15u);
-            column = column * AcrossOf(level) + (digits >> 2);
-            row = row * UpOf(level) + (digits & 3);
-        }
-    }
+    int32_t c = 0, r = 0;
+    int32_t across = 1, up = 1;  // sheets of Scale in a 1:1 000 000 sheet, each way
+    [&]<size_t... Level>(std::index_sequence<Level...>) {
+        (([&] {
+             constexpr int level = static_cast<int>(Level) + 1;
+             const auto digits = static_cast<int32_t>((key >> 4 * (KeyLevels - level)) & 15u);
+             c = c * AcrossOf(level) + (digits >> 2);
+             r = r * UpOf(level) + (digits & 3);
+             across *= AcrossOf(level);
+             up *= UpOf(level);
+         }()),
+         ...);
+    }(std::make_index_sequence<Scale>());
     key >>= 4 * KeyLevels;
-    // The 1:1 000 000 sheet's place, scaled down to `scale`'s grid.
-    int32_t across = 1, up = 1;
-    for (int level = 1; level <= scale; ++level) {
-        across *= AcrossOf(level);
-        up *= UpOf(level);
+    column = c + static_cast<int32_t>(key & 63u) * across;
+    row = r + static_cast<int32_t>(key >> 6) * up;
+}
+
+}  // namespace
+
+SheetId SheetId::FromListingKey(int scale, uint64_t key) {
+    int32_t column = 0, row = 0;
+    switch (scale) {
+        case 0: PlaceOfKey<0>(key, column, row); break;
+        case 1: PlaceOfKey<1>(key, column, row); break;
+        case 2: PlaceOfKey<2>(key, column, row); break;
+        case 3: PlaceOfKey<3>(key, column, row); break;
+        case 4: PlaceOfKey<4>(key, column, row); break;
+        case 5: PlaceOfKey<5>(key, column, row); break;
+        case 6: PlaceOfKey<6>(key, column, row); break;
+        case 7: PlaceOfKey<7>(key, column, row); break;
+        default: PlaceOfKey<8>(key, column, row); break;
     }
-    column += static_cast<int32_t>(key & 63u) * across;
-    row += static_cast<int32_t>(key >> 6) * up;
-    return At(scale, column, row, southern);
+    return At(scale, column, row, key & 1u);
 }
 
 SheetEdges SheetId::Bounds() const {

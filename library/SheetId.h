@@ -57,6 +57,20 @@ inline constexpr auto HolderReciprocals = [] {
 }();
 static_assert(ColumnsOf(SheetScaleCount - 1) < (1 << 16) && RowsOf(SheetScaleCount - 1) < (1 << 16));
 
+// Each scale's columns and rows, looked up: a sheet is checked every time one is made.
+inline constexpr auto GridColumns = [] {
+    std::array<int32_t, SheetScaleCount> columns{};
+    for (int scale = 0; scale < SheetScaleCount; ++scale)
+        columns[static_cast<size_t>(scale)] = ColumnsOf(scale);
+    return columns;
+}();
+inline constexpr auto GridRows = [] {
+    std::array<int32_t, SheetScaleCount> rows{};
+    for (int scale = 0; scale < SheetScaleCount; ++scale)
+        rows[static_cast<size_t>(scale)] = RowsOf(scale);
+    return rows;
+}();
+
 // The southern mark, in code page 1251: " (Ю.П.)".
 inline constexpr std::string_view SouthMark = " (\xDE.\xCF.)";
 inline constexpr std::string_view SouthMarkUtf8 = " (\xD0\xAE.\xD0\x9F.)";  // the same in UTF-8
@@ -75,7 +89,13 @@ public:
 
     // The sheet in `column` (0 at 180 degrees west) and `row` (0 at the
     // equator) of `scale`'s grid. Throws std::out_of_range off the grid.
-    static SheetId At(int scale, int32_t column, int32_t row, bool southern = false);
+    static SheetId At(int scale, int32_t column, int32_t row, bool southern = false) {
+        if (scale < 0 || scale >= SheetScaleCount || column < 0 ||
+            column >= GridColumns[static_cast<size_t>(scale)] || row < 0 ||
+            row >= GridRows[static_cast<size_t>(scale)])
+            RefuseAt(scale, column, row);
+        return SheetId(scale, column, row, southern);
+    }
 
     // The sheet named `name`, in code page 1251 or UTF-8, at any scale, in
     // any spelling SheetNameSpelling (CodePage.h) takes: lowercase, a Cyrillic
@@ -150,6 +170,7 @@ private:
           ColumnIndex(column),
           RowIndex(row) {}
     [[noreturn]] void RefuseParent(int scale) const;
+    [[noreturn]] static void RefuseAt(int scale, int32_t column, int32_t row);
     // The sheet one row toward the pole (poleward) or toward the equator,
     // across the equator into the other hemisphere; false beyond the pole.
     bool Step(bool poleward, SheetId& to) const;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <utility>
 
 #include "F_Diagram.h"
 #include "diagram/DiagramView.h"
@@ -33,6 +34,20 @@ qint64 Busy(QApplication& app, Work&& work) {
     work();
     app.processEvents();
     return timer.elapsed();
+}
+
+// Milliseconds of a zoom about the middle, then of a pan.
+std::pair<qint64, qint64> ZoomAndPan(QApplication& app, DiagramView* view) {
+    const QPoint middle = view->viewport()->rect().center();
+    const qint64 zoom = Busy(app, [&] {
+        view->ZoomAt(1.25, middle);
+        view->viewport()->repaint();
+    });
+    const qint64 pan = Busy(app, [&] {
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + 200);
+        view->viewport()->repaint();
+    });
+    return {zoom, pan};
 }
 
 }  // namespace
@@ -57,16 +72,7 @@ int main(int argc, char** argv) {
                 std::printf("  refused: %s\n", e.what());
             }
         });
-        DiagramView* view = window.View();
-        const QPoint middle = view->viewport()->rect().center();
-        const qint64 zoom = Busy(app, [&] {
-            view->ZoomAt(1.25, middle);
-            view->viewport()->repaint();
-        });
-        const qint64 pan = Busy(app, [&] {
-            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + 200);
-            view->viewport()->repaint();
-        });
+        const auto [zoom, pan] = ZoomAndPan(app, window.View());
         std::printf("%-22s %10zu %10lld %10lld %10lld\n",
                     qPrintable(QStringLiteral("%1° x %1°").arg(side)),
                     window.Diagram().ChosenNames().size(), add, zoom, pan);
@@ -115,16 +121,7 @@ int main(int argc, char** argv) {
             log.Routes[0].push_back({lat, lon});
         }
         const qint64 add = Busy(app, [&] { window.AddInput(log); });
-        DiagramView* view = window.View();
-        const QPoint middle = view->viewport()->rect().center();
-        const qint64 zoom = Busy(app, [&] {
-            view->ZoomAt(1.25, middle);
-            view->viewport()->repaint();
-        });
-        const qint64 pan = Busy(app, [&] {
-            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + 200);
-            view->viewport()->repaint();
-        });
+        const auto [zoom, pan] = ZoomAndPan(app, window.View());
         std::printf("%-22s %10zu %10lld %10lld %10lld\n",
                     qPrintable(QStringLiteral("%1 points").arg(points)),
                     window.Diagram().ChosenNames().size(), add, zoom, pan);

@@ -11,10 +11,10 @@
 
 #include "diagram/DiagramStyle.h"
 #include "Drawing.h"
-#include "Formatting.h"
 #include "SheetGrid.h"
 #include "diagram/Graticule.h"
 #include "diagram/TracedPath.h"
+#include "map/SheetFinder.h"
 #include "map/TileLayer.h"
 
 namespace {
@@ -248,16 +248,8 @@ void DiagramView::leaveEvent(QEvent* event) {
 QString DiagramView::CursorText() const {
     if (!mouse_ || std::abs(mouse_->y()) > sheetpick::QuarterTurn)
         return {};
-    const auto dms = [](double seconds, bool latitude) {
-        QString text = QString::fromStdString(sheetpick::Dms(seconds, latitude));
-        const QChar hemisphere = text.back();
-        text.chop(1);
-        return text + (hemisphere == u'N'   ? QStringLiteral(" с.ш.")
-                       : hemisphere == u'S' ? QStringLiteral(" ю.ш.")
-                       : hemisphere == u'E' ? QStringLiteral(" в.д.")
-                                            : QStringLiteral(" з.д."));
-    };
-    return dms(-mouse_->y(), true) + u' ' + dms(sheetpick::FoldLongitude(mouse_->x()), false);
+    return map::WrittenDms(-mouse_->y(), true) + u' ' +
+           map::WrittenDms(sheetpick::FoldLongitude(mouse_->x()), false);
 }
 
 DiagramView::ScaleBar DiagramView::ScaleBarNow() const {

@@ -220,19 +220,30 @@ private:
 
 }  // namespace
 
-// The sheets, neighbours first, the chosen ones over them and the selected
-// one on top; only those the view exposes are painted.
-class SheetDiagram::SheetsLayer : public QGraphicsItem {
+// One item for many things of the diagram, each painted only where the
+// view exposes it.
+class SheetDiagram::Layer : public QGraphicsItem {
 public:
-    explicit SheetsLayer(const SheetDiagram& diagram) : diagram_(diagram) {
+    Layer(const SheetDiagram& diagram, ItemKind kind, const QRectF& bounds)
+        : diagram_(diagram), bounds_(bounds) {
         setFlag(ItemUsesExtendedStyleOption);
-        setData(KindKey, int(ItemKind::ChosenSheet));
+        setData(KindKey, int(kind));
     }
     QRectF boundingRect() const override { return bounds_; }
-    void SetBounds(const QRectF& bounds) {
-        prepareGeometryChange();
-        bounds_ = bounds;
-    }
+
+protected:
+    const SheetDiagram& diagram_;
+
+private:
+    QRectF bounds_;
+};
+
+// The sheets, neighbours first, the chosen ones over them and the selected
+// one on top.
+class SheetDiagram::SheetsLayer : public Layer {
+public:
+    SheetsLayer(const SheetDiagram& diagram, const QRectF& bounds)
+        : Layer(diagram, ItemKind::ChosenSheet, bounds) {}
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
         const QRectF exposed = option->exposedRect;
         const auto& sheets = diagram_.sheets_;
@@ -257,25 +268,14 @@ public:
             painter->drawRect(diagram_.ChosenRect(diagram_.highlighted_));
         }
     }
-
-private:
-    const SheetDiagram& diagram_;
-    QRectF bounds_;
 };
 
 // The names where FitLabels placed them, at their size in pixels, each on a
 // patch of its sheet's colour so that a path under it leaves it readable.
-class SheetDiagram::LabelsLayer : public QGraphicsItem {
+class SheetDiagram::LabelsLayer : public Layer {
 public:
-    explicit LabelsLayer(const SheetDiagram& diagram) : diagram_(diagram) {
-        setFlag(ItemUsesExtendedStyleOption);
-        setData(KindKey, int(ItemKind::Label));
-    }
-    QRectF boundingRect() const override { return bounds_; }
-    void SetBounds(const QRectF& bounds) {
-        prepareGeometryChange();
-        bounds_ = bounds;
-    }
+    LabelsLayer(const SheetDiagram& diagram, const QRectF& bounds)
+        : Layer(diagram, ItemKind::Label, bounds) {}
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
         const QRectF exposed = option->exposedRect;
         const QTransform sceneToDevice = painter->worldTransform();
@@ -299,10 +299,6 @@ public:
         }
         painter->restore();
     }
-
-private:
-    const SheetDiagram& diagram_;
-    QRectF bounds_;
 };
 
 QPointF ScenePoint(double lon, double lat, double centre) {
@@ -399,13 +395,11 @@ void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
         sheetsExtent |= sheet.Rect;
     extent_ = sheetsExtent;
     if (!sheets_.empty()) {
-        sheetsLayer_ = new SheetsLayer(*this);
-        sheetsLayer_->SetBounds(sheetsExtent);
+        sheetsLayer_ = new SheetsLayer(*this, sheetsExtent);
         sheetsLayer_->setZValue(1);
         scene_.addItem(sheetsLayer_);
         // Above the traced paths and the points.
-        labelsLayer_ = new LabelsLayer(*this);
-        labelsLayer_->SetBounds(sheetsExtent);
+        labelsLayer_ = new LabelsLayer(*this, sheetsExtent);
         labelsLayer_->setZValue(5);
         scene_.addItem(labelsLayer_);
     }

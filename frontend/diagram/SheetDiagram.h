@@ -141,6 +141,7 @@ private:
     void AddRequest(const TracedRequest& request);
     void AddInput(const map::MapInput& input);
 
+    class Layer;
     class SheetsLayer;
     class LabelsLayer;
     QSizeF LabelSize(size_t sheet) const;

@@ -74,22 +74,23 @@ std::optional<GaussKruger> GaussKrugerCorners(const sheetpick::SheetEdges& e) {
     }
 }
 
+QString WrittenDms(double arcSeconds, bool latitude) {
+    QString text = QString::fromStdString(sheetpick::Dms(arcSeconds, latitude));
+    const QChar hemisphere = text.back();
+    text.chop(1);
+    return text + (hemisphere == u'N'   ? QStringLiteral(" с.ш.")
+                   : hemisphere == u'S' ? QStringLiteral(" ю.ш.")
+                   : hemisphere == u'E' ? QStringLiteral(" в.д.")
+                                        : QStringLiteral(" з.д."));
+}
+
 QString Describe(const sheetpick::IssuedSheet& issued, bool southMark) {
     sheetpick::SheetEdges e = issued.Bounds();
     // The last row reaches past the pole: its edge is the pole.
     e.North = std::min<double>(e.North, sheetpick::QuarterTurn);
     e.South = std::max<double>(e.South, -sheetpick::QuarterTurn);
     const sheetpick::SheetId& sheet = issued.First;
-    // Hemispheres as the graticule writes them: 55°45'00" с.ш.
-    const auto dms = [](double s, bool lat) {
-        QString text = QString::fromStdString(sheetpick::Dms(s, lat));
-        const QChar hemisphere = text.back();
-        text.chop(1);
-        return text + (hemisphere == u'N'   ? QStringLiteral(" с.ш.")
-                       : hemisphere == u'S' ? QStringLiteral(" ю.ш.")
-                       : hemisphere == u'E' ? QStringLiteral(" в.д.")
-                                            : QStringLiteral(" з.д."));
-    };
+    const auto dms = WrittenDms;
     QStringList lines;
     lines << QStringLiteral("Лист %1, масштаб %2")
                  .arg(WrittenName(issued, southMark),

@@ -37,4 +37,8 @@ QString WrittenName(const sheetpick::IssuedSheet& sheet, bool southMark = true);
 // Gauss-Krüger, neighbours, parent and children (the next scale's).
 QString Describe(const sheetpick::IssuedSheet& sheet, bool southMark = true);
 
+// Arc-seconds as the map writes them, hemispheres as the graticule does:
+// 55°45'00" с.ш., 37°33'45" в.д.
+QString WrittenDms(double arcSeconds, bool latitude);
+
 }  // namespace map

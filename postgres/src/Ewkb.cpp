@@ -174,11 +174,24 @@ bool IsCollection(uint32_t code) {
 }  // namespace
 
 const char* EwkbTypeName(uint32_t type) {
-    static const char* const names[] = {
-        "GEOMETRY",      "POINT",        "LINESTRING",         "POLYGON",   "MULTIPOINT",
-        "MULTILINESTRING", "MULTIPOLYGON", "GEOMETRYCOLLECTION", "CIRCULARSTRING",
-        "COMPOUNDCURVE", "CURVEPOLYGON", "MULTICURVE",         "MULTISURFACE", "CURVE",
-        "SURFACE",       "POLYHEDRALSURFACE", "TIN",           "TRIANGLE"};
+    static const char* const names[] = {"GEOMETRY",
+                                        "POINT",
+                                        "LINESTRING",
+                                        "POLYGON",
+                                        "MULTIPOINT",
+                                        "MULTILINESTRING",
+                                        "MULTIPOLYGON",
+                                        "GEOMETRYCOLLECTION",
+                                        "CIRCULARSTRING",
+                                        "COMPOUNDCURVE",
+                                        "CURVEPOLYGON",
+                                        "MULTICURVE",
+                                        "MULTISURFACE",
+                                        "CURVE",
+                                        "SURFACE",
+                                        "POLYHEDRALSURFACE",
+                                        "TIN",
+                                        "TRIANGLE"};
     return type < std::size(names) ? names[type] : "unknown";
 }
 

@@ -78,7 +78,7 @@ struct Answer {
     int Count;
     char** Names;  // UTF-8, the southern mark after a southern sheet
     int32* Denominators;
-    float8 (*Edges)[4];  // south, west, north, east in degrees
+    float8 (*Edges)[4];   // south, west, north, east in degrees
     IssuedSheet* Sheets;  // the sheets themselves (plain data), for their outlines
     const char* Error;    // UTF-8; null when the work succeeded
     int ErrorCode;
@@ -206,7 +206,8 @@ Answer Answered(Work work) noexcept {
 // The name of the sheet of a point as a text datum in PostgreSQL memory,
 // the one answer of sheet_of built with no list around it. Null with the
 // answer's Error set when the point cannot be placed.
-text* SheetNameText(std::span<const unsigned char> ewkb, int32 denominator, Answer& answer) noexcept {
+text* SheetNameText(std::span<const unsigned char> ewkb, int32 denominator,
+                    Answer& answer) noexcept {
     text* out = nullptr;
     answer = Answered([&] {
         static std::string name;  // keeps its room from row to row
@@ -266,7 +267,8 @@ bytea* OutlineOfName(const char* name, Answer& answer) noexcept {
 
 // The planner's estimate of the sheets a geometry (EWKB) chooses at the
 // finest of `denominators`; 0 when it cannot say.
-double EstimateRows(std::span<const unsigned char> ewkb, std::span<const int32_t> denominators) noexcept {
+double EstimateRows(std::span<const unsigned char> ewkb,
+                    std::span<const int32_t> denominators) noexcept {
     try {
         struct Extent final : pg::EwkbSink {
             double Box[4] = {HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};  // west, south, east, north
@@ -293,12 +295,13 @@ double EstimateRows(std::span<const unsigned char> ewkb, std::span<const int32_t
             } catch (const std::invalid_argument&) {
             }
         // Projected coordinates (beyond any longitude and latitude) taken as
-        // metres, 111 km a degree.
+        // metres, MetresPerDegree a degree.
+        constexpr double MetresPerDegree = 111'000;
         double* b = extent.Box;
         if (std::fabs(b[0]) > 540 || std::fabs(b[2]) > 540 || std::fabs(b[1]) > 90 ||
             std::fabs(b[3]) > 90)
             for (int i = 0; i < 4; ++i)
-                b[i] /= 111'000;
+                b[i] /= MetresPerDegree;
         return pg::EstimatedSheets(b[1], b[0], b[3], b[2], scales);
     } catch (...) {
         return 0;
@@ -382,8 +385,8 @@ const Postgis& PostGIS() {
         registered = true;
     }
     postgis.Schema = PostgisSchema();
-    postgis.SchemaName = MemoryContextStrdup(
-        TopMemoryContext, quote_identifier(get_namespace_name(postgis.Schema)));
+    postgis.SchemaName =
+        MemoryContextStrdup(TopMemoryContext, quote_identifier(get_namespace_name(postgis.Schema)));
     postgis.Geometry = PostgisType("geometry");
     postgis.Geography = PostgisType("geography");
     postgis.Box2d = PostgisType("box2d");
@@ -435,8 +438,9 @@ Geometry Read(FunctionCallInfo fcinfo, int arg, bool mayCurve) {
         value = FunctionCall4(const_cast<FmgrInfo*>(&pgis.CurveToLine), value, Float8GetDatum(32),
                               Int32GetDatum(0), Int32GetDatum(0));
     bytea* ewkb = DatumGetByteaPP(FunctionCall1(const_cast<FmgrInfo*>(&pgis.AsEwkb), value));
-    return {value, {reinterpret_cast<const unsigned char*>(VARDATA_ANY(ewkb)),
-                    static_cast<size_t>(VARSIZE_ANY_EXHDR(ewkb))}};
+    return {value,
+            {reinterpret_cast<const unsigned char*>(VARDATA_ANY(ewkb)),
+             static_cast<size_t>(VARSIZE_ANY_EXHDR(ewkb))}};
 }
 
 // WKB and an SRID apart (version 1.0.0's calls), as EWKB: the SRID put in
@@ -513,8 +517,11 @@ const char* KnowSrid(const Geometry& g, int* code) {
     int count = 0;
     if (SPI_connect() != SPI_OK_CONNECT)
         ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR), errmsg("SPI_connect failed")));
+    // The table and the operator by their schemas: nothing on the caller's
+    // search_path can stand in for them.
     const char* query = psprintf(
-        "SELECT auth_name, auth_srid, srtext, proj4text FROM %s.spatial_ref_sys WHERE srid = $1",
+        "SELECT auth_name, auth_srid, srtext, proj4text FROM %s.spatial_ref_sys "
+        "WHERE srid OPERATOR(pg_catalog.=) $1",
         pgis.SchemaName);
     Oid types[] = {INT4OID};
     Datum values[] = {Int32GetDatum(srid)};
@@ -528,10 +535,11 @@ const char* KnowSrid(const Geometry& g, int* code) {
         const char* wkt = SPI_getvalue(row, desc, 3);
         const char* proj = SPI_getvalue(row, desc, 4);
         if (authority && number && *authority && *number)
-            definitions[count++] = static_cast<char*>(
-                SPI_palloc(std::strlen(authority) + std::strlen(number) + 2));
+            definitions[count++] =
+                static_cast<char*>(SPI_palloc(std::strlen(authority) + std::strlen(number) + 2));
         if (count == 1)
-            snprintf(definitions[0], std::strlen(authority) + std::strlen(number) + 2, "%s:%s", authority, number);
+            snprintf(definitions[0], std::strlen(authority) + std::strlen(number) + 2, "%s:%s",
+                     authority, number);
         for (const char* text : {wkt, proj})
             if (text && *text) {
                 definitions[count] = static_cast<char*>(SPI_palloc(std::strlen(text) + 1));
@@ -540,8 +548,8 @@ const char* KnowSrid(const Geometry& g, int* code) {
     }
     SPI_finish();
     for (int i = 0; i < count; ++i)
-        definitions[i] = pg_server_to_any(definitions[i], static_cast<int>(std::strlen(definitions[i])),
-                                          PG_UTF8);
+        definitions[i] = pg_server_to_any(definitions[i],
+                                          static_cast<int>(std::strlen(definitions[i])), PG_UTF8);
     Answer answer{};
     DefineSrid(srid, definitions, count, answer);
     *code = answer.ErrorCode;
@@ -549,8 +557,9 @@ const char* KnowSrid(const Geometry& g, int* code) {
 }
 
 [[noreturn]] void Report(int code, const char* utf8) {
-    ereport(ERROR, (errcode(code), errmsg("%s", pg_any_to_server(utf8, static_cast<int>(std::strlen(utf8)),
-                                                                 PG_UTF8))));
+    ereport(ERROR,
+            (errcode(code),
+             errmsg("%s", pg_any_to_server(utf8, static_cast<int>(std::strlen(utf8)), PG_UTF8))));
     pg_unreachable();
 }
 
@@ -585,9 +594,7 @@ bool Coerce(text* errors) {
 }
 
 void CheckScale(int32 denominator) {
-    const Answer answer = Answered([=] {
-        pg::ScaleOf(denominator);
-    });
+    const Answer answer = Answered([=] { pg::ScaleOf(denominator); });
     ReportIfFailed(answer);
 }
 
@@ -659,8 +666,8 @@ Datum Rows(FunctionCallInfo fcinfo, Answer answer, int columns) {
     // Each further piece in memory of its own, let go before the next; each
     // row's values in memory let go once the tuple store holds its copy.
     MemoryContext pieces = nullptr;
-    MemoryContext row = AllocSetContextCreate(CurrentMemoryContext, "sheetpick row",
-                                              ALLOCSET_SMALL_SIZES);
+    MemoryContext row =
+        AllocSetContextCreate(CurrentMemoryContext, "sheetpick row", ALLOCSET_SMALL_SIZES);
     size_t done = 0;
     for (;;) {
         for (int i = 0; i < answer.Count; ++i) {
@@ -781,9 +788,9 @@ void _PG_init(void) {
     pg::SetStopCheck(StopAsked);
     DefineCustomIntVariable(
         "sheetpick.max_sheets", "The most map sheets one call of sheetpick's functions may choose.",
-        "A bound of the memory one call takes outside work_mem, some 60 bytes a sheet.",
-        &maxSheets, static_cast<int>(pg::DefaultMaxSheets), 1, INT_MAX, PGC_SUSET, 0, nullptr,
-        MaxSheetsChanged, nullptr);
+        "A bound of the memory one call takes outside work_mem, some 60 bytes a sheet.", &maxSheets,
+        static_cast<int>(pg::DefaultMaxSheets), 1, INT_MAX, PGC_SUSET, 0, nullptr, MaxSheetsChanged,
+        nullptr);
     MarkGUCPrefixReserved("sheetpick");
 }
 
@@ -798,7 +805,8 @@ Datum sheetpick_sheet_of_geometry(PG_FUNCTION_ARGS) {
 // sheet_of(geom, scale int, errors text) -> text
 PG_FUNCTION_INFO_V1(sheetpick_sheet_of_lenient);
 Datum sheetpick_sheet_of_lenient(PG_FUNCTION_ARGS) {
-    return SheetOfCall(fcinfo, Coerce(PG_GETARG_TEXT_PP(2)) ? SheetOfMode::Coerce : SheetOfMode::Raise);
+    return SheetOfCall(fcinfo,
+                       Coerce(PG_GETARG_TEXT_PP(2)) ? SheetOfMode::Coerce : SheetOfMode::Raise);
 }
 
 // sheet_error(geom, scale int) -> text: why sheet_of refuses the point, or NULL
@@ -886,7 +894,8 @@ Datum sheetpick_support(PG_FUNCTION_ARGS) {
     if (g->consttype != pgis.Geometry)
         PG_RETURN_POINTER(nullptr);
     // The extent as PostGIS gives it: a box2d's text "BOX(w s,e n)".
-    bytea* ewkb = DatumGetByteaPP(FunctionCall1(const_cast<FmgrInfo*>(&pgis.AsEwkb), g->constvalue));
+    bytea* ewkb =
+        DatumGetByteaPP(FunctionCall1(const_cast<FmgrInfo*>(&pgis.AsEwkb), g->constvalue));
     const std::span<const unsigned char> bytes(
         reinterpret_cast<const unsigned char*>(VARDATA_ANY(ewkb)),
         static_cast<size_t>(VARSIZE_ANY_EXHDR(ewkb)));

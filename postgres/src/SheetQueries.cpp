@@ -18,8 +18,8 @@
 #include "FeatureReader.h"
 #include "LineTracer.h"
 #include "RequestSize.h"
-#include "SheetOutline.h"
 #include "Shapes.h"
+#include "SheetOutline.h"
 
 namespace sheetpick::pg {
 

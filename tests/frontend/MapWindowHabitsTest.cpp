@@ -74,6 +74,25 @@ QString SvgText(const QString& svg) {
     return text;
 }
 
+// A GeoJSON of one point, named "a", at `coordinates` ("[lon,lat]").
+QString OnePoint(const QString& path, const char* coordinates) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(R"({"type":"FeatureCollection","features":[{"type":"Feature",)"
+                       R"("properties":{"name":"a"},"geometry":{"type":"Point","coordinates":)") +
+            coordinates + "}}]}");
+    return path;
+}
+
+// The window shown, with a box of one degree at 1:10 000 (384 sheets).
+void ShowDegreeAt10k(F_Diagram& window) {
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.SetScale(Scale10k);
+    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+}
+
 QStringList Missing(const std::vector<QString>& names, const QString& text) {
     QStringList missing;
     for (const QString& name : names)
@@ -151,12 +170,7 @@ void MapWindowHabitsTest::failedTilesSayItOnceAndKeepTheWidth() {
 
 // A shapefile without its .prj: opened in the sheets' datum, and said so.
 void MapWindowHabitsTest::aLayerWithoutCrsIsSaidToBeTakenInSk42() {
-    const QString json = folder_.filePath(u"plots.geojson"_s);
-    QFile f(json);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"name":"a"},)"
-            R"("geometry":{"type":"Point","coordinates":[37.6,55.7]}}]})");
-    f.close();
+    const QString json = OnePoint(folder_.filePath(u"plots.geojson"_s), "[37.6,55.7]");
     const QString shp = folder_.filePath(u"plots.shp"_s);
     QProcess ogr2ogr;
     ogr2ogr.start(u"ogr2ogr"_s, {u"-f"_s, u"ESRI Shapefile"_s, shp, json});
@@ -172,12 +186,7 @@ void MapWindowHabitsTest::aLayerWithoutCrsIsSaidToBeTakenInSk42() {
 // Gauss-Krüger metres in a GeoJSON (which means WGS 84): no feature can be
 // taken, and the refusal says why instead of "no objects with geometry".
 void MapWindowHabitsTest::aFileOfNoUsablePositionSaysWhy() {
-    const QString json = folder_.filePath(u"metres.geojson"_s);
-    QFile f(json);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"name":"m"},)"
-            R"("geometry":{"type":"Point","coordinates":[7411000,6180000]}}]})");
-    f.close();
+    const QString json = OnePoint(folder_.filePath(u"metres.geojson"_s), "[7411000,6180000]");
     F_Diagram window;
     try {
         window.OpenFile(json);
@@ -340,11 +349,7 @@ void MapWindowHabitsTest::theWholeListIsCopied() {
 // length of a degree of the parallel (111.32 km times its cosine, to 0.5 %).
 void MapWindowHabitsTest::theFootSaysWhereAndHowFar() {
     F_Diagram window;
-    window.resize(900, 600);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.SetScale(Scale10k);
-    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+    ShowDegreeAt10k(window);
     DiagramView* view = window.View();
     const QPoint at = view->viewport()->rect().center() + QPoint(30, -20);
     QTest::mouseMove(view->viewport(), at);
@@ -371,17 +376,10 @@ void MapWindowHabitsTest::theFootSaysWhereAndHowFar() {
     }
 }
 
-// A box of 30° by 15° holds 480 x 360 = 172 800 sheets of 1:10 000:
-// counted (bounded) before the work, not drawn, said with the way out; the
-// box stays, and the coarser scale named draws its 43 200 sheets.
 // Zoomed out until no name fits, a chosen sheet still names itself.
 void MapWindowHabitsTest::aSheetNamesItselfUnderTheMouse() {
     F_Diagram window;
-    window.resize(900, 600);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.SetScale(Scale10k);
-    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+    ShowDegreeAt10k(window);
     DiagramView* view = window.View();
     QVERIFY(window.Diagram().LabelBoxes(view->viewportTransform()).empty());  // too small for names
     const QRectF sheet = window.Diagram().ChosenRect(5);
@@ -392,6 +390,9 @@ void MapWindowHabitsTest::aSheetNamesItselfUnderTheMouse() {
     QVERIFY(view->viewport()->toolTip().isEmpty());
 }
 
+// A box of 30° by 15° holds 480 x 360 = 172 800 sheets of 1:10 000:
+// counted (bounded) before the work, not drawn, said with the way out; the
+// box stays, and the coarser scale named draws its 43 200 sheets.
 void MapWindowHabitsTest::tooManySheetsAreCountedAndNotDrawn() {
     F_Diagram window;
     window.SetScale(Scale10k);
