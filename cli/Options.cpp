@@ -247,7 +247,9 @@ Output
                         those in longitude and latitude straight there
   --append              add the layers to a GeoPackage that is there (a
                         copy is written and put in place once whole), to the
-                        layers of the same name if it has them
+                        layers of the same name if it has them; the
+                        GeoPackage is locked meanwhile, so that another
+                        --append to it waits and adds to the result
   --output-layer NAME   the sheets' layer name (the input's is NAME_input),
                         as ogr2ogr's -nln
   Any other --format value is the name of a GDAL vector driver (GPKG,
