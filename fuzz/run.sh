@@ -40,5 +40,6 @@ cmake --build build-fuzz -j2 --target "$binary"
 
 mkdir -p "$work"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 exec "build-fuzz/bin/$binary" -max_total_time="$seconds" -timeout=10 -max_len="$max_len" \
     -print_final_stats=1 -artifact_prefix=build-fuzz/ "$@" "$work" "$seeds"

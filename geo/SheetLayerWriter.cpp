@@ -1,9 +1,11 @@
 #include "SheetLayerWriter.h"
 
+#include <cpl_conv.h>
 #include <cpl_error.h>
 #include <fcntl.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,6 +183,55 @@ private:
     sigset_t Before;
 };
 
+// An open descriptor of the file at `path`, locked for this process alone
+// (waiting for another that holds it); the file it locks is the one at the
+// path when the lock is taken, not one another append has since put there.
+int LockForAppend(const fs::path& path) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw GeoError(std::string("cannot open it to add to: ") + std::strerror(errno));
+        int locked;
+        do
+            locked = ::flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        struct stat held, there;
+        if (locked == 0 && ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &there) == 0 &&
+            held.st_dev == there.st_dev && held.st_ino == there.st_ino)
+            return fd;
+        const int error = errno;
+        ::close(fd);
+        if (locked != 0)
+            throw GeoError(std::string("cannot lock it to add to: ") + std::strerror(error));
+    }
+}
+
+// The KML file inside a KMZ, as Google Earth names it.
+constexpr const char* KmzDocument = "doc.kml";
+
+// Writes `zip` holding `file` alone, deflated, under KmzDocument.
+void Zip(const fs::path& file, const fs::path& zip) {
+    VSILFILE* in = VSIFOpenL(file.c_str(), "rb");
+    if (!in)
+        throw GeoError("cannot read " + file.string() + " back to zip it");
+    void* out = CPLCreateZip(CheckedPath(zip).c_str(), nullptr);
+    bool written = out && CPLCreateFileInZip(out, KmzDocument, nullptr) == CE_None;
+    std::vector<char> block(1 << 20);
+    while (written) {
+        const size_t got = VSIFReadL(block.data(), 1, block.size(), in);
+        if (got == 0)
+            break;
+        written = CPLWriteFileInZip(out, block.data(), static_cast<int>(got)) == CE_None;
+    }
+    VSIFCloseL(in);
+    if (out) {
+        written = CPLCloseFileInZip(out) == CE_None && written;
+        written = CPLCloseZip(out) == CE_None && written;
+    }
+    if (!written)
+        throw GeoError("zipping the KML failed" + GdalSays());
+}
+
 // Moves every file of the finished folder over its namesake in `to`; a
 // folder (a .gdb) is swapped in, the earlier one left in `from` to go with it.
 void MoveInto(const fs::path& from, const fs::path& to) {
@@ -211,6 +262,12 @@ struct SheetLayerWriter::State {
     OGRLayer* Sheets = nullptr;
     std::vector<int> SheetIndex;  // of SheetFields in the layer
     std::vector<InputRecord> Inputs;
+    // The GeoPackage appended to, locked (flock) from its copy until the
+    // copy is in its place, so that appends at once wait for each other.
+    int Locked = -1;
+    // A .kmz written as KML by the KML driver (LIBKML takes longer for each
+    // feature the more it has written), zipped into place at the end.
+    bool Zipped = false;
     int InTransaction = 0;  // features since the transaction began; -1: none
     int SinceCheck = 0;     // features since the writes were last checked
 
@@ -299,6 +356,9 @@ struct SheetLayerWriter::State {
     void WriteGpx();
     // Closes what is open and removes the folder written in.
     void Cleanup() {
+        if (Locked >= 0)
+            ::close(Locked);  // releases the lock
+        Locked = -1;
         if (Scratch.empty())
             return;
         {
@@ -392,6 +452,7 @@ SheetLayerWriter::SheetLayerWriter(WriteOptions options) : state_(std::make_uniq
             s.Data =
                 s.Create(s.Scratch / "spool.gpkg", GetGDALDriverManager()->GetDriverByName("GPKG"));
         } else if (s.Options.Append && s.Where.What == Target::Regular) {
+            s.Locked = LockForAppend(s.Where.Real);
             std::error_code error;
             fs::copy_file(s.Where.Real, s.Main, error);
             if (error)
@@ -401,6 +462,9 @@ SheetLayerWriter::SheetLayerWriter(WriteOptions options) : state_(std::make_uniq
                                            nullptr, nullptr));
             if (!s.Data)
                 throw GeoError("it is no GeoPackage to add to" + GdalSays());
+        } else if (s.Format.Driver == "LIBKML" && EQUAL(s.Main.extension().c_str(), ".kmz")) {
+            s.Zipped = true;
+            s.Data = s.Create(s.Scratch / KmzDocument, GetGDALDriverManager()->GetDriverByName("KML"));
         } else {
             s.Data = s.Create(s.Main, driver);
         }
@@ -638,6 +702,11 @@ void SheetLayerWriter::Commit() {
         if (CPLGetLastErrorType() == CE_Failure)
             throw GeoError("writing failed" + GdalSays());
         s.CheckWrites();  // every file closed by now
+        if (s.Zipped) {
+            Zip(s.Scratch / KmzDocument, s.Main);
+            fs::remove(s.Scratch / KmzDocument);
+            s.CheckWrites();
+        }
         // The DXF driver deletes its scratch copy through the checked file
         // system, whose delete GDAL 3.6 does not pass on: it is removed here.
         fs::remove(fs::path(s.Main) += ".tmp");

@@ -240,6 +240,39 @@ kml-driver)
     [ "$(grep -c '<Placemark' output/o.kml)" = 18433 ] ||
         fail "o.kml holds $(grep -c '<Placemark' output/o.kml) placemarks, not 18 432 and the box"
     ;;
+appends-at-once)
+    # Eight --append runs into one GeoPackage at once: each waits for the
+    # one before it, and every point is there.
+    run first "$CLI" --scale 1m --output-file output/o.gpkg 55.5 37.5
+    expect_status first 0
+    for i in 1 2 3 4 5 6 7 8; do
+        "$CLI" --scale 1m --append --output-file output/o.gpkg "5$i.5" "3$i.5" \
+            >"append$i.out" 2>"append$i.err" &
+    done
+    wait
+    for layer in input sheets; do
+        [ "$(ogrinfo -ro -so output/o.gpkg "$layer" | grep -c 'Feature Count: 9')" = 1 ] ||
+            fail "o.gpkg layer $layer: $(ogrinfo -ro -so output/o.gpkg "$layer" | grep Count)"
+    done
+    expect_no_leftovers o.gpkg
+    ;;
+kmz-zipped-kml)
+    # A .kmz is the KML driver's KML zipped (LIBKML's time per feature grows
+    # with the features): 18 432 sheets as for the .kml, read back by GDAL.
+    run kmz "$CLI" --scale 10k --bbox 55 37 59 49 --output-file output/o.kmz
+    expect_status kmz 0
+    "$PYTHON" - output/o.kmz <<'EOF' || fail "o.kmz is not the KML driver's KML zipped"
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.namelist() == ["doc.kml"], z.namelist()
+    kml = z.read("doc.kml").decode()
+assert '<Schema name="sheets" id="sheets">' in kml
+assert kml.count("<Placemark") == 18433, kml.count("<Placemark")
+EOF
+    [ "$(ogrinfo -ro -so output/o.kmz sheets | grep -c 'Feature Count: 18432')" = 1 ] ||
+        fail "GDAL does not read 18 432 sheets back from o.kmz"
+    expect_no_leftovers o.kmz
+    ;;
 outputs-over-inputs)
     # An output named after a file read for an input (a shapefile's other
     # files, a file of a folder input), and the two outputs in one file:
