@@ -134,8 +134,7 @@ std::string SheetZoneCrs(const SheetId& sheet) {
 
 std::vector<std::array<double, 2>> SheetOutline(const SheetId& sheet, const std::string& targetWkt) {
     CrsTransform transform(ResolveSheetCrs(DefaultSheetCrs), targetWkt);
-    const SheetEdges e = sheet.Bounds();
-    return Outline(transform, e.South, e.West, e.North, e.East);
+    return Outline(transform, sheet);
 }
 
 GeorefResult Georeference(const std::string& scan, const SheetId& sheet,

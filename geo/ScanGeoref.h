@@ -71,9 +71,8 @@ GeorefResult Georeference(const std::string& scan, const SheetId& sheet,
 // points; which is which from their place in the image). Throws GeoError.
 FrameCorners ReadPointsFile(const std::string& path);
 
-// The sheet's outline, closed, east first in `targetWkt`'s units: the edges
-// of the sheet (SK-42) densified so that they stay curved as they are in
-// the target.
+// The sheet's outline, closed, east first in `targetWkt`'s units: the sheet
+// model's outline (Crs.h), within OutlineTolerance of the true one.
 std::vector<std::array<double, 2>> SheetOutline(const SheetId& sheet, const std::string& targetWkt);
 
 // One virtual mosaic (GDAL VRT) of georeferenced scans, each seen only

@@ -14,6 +14,13 @@ if [ ! -x "$root/bin/bash" ]; then
   debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >/dev/null
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The certificates this machine trusts, where its network needs its own.
+if [ -d /usr/local/share/ca-certificates ]; then
+  mkdir -p "$root/usr/local/share/ca-certificates" "$root/etc/ssl/certs"
+  cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+  [ -f /etc/ssl/certs/ca-certificates.crt ] &&
+    cp /etc/ssl/certs/ca-certificates.crt "$root/etc/ssl/certs/ca-certificates.crt"
+fi
 mountpoint -q "$root/proc" || mount -t proc proc "$root/proc"
 mountpoint -q "$root/dev" || mount --rbind /dev "$root/dev"
 mountpoint -q "$root/sys" || mount --rbind /sys "$root/sys"
@@ -30,7 +37,7 @@ case $command in
     # The window is up once the program has run for a while without failing.
     set +e
     chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-      QT_QPA_PLATFORM=offscreen bash -c 'cd /root/sheetpick && exec timeout --preserve-status -s TERM 600 ./run' &
+      NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt QT_QPA_PLATFORM=offscreen bash -c 'cd /root/sheetpick && exec timeout --preserve-status -s TERM 600 ./run' &
     runner=$!
     while kill -0 $runner 2>/dev/null && ! pgrep -f 'build/bin/SheetPick' >/dev/null; do sleep 1; done
     sleep 3
@@ -42,7 +49,7 @@ case $command in
     [ -n "$up" ] || { echo "$0: ./run did not start the desktop program" >&2; exit 1; } ;;
   test)
     chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-      bash -c 'cd /root/sheetpick && ./test'
+      NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt bash -c 'cd /root/sheetpick && ./test'
     end=$(date +%s) ;;
   *) echo "usage: $0 run|test FOLDER" >&2; exit 2 ;;
 esac

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Takes the picture of the web page in docs/ with headless Chromium: the
+"""Takes the pictures of the web page in docs/ with headless Chromium: the
 site served by the built sheetpick-web, Natural Earth as the base map (no
-tiles), a winding track dropped as a GPX file, and the card of one of its
-sheets. Run after building: scripts/web-screenshot.py [build folder]."""
+tiles); on a wide screen a winding track dropped as a GPX file and the card
+of one of its sheets (sheetpick-web.png), on a phone (390x844) where it
+stands, with the accuracy circle and its sheets (sheetpick-web-phone.png).
+Run after building: scripts/web-screenshot.py [build folder]."""
 import math
 import os
 import subprocess
@@ -13,9 +15,11 @@ import time
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
-FLAGS = ("--headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
+FLAGS = ("--headless --disable-gpu --disable-quic --no-first-run "
          "--disable-background-networking --disable-component-update --disable-sync "
          "--window-size=1400,860").split()
+if hasattr(os, "geteuid") and os.geteuid() == 0:
+    FLAGS.append("--no-sandbox")  # Chromium will not start as root with its sandbox
 
 
 def track():
@@ -54,10 +58,29 @@ def main():
                               "window.sheetpick.showSheet(window.sheetpick.core.parseName('N-37-4-В').first)")
         time.sleep(1)
         driver.save_screenshot(out)
+
+        # On a phone, in the field: the position near the edge of two sheets.
+        phone = os.path.join(here, "..", "docs", "sheetpick-web-phone.png")
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True})
+        driver.execute_cdp_cmd("Browser.grantPermissions",
+                               {"origin": address.rstrip("/"), "permissions": ["geolocation"]})
+        driver.execute_cdp_cmd("Emulation.setGeolocationOverride",
+                               {"latitude": 55.9985, "longitude": 37.62, "accuracy": 250})
+        driver.get(address + "?view=55.9985,37.62,14&tiles=http://127.0.0.1:1/{z}/{x}/{y}.png")
+        while driver.execute_script("return document.body.dataset.ready") != "true":
+            time.sleep(0.2)
+        driver.execute_script("document.getElementById('show-tiles').click();"
+                              "document.getElementById('panel-toggle').click();"
+                              "document.getElementById('locate').click()")
+        time.sleep(2)
+        driver.execute_script("document.getElementById('field').scrollIntoView()")
+        time.sleep(0.5)
+        driver.save_screenshot(phone)
     finally:
         driver.quit()
         server.terminate()
-    print("Wrote", os.path.normpath(out))
+    print("Wrote", os.path.normpath(out), "and", os.path.normpath(phone))
 
 
 if __name__ == "__main__":

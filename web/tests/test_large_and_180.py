@@ -96,11 +96,10 @@ def test_chukotka_at_every_scale_counts_at_once_and_lists_what_is_in_sight(page,
     assert not page.errors()
 
 
-def test_the_base_map_lies_on_both_sides_of_180_degrees(page):
-    page.open((65.0, 180.0, 4))
-    east = page.browser.execute_async_script("""
+def base_map_reach(page):
+    return page.browser.execute_async_script("""
         const done = arguments[arguments.length - 1];
-        window.sheetpick.naturalLoaded.then(() => {
+        window.sheetpick.naturalLoaded.then(() => setTimeout(() => {
             let east = -Infinity, west = Infinity;
             window.sheetpick.map.eachLayer((layer) => {
                 if (layer instanceof L.Polygon) {
@@ -109,9 +108,15 @@ def test_the_base_map_lies_on_both_sides_of_180_degrees(page):
                 }
             });
             done([west, east]);
-        });
+        }, 1500));
     """)
-    assert east[0] < -500 and east[1] > 500, east
+
+
+def test_the_base_map_lies_on_both_sides_of_180_degrees(page):
+    page.open((65.0, 180.0, 4))
+    assert base_map_reach(page)[1] > 500  # the land east of 180 degrees, a turn on
+    page.js("window.sheetpick.map.setView([65, -180], 4, {animate: false})")
+    assert base_map_reach(page)[0] < -500
 
 
 def test_an_area_past_the_limit_is_refused_with_the_tool_s_message(page, tmp_path):

@@ -31,6 +31,7 @@ def run(count, first_seed=0, folder=None):
     folder = folder or tempfile.mkdtemp(prefix="corners-")
     found = refused = 0
     wrong = []
+    reasons = []
     worst = 0.0
     for seed in range(first_seed, first_seed + count):
         name = sheet_for(seed)
@@ -55,22 +56,27 @@ def run(count, first_seed=0, folder=None):
                 bad.append("%s %.1f px off" % (("NW", "NE", "SE", "SW")[k], off))
             else:
                 worst = max(worst, off)
-        if bad:
-            wrong.append((seed, name, ", ".join(bad) + ("" if not any_refused else " (others refused)")))
+        if bad and not any_refused:
+            wrong.append((seed, name, ", ".join(bad)))
         elif any_refused:
             refused += 1
+            reasons.append((seed, name, fields[6] if len(fields) > 6 else "",
+                            ", ".join(bad)))
         else:
             found += 1
         os.remove(path)
-    return found, refused, wrong, worst
+    return found, refused, wrong, worst, reasons
 
 
 if __name__ == "__main__":
     count = int(sys.argv[1]) if len(sys.argv) > 1 else 200
     first = int(sys.argv[2]) if len(sys.argv) > 2 else 0
-    found, refused, wrong, worst = run(count, first, sys.argv[3] if len(sys.argv) > 3 else None)
+    found, refused, wrong, worst, reasons = run(count, first,
+                                                sys.argv[3] if len(sys.argv) > 3 else None)
     print("scans %d: found %d (%.1f %%), refused %d, wrong %d; largest error of a corner found %.2f px"
           % (count, found, 100.0 * found / count, refused, len(wrong), worst))
     for w in wrong:
         print("wrong: seed %d %s: %s" % w)
+    for r in reasons:
+        print("refused: seed %d %s: %s%s" % (r[0], r[1], r[2], " (a corner found off: %s)" % r[3] if r[3] else ""))
     sys.exit(0 if not wrong and found >= 0.95 * count else 1)

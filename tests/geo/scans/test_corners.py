@@ -15,7 +15,7 @@ CLI = corner_run.CLI
 
 
 def test_corners_found_within_two_pixels_or_refused(tmp_path):
-    found, refused, wrong, worst = corner_run.run(8, 100, str(tmp_path))
+    found, refused, wrong, worst, _ = corner_run.run(8, 100, str(tmp_path))
     assert wrong == []
     assert found >= 6, (found, refused)
 

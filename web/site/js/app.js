@@ -15,6 +15,7 @@ import { applyLanguage, fill, onLanguage, plural, t, toggleLanguage } from './i1
 const DefaultTiles = 'https://tile.openstreetmap.org/{z}/{x}/{y}.png';
 const TilesAttribution = '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a>';
 const RegionsFromZoom = 4;
+const BaseMapFeaturesAtOnce = 40;
 const byId = (id) => document.getElementById(id);
 
 function say(text, isError = false) {
@@ -69,34 +70,61 @@ function store(key, value) {
   }
 }
 
-// Natural Earth on three turns of the world, so that what lies across the
-// 180th meridian has land on both sides.
+// Natural Earth, its regions from zoom RegionsFromZoom, on the turns of the
+// world the view reaches (so that what lies across the 180th meridian has
+// land on both sides). Each copy is made a few features at a time, so that no
+// task holds the page up; copies out of sight are taken off the map, which
+// then has fewer shapes to place at each zoom. Resolves to the layer group
+// once the first copies are drawn.
 async function baseMap(map) {
   const renderer = L.canvas({ padding: 0.2 });
   const style = { renderer, color: '#607d8b', weight: 1, fill: true, fillColor: '#eceff1',
                   fillOpacity: 0.6, interactive: false };
+  const styles = { countries: { style },
+                   states_provinces: { style: { ...style, weight: 0.5, dashArray: '2 3', fill: false } } };
   const layers = L.layerGroup();
-  const load = async (name, options) => {
+  const load = async (name) => {
     const response = await fetch(`data/${name}.geojson`);
     if (!response.ok)
       throw new Error(`data/${name}.geojson: ${response.status}`);
-    const data = await response.json();
-    const group = L.layerGroup();
-    for (const turn of [0, -360, 360])
-      group.addLayer(L.geoJSON(data, { ...options,
+    return response.json();
+  };
+  const data = { countries: await load('countries'), states_provinces: await load('states_provinces') };
+  const copies = new Map();
+  const build = async (group, name, turn) => {
+    const features = data[name].features;
+    for (let i = 0; i < features.length; i += BaseMapFeaturesAtOnce) {
+      group.addLayer(L.geoJSON(features.slice(i, i + BaseMapFeaturesAtOnce), { ...styles[name],
         coordsToLatLng: (c) => L.latLng(c[1], c[0] + turn) }));
-    return group;
+      await new Promise((resolve) => setTimeout(resolve));
+    }
   };
-  const countries = await load('countries', { style });
-  const regions = await load('states_provinces',
-    { style: { ...style, weight: 0.5, dashArray: '2 3', fill: false } });
-  layers.addLayer(countries);
-  const showRegions = () => {
-    if (map.getZoom() >= RegionsFromZoom) layers.addLayer(regions);
-    else layers.removeLayer(regions);
+  const sync = () => {
+    const bounds = map.getBounds();
+    const turns = [0];
+    if (bounds.getWest() < -180) turns.push(-360);
+    if (bounds.getEast() > 180) turns.push(360);
+    const names = map.getZoom() >= RegionsFromZoom ? ['countries', 'states_provinces'] : ['countries'];
+    const wanted = new Set(names.flatMap((name) => turns.map((turn) => `${name}:${turn}`)));
+    const building = [];
+    for (const key of wanted) {
+      if (!copies.has(key)) {
+        const group = L.layerGroup();
+        const [name, turn] = key.split(':');
+        copies.set(key, group);
+        building.push(build(group, name, Number(turn)));
+      }
+      if (!layers.hasLayer(copies.get(key)))
+        layers.addLayer(copies.get(key));
+    }
+    for (const [key, group] of copies)
+      if (!wanted.has(key) && layers.hasLayer(group))
+        layers.removeLayer(group);
+    return Promise.all(building);
   };
-  map.on('zoomend', showRegions);
-  showRegions();
+  map.on('moveend', sync);
+  layers.addTo(map);
+  await sync();
   return layers;
 }
 
@@ -178,8 +206,7 @@ async function main() {
   let natural = null;
   const naturalLoaded = baseMap(map).then((layers) => {
     natural = layers;
-    if (byId('show-countries').checked) natural.addTo(map);
-    natural.bringToBack?.();
+    if (!byId('show-countries').checked) natural.remove();
   }).catch(() => null).finally(() => { loading.textContent = ''; });
 
   // The tile address: the query's, else the one kept, else the default; one
