@@ -1,9 +1,9 @@
-// What the 1:5 000 and 1:2 000 sheets of a segment cost beside the tree's
-// seven scales for the same segment: compare BM_FinerSegment with
+// What the choice's 1:5 000 and 1:2 000 sheets of a segment cost beside the
+// tree's seven scales for the same segment: compare BM_FinerSegment with
 // BM_TreeSegment of the same projection (both include inserting and freeing).
 #include <benchmark/benchmark.h>
 
-#include "FinerSheets.h"
+#include "Choice.h"
 #include "U_Nomenkl.h"
 
 namespace {
@@ -22,9 +22,10 @@ void BM_TreeSegment(benchmark::State& state) {
 BENCHMARK(BM_TreeSegment)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_FinerSegment(benchmark::State& state) {
-    sheetpick::FinerChoice choice(static_cast<int32_t>(state.range(0)));
+    sheetpick::Choice choice({{static_cast<uint16_t>(3u << sheetpick::ScaleCount)},
+                              state.range(0) == 1, 0.0});
     for (auto _ : state) {
-        choice.AddLine(Lon1, Lat1, Lon2, Lat2);
+        choice.AddSegment({Lat1, Lon1}, {Lat2, Lon2});
         choice.Clear();
     }
 }

@@ -198,6 +198,8 @@ void GisRun::Report(const std::string& operation) {
 }
 
 void GisRun::Notify(const std::string& where, std::vector<geo::Notice> notices) {
+    if (Opts.Quiet)
+        return;
     for (const geo::Notice& notice : notices)
         if (Notified.insert({where, notice.What}).second) {
             // A file's notices name the file and layer themselves.

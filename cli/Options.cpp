@@ -13,7 +13,7 @@ const char* const SynopsisText =
     R"(usage: sheetpick-cli [options] [LAT LON [LAT LON]]
        sheetpick-cli [options] --bounds [NAME...]
        sheetpick-cli [options] --neighbours NAME | --parent NAME | --children NAME
-Names the topographic map sheets, 1:1 000 000 to 1:10 000, that hold a point
+Names the topographic map sheets, 1:1 000 000 to 1:2 000, that hold a point
 (two coordinates) or that a segment (four) passes through; one request a line
 from the arguments, --input-string, --input-file or standard input.
 sheetpick-cli --help tells more.
@@ -110,6 +110,8 @@ Datums (through PROJ, which picks the best transformation on this machine)
   --to CRS              the CRS of written layers (default: the sheets' datum)
   --verbose             say on standard error, once, which operation PROJ
                         uses and its accuracy
+  -q, --quiet           say nothing on standard error but errors: no notes,
+                        no hints, no progress bar
   A CRS that cannot be used is a bad option (status 2). A coordinate outside
   the area of use of every transformation that shifts the datum is an error;
   on one datum (SK-42 and its Gauss-Kruger zones) no area of use applies, and
@@ -513,6 +515,9 @@ Options ParseOptions(int argc, const char* const* argv) {
         } else if (name == "--verbose") {
             flag();
             options.Verbose = true;
+        } else if (name == "-q" || name == "--quiet") {
+            flag();
+            options.Quiet = true;
         } else if (name == "--output-file") {
             options.OutputFile = value();
             if (options.OutputFile.empty())
@@ -552,6 +557,8 @@ Options ParseOptions(int argc, const char* const* argv) {
         }
     }
 
+    if (options.Quiet && options.Verbose)
+        throw UsageError("--quiet and --verbose do not go together");
     if (modes > 1)
         throw UsageError(
             "choose one of --union, --path, --bounds, --neighbours, --parent and --children");

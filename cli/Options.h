@@ -68,6 +68,7 @@ struct Options {
     std::string SheetCrs = sheetpick::geo::DefaultSheetCrs;  // --sheet-crs: the sheets' datum
     std::string ToCrs;                               // --to: CRS of written layers
     bool Verbose = false;                            // --verbose: PROJ's operation
+    bool Quiet = false;  // -q, --quiet: nothing on standard error but errors
     // The OGR driver that writes the layers of --output-file: --format DRIVER,
     // or the output file's GIS extension; empty: the formats above.
     std::string LayerDriver;

@@ -335,19 +335,24 @@ void Printer::EndResult() {
 
 void Printer::Echo(const ResultHeader& header) {
     std::string& out = Out.Text;
+    // Nothing from the input (file, layer and feature names, lines) reaches
+    // a terminal raw: control characters and escape sequences are escaped.
+    const auto shown = [this](std::string_view text) {
+        return FromUtf8(sheetpick::EscapeControls(text));
+    };
     if (!header.File.empty()) {
         out += "# ";
-        out += FromUtf8(std::string(header.File));
+        out += shown(header.File);
         out += '\n';
     }
     if (header.Feature) {
         out += "# ";
-        out += FromUtf8(std::string(header.Layer));
+        out += shown(header.Layer);
         out += ": ";
-        out += FromUtf8(std::string(header.Id));
+        out += shown(header.Id);
     } else if (header.CountKey == nullptr) {
         out += "# line " + std::to_string(header.Line) + ": ";
-        out += FromUtf8(std::string(header.Input));
+        out += shown(header.Input);
     } else if (std::string_view(header.CountKey) == "path") {
         out += "# path of " + std::to_string(header.Count) + " vertices";
     } else {
@@ -428,7 +433,7 @@ void Printer::DrawFailed(std::string_view what, const sheetpick::geo::GeoError& 
     std::string text = "sheetpick-cli: ";
     text += FromUtf8(std::string(what));
     text += " cannot be drawn in WGS 84: ";
-    text += FromUtf8(e.what());
+    text += FromUtf8(WithWayOut(e.what()));
     text += '\n';
     Out.Flush();
     [[maybe_unused]] auto ignored = ::fwrite(text.data(), 1, text.size(), stderr);
@@ -556,7 +561,7 @@ void Printer::Bounds(const sheetpick::IssuedSheet& sheet, size_t line, std::stri
         case OutputFormat::GeoJson:
             if (HasHeight(sheet)) {
                 SheetRow(Encoded(name), scale, Edges(sheet), line, input);
-            } else {
+            } else if (!Opts.Quiet) {
                 std::string note = "sheetpick-cli: line " + std::to_string(line) + ": ";
                 note += FromUtf8(Utf8FromCp1251(name));
                 note += " lies north of the pole, where it has no height: not drawn\n";

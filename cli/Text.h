@@ -13,4 +13,8 @@ enum class Encoding { Utf8, Cp1251 };
 // A JSON string literal, quotes included, of UTF-8 text.
 void AppendJsonString(std::string& out, std::string_view utf8);
 
+// An error's text with the way out where there is one: a position outside
+// every published datum shift can still be answered on WGS 84 itself.
+std::string WithWayOut(std::string_view why);
+
 }  // namespace cli

@@ -223,10 +223,11 @@ public:
         Failed = true;
         ++FailedInputs;
         const std::string_view file = Opts.InputFiles.size() > 1 ? File : std::string_view();
+        const std::string said = WithWayOut(why);
         if (Gis.WritesLayers())
-            Complain(Printer::ErrorText(number, input, why, file));
+            Complain(Printer::ErrorText(number, input, said, file));
         else
-            Print.Error(number, input, why, file);
+            Print.Error(number, input, said, file);
     }
     // Every feature of a GIS file, each a result of its own (or part of the union).
     void Features(FeatureFile& source);
@@ -376,7 +377,8 @@ bool Run::Large(const std::string& label, const sheetpick::geo::Feature& f,
                                 Grouped(SheetLimit) + " a result; --force writes them all");
     if (total < LongResult)
         return false;
-    Complain(label + ": " + Grouped(total) + " sheets to write");
+    if (!Opts.Quiet)
+        Complain(label + ": " + Grouped(total) + " sheets to write");
     return true;
 }
 
@@ -444,7 +446,8 @@ void Run::Shape(const std::string& layer, const std::string& id, const sheetpick
 void Run::Stream(const ResultHeader& header, const std::vector<sheetpick::AreaPolygon>& areas,
                  uint64_t total) {
     const bool layers = Gis.WritesLayers();
-    Progress progress(Progress::Wanted(!Opts.OutputFile.empty() && Opts.OutputFile != "-"),
+    Progress progress(!Opts.Quiet &&
+                          Progress::Wanted(!Opts.OutputFile.empty() && Opts.OutputFile != "-"),
                       std::string(header.Input), total);
     if (!layers)
         Print.BeginResult(header);
@@ -552,7 +555,7 @@ void Run::Request(std::string_view text, size_t number) {
     // Four bare numbers are a segment; one longer than 5 degrees may well be
     // degrees and minutes typed without their marks.
     constexpr double WideSegment = 5.0 * sheetpick::ArcSecondsPerDegree;
-    if (request.Ends == 2 && !Opts.GaussKruger && !Opts.Reader.ArcSeconds &&
+    if (request.Ends == 2 && !Opts.Quiet && !Opts.GaussKruger && !Opts.Reader.ArcSeconds &&
         !Gis.TypedProjected() &&
         (std::fabs(request.Lat[1] - request.Lat[0]) > WideSegment ||
          std::fabs(request.Lon[1] - request.Lon[0]) > WideSegment))

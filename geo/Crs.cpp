@@ -309,9 +309,6 @@ bool CrsTransform::TargetGeographic() const {
 bool CrsTransform::SourceNorthFirst() const {
     return state_->Source.NorthFirst;
 }
-bool CrsTransform::TargetNorthFirst() const {
-    return state_->Target.NorthFirst;
-}
 std::string CrsTransform::SourceName() const {
     return state_->Source.Name;
 }
@@ -330,8 +327,12 @@ std::string CrsTransform::LastOperation() const {
 
 std::array<double, 2> CrsTransform::Forward(double east, double north) {
     State& s = *state_;
+    // Latitude first, as everything else writes degrees; a projection's
+    // easting and northing in their own order.
     const auto where = [&] {
-        return "(" + Degrees(east) + ", " + Degrees(north) + " in " + s.Source.Name + ")";
+        return "(" + (s.Source.Geographic ? Degrees(north) + ", " + Degrees(east)
+                                          : Degrees(east) + ", " + Degrees(north)) +
+               " in " + s.Source.Name + ")";
     };
     if (!std::isfinite(east) || !std::isfinite(north))
         throw GeoError("coordinate " + where() + " is not a number");

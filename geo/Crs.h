@@ -95,7 +95,6 @@ public:
     bool TargetGeographic() const;
     // The CRS defines its first axis as latitude or northing.
     bool SourceNorthFirst() const;
-    bool TargetNorthFirst() const;
     std::string SourceName() const;
     // A geographic source's longitude unit and prime meridian, in degrees
     // (1 and 0 for any other).

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "FinerSheets.h"
 #include "KeySort.h"
 #include "LegCourse.h"
 #include "LineTracer.h"

@@ -17,8 +17,6 @@ struct ScaleSet {
     uint16_t Bits = (1u << ScaleCount) - 1;
     bool Has(int scale) const { return (Bits >> scale) & 1u; }
     int Count() const;
-    // 1:5 000 or 1:2 000 is among them.
-    bool HasFiner() const { return (Bits >> ScaleCount) != 0; }
 };
 
 // Reads "1000000,10000", "1:10000", "1 : 100 000", "1M,500k,200k,100k,50k,25k,10k",

@@ -99,8 +99,9 @@ public:
 
     // The sheet named `name`, in code page 1251 or UTF-8, at any scale, in
     // any spelling SheetNameSpelling (CodePage.h) takes: lowercase, a Cyrillic
-    // look-alike of the row letter, the Latin A, B and a for the Cyrillic
-    // letters they look like, any dash or a minus sign between the parts.
+    // look-alike of the row letter, the Latin A and a for the Cyrillic А and
+    // а, any dash or a minus sign between the parts. A Latin B is refused: it
+    // is В by its look but Б as transliterated.
     // A southern mark at the end, "(Ю.П.)", "(ЮП)" or "(ю.п.)" with or
     // without a space before it, gives the southern sheet of that name.
     // Throws std::invalid_argument saying what is wrong.

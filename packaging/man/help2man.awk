@@ -5,11 +5,17 @@
 # (continued further right), plain text indented by two, and samples
 # indented by four. Every line of the Examples section is a command.
 #   awk -v version=1.0.0 -v date="December 2026" -f help2man.awk
-function esc(s) {
+function esc(s,    out) {
     gsub(/\\/, "\\e", s)
     gsub(/-/, "\\-", s)
     sub(/^[.']/, "\\\\&&", s)
-    return s
+    # A blank between groups of digits ("1:500 000") is one that never breaks.
+    out = ""
+    while (match(s, /[0-9] [0-9][0-9][0-9]/)) {
+        out = out substr(s, 1, RSTART) "\\ "
+        s = substr(s, RSTART + 2)
+    }
+    return out s
 }
 function indent(s) {
     match(s, /^ */)

@@ -2,6 +2,7 @@
 // them, one exit status for one kind of mistake, names and numbers as other
 // programs write them.
 #include "CliFixture.h"
+#include "CodePage.h"
 
 using namespace cli_test;
 
@@ -184,6 +185,60 @@ TEST_F(CliHabits, ReadsAFifoOnce) {
     ::waitpid(writer, nullptr, 0);
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, "N-37\n");
+}
+
+// A WGS 84 position outside every published shift to SK-42 (Fiji) is
+// refused with the way out, latitude first; the way out answers it.
+TEST_F(CliHabits, OffersAWayOutOfEveryDatumShift) {
+    const Outcome fiji = Run({"--from", "EPSG:4326", "--scale", "1M", "-18.1 178.4"});
+    EXPECT_EQ(fiji.Status, 1);
+    EXPECT_NE(fiji.Out.find("(-18.1, 178.4 in WGS 84) is outside"), std::string::npos) << fiji.Out;
+    EXPECT_NE(fiji.Out.find("--sheet-crs EPSG:4326"), std::string::npos) << fiji.Out;
+    const Outcome drawn = Run({"--format", "geojson", "--scale", "1M", "-18.1 178.4"});
+    EXPECT_NE(drawn.Err.find("--sheet-crs EPSG:4326"), std::string::npos) << drawn.Err;
+    const Outcome onWgs84 =
+        Run({"--from", "EPSG:4326", "--sheet-crs", "EPSG:4326", "--scale", "1M", "-18.1 178.4"});
+    EXPECT_EQ(onWgs84.Status, 0) << onWgs84.Err;
+    EXPECT_EQ(onWgs84.Out, "E-60\n");
+}
+
+// -q says nothing on standard error but errors; -h names every scale.
+TEST_F(CliHabits, QuietAndTheSynopsis) {
+    const std::vector<std::string> noted = {"--gk", "--scale", "1M", "6181234.50 7750000"};
+    EXPECT_NE(Run(noted).Err, "");
+    for (const char* quiet : {"-q", "--quiet"}) {
+        std::vector<std::string> args = noted;
+        args.insert(args.begin(), quiet);
+        const Outcome run = Run(args);
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_EQ(run.Out, "N-38\n");
+        EXPECT_EQ(run.Err, "") << quiet;
+    }
+    EXPECT_NE(Run({"-q", "bad"}).Err.find("1 of 1 inputs failed"), std::string::npos);
+    EXPECT_EQ(Run({"-q", "--verbose", "55 37"}).Status, 2);
+    EXPECT_NE(Run({"-h"}).Out.find("1:1 000 000 to 1:2 000"), std::string::npos);
+}
+
+// Names from files reach neither a terminal raw nor JSON as bytes that are
+// not UTF-8.
+TEST_F(CliHabits, KeepsTerminalsAndJsonClean) {
+    WriteFile(Dir / "marks.geojson",
+              "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\","
+              "\"properties\":{\"name\":\"a\\u001b[2Jb\"},\"geometry\":{\"type\":\"Point\","
+              "\"coordinates\":[37.5,55.5]}}]}");
+    const Outcome text = Run({"--scale", "1M", "--input-file", "marks.geojson"});
+    EXPECT_EQ(text.Status, 0) << text.Err;
+    EXPECT_EQ(text.Out.find('\x1b'), std::string::npos) << text.Out;
+    EXPECT_NE(text.Out.find("a\\x1b[2Jb"), std::string::npos) << text.Out;
+
+    const std::string odd = "b\xFF\xFE.txt";  // a name in no UTF-8
+    WriteFile(Dir / odd, "55.5 37.5\n");
+    WriteFile(Dir / "c.txt", "56.5 38.5\n");
+    const Outcome json =
+        Run({"--scale", "1M", "--format", "json", "--input-file", odd, "--input-file", "c.txt"});
+    EXPECT_EQ(json.Status, 0) << json.Err;
+    EXPECT_TRUE(IsValidUtf8(json.Out)) << json.Out;
+    EXPECT_NE(json.Out.find("b\uFFFD\uFFFD.txt"), std::string::npos) << json.Out;
 }
 
 }  // namespace

@@ -398,13 +398,14 @@ TEST(CrsTransform, NeedsNoAreaOfUseOnTheSheetsOwnDatum) {
         EXPECT_NEAR(lat, expected[0], 1e-9);
         EXPECT_NEAR(lon, expected[1], 1e-9);
     }
-    // A real shift outside its area names the position as given.
+    // A real shift outside its area names the position, latitude first as
+    // degrees are written everywhere.
     CrsTransform wgs(ResolveCrs("EPSG:4326"), ResolveSheetCrs(DefaultSheetCrs));
     try {
         wgs.Forward(-58.4, -34.6);
         ADD_FAILURE() << "used: " << wgs.LastOperation();
     } catch (const GeoError& e) {
-        EXPECT_NE(std::string(e.what()).find("(-58.4, -34.6 in WGS 84)"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("(-34.6, -58.4 in WGS 84)"), std::string::npos)
             << e.what();
     }
 }

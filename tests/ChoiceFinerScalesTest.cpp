@@ -1,7 +1,7 @@
-// The 1:5 000 and 1:2 000 sheets of points and segments: against an exact
-// segment-rectangle test in integers in the plane, against dense samples of
-// the great circle on the sphere, nested in the tree's 1:10 000 sheets, and
-// listed in the tree's order.
+// The choice at 1:5 000 and 1:2 000, coordinates taken exactly: points and
+// segments against an exact segment-rectangle test in integers in the plane,
+// against dense samples of the great circle on the sphere, nested in the
+// tree's 1:10 000 sheets, and listed in the tree's order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +10,9 @@
 #include <random>
 #include <set>
 
-#include "FinerSheets.h"
+#include "Choice.h"
+#include "LineTracer.h"
+#include "U_Nomenkl.h"
 #include "PrintSheetId.h"
 #include "TestLists.h"
 
@@ -18,14 +20,23 @@ using namespace sheetpick;
 
 namespace {
 
-constexpr int FiveK = FiveThousandScale, TwoK = TwoThousandScale;
+constexpr int FiveK = ScaleCount, TwoK = ScaleCount + 1;  // 1:5 000 and 1:2 000
+
+// The choice of the segment (a point where both ends are one) at `scale`
+// alone, exactly as given.
+Choice ExactChoice(ScaleSet scales, int32_t projection) {
+    return Choice({scales, projection == SphereProjection, 0.0});
+}
 
 std::set<SheetId> Finer(double lon1, double lat1, double lon2, double lat2, int scale,
                         int32_t projection) {
-    FinerSheetTracer tracer(projection);
-    std::set<SheetId> found;
-    tracer.Trace(lon1, lat1, lon2, lat2, scale, [&](const SheetId& s) { found.insert(s); });
-    return found;
+    Choice choice = ExactChoice({static_cast<uint16_t>(1u << scale)}, projection);
+    if (lon1 == lon2 && lat1 == lat2)
+        choice.AddPoint({lat1, lon1});
+    else
+        choice.AddSegment({lat1, lon1}, {lat2, lon2});
+    const auto sheets = choice.Sheets(scale);
+    return std::set<SheetId>(sheets.begin(), sheets.end());
 }
 
 // The tree's 1:10 000 sheets of the same segment.
@@ -73,7 +84,7 @@ std::set<SheetId> ExactPlane(int64_t lon1, int64_t lat1, int64_t lon2, int64_t l
     return found;
 }
 
-TEST(FinerSheets, PointsInsideOnEdgesAndOnCorners) {
+TEST(ChoiceFinerScales, PointsInsideOnEdgesAndOnCorners) {
     // N-37-4-(256) covers 200 400..200 475 by 136 687.5..136 800 (arc-seconds).
     const struct {
         double Lat, Lon;
@@ -104,7 +115,7 @@ TEST(FinerSheets, PointsInsideOnEdgesAndOnCorners) {
     }
 }
 
-TEST(FinerSheets, PlaneSegmentsMatchAnExactTestOfEverySheet) {
+TEST(ChoiceFinerScales, PlaneSegmentsMatchAnExactTestOfEverySheet) {
     std::mt19937 random(20261215);
     std::uniform_int_distribution<int64_t> anyLat(2 * 55 * 3600, 2 * 56 * 3600),
         anyLon(2 * 37 * 3600, 2 * 38 * 3600), step(-3000, 3000), pick(0, 5);
@@ -129,7 +140,8 @@ TEST(FinerSheets, PlaneSegmentsMatchAnExactTestOfEverySheet) {
         }
         SCOPED_TRACE(testing::Message() << lon1 << " " << lat1 << " " << lon2 << " " << lat2);
         const double a = lon1 / 2.0, b = lat1 / 2.0, c = lon2 / 2.0, d = lat2 / 2.0;
-        const auto tens = TreeTens(a, b, c, d, PlaneProjection);
+        // The choice's own 1:10 000 sheets of the segment.
+        const auto tens = Finer(a, b, c, d, ScaleCount - 1, PlaneProjection);
         const std::set<SheetId> chosen(tens.begin(), tens.end());
         for (int scale : {FiveK, TwoK}) {
             const auto exact = ExactPlane(lon1, lat1, lon2, lat2, scale);
@@ -141,12 +153,9 @@ TEST(FinerSheets, PlaneSegmentsMatchAnExactTestOfEverySheet) {
                 if (chosen.count(sheet.Parent(ScaleCount - 1)))
                     inside.insert(sheet);
             EXPECT_EQ(found, inside) << Scales[scale].Title;
-            // The tree takes every 1:10 000 sheet such a segment meets, but
-            // for one running along a meridian of its grid it takes only the
-            // sheets east of that meridian (and both at the ends).
-            if (lon1 != lon2 || lon1 % (2 * CellWidth) != 0) {
-                EXPECT_EQ(found, exact) << Scales[scale].Title;
-            }
+            // The choice takes every sheet the segment meets, on both sides
+            // of a meridian of the grid it runs along too.
+            EXPECT_EQ(found, exact) << Scales[scale].Title;
         }
     }
 }
@@ -172,7 +181,7 @@ std::vector<std::pair<double, double>> GreatCircleSamples(double lon1, double la
     return samples;
 }
 
-TEST(FinerSheets, SphereSegmentsHoldEverySampleOfTheGreatCircleAndNoMore) {
+TEST(ChoiceFinerScales, SphereSegmentsHoldEverySampleOfTheGreatCircleAndNoMore) {
     const struct {
         double Lon1, Lat1, Lon2, Lat2;
     } segments[] = {
@@ -207,18 +216,21 @@ TEST(FinerSheets, SphereSegmentsHoldEverySampleOfTheGreatCircleAndNoMore) {
     }
 }
 
-TEST(FinerSheets, NestInTheTreesSheetsAndListInItsOrder) {
+TEST(ChoiceFinerScales, NestInTheTreesSheetsAndListInItsOrder) {
     const double lon1 = 135'050.25, lat1 = 200'410.5, lon2 = 136'000.75, lat2 = 201'580.25;
     for (int32_t projection : {PlaneProjection, SphereProjection}) {
         SCOPED_TRACE(projection);
-        FinerChoice choice(projection);
-        choice.AddLine(lon1, lat1, lon2, lat2);
-        choice.AddLine(lon1, lat1, lon2, lat2);  // again: nothing twice
+        Choice choice = ExactChoice(
+            {static_cast<uint16_t>((1u << FiveK) | (1u << TwoK) | (1u << (ScaleCount - 1)))},
+            projection);
+        choice.AddSegment({lat1, lon1}, {lat2, lon2});
+        choice.AddSegment({lat1, lon1}, {lat2, lon2});  // again: nothing twice
         const auto tens = TreeTens(lon1, lat1, lon2, lat2, projection);
         std::map<SheetId, size_t> place;
         for (size_t i = 0; i < tens.size(); ++i)
             place[tens[i]] = i;
-        const auto fives = choice.Sheets(FiveK), twos = choice.Sheets(TwoK);
+        const std::vector<SheetId> fives(choice.Sheets(FiveK).begin(), choice.Sheets(FiveK).end());
+        const std::vector<SheetId> twos(choice.Sheets(TwoK).begin(), choice.Sheets(TwoK).end());
         ASSERT_FALSE(fives.empty());
         const std::set<SheetId> fiveSet(fives.begin(), fives.end());
         EXPECT_EQ(fiveSet.size(), fives.size());
@@ -239,14 +251,15 @@ TEST(FinerSheets, NestInTheTreesSheetsAndListInItsOrder) {
             parents.insert(five.Parent(ScaleCount - 1));
         EXPECT_EQ(parents.size(), tens.size());
 
-        EXPECT_THROW(choice.AddLine(lon1, 400'000, lon2, lat2), std::invalid_argument);
-        EXPECT_EQ(choice.Sheets(FiveK), fives);
+        EXPECT_ANY_THROW(choice.AddSegment({400'000, lon1}, {lat2, lon2}));
+        EXPECT_EQ(std::vector<SheetId>(choice.Sheets(FiveK).begin(), choice.Sheets(FiveK).end()),
+                  fives);
         choice.Clear();
         EXPECT_TRUE(choice.Sheets(TwoK).empty());
     }
 }
 
-TEST(FinerSheets, AcrossTheHundredEightiethMeridian) {
+TEST(ChoiceFinerScales, AcrossTheHundredEightiethMeridian) {
     const auto found = Finer(648'000 - 10, 200'410, -648'000 + 10, 200'410, TwoK, PlaneProjection);
     std::vector<std::string> names;
     for (const SheetId& sheet : found)
