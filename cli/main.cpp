@@ -27,6 +27,7 @@
 #include "Parallel.h"
 #include "Printer.h"
 #include "Progress.h"
+#include "RequestSize.h"
 #include "SheetGrid.h"
 #include "SheetId.h"
 #include "Streams.h"
@@ -367,14 +368,13 @@ std::vector<InputShape> DrawnShapes(const std::string& label, const sheetpick::g
 bool Run::Large(const std::string& label, const sheetpick::geo::Feature& f,
                 std::vector<sheetpick::AreaPolygon>& areas, uint64_t& total) {
     areas = f.Areas;
-    total = 0;
     sheetpick::SnapToSheetEdges(areas, Feature.Options().Tolerance);  // as the choice would
-    for (int scale = 0; scale < SheetScaleCount; ++scale)
-        if (Opts.Scales.Has(scale))
-            total += sheetpick::AreaSweep(areas, scale).Count();
+    sheetpick::Shapes counted;
+    counted.Areas = areas;
+    const sheetpick::RequestSize size = sheetpick::SizeOf(counted, Feature.Options());
+    total = size.Total();
     if (total > SheetLimit && !Opts.Force)
-        throw std::length_error(Grouped(total) + " sheets, more than the limit of " +
-                                Grouped(SheetLimit) + " a result; --force writes them all");
+        throw std::length_error(sheetpick::TooManySheets(size, SheetLimit, "or give --force"));
     if (total < LongResult)
         return false;
     if (!Opts.Quiet)

@@ -45,6 +45,10 @@ void Choice::Compact(int scale) const {
         return;
     const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(Sorted[scale]);
     SortKeys(std::span<uint64_t>(keys.data() + Sorted[scale], keys.size() - Sorted[scale]), Scratch);
+    if (Scratch.size() > (size_t{1} << 16)) {  // a large set's room given back: memory follows the set
+        Scratch.clear();
+        Scratch.shrink_to_fit();
+    }
     std::inplace_merge(keys.begin(), middle, keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     Sorted[scale] = keys.size();

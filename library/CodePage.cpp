@@ -305,8 +305,6 @@ void SpellQuadrant(std::u32string& part, bool capital) {
 
 }  // namespace
 
-namespace {
-
 // A row letter and a dash: one letter (ASCII, code page 1251, or two bytes
 // of UTF-8), then a hyphen, or a dash or minus sign of UTF-8 (U+2010..U+2015,
 // U+2212), so that look-alikes and typed dashes reach the parser.
@@ -327,8 +325,6 @@ bool BeginsName(std::string_view token) {
     return (a == 0xE2 && b == 0x80 && c >= 0x90 && c <= 0x95) ||
            (a == 0xE2 && b == 0x88 && c == 0x92);
 }
-
-}  // namespace
 
 std::vector<std::string_view> SheetNamesOnLine(std::string_view line) {
     static constexpr std::string_view Apart = " \t\r\v\f,";

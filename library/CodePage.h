@@ -52,6 +52,10 @@ std::string EscapeControls(std::string_view text);
 //   "n-37-4-в-a-4" -> "N-37-4-В-а-4"   "М–38-ii" -> "M-38-II"
 std::string SheetNameSpelling(std::string_view name);
 
+// Whether `token` begins a sheet's name: a row letter (ASCII, code page 1251
+// or UTF-8, look-alikes included), then a hyphen, a dash or a minus sign.
+bool BeginsName(std::string_view token);
+
 // The names on a line of names, apart at blanks and at commas, joined names
 // of sheets as issued kept whole: a part after a comma that does not begin a
 // name of its own (a row letter, then a dash) goes on with the name before

@@ -128,12 +128,6 @@ double RouteSheets(int scale, const std::vector<LatLon>& route, bool sphere, dou
     return std::min(byLength, BoxSheets(scale, box, slack));
 }
 
-double AreaSheets(int scale, const AreaPolygon& area, double slack) {
-    Extent box;
-    for (const LatLon& p : area.Outer)
-        box.Take(p.Lat, p.Lon);
-    return box.Valid() ? BoxSheets(scale, box, slack) : 0;
-}
 
 // 12 441 600: groups of three digits apart, as the lists write numbers.
 std::string GroupedNumber(uint64_t n) {
@@ -163,10 +157,15 @@ void RequestSize::Add(const RequestSize& other) {
 
 RequestSize SizeOf(const Shapes& shapes, const ChoiceOptions& options) {
     RequestSize size;
-    size.Exact = shapes.Routes.empty() && shapes.Areas.empty();
+    // Points apart may share sheets, and so may areas and points.
+    size.Exact = shapes.Routes.empty() && shapes.Points.size() + (shapes.Areas.empty() ? 0 : 1) <= 1;
     // Coordinates within the tolerance of a line count as on it; the margin
     // takes rounding in the snapping as well.
     const double slack = options.Tolerance + 1e-9;
+    // Areas as the choice takes them: snapped to the sheet edges, counted
+    // exactly by the sweep that covers them (all of them at once: their union).
+    std::vector<AreaPolygon> areas(shapes.Areas.begin(), shapes.Areas.end());
+    SnapToSheetEdges(areas, options.Tolerance);
     for (int scale = 0; scale < SheetScaleCount; ++scale) {
         if (!options.Scales.Has(scale))
             continue;
@@ -175,8 +174,8 @@ RequestSize SizeOf(const Shapes& shapes, const ChoiceOptions& options) {
             count += std::isfinite(p.Lat) && std::isfinite(p.Lon) ? PointSheets(scale, p, slack) : 1;
         for (const auto& route : shapes.Routes)
             count += RouteSheets(scale, route, options.Sphere, slack);
-        for (const AreaPolygon& area : shapes.Areas)
-            count += AreaSheets(scale, area, slack);
+        if (!areas.empty())
+            count += static_cast<double>(AreaSweep(areas, scale).Count());
         if (!std::isfinite(count))
             count = 1;
         size.PerScale[scale] = std::min(Saturated(count), GridSheets(scale));

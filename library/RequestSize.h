@@ -7,8 +7,9 @@
 //   if (size.Total() > limit) throw Refusal(TooManySheets(size, limit, "or raise --max-sheets"));
 //
 // The count of a box is exact (its rows times its columns at each scale); of
-// an area, the count of the box that bounds it; of a point, the sheets round
-// it (one, two on an edge, four on a corner); of a route, a bound that follows its length and the scale, not its
+// areas, exact too (the sweep that covers them counts its runs of columns);
+// of a point, the sheets round it (one, two on an edge, four on a corner); of
+// a route, a bound that follows its length and the scale, not its
 // vertex count: every grid line a leg meets lets it into at most two more
 // sheets, and no route chooses more sheets than the box that bounds it.
 // Great circles are bounded with the latitudes they bulge to. Never less
@@ -25,7 +26,7 @@ namespace sheetpick {
 
 struct RequestSize {
     uint64_t PerScale[SheetScaleCount] = {};  // 0 for a scale not asked for
-    bool Exact = true;                        // every count exact (boxes and points only)
+    bool Exact = true;  // the counts exact: no route, and one point or areas alone
 
     uint64_t Total() const;
     // The sheets of both requests (their sum: shapes may share sheets).
@@ -33,8 +34,9 @@ struct RequestSize {
 };
 
 // The sheets `shapes` will choose at the scales of `options`, as above.
-// Coordinates are not checked (the choice does that); a value that is not a
-// number counts as one sheet a scale.
+// Coordinates of points and routes are not checked (the choice does that; a
+// value that is not a number counts as one sheet a scale); areas are, as the
+// choice checks them: std::invalid_argument for a ring with no inside.
 RequestSize SizeOf(const Shapes& shapes, const ChoiceOptions& options);
 // The box from south to north and west east to east (across 180 degrees
 // when east < west), exactly.

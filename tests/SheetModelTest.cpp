@@ -182,6 +182,15 @@ TEST(RequestSize, CountsPointsAndBoxesExactly) {
             EXPECT_EQ(size.PerScale[scale], choice.Sheets(scale).size()) << b.South << " scale " << scale;
         EXPECT_EQ(size.PerScale[5], 0u);
     }
+    // Areas, exactly: a triangle, and a square with a hole, together.
+    Shapes areas;
+    areas.Areas.push_back({{{Deg(55.1), Deg(37.1)}, {Deg(55.1), Deg(38.9)}, {Deg(56.7), Deg(37.1)}}, {}});
+    areas.Areas.push_back({{{Deg(60), Deg(30)}, {Deg(60), Deg(31)}, {Deg(61), Deg(31)}, {Deg(61), Deg(30)}},
+                           {{{Deg(60.2), Deg(30.2)}, {Deg(60.2), Deg(30.8)}, {Deg(60.8), Deg(30.8)}, {Deg(60.8), Deg(30.2)}}}});
+    const RequestSize size = SizeOf(areas, coarse);
+    EXPECT_TRUE(size.Exact);
+    for (int scale = 0; scale <= 4; ++scale)
+        EXPECT_EQ(size.PerScale[scale], Chosen(areas, coarse, scale)) << "scale " << scale;
 }
 
 TEST(RequestSize, BoundsRoutesByTheirLengthNotTheirVertices) {

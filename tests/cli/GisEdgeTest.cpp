@@ -381,8 +381,9 @@ TEST_F(CliGisEdge, CountsStreamsAndLimitsHugeAreas) {
     const Outcome refused = Run({"--scale", "2k", "--bbox", "41", "19", "82", "180"});
     EXPECT_EQ(refused.Status, 1);
     EXPECT_EQ(huge, 91'252'224u);
-    EXPECT_NE(refused.Out.find("91 252 224 sheets, more than the limit of 10 000 000 a result; "
-                               "--force writes them all"),
+    EXPECT_NE(refused.Out.find("the request chooses 91 252 224 sheets, more than the limit of "
+                               "10 000 000 (1:2000 alone: 91 252 224): ask for scales coarser "
+                               "than 1:2000 or cut the input into parts, or give --force"),
               std::string::npos)
         << refused.Out;
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Choice.h"
+#include "CodePage.h"
 #include "CoordinateReader.h"
 #include "DatumShift.h"
 #include "Formatting.h"
@@ -225,6 +226,11 @@ std::string Dms(double arcSeconds, bool latitude) {
     return sheetpick::Dms(arcSeconds, latitude);
 }
 
+// Whether a typed word begins a sheet's name, as the core reads lists of names.
+bool BeginsName(const std::string& token) {
+    return sheetpick::BeginsName(token);
+}
+
 }  // namespace
 
 std::string Grouped(uint64_t number) {
@@ -257,6 +263,7 @@ EMSCRIPTEN_BINDINGS(sheetpick_core) {
     emscripten::function("grid", &Grid);
     emscripten::function("degrees", &Degrees);
     emscripten::function("dms", &Dms);
+    emscripten::function("beginsName", &BeginsName);
     emscripten::constant("sheetLimit", static_cast<double>(SheetLimit));
     emscripten::class_<Selection>("Selection")
         .constructor<int, bool, bool>()

@@ -10,6 +10,7 @@
 #include "AreaCover.h"
 #include "Choice.h"
 #include "ListFile.h"
+#include "RequestSize.h"
 #include "PageValues.h"
 
 namespace sheetweb {
@@ -66,17 +67,17 @@ public:
                 area.Holes.push_back(Positions(rings[i]));
             if (area.Outer.size() < 3)
                 return Error("an area's outer ring needs three vertices or more");
-            // Counted before it is chosen: past the limit it is refused whole.
-            std::vector<sheetpick::AreaPolygon> snapped{area};
-            sheetpick::SnapToSheetEdges(snapped, Chosen.Options().Tolerance);
-            uint64_t total = 0;
-            for (int scale = 0; scale < sheetpick::SheetScaleCount; ++scale)
-                if (Chosen.Options().Scales.Has(scale))
-                    total += sheetpick::AreaSweep(snapped, scale).Count() +
-                             Chosen.Sheets(scale).size();
-            if (total > SheetLimit)
-                return Error(Grouped(total) + " sheets, more than the limit of " +
-                             Grouped(SheetLimit) + " a result");
+            // Counted before it is chosen, with what is chosen already: past
+            // the limit it is refused whole, with the core's message.
+            sheetpick::Shapes shapes;
+            shapes.Areas.push_back(area);
+            sheetpick::RequestSize size = sheetpick::SizeOf(shapes, Chosen.Options());
+            for (int scale = 0; scale < sheetpick::SheetScaleCount; ++scale) {
+                size.PerScale[scale] += Chosen.Sheets(scale).size();
+                size.Exact = size.Exact && Chosen.Sheets(scale).empty();
+            }
+            if (size.Total() > SheetLimit)
+                return Error(sheetpick::TooManySheets(size, SheetLimit));
             Chosen.AddArea(area);
             Changed();
             return val::null();

@@ -125,7 +125,8 @@ def test_an_area_past_the_limit_is_refused_with_the_tool_s_message(page, tmp_pat
     path.write_text(json.dumps(area))
     tool = run_cli("--scale", "2k", "--input-file", str(path), check=False)
     assert tool.returncode != 0
-    why = re.search(r"(\d[\d ]* sheets, more than the limit of [\d ]+ a result)", tool.stdout + tool.stderr).group(1)
+    # The core's refusal, less the tool's own way out (--force).
+    why = re.search(r"the request chooses .*? cut the input into parts", tool.stdout + tool.stderr).group(0)
     page.open((55.75, 37.62, 6))
     choose_scales(page, ["2k"])
     drop(page, "wide.geojson", json.dumps(area))

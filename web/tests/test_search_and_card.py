@@ -190,3 +190,17 @@ def test_refused_coordinates_say_what_the_cli_says(page, line):
     assert out.returncode == 1
     theirs = out.stdout.splitlines()[0] if out.stdout.strip() else out.stderr.splitlines()[0]
     assert theirs == 'ERROR: line 1: "%s": %s' % (line, mine)
+
+
+BEGINS = [("N-37", True), ("n-37-4", True), ("N\u201337", True), ("N\u221237", True),
+          ("\u041d-37", True), ("48", False), ("\u0411", False), ("-37", False), ("N37", False),
+          ("", False)]
+
+
+def test_the_core_says_which_words_begin_a_name(page):
+    """The core's rule for a word that starts a sheet's name (a joined name's
+    later parts do not), as the tool reads lists of names."""
+    page.open()
+    words = [w for w, _ in BEGINS]
+    got = page.js("return arguments[0].map(w => window.sheetpick.core.beginsName(w))", words)
+    assert got == [b for _, b in BEGINS]
