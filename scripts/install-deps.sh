@@ -16,8 +16,10 @@ desktop_packages=(
 packages=(
   "${desktop_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
-  # Debian packages (packaging/): CPack reads
-  # dependencies with dpkg-shlibdeps and file; the tests use the rest.
+  # The benchmarks against bare programs time them with GNU time.
+  time
+  # Debian packages (packaging/): CPack reads dependencies with dpkg-shlibdeps
+  # and file; the tests use the rest.
   dpkg-dev file lintian man-db appstream bash-completion
   # The sheet diagram's tests read its PDF back with pdftoppm.
   poppler-utils
