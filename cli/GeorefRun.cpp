@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +29,8 @@ constexpr const char* Usage =
     "--points FILE.points] --output-file OUT.tif|MOSAIC.vrt [--to CRS] [--resolution UNITS] "
     "[--resampling near|bilinear|cubic|lanczos] [--compress JPEG|DEFLATE|ZSTD|LZW|NONE] "
     "[--keep-collar] [--write-points] [--world-file] [--quiet]\n"
-    "       sheetpick-cli --georef SCAN... --find-corners [--sheet NAME]\n";
+    "       sheetpick-cli --georef SCAN... --find-corners [--sheet NAME]\n"
+    "       sheetpick-cli --georef FOLDER... --missing SHEETS.txt\n";
 
 constexpr const char* Help =
     "sheetpick-cli --georef: a scanned sheet placed on the ground from its name\n"
@@ -51,6 +54,10 @@ constexpr const char* Help =
     "  --keep-collar       place the whole scan; nothing cut\n"
     "  --write-points      also OUT.tif.points for QGIS's Georeferencer\n"
     "  --world-file        also OUT.tfw\n"
+    "  --missing LIST      only list what the scans lack of the sheets in LIST (names,\n"
+    "                      one a line, as sheetpick-cli writes them for an area): each\n"
+    "                      sheet missing, each sheet scanned twice, each file no sheet\n"
+    "                      can be read from; nothing placed\n"
     "  --find-corners      only find the frame's corners and write them, with their\n"
     "                      confidence (0..1), one scan a line; nothing placed\n"
     "  --quiet             no progress\n"
@@ -69,6 +76,7 @@ struct GeorefArgs {
     bool Quiet = false;
     bool Help = false;
     bool FindOnly = false;
+    std::string Wanted;  // --missing: the file of the sheets wanted
 };
 
 std::string Value(int argc, const char* const* argv, int& i) {
@@ -76,6 +84,16 @@ std::string Value(int argc, const char* const* argv, int& i) {
     if (i + 1 >= argc)
         throw UsageProblem{option + " needs a value"};
     return argv[++i];
+}
+
+// The files of a folder taken as scans: by the endings scans come with.
+bool IsRasterName(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static const char* endings[] = {".tif", ".tiff", ".jpg", ".jpeg", ".png", ".gif",
+                                    ".jp2", ".bmp", ".webp", ".pdf"};
+    return std::any_of(std::begin(endings), std::end(endings),
+                       [&](const char* e) { return name.ends_with(e); });
 }
 
 GeorefArgs Parse(int argc, const char* const* argv) {
@@ -130,6 +148,8 @@ GeorefArgs Parse(int argc, const char* const* argv) {
             a.Options.WorldFile = true;
         else if (arg == "--find-corners")
             a.FindOnly = true;
+        else if (arg == "--missing")
+            a.Wanted = Value(argc, argv, i);
         else if (arg == "--quiet" || arg == "-q")
             a.Quiet = true;
         else if (arg == "--help" || arg == "-h")
@@ -150,9 +170,7 @@ GeorefArgs Parse(int argc, const char* const* argv) {
             std::vector<std::string> inside;
             for (const auto& entry : std::filesystem::directory_iterator(s, error)) {
                 const std::string name = entry.path().filename().string();
-                if (entry.is_regular_file(error) && !name.starts_with(".") &&
-                    !name.ends_with(".points") && !name.ends_with(".aux.xml") &&
-                    !name.ends_with(".tfw") && !name.ends_with(".vrt"))
+                if (entry.is_regular_file(error) && !name.starts_with(".") && IsRasterName(name))
                     inside.push_back(entry.path().string());
             }
             std::sort(inside.begin(), inside.end());
@@ -164,7 +182,7 @@ GeorefArgs Parse(int argc, const char* const* argv) {
     a.Scans = std::move(scans);
     if (a.Scans.empty())
         throw UsageProblem{"--georef names no scan"};
-    if (a.FindOnly)
+    if (a.FindOnly || !a.Wanted.empty())
         return a;
     if (a.Output.empty())
         throw UsageProblem{"--georef needs --output-file"};
@@ -338,6 +356,59 @@ int FindOnly(const GeorefArgs& a) {
     return failed ? 1 : 0;
 }
 
+// --missing: "missing NAME", "twice NAME FILE FILE", "unreadable FILE WHY",
+// tab-separated, in the list's order, then the scans'.
+int Missing(const GeorefArgs& a) {
+    std::ifstream in(a.Wanted);
+    if (!in)
+        throw std::runtime_error("cannot read the list of sheets " + a.Wanted);
+    std::vector<sheetpick::SheetId> wanted;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        try {  // scale headings ("1 : 100 000") and other text are no names
+            const auto sheet = sheetpick::SheetId::Parse(line);
+            if (std::find(wanted.begin(), wanted.end(), sheet) == wanted.end())
+                wanted.push_back(sheet);
+        } catch (const std::invalid_argument&) {
+        }
+    }
+    std::vector<std::pair<sheetpick::SheetId, std::string>> have;
+    std::string out;
+    for (const auto& scan : a.Scans) {
+        try {
+            const auto sheet = sheetpick::SheetFromFileName(scan);
+            const auto same = std::find_if(have.begin(), have.end(),
+                                           [&](const auto& h) { return h.first == sheet; });
+            if (same != have.end()) {
+                out += "twice\t";
+                sheet.AppendName(out, true);
+                out += '\t';
+                out += sheetpick::EscapeControls(same->second);
+                out += '\t';
+                out += sheetpick::EscapeControls(scan);
+                out += '\n';
+                continue;
+            }
+            have.emplace_back(sheet, scan);
+        } catch (const std::invalid_argument& e) {
+            out += "unreadable\t" + sheetpick::EscapeControls(scan) + "\t" + e.what() + "\n";
+        }
+    }
+    std::string missing;
+    for (const auto& sheet : wanted)
+        if (std::none_of(have.begin(), have.end(), [&](const auto& h) { return h.first == sheet; })) {
+            missing += "missing\t";
+            sheet.AppendName(missing, true);
+            missing += '\n';
+        }
+    std::fputs((missing + out).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int GeorefRun(int argc, const char* const* argv) {
@@ -348,6 +419,8 @@ int GeorefRun(int argc, const char* const* argv) {
             std::fputs(Help, stdout);
             return 0;
         }
+        if (!a.Wanted.empty())
+            return Missing(a);
         if (a.FindOnly)
             return FindOnly(a);
         if (a.Scans.size() == 1) {

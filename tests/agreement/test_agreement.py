@@ -5,7 +5,9 @@ where it is a point or a segment in the sheets' datum, as a typed line. The
 command-line tool answers it as text, as JSON lines, as a GeoPackage layer
 and typed;
 the Python package through its functions; the desktop map window through
-the file it opens (SHEETPICK_MAP_ANSWERS); the database extension, when a
+the file it opens (SHEETPICK_MAP_ANSWERS); the web page, where it is built
+(SHEETPICK_WITH_WEB), in one headless Chromium for the whole table (page.py);
+the database extension, when a
 test server is running (SHEETPICK_PG), through sheetpick.sheets(). All must
 give the same sheets, written with the southern mark so that a southern
 sheet never passes for its northern namesake, and the cases worked out by
@@ -202,6 +204,80 @@ def desktop_answers(case, tmp_path):
     return {"desktop map window": found}
 
 
+_page = []  # the one page of the session, once started
+
+
+def the_page():
+    """The page in its browser, started at the first case that asks it; None
+    where the page is not built."""
+    if os.environ.get("SHEETPICK_WITH_WEB", "0").upper() in ("", "0", "OFF", "FALSE"):
+        return None
+    if not _page:
+        from page import Page
+        _page.append(Page(os.environ["SHEETPICK_WEB_LAUNCHER"]))
+    return _page[0]
+
+
+@pytest.fixture(scope="session", autouse=True)
+def close_the_page():
+    yield
+    while _page:
+        _page.pop().close()
+
+
+# The CRSs the page takes: its datum table shifts WGS 84 to the sheets' datum
+# and nothing else, and a file is read as WGS 84 (RFC 7946) whatever its
+# "crs" member says. Cases in the sheets' datum are handed to the selection
+# as the file reader hands over positions after the shift; cases in a
+# projected CRS or in another datum are not the page's to take.
+PAGE_CRSS = ("EPSG:4284", "EPSG:4326")
+
+
+def page_asks(case):
+    """What the page is asked for the case: name of the way -> the question
+    (see page.py), none where the page cannot take it."""
+    crs = crs_of(case)
+    if crs not in PAGE_CRSS:
+        return {}
+    common = {"scales": ["1:%d" % DENOMINATORS[s] for s in case["scales"]],
+              "issued": bool(case.get("issued")), "sphere": bool(case.get("sphere"))}
+    asks = {}
+    doc = geojson(case)
+    if doc is not None and crs == "EPSG:4326":
+        asks["page file"] = dict(common, way="file", text=json.dumps(doc))
+    elif doc is not None:
+        from page import parts
+        asks["page selection"] = dict(common, way="parts", parts=parts(doc["features"][0]["geometry"]))
+    if not case.get("issued"):  # the search box lists single sheets
+        datum = "sk42" if crs == "EPSG:4284" else "wgs84"
+        if case["kind"] in ("point", "segment"):
+            texts = [" ".join("%r %r" % (p[0], p[1]) for p in case["coords"])]
+        elif case["kind"] == "points":
+            texts = ["%r %r" % (p[0], p[1]) for p in case["coords"]]
+        else:
+            texts = None
+        if texts:
+            asks["page typed"] = dict(common, way="typed", datum=datum, texts=texts)
+    if case["kind"] == "box":
+        (s, w), (n, e) = case["coords"]
+        asks["page box"] = dict(common, way="box", box=[s, w, n, e])
+    return asks
+
+
+def page_answers(case):
+    """The web page's answers: name of the way -> {scale: set of names}."""
+    page = the_page()
+    if page is None:
+        return {}
+    by_key = {"1:%d" % DENOMINATORS[s]: s for s in case["scales"]}
+    answers = {}
+    for way, ask in page_asks(case).items():
+        answer = page.ask(**ask)
+        assert "refused" not in answer, "%s: %s" % (way, answer["refused"])
+        answers[way] = {by_key[key]: set(names) for key, names in answer.items()}
+    return answers
+
+
 def psql(sql, **variables):
     """Rows of a query (fields apart at |) on the test server in SHEETPICK_PG."""
     scratch = os.path.realpath(os.environ["SHEETPICK_PG"])
@@ -243,6 +319,7 @@ def test_every_front_end_gives_the_same_sheets(case, tmp_path):
     answers.update(python_answers(case))
     answers.update(database_answers(case))
     answers.update(desktop_answers(case, tmp_path))
+    answers.update(page_answers(case))
     assert answers
     first_way, first = next(iter(answers.items()))
     for way, found in answers.items():
@@ -275,6 +352,10 @@ def refusals(case, tmp_path):
         done = subprocess.run([program, str(path)] + [str(DENOMINATORS[s]) for s in case["scales"]],
                               capture_output=True, text=True, timeout=120)
         found["desktop map window"] = done.stderr.strip() if done.returncode == 1 else None
+    page = the_page()
+    if page is not None:
+        for way, ask in page_asks(case).items():
+            found[way] = page.ask(**ask).get("refused")
     return found
 
 

@@ -185,3 +185,21 @@ def test_two_neighbours_meet_with_no_gap_and_no_overlap(scans):
     corner_x, corner_y = cs2cs(28407, [(37.5, 56)])[0]
     px, py = to_pixel(mgt, corner_x, corner_y)
     assert alpha[int(py) - 5, int(px) - 5] == 0 and alpha[int(py) + 5, int(px) + 5] == 255
+
+
+def test_missing_sheets_twice_scanned_and_unreadable_names(tmp_path):
+    scans = tmp_path / "scans"
+    scans.mkdir()
+    for name in ("n37-004.tif", "100k--n37-005.jpg", "N-37-005.tif", "notes-scan.tif", "list.txt"):
+        (scans / name).write_bytes(b"")
+    wanted = tmp_path / "wanted.txt"
+    # The sheets of an area as the tool lists them, a scale heading first.
+    wanted.write_text("1 : 100 000\nN-37-4\nN-37-5\nN-37-6\n\nN-37-16\n", encoding="utf-8")
+    run = subprocess.run([CLI, "--georef", str(scans), "--missing", str(wanted)],
+                         capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    lines = [l.split("\t") for l in run.stdout.splitlines()]
+    assert lines[0] == ["missing", "N-37-6"] and lines[1] == ["missing", "N-37-16"]
+    assert lines[2][:2] == ["twice", "N-37-5"]
+    assert lines[3][0] == "unreadable" and lines[3][1].endswith("notes-scan.tif")
+    assert len(lines) == 4  # list.txt is no scan

@@ -1,0 +1,188 @@
+"""The web page as the agreement cases ask it: the site served by
+sheetpick-web, one headless Chromium for the whole table (Selenium), and the
+page's own ways in, driven through window.sheetpick:
+
+  file   the case's GeoJSON read as a dropped file is read (selection.readFile),
+         which takes its positions as WGS 84 and shifts them to the sheets'
+         datum;
+  parts  the case's shapes in the sheets' datum handed to the selection
+         panel as the file reader hands them over after the shift
+         (selection.add, the same worker and the same core.Selection);
+  typed  a point or a segment typed in the search box, in SK-42 or WGS 84
+         as the datum list says (sheetpick.search), each point of a
+         multi-point typed on its own;
+  box    core.Selection.addBox, the binding for a box in the sheets' datum
+         (the page has no box of its own to type).
+
+SHEETPICK_WEB_LAUNCHER names the built sheetpick-web.
+"""
+import http.server
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+# Chromium's flags for a closed machine; as root it will not start with its
+# sandbox (users are not root).
+CHROMIUM_FLAGS = ("--headless --disable-gpu --disable-quic --no-first-run "
+                  "--disable-background-networking --disable-component-update --disable-sync "
+                  "--window-size=1200,800").split()
+if hasattr(os, "geteuid") and os.geteuid() == 0:
+    CHROMIUM_FLAGS.append("--no-sandbox")
+READY_SECONDS = 30
+
+
+class NoTiles(http.server.BaseHTTPRequestHandler):
+    """Every tile missing: the page runs offline on 127.0.0.1."""
+
+    def do_GET(self):
+        self.send_error(404)
+
+    def log_message(self, *args):
+        pass
+
+
+# What the page is asked, one call per case: its answer per scale key, or
+# {refused: message}.
+ASK = """
+const [ask, done] = [arguments[0], arguments[arguments.length - 1]];
+const sp = window.sheetpick, core = sp.core, s = sp.selection;
+const table = core.scales();
+const wanted = table.filter((scale) => ask.scales.includes(scale.key));
+const tick = (id, on) => {
+  const box = document.getElementById(id);
+  if (box.checked !== on) { box.checked = on; box.dispatchEvent(new Event('change')); }
+};
+(async () => {
+  const out = {};
+  if (ask.way === 'typed') {
+    document.getElementById('datum').value = ask.datum;
+    tick('lon-first', false);
+    tick('sphere', ask.sphere);
+    for (const scale of wanted) out[scale.key] = [];
+    for (const text of ask.texts) {
+      const found = sp.search(text);
+      if (!found) return { refused: document.getElementById('message').textContent };
+      for (const name of found.names) {
+        const named = core.parseName(name);
+        if (named.error) return { failed: `${name}: ${named.error}` };
+        const key = table[named.first.scale].key;
+        if (key in out && !out[key].includes(name)) out[key].push(name);
+      }
+    }
+    return out;
+  }
+  if (ask.way === 'box') {
+    let mask = 0;
+    for (const scale of wanted) mask |= 1 << scale.index;
+    const choice = new core.Selection(mask, true, false);
+    const [south, west, north, east] = ask.box.map(sp.toSeconds);
+    const added = choice.addBox(south, west, north, east);
+    if (added && added.error) { choice.delete(); return { refused: added.error }; }
+    for (const scale of wanted)
+      out[scale.key] = choice.sheets(scale.index, ask.issued, true).names.split('\\n').filter((n) => n);
+    choice.delete();
+    return out;
+  }
+  for (const box of document.querySelectorAll('#scales input'))
+    box.checked = ask.scales.includes(table[Number(box.value)].key);
+  tick('issued', ask.issued);
+  tick('south-mark', true);
+  tick('sphere', ask.sphere);
+  await s.clear();
+  const errors = [];
+  if (ask.way === 'file') {
+    const read = await s.readFile(new File([ask.text], 'case.geojson'));
+    if (read.failed) errors.push(read.failed);
+    else errors.push(...read.errors);
+  } else {
+    for (const part of ask.parts) {
+      const rings = part.rings.map((ring) => ring.flatMap(([lat, lon]) => [sp.toSeconds(lat), sp.toSeconds(lon)]));
+      const error = await s.add({ kind: part.kind, rings }, part.rings);
+      if (error) errors.push(error);
+    }
+    await s.render();
+  }
+  await s.settled();
+  if (errors.length) return { refused: errors[0] };
+  for (const scale of wanted)
+    out[scale.key] = (await s.sheetsOf(scale.index)).names;
+  return out;
+})().then(done, (e) => done({ failed: String(e && e.stack || e) }));
+"""
+
+
+class Page:
+    """sheetpick-web serving, Chromium showing the page; close() ends both."""
+
+    def __init__(self, launcher):
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        self.tiles = http.server.ThreadingHTTPServer(("127.0.0.1", 0), NoTiles)
+        threading.Thread(target=self.tiles.serve_forever, daemon=True).start()
+        self.server = subprocess.Popen([launcher], stdout=subprocess.PIPE, text=True)
+        self.profile = tempfile.mkdtemp(prefix="sheetpick-agreement-")
+        self.driver = None
+        try:
+            line = self.server.stdout.readline()
+            assert line.startswith("SheetPick: http://127.0.0.1:"), line
+            address = line.split(" ", 1)[1].strip()
+            options = webdriver.ChromeOptions()
+            for flag in CHROMIUM_FLAGS + ["--user-data-dir=" + self.profile]:
+                options.add_argument(flag)
+            options.binary_location = (os.environ.get("SHEETPICK_CHROMIUM") or shutil.which("chromium")
+                                       or "/usr/bin/chromium")
+            self.driver = webdriver.Chrome(
+                service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"), options=options)
+            self.driver.set_script_timeout(120)
+            self.driver.get("%s?lang=en&tiles=http://127.0.0.1:%d/{z}/{x}/{y}.png"
+                            % (address, self.tiles.server_address[1]))
+            deadline = time.time() + READY_SECONDS
+            while time.time() < deadline:
+                state = self.driver.execute_script("return document.body.dataset.ready")
+                if state:
+                    assert state == "true", self.driver.find_element("id", "message").text
+                    return
+                time.sleep(0.1)
+            raise AssertionError("the page did not start")
+        except BaseException:
+            self.close()
+            raise
+
+    def ask(self, **ask):
+        """{scale key: [names]} or {"refused": message}."""
+        answer = self.driver.execute_async_script(ASK, ask)
+        assert "failed" not in answer, answer["failed"]
+        return answer
+
+    def close(self):
+        if self.driver is not None:
+            self.driver.quit()
+            self.driver = None
+        if self.server.poll() is None:
+            self.server.terminate()
+            self.server.wait(timeout=10)
+        self.tiles.shutdown()
+        self.tiles.server_close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def parts(geometry):
+    """The parts of a GeoJSON geometry as the page's file reader cuts it:
+    {kind, rings of [lat, lon]}."""
+    def ring(positions):
+        return [[p[1], p[0]] for p in positions]
+    kind, coords = geometry["type"], geometry["coordinates"]
+    if kind == "Point":
+        return [{"kind": "point", "rings": [ring([coords])]}]
+    if kind == "MultiPoint":
+        return [{"kind": "point", "rings": [ring([p])]} for p in coords]
+    if kind == "LineString":
+        return [{"kind": "route", "rings": [ring(coords)]}]
+    if kind == "MultiLineString":
+        return [{"kind": "route", "rings": [ring(line)]} for line in coords]
+    if kind == "Polygon":
+        return [{"kind": "area", "rings": [ring(r) for r in coords]}]
+    raise ValueError(kind)
