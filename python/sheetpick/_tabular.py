@@ -9,6 +9,7 @@ Nothing here decides a sheet: the names come from the core unchanged.
 """
 
 import re
+import warnings
 from typing import Any, List, Optional, Tuple
 
 import numpy as np
@@ -106,6 +107,24 @@ class Source:
             return np.ma.MaskedArray(names, mask=missing.reshape(names.shape))
         return names
 
+    def give_back_codes(self, codes: np.ndarray, categories: np.ndarray,
+                        name: Optional[str]) -> Any:
+        """As give_back(names, name, True) for the names categories[codes]
+        (-1 for none), the categories distinct and sorted."""
+        codes = codes.reshape(self.shape())
+        if codes.ndim != 1:
+            raise ValueError("categorical=True gives a 1-D Categorical; the coordinates have "
+                             "the shape %s (ravel them first, or leave categorical out)"
+                             % (codes.shape,))
+        pd = _pandas()
+        if pd is None:
+            raise ImportError("categorical=True needs pandas (python3-pandas)")
+        values = _categorical(pd, codes, categories)
+        if self.series is not None:
+            return pd.Series(values, index=self.series.index,
+                             name=SERIES_NAME if name is None else name)
+        return values
+
     def labelled(self, text: str) -> str:
         """A message of the core, which counts positions ("at index 2"),
         with the Series' own label of that row ("at label 12 (row 2)")."""
@@ -126,3 +145,20 @@ class Source:
                                dtype=object)
             return _pandas().Series(reasons, index=self.series.index, name="reason")
         return reasons
+
+
+def _categorical(pd: Any, codes: np.ndarray, categories: np.ndarray) -> Any:
+    """A Categorical of codes into categories already known to be distinct
+    and sorted: where pandas offers it, made without hashing the categories
+    again to check them."""
+    dtype_type = pd.CategoricalDtype
+    if hasattr(dtype_type, "_from_fastpath"):
+        try:
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore", FutureWarning)
+                warnings.simplefilter("ignore", DeprecationWarning)
+                dtype = dtype_type._from_fastpath(pd.Index(categories, dtype=object), False)
+                return pd.Categorical(codes, dtype=dtype, fastpath=True)
+        except (TypeError, ValueError, AttributeError):
+            pass
+    return pd.Categorical.from_codes(codes, categories=pd.Index(categories, dtype=object))
