@@ -9,7 +9,6 @@ Nothing here decides a sheet: the names come from the core unchanged.
 """
 
 import re
-import warnings
 from typing import Any, List, Optional, Tuple
 
 import numpy as np
@@ -149,16 +148,13 @@ class Source:
 
 def _categorical(pd: Any, codes: np.ndarray, categories: np.ndarray) -> Any:
     """A Categorical of codes into categories already known to be distinct
-    and sorted: where pandas offers it, made without hashing the categories
-    again to check them."""
-    dtype_type = pd.CategoricalDtype
-    if hasattr(dtype_type, "_from_fastpath"):
-        try:
-            with warnings.catch_warnings():
-                warnings.simplefilter("ignore", FutureWarning)
-                warnings.simplefilter("ignore", DeprecationWarning)
-                dtype = dtype_type._from_fastpath(pd.Index(categories, dtype=object), False)
-                return pd.Categorical(codes, dtype=dtype, fastpath=True)
-        except (TypeError, ValueError, AttributeError):
-            pass
-    return pd.Categorical.from_codes(codes, categories=pd.Index(categories, dtype=object))
+    and sorted. pandas checks the categories by hashing them all, even on
+    its fast paths, which costs more than the naming itself over the globe;
+    where its internals allow, the Categorical is made without that check."""
+    index = pd.Index(categories, dtype=object)
+    try:
+        from pandas.core.dtypes.cast import coerce_indexer_dtype
+        dtype = pd.CategoricalDtype._from_fastpath(index, False)
+        return pd.Categorical._simple_new(coerce_indexer_dtype(codes, index), dtype)
+    except (AttributeError, ImportError, TypeError, ValueError):
+        return pd.Categorical.from_codes(codes, categories=index)

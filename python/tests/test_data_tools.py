@@ -70,6 +70,14 @@ def test_categorical_is_the_categorical_of_the_names(scale, south_mark):
     assert series.equals(pd.Series(want, index=index, name="tag"))
 
 
+def test_categorical_without_the_pandas_internals_it_uses(monkeypatch):
+    lat, lon = np.array([55.75, -33.85, np.nan, 55.75]), np.array([37.62, 151.2, 1.0, 37.62])
+    fast = sheet_of(lat, lon, "100k", categorical=True)
+    monkeypatch.delattr(pd.CategoricalDtype, "_from_fastpath", raising=False)
+    plain = sheet_of(lat, lon, "100k", categorical=True)
+    assert plain.equals(fast) and plain.equals(pd.Categorical(sheet_of(lat, lon, "100k")))
+
+
 def test_categorical_series_errors_and_reasons():
     lat = pd.Series([55.75, 95.0, -33.85, np.nan, 55.75], index=[10, 11, 12, 13, 14])
     lon = pd.Series([37.62, 37.62, 151.2, 1.0, 37.62], index=[10, 11, 12, 13, 14])
