@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include "GisModule.h"
+#include "Messages.h"
 
 namespace cli {
 
-const char* const SynopsisText =
+const char* const SynopsisText = Marked(
     R"(usage: sheetpick-cli [options] [LAT LON [LAT LON]]
        sheetpick-cli [options] --bounds [NAME...]
        sheetpick-cli [options] --neighbours NAME | --parent NAME | --children NAME
@@ -17,7 +18,7 @@ Names the topographic map sheets, 1:1 000 000 to 1:2 000, that hold a point
 (two coordinates) or that a segment (four) passes through; one request a line
 from the arguments, --input-string, --input-file or standard input.
 sheetpick-cli --help tells more.
-)";
+)");
 
 const char* const HelpText =
     R"help(usage: sheetpick-cli [options] [LAT LON [LAT LON]]
@@ -558,7 +559,7 @@ Options ParseOptions(int argc, const char* const* argv) {
     }
 
     if (options.Quiet && options.Verbose)
-        throw UsageError("--quiet and --verbose do not go together");
+        throw UsageError(Tr("--quiet and --verbose do not go together"));
     if (modes > 1)
         throw UsageError(
             "choose one of --union, --path, --bounds, --neighbours, --parent and --children");

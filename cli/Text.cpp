@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CodePage.h"
+#include "Messages.h"
 
 namespace cli {
 
@@ -78,9 +79,9 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
 std::string WithWayOut(std::string_view why) {
     std::string text(why);
     if (why.find("outside the area of use of every transformation") != std::string_view::npos)
-        text += "; there the sheets can be laid on WGS 84 directly with --sheet-crs EPSG:4326 "
-                "(positions in WGS 84 then taken as they are, a shift of up to some hundred "
-                "metres from SK-42 left out)";
+        text += Tr("; there the sheets can be laid on WGS 84 directly with --sheet-crs EPSG:4326 "
+                   "(positions in WGS 84 then taken as they are, a shift of up to some hundred "
+                   "metres from SK-42 left out)");
     return text;
 }
 

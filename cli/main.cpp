@@ -23,6 +23,7 @@
 #include "GisSide.h"
 #include "IssuedSheets.h"
 #include "LineTracer.h"
+#include "Messages.h"
 #include "Options.h"
 #include "Parallel.h"
 #include "Printer.h"
@@ -706,16 +707,18 @@ void Run::Finish() {
 void Run::SayFailures() const {
     if (FailedInputs == 0)
         return;
-    std::string where = "said above";
+    std::string where = Tr("said above");
     if (!Gis.WritesLayers() &&
-        (Opts.Format == OutputFormat::Text || Opts.Format == OutputFormat::Json))
-        where = std::string(Opts.Format == OutputFormat::Text ? "the ERROR lines" : "the \"error\" lines") +
-                " in " +
-                (Opts.OutputFile.empty() || Opts.OutputFile == "-" ? std::string("the output")
-                                                                   : Opts.OutputFile) +
-                " say why";
-    Complain(std::to_string(FailedInputs) + " of " + std::to_string(Inputs) + " inputs failed; " +
-             where);
+        (Opts.Format == OutputFormat::Text || Opts.Format == OutputFormat::Json)) {
+        const std::string output = Opts.OutputFile.empty() || Opts.OutputFile == "-"
+                                       ? std::string(Tr("the output"))
+                                       : Opts.OutputFile;
+        where = Fill(Opts.Format == OutputFormat::Text ? Tr("the ERROR lines in {0} say why")
+                                                       : Tr("the \"error\" lines in {0} say why"),
+                     {output});
+    }
+    Complain(Fill(Tr("{0} of {1} inputs failed; {2}"),
+                  {std::to_string(FailedInputs), std::to_string(Inputs), where}));
 }
 
 // Memory then holds the choice and one block of sheets as they are written;
@@ -869,9 +872,10 @@ bool IsRegular(int fd) {
 std::string NotLines(std::string_view head, const std::string& name) {
     const char mark = FirstMark(head);
     if (IsBinary(head) || mark == '<' || mark == '{')
-        return name + " holds " + (IsBinary(head) ? "binary data" : mark == '<' ? "XML" : "JSON") +
-               ", not lines of coordinates: a GIS file (GPX, KML, GeoJSON, GeoPackage...) is " +
-               "read by GDAL from a file; save it and give --input-file FILE";
+        return Fill(Tr("{0} holds {1}, not lines of coordinates: a GIS file (GPX, KML, GeoJSON, "
+                       "GeoPackage...) is read by GDAL from a file; save it and give "
+                       "--input-file FILE"),
+                    {name, IsBinary(head) ? Tr("binary data") : mark == '<' ? "XML" : "JSON"});
     return {};
 }
 
@@ -971,7 +975,7 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
         readLines(*strings, "the input");
     } else if (options.InputFiles.empty() && options.Boxes.empty()) {
         FileLines input(0, &out);
-        readStream(input, "standard input", readLines);
+        readStream(input, Tr("standard input"), readLines);
     }
     for (size_t i = 0; i < options.InputFiles.size(); ++i) {
         const std::string& file = options.InputFiles[i];
@@ -1038,7 +1042,7 @@ void ReadInputs(Run& run, const Options& options, LineSource* strings,
 bool Say(const std::string& text) {
     if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0)
         return true;
-    Complain(std::string("cannot write to standard output: ") + std::strerror(errno));
+    Complain(Fill(Tr("cannot write to standard output: {0}"), {std::strerror(errno)}));
     return false;
 }
 
@@ -1060,7 +1064,7 @@ int Main(int argc, const char* const* argv) {
         options = ParseOptions(argc, argv);
     } catch (const UsageError& e) {
         Complain(e.what());
-        std::fputs(SynopsisText, stderr);
+        std::fputs(Tr(SynopsisText), stderr);
         return 2;
     } catch (const GisMissing& e) {
         Complain(e.what());
@@ -1069,7 +1073,7 @@ int Main(int argc, const char* const* argv) {
     if (options.Help)
         return Say(HelpText) ? 0 : 1;
     if (options.Synopsis)
-        return Say(SynopsisText) ? 0 : 1;
+        return Say(Tr(SynopsisText)) ? 0 : 1;
     if (options.Version)
         return Say(std::string("sheetpick-cli ") + SHEETPICK_VERSION + "\n") ? 0 : 1;
     try {
@@ -1094,7 +1098,7 @@ int Main(const Options& options) {
         return 1;
     } catch (const sheetpick::geo::GeoError& e) {
         Complain(e.what());
-        std::fputs(SynopsisText, stderr);
+        std::fputs(Tr(SynopsisText), stderr);
         return 2;
     }
 
@@ -1116,7 +1120,7 @@ int Main(const Options& options) {
         strings = std::make_unique<StringLines>(std::move(lines));
     } else if (!options.HasInputFile && options.Boxes.empty() && ::isatty(0) &&
                !AboutOne(options)) {
-        std::fputs(SynopsisText, stdout);
+        std::fputs(Tr(SynopsisText), stdout);
         return 0;
     }
     std::string clash = OutputAmongInputs(options);
@@ -1126,7 +1130,7 @@ int Main(const Options& options) {
     }
     if (!clash.empty()) {
         Complain(clash);
-        std::fputs(SynopsisText, stderr);
+        std::fputs(Tr(SynopsisText), stderr);
         return 2;
     }
     // Every input file is opened before the work: one that cannot be read
@@ -1200,5 +1204,6 @@ int Main(const Options& options) {
 }  // namespace cli
 
 int main(int argc, char** argv) {
+    cli::StartMessages();
     return cli::Main(argc, argv);
 }

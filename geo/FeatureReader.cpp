@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <numbers>
@@ -123,6 +124,28 @@ std::vector<std::string> FileList(GDALDataset& data) {
         files.emplace_back(*f);
     CSLDestroy(list);
     return files;
+}
+
+// Whether a shapefile layer has a .prj that is not empty (and so states a
+// CRS, readable or not).
+bool HasPrj(GDALDataset& data, const std::string& layer) {
+    if (!data.GetDriver() || !EQUAL(data.GetDriver()->GetDescription(), "ESRI Shapefile"))
+        return false;
+    // GDAL lists a .prj it cannot read with none of the files: it is found
+    // beside the layer's .shp.
+    for (const std::string& file : FileList(data)) {
+        std::filesystem::path path(file);
+        if (!EQUAL(path.stem().string().c_str(), layer.c_str()) ||
+            !EQUAL(path.extension().string().c_str(), ".shp"))
+            continue;
+        for (const char* extension : {".prj", ".PRJ"}) {
+            std::error_code error;
+            path.replace_extension(extension);
+            if (std::filesystem::file_size(path, error) > 0 && !error)
+                return true;
+        }
+    }
+    return false;
 }
 
 // Whether an empty file is named as a GIS file of the formats read: then
@@ -442,7 +465,14 @@ private:
             const double given = x * degreesPerUnit_ + primeMeridian_;
             lon = NearestTurn(lon, given, 360);
         }
-        return {ArcSecondsOfDegrees(lat), ArcSecondsOfDegrees(lon)};
+        const LatLon taken{ArcSecondsOfDegrees(lat), ArcSecondsOfDegrees(lon)};
+        if (!std::isfinite(taken.Lat) || !std::isfinite(taken.Lon)) {
+            char given[64];
+            std::snprintf(given, sizeof given, "%.17g %.17g", x, y);
+            throw GeoError(std::string("the position ") + given +
+                           " (as the file gives it) is no place on the earth");
+        }
+        return taken;
     }
 
     // A line or ring. Edges of a geographic layer are straight in longitude
@@ -567,8 +597,11 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
             std::string sourceWkt = s.FallbackWkt;
             if (!srs && s.Options.FallbackCrs.empty())
                 layerNotices.push_back(
-                    {Notice::NoCrs, Place(s.Path, layerName) + " states no CRS: taken as " +
-                                        s.Options.SheetCrs +
+                    {Notice::NoCrs, Place(s.Path, layerName) +
+                                        (HasPrj(*s.Dataset, layerName)
+                                             ? ": its .prj holds no CRS GDAL can read"
+                                             : " states no CRS") +
+                                        ": taken as " + s.Options.SheetCrs +
                                         "; give --from with the CRS it is written in"});
             if (srs) {
                 sourceWkt = WktOf(*srs);

@@ -16,14 +16,20 @@ desktop_packages=(
 packages=(
   "${desktop_packages[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
-  # Debian packages (packaging/): CPack reads
-  # dependencies with dpkg-shlibdeps and file; the tests use the rest.
+  # The benchmarks against bare programs time them with GNU time.
+  time
+  # Debian packages (packaging/): CPack reads dependencies with dpkg-shlibdeps
+  # and file; the tests use the rest.
   dpkg-dev file lintian man-db appstream bash-completion
   # The sheet diagram's tests read its PDF back with pdftoppm.
   poppler-utils
   # GIS files and datums (geo/): GDAL/OGR and PROJ, and their tools for the
   # tests; zip makes the tests' zipped shapefile.
   gdal-bin proj-bin zip
+  # sheetpick-cli's message catalogues (msgfmt, and xgettext and msgcmp for
+  # the test that none lacks its translation); the test makes a Russian
+  # locale from the locales package's sources.
+  gettext locales
   # The Python package (python/), its tests and its Dask example; pip builds
   # it offline with setuptools in a venv that sees these.
   pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas

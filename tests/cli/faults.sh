@@ -240,6 +240,21 @@ kml-driver)
     [ "$(grep -c '<Placemark' output/o.kml)" = 18433 ] ||
         fail "o.kml holds $(grep -c '<Placemark' output/o.kml) placemarks, not 18 432 and the box"
     ;;
+file-messages)
+    # What is wrong with a file, said as it is: a .prj GDAL cannot read is
+    # no missing CRS, and a coordinate of 1e308 no "inf arc-seconds".
+    printf 'name,lon,lat\na,37.6,55.7\n' >a.csv
+    ogr2ogr -f "ESRI Shapefile" p.shp a.csv -oo X_POSSIBLE_NAMES=lon -oo Y_POSSIBLE_NAMES=lat ||
+        fail "ogr2ogr could not make p.shp"
+    echo 'GEOGCS["broken", nonsense' >p.prj
+    run prj "$CLI" --scale 1m --input-file p.shp
+    expect_status prj 0
+    expect_said prj "p.shp, layer p: its .prj holds no CRS GDAL can read: taken as EPSG:4284"
+    printf 'name,lon,lat\nfar,1e308,55\n' >big.csv
+    run big "$CLI" --scale 1m --input-file big.csv
+    expect_status big 1
+    expect_said big "feature far: the position 1e+308 55 (as the file gives it) is no place on the earth"
+    ;;
 appends-at-once)
     # Eight --append runs into one GeoPackage at once: each waits for the
     # one before it, and every point is there.
