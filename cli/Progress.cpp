@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "Streams.h"
+
 namespace cli {
 
 std::string Grouped(uint64_t number) {
@@ -20,13 +22,17 @@ std::string Grouped(uint64_t number) {
 
 Progress::Progress(bool shown, std::string what, uint64_t total)
     : Shown(shown), What(std::move(what)), Total(total ? total : 1) {
-    if (Shown)
+    if (Shown) {
+        NoteProgressBar(true);
         Draw();
+    }
 }
 
 Progress::~Progress() {
-    if (Shown)
+    if (Shown) {
         std::fputs("\r\033[K", stderr);  // the bar goes; the answers stay
+        NoteProgressBar(false);
+    }
 }
 
 void Progress::Advance(uint64_t count) {

@@ -198,8 +198,13 @@ void EmptyFolder(int fd, int depth) {
     }
 }
 
+volatile std::sig_atomic_t ProgressBarShown = 0;
+
 extern "C" void RemoveTemporariesAndEnd(int signal) {
     const int saved = errno;
+    if (ProgressBarShown) {  // the bar goes, as when the run ends
+        [[maybe_unused]] const ssize_t ignored = ::write(2, "\r\033[K", 4);
+    }
     for (int slot = 0; slot < TempSlots; ++slot)
         if (TempTaken[slot].load())
             ::unlink(TempNames[slot]);
@@ -245,6 +250,10 @@ bool FollowLinks(std::string path, std::string& real) {
 }
 
 }  // namespace
+
+void NoteProgressBar(bool shown) {
+    ProgressBarShown = shown ? 1 : 0;
+}
 
 void HoldTemporaryFolder(const std::string& path) {
     if (path.size() >= sizeof FolderNames[0])

@@ -129,6 +129,9 @@ private:
 // which). A signal ignored when the process started stays ignored. SIGXFSZ
 // is ignored: a write past a file size limit fails as on a full disk.
 void RemoveTemporariesOnSignals();
+// Whether a progress bar is on the terminal of standard error, for the
+// ending signals (a closed pipe, Ctrl-C) to clear it.
+void NoteProgressBar(bool shown);
 
 // A folder of temporary files (the layer writer's), removed with everything
 // in it, two levels down, if the process ends by a signal while it is held.

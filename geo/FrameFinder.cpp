@@ -26,6 +26,9 @@ constexpr double MinLineShare = 0.3;
 // The frame's line is thin: wider ink (the minute strip's bars, a crossing
 // line, lettering) is left out of the fit.
 constexpr int ProfileHalf = 5;
+// Lines are looked for this far either side of each rough one: the frame's
+// lines lie close together, and a rough line may stand between two of them.
+constexpr int SearchHalf = 16;
 constexpr int MaxLineWidth = 7;
 // How far the two arms are followed from a corner, inward and outward, as
 // shares of the window's smaller side.
@@ -37,6 +40,7 @@ constexpr double MaxSideMismatch = 0.02;
 struct Line {  // across = Slope * along + Offset, in the window's indices
     double Slope, Offset;
     double At(double along) const { return Slope * along + Offset; }
+    double From = 0, To = 0;  // where along it the segment found lies
 };
 
 // A window of the scan turned so that its corner of the frame looks like
@@ -145,72 +149,93 @@ struct Fit {
     bool Ok = false;
 };
 
-// The line's centre fitted through the thin places from `from` to `to`.
-Fit Refine(const Window& w, const Line& guess, bool horizontal, double from, double to) {
+// Every thin line near `guess` along the whole window: the centres of the
+// dark runs within SearchHalf of it, taken apart into lines by RANSAC, the
+// best supported first, so that two lines crossing at a low angle (a
+// kilometre line converging on the frame) come out as two, never as one
+// between them.
+std::vector<Line> LinesNear(const Window& w, const Line& guess, bool horizontal) {
     const cv::Mat& g = w.Gray;
     const double middle = (w.Paper + w.Ink) / 2;
+    const int length = horizontal ? g.cols : g.rows;
+    const int across = horizontal ? g.rows : g.cols;
+    auto at = [&](int t, int i) { return horizontal ? g.at<uint8_t>(i, t) : g.at<uint8_t>(t, i); };
     std::vector<cv::Point2d> points;
-    int tried = 0;
-    for (int t = static_cast<int>(std::ceil(from)); t <= static_cast<int>(std::floor(to)); ++t) {
+    for (int t = 0; t < length; ++t) {
         const int c = static_cast<int>(std::lround(guess.At(t)));
-        const int lo = c - ProfileHalf, hi = c + ProfileHalf;
-        if (t < 0 || lo < 0 || (horizontal ? t >= g.cols || hi >= g.rows : t >= g.rows || hi >= g.cols))
+        const int lo = c - SearchHalf, hi = c + SearchHalf;
+        if (lo < 0 || hi >= across)
             continue;
-        ++tried;
-        double sum = 0, weighted = 0;
-        int wide = 0;
-        bool edgeDark = false;
-        for (int i = lo; i <= hi; ++i) {
-            const double v = horizontal ? g.at<uint8_t>(i, t) : g.at<uint8_t>(t, i);
-            if (v < middle) {
-                ++wide;
-                if (i == lo || i == hi)
-                    edgeDark = true;
+        for (int i = lo; i <= hi;) {
+            if (at(t, i) >= middle) {
+                ++i;
+                continue;
             }
-            const double ink = std::max(0.0, w.Paper - v);
-            sum += ink;
-            weighted += ink * i;
+            int j = i;
+            while (j + 1 <= hi && at(t, j + 1) < middle)
+                ++j;
+            if (i > lo && j < hi && j - i + 1 <= MaxLineWidth) {
+                double sum = 0, weighted = 0;
+                for (int k = i - 1; k <= j + 1; ++k) {
+                    const double ink = std::max(0.0, w.Paper - at(t, k));
+                    sum += ink;
+                    weighted += ink * k;
+                }
+                if (sum > 0)
+                    points.emplace_back(t, weighted / sum);
+            }
+            i = j + 1;
         }
-        if (wide == 0 || wide > MaxLineWidth || edgeDark)
-            continue;
-        points.emplace_back(t, weighted / sum);
     }
-    Fit fit;
-    if (tried == 0 || points.size() < 20)
-        return fit;
-    fit.ThinShare = static_cast<double>(points.size()) / tried;
-    std::vector<bool> keep(points.size(), true);
-    for (int round = 0; round < 4; ++round) {
-        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-        for (size_t i = 0; i < points.size(); ++i)
-            if (keep[i]) {
-                n += 1;
-                sx += points[i].x;
-                sy += points[i].y;
-                sxx += points[i].x * points[i].x;
-                sxy += points[i].x * points[i].y;
-            }
-        const double det = n * sxx - sx * sx;
-        if (n < 20 || det == 0)
-            return fit;
-        fit.At.Slope = (n * sxy - sx * sy) / det;
-        fit.At.Offset = (sy - fit.At.Slope * sx) / n;
-        double squares = 0;
-        int kept = 0;
-        for (size_t i = 0; i < points.size(); ++i) {
-            const double r = points[i].y - fit.At.At(points[i].x);
-            keep[i] = std::fabs(r) < 1.0;
-            if (keep[i]) {
-                squares += r * r;
-                ++kept;
+    std::vector<Line> lines;
+    const size_t enough = std::max<size_t>(40, static_cast<size_t>(length * 0.15));
+    cv::RNG rng(0x5eed);
+    constexpr double Inlier = 0.8;
+    for (int round = 0; round < 5 && points.size() >= enough; ++round) {
+        size_t bestCount = 0;
+        Line best{0, 0};
+        for (int trial = 0; trial < 300; ++trial) {
+            const auto& a = points[rng.uniform(0, static_cast<int>(points.size()))];
+            const auto& b = points[rng.uniform(0, static_cast<int>(points.size()))];
+            if (std::fabs(a.x - b.x) < length / 4.0)
+                continue;
+            const double slope = (b.y - a.y) / (b.x - a.x);
+            const Line l{slope, a.y - slope * a.x};
+            size_t count = 0;
+            for (const auto& p : points)
+                count += std::fabs(p.y - l.At(p.x)) < Inlier;
+            if (count > bestCount) {
+                bestCount = count;
+                best = l;
             }
         }
-        fit.Rms = kept ? std::sqrt(squares / kept) : 99;
-        if (kept < 20)
-            return fit;
+        if (bestCount < enough)
+            break;
+        // Least squares through the inliers, twice.
+        for (int refit = 0; refit < 2; ++refit) {
+            double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+            for (const auto& p : points)
+                if (std::fabs(p.y - best.At(p.x)) < Inlier) {
+                    n += 1;
+                    sx += p.x;
+                    sy += p.y;
+                    sxx += p.x * p.x;
+                    sxy += p.x * p.y;
+                }
+            const double det = n * sxx - sx * sx;
+            if (n < 2 || det == 0)
+                break;
+            best.Slope = (n * sxy - sx * sy) / det;
+            best.Offset = (sy - best.Slope * sx) / n;
+        }
+        std::vector<cv::Point2d> rest;
+        for (const auto& p : points)
+            if (std::fabs(p.y - best.At(p.x)) >= Inlier)
+                rest.push_back(p);
+        lines.push_back(best);
+        points = std::move(rest);
     }
-    fit.Ok = true;
-    return fit;
+    return lines;
 }
 
 struct Candidate {
@@ -230,27 +255,32 @@ void FindLines(const cv::Mat& ink, std::vector<Line>& horizontal, std::vector<Li
         const double dx = s[2] - s[0], dy = s[3] - s[1];
         if (std::fabs(dy) <= std::fabs(dx) * maxTilt) {
             const double slope = dy / dx;
-            horizontal.push_back({slope, s[1] - slope * s[0]});
+            horizontal.push_back({slope, s[1] - slope * s[0], 1.0 * std::min(s[0], s[2]),
+                                  1.0 * std::max(s[0], s[2])});
         } else if (std::fabs(dx) <= std::fabs(dy) * maxTilt) {
             const double slope = dx / dy;
-            vertical.push_back({slope, s[0] - slope * s[1]});
+            vertical.push_back({slope, s[0] - slope * s[1], 1.0 * std::min(s[1], s[3]),
+                                1.0 * std::max(s[1], s[3])});
         }
     }
     // One line for a bundle of segments within 1.5 pixels of each other
     // across the window's middle.
-    auto merge = [&](std::vector<Line>& lines, double middle) {
+    auto merge = [&](std::vector<Line>& lines, double length) {
         std::sort(lines.begin(), lines.end(),
-                  [&](const Line& a, const Line& b) { return a.At(middle) < b.At(middle); });
+                  [&](const Line& a, const Line& b) { return a.At(length / 2) < b.At(length / 2); });
         std::vector<Line> merged;
         for (const auto& l : lines) {
-            if (!merged.empty() && std::fabs(merged.back().At(middle) - l.At(middle)) < 1.5)
+            if (std::any_of(merged.begin(), merged.end(), [&](const Line& m) {
+                    return std::fabs(m.At(0) - l.At(0)) < 1.5 &&
+                           std::fabs(m.At(length) - l.At(length)) < 1.5;
+                }))
                 continue;
             merged.push_back(l);
         }
         lines = std::move(merged);
     };
-    merge(horizontal, ink.cols / 2.0);
-    merge(vertical, ink.rows / 2.0);
+    merge(horizontal, ink.cols);
+    merge(vertical, ink.rows);
 }
 
 // The minute strip beside a line: bars on alternate minutes, each a dark
@@ -316,15 +346,16 @@ FoundCorner FindCorner(const Window& w) {
     std::vector<Line> lines[2];
     for (int o = 0; o < 2; ++o) {
         const double length = o == 0 ? w.Width : w.Height;
-        for (const auto& l : rough[o]) {
-            const Fit f = Refine(w, l, o == 0, 0, length - 1);
-            if (!f.Ok)
-                continue;
-            const double mid = length / 2;
-            if (std::none_of(lines[o].begin(), lines[o].end(),
-                             [&](const Line& m) { return std::fabs(m.At(mid) - f.At.At(mid)) < 1; }))
-                lines[o].push_back(f.At);
-        }
+        for (const auto& l : rough[o])
+            for (const auto& found : LinesNear(w, l, o == 0)) {
+                // The same line twice: within a pixel at both ends of the window
+                // (two lines crossing at a low angle are two).
+                if (std::none_of(lines[o].begin(), lines[o].end(), [&](const Line& m) {
+                        return std::fabs(m.At(0) - found.At(0)) < 1 &&
+                               std::fabs(m.At(length - 1) - found.At(length - 1)) < 1;
+                    }))
+                    lines[o].push_back(found);
+            }
     }
     if (lines[0].empty() || lines[1].empty()) {
         found.Why = lines[0].empty() ? "no thin line across the window" : "no thin line down the window";

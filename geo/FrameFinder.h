@@ -1,8 +1,9 @@
 #pragma once
 // The inner frame of a scanned sheet, found near each corner of the scan:
 // the frame's lines picked out by OpenCV (a long straight line across the
-// corner's window), and among the corners they make the innermost one whose
-// two lines run on into the map and stop at the corner. Each corner found
+// corner's window, then its thin centres taken apart by RANSAC), and among
+// the corners they make the outermost one whose two lines run on into the
+// map, stop at the corner and have the minute strip's bars outside. Each corner found
 // comes with a confidence; a corner below MinCornerConfidence is refused,
 // never guessed, and the four found are checked against the frame's shape
 // in the sheet's zone (the scan's tilt leaves the sides' ratios nearly as

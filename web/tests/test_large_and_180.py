@@ -127,7 +127,7 @@ def test_an_area_past_the_limit_is_refused_with_the_tool_s_message(page, tmp_pat
     assert tool.returncode != 0
     # The core's refusal, less the tool's own way out (--force).
     why = re.search(r"the request chooses .*? cut the input into parts", tool.stdout + tool.stderr).group(0)
-    page.open((55.75, 37.62, 6))
+    page.open((55.75, 37.62, 6), lang="en")  # the core's words as the tool writes them
     choose_scales(page, ["2k"])
     drop(page, "wide.geojson", json.dumps(area))
     assert why in page.message()

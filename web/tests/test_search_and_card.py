@@ -99,7 +99,7 @@ def test_typed_wgs84_agrees_with_proj_and_the_cli(page, lat, lon):
 
 
 def test_typed_wgs84_outside_every_transformation_is_refused_as_by_the_cli(page):
-    page.open()
+    page.open(lang="en")  # the core's words as the tool writes them
     assert page.js("return window.sheetpick.search('48.85 2.35')") is None
     assert "outside the area of use" in page.message()
     assert run_cli("--from", "EPSG:4326", "48.85 2.35", check=False).returncode == 1

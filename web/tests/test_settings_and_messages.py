@@ -169,3 +169,23 @@ def test_a_view_off_the_map_starts_at_the_default(page, view):
     # Only the default tiles, out of reach offline, fail to load.
     assert not [e for e in page.browser.get_log("browser")
                 if e["level"] == "SEVERE" and e["source"] != "network"]
+
+
+@pytest.mark.parametrize("lang,typed,said", [
+    ("ru", "abc", "не удалось прочитать «abc» в «abc»"),
+    ("en", "abc", 'cannot read "abc" in "abc"'),
+    ("ru", "X-37", "ряд «X» — не буква от A до W"),
+    ("en", "X-37", 'the row "X" is not a letter A to W'),
+    ("ru", "95 37", "широта «95» (95°) вне -90..90"),
+    ("ru", "48.85 2.35", "точка WGS 84 48.85 2.35 вне области действия всех пересчётов в Пулково 1942 (СК-42)"),
+])
+def test_the_core_s_messages_in_the_page_s_language(page, lang, typed, said):
+    page.open(lang=lang)
+    assert page.js("return window.sheetpick.search(arguments[0])", typed) is None
+    assert page.message() == said
+
+
+def test_a_dropped_file_s_error_in_russian(page):
+    page.open()
+    drop(page, "paris.geojson", json.dumps({"type": "Point", "coordinates": [2.35, 48.85]}))
+    assert "вне области действия всех пересчётов" in page.message()

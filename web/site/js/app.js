@@ -10,7 +10,7 @@ import { SheetCard } from './card.js';
 import { Drawing, SelectionPanel, shortWay } from './selection.js';
 import { FieldPanel } from './field.js';
 import { mapToSheetDatum, startCore, toDegrees, toSeconds, unpack, wgs84ToSheetDatum } from './core.js';
-import { applyLanguage, fill, onLanguage, plural, t, toggleLanguage } from './i18n.js';
+import { applyLanguage, coreMessage, fill, onLanguage, plural, t, toggleLanguage } from './i18n.js';
 
 const DefaultTiles = 'https://tile.openstreetmap.org/{z}/{x}/{y}.png';
 const TilesAttribution = '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a>';
@@ -18,9 +18,10 @@ const RegionsFromZoom = 4;
 const BaseMapFeaturesAtOnce = 40;
 const byId = (id) => document.getElementById(id);
 
+// Shows a message; an error's text may be the core's, said in the page's language.
 function say(text, isError = false) {
   const message = byId('message');
-  message.textContent = text;
+  message.textContent = isError ? text.split('\n').map(coreMessage).join('\n') : text;
   message.className = isError ? 'error' : '';
 }
 

@@ -5,7 +5,7 @@
 // a dropped route's are.
 
 import { mapToSheetDatum, theCore, unpack } from './core.js';
-import { fill, plural, t } from './i18n.js';
+import { coreMessage, fill, plural, t } from './i18n.js';
 
 const EarthRadius = 6371008.8;  // metres, the mean radius
 const CircleVertices = 36;
@@ -159,7 +159,7 @@ export class FieldPanel {
                         ? { type: 'LineString', coordinates: this.track.map(([a, b]) => [b, a]) }
                         : { type: 'Point', coordinates: [this.track[0][1], this.track[0][0]] } };
     const { taken, errors } = await this.selection.addGeoJson(geojson);
-    this.status(errors.length ? errors[0] : `${t('trackTaken')}: ${plural(this.track.length, 'points')}`,
+    this.status(errors.length ? coreMessage(errors[0]) : `${t('trackTaken')}: ${plural(this.track.length, 'points')}`,
                 errors.length > 0);
     return taken;
   }

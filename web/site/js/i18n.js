@@ -194,6 +194,49 @@ export function fill(key, values) {
   return t(key).replace(/\{(\w+)\}/g, (whole, name) => (name in values ? values[name] : whole));
 }
 
+// The core's messages (English, from the C++ library) in Russian: each a
+// pattern of the English text and its Russian with the quoted parts kept.
+// A message no pattern knows is shown as the core wrote it.
+const q = '"([^"]*)"';
+const CoreInRussian = [
+  [new RegExp(`^cannot read ${q} in ${q}$`), 'не удалось прочитать «$1» в «$2»'],
+  [new RegExp(`^both a sign and a hemisphere letter in ${q}$`), 'в «$1» и знак, и буква полушария'],
+  [new RegExp(`^latitude ${q} \\((.*) degrees\\) is outside -90\\.\\.90$`), 'широта «$1» ($2°) вне -90..90'],
+  [new RegExp(`^longitude ${q} \\((.*) degrees\\) is outside (.*)$`), 'долгота «$1» ($2°) вне $3'],
+  [new RegExp(`^minutes of 60 or more in ${q}$`), 'в «$1» минут 60 или больше'],
+  [new RegExp(`^seconds of 60 or more in ${q}$`), 'в «$1» секунд 60 или больше'],
+  [/^an empty name$/, 'пустое название'],
+  [new RegExp(`^the row ${q} is not a letter A to W$`), 'ряд «$1» — не буква от A до W'],
+  [new RegExp(`^the zone ${q} is not a number 1 to 60$`), 'зона «$1» — не число от 1 до 60'],
+  [new RegExp(`^the parenthesis in ${q} is not closed$`), 'скобка в «$1» не закрыта'],
+  [new RegExp(`^nothing follows the closing parenthesis in ${q}$`), 'после закрывающей скобки в «$1» ничего нет'],
+  [new RegExp(`^two southern marks in ${q}$`), 'в «$1» две отметки южного полушария'],
+  [new RegExp(`^no sheet name before the southern mark in ${q}$`), 'в «$1» нет названия перед отметкой южного полушария'],
+  [new RegExp(`^${q} is not a number: no coordinate$`), '«$1» — не число: координаты нет'],
+  [/^WGS 84 position (\S+) (\S+) is outside the area of use of every transformation to Pulkovo 1942 \(SK-42\)$/,
+   'точка WGS 84 $1 $2 вне области действия всех пересчётов в Пулково 1942 (СК-42)'],
+  [/^position (\S+) (\S+) is not a position on the earth$/, '$1 $2 — не точка на Земле'],
+  [/^an area's outer ring needs three vertices or more$/, 'у внешнего контура участка должно быть не меньше трёх вершин'],
+  [/^a route without vertices$/, 'маршрут без вершин'],
+  [/^(.*) crosses or touches itself$/, '$1: контур пересекает или касается сам себя'],
+  [/^(.*) has (\d+) distinct vertices, fewer than 3$/, '$1: различных вершин $2, меньше трёх'],
+  [/^(.*) encloses no area .*$/, '$1: контур не ограничивает площади'],
+  [/^the request chooses (up to )?([\d ]+) sheets, more than the limit of ([\d ]+) \((\S+) alone: ([\d ]+)\): ask for scales coarser than (\S+) or cut the input into parts$/,
+   (m, upTo, count, limit, scale, alone, coarser) => `запрос выбирает ${upTo ? 'до ' : ''}${count} листов, больше предела в ${limit} (из них ${scale}: ${alone}): выберите масштабы мельче ${coarser} или разделите данные на части`],
+  [/^the request chooses (up to )?([\d ]+) sheets, more than the limit of ([\d ]+) \((\S+) alone: ([\d ]+)\): cut the input into parts$/,
+   (m, upTo, count, limit, scale, alone) => `запрос выбирает ${upTo ? 'до ' : ''}${count} листов, больше предела в ${limit} (из них ${scale}: ${alone}): разделите данные на части`],
+];
+
+// A message of the core in the page's language.
+export function coreMessage(text) {
+  if (language !== 'ru' || typeof text !== 'string')
+    return text;
+  for (const [pattern, russian] of CoreInRussian)
+    if (pattern.test(text))
+      return text.replace(pattern, russian);
+  return text;
+}
+
 export function currentLanguage() {
   return language;
 }

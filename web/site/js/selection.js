@@ -9,7 +9,7 @@
 // them. GPX and KML are read by togeojson.
 
 import { mapToSheetDatum, theCore, toDegrees, unpack, wgs84ToSheetDatum } from './core.js';
-import { plural, t } from './i18n.js';
+import { coreMessage, plural, t } from './i18n.js';
 
 const MostHighlighted = 3000;  // sheets highlighted at one scale, at most
 
@@ -381,7 +381,7 @@ export class SelectionPanel {
       if (o.failed)
         return `${t('fileFailed')} ${o.name}: ${o.failed}`;
       if (o.errors.length)
-        return `${o.name}: ${o.errors[0]}${o.errors.length > 1 ? ` (+${o.errors.length - 1})` : ''}`;
+        return `${o.name}: ${coreMessage(o.errors[0])}${o.errors.length > 1 ? ` (+${o.errors.length - 1})` : ''}`;
       return `${t('fileRead')} ${o.name}: ${plural(o.taken, 'features')}`;
     });
     this.say(lines.join('\n'), outcomes.some((o) => o.failed || o.errors.length));
