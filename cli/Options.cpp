@@ -193,7 +193,12 @@ Sheets as issued and the southern mark
                         its name in every output, so that a northern and a
                         southern sheet of one name stay apart in one list (the
                         southern right after the northern); csv and geojson
-                        draw each in its own hemisphere
+                        draw each in its own hemisphere. Without it the tool
+                        writes names as the desktop program and the sheets'
+                        own margins do (I-56-75); the Python module, the QGIS
+                        plugin, the web page and the database mark southern
+                        sheets by default (I-56-75 (Ю.П.)), as their lists
+                        hold both hemispheres
   --bounds reads joined names, with or without the spaces, and gives the
   joined sheet's edges; and it reads the southern mark, also written "(ЮП)"
   or "(ю.п.)", with or without a space before it, and gives the southern

@@ -226,10 +226,9 @@ def close_the_page():
 
 
 # The CRSs the page takes: its datum table shifts WGS 84 to the sheets' datum
-# and nothing else, and a file is read as WGS 84 (RFC 7946) whatever its
-# "crs" member says. Cases in the sheets' datum are handed to the selection
-# as the file reader hands over positions after the shift; cases in a
-# projected CRS or in another datum are not the page's to take.
+# and nothing else, so a file is read in WGS 84 (RFC 7946) or, where its
+# "crs" member names it, in the sheets' datum; a file in any other CRS is
+# refused with a message, never misread as degrees.
 PAGE_CRSS = ("EPSG:4284", "EPSG:4326")
 
 
@@ -237,17 +236,14 @@ def page_asks(case):
     """What the page is asked for the case: name of the way -> the question
     (see page.py), none where the page cannot take it."""
     crs = crs_of(case)
-    if crs not in PAGE_CRSS:
-        return {}
     common = {"scales": ["1:%d" % DENOMINATORS[s] for s in case["scales"]],
               "issued": bool(case.get("issued")), "sphere": bool(case.get("sphere"))}
     asks = {}
     doc = geojson(case)
-    if doc is not None and crs == "EPSG:4326":
+    if doc is not None:
         asks["page file"] = dict(common, way="file", text=json.dumps(doc))
-    elif doc is not None:
-        from page import parts
-        asks["page selection"] = dict(common, way="parts", parts=parts(doc["features"][0]["geometry"]))
+    if crs not in PAGE_CRSS:
+        return asks
     if not case.get("issued"):  # the search box lists single sheets
         datum = "sk42" if crs == "EPSG:4284" else "wgs84"
         if case["kind"] in ("point", "segment"):
@@ -273,6 +269,9 @@ def page_answers(case):
     answers = {}
     for way, ask in page_asks(case).items():
         answer = page.ask(**ask)
+        if crs_of(case) not in PAGE_CRSS:
+            assert "coordinate system" in answer.get("refused", ""), "%s took %s" % (way, answer)
+            continue
         assert "refused" not in answer, "%s: %s" % (way, answer["refused"])
         answers[way] = {by_key[key]: set(names) for key, names in answer.items()}
     return answers
@@ -363,3 +362,135 @@ def refusals(case, tmp_path):
 def test_every_front_end_refuses_the_same_inputs(case, tmp_path):
     for way, message in refusals(case, tmp_path).items():
         assert message and "valid" in message, "%s took %s" % (way, case["name"])
+
+
+# The sheet model: outlines, records, sizes, projected edges and the southern
+# mark, each table answered by the front ends that write or count it.
+
+TABLE = json.loads((HERE / "cases.json").read_text(encoding="utf-8"))
+OUTLINES = [(o["sheet"], to, o["within"]) for o in TABLE["outlines"] for to in o["to"]]
+
+
+def transform_to(target):
+    from osgeo import osr
+    sk42, to = osr.SpatialReference(), osr.SpatialReference()
+    sk42.ImportFromEPSG(4284)
+    to.SetFromUserInput(target)
+    for srs in (sk42, to):
+        srs.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER)
+    return osr.CoordinateTransformation(sk42, to)
+
+
+def farthest(samples, drawn):
+    """The largest distance from a sample to the line through `drawn`."""
+    import numpy as np
+    a, b = np.array(drawn[:-1]), np.array(drawn[1:])
+    d = b - a
+    length2 = np.maximum((d ** 2).sum(axis=1), 1e-300)
+    worst = 0.0
+    for p in np.array(samples):
+        t = np.clip(((p - a) * d).sum(axis=1) / length2, 0, 1)
+        gap = np.hypot(*(a + t[:, None] * d - p).T).min()
+        worst = max(worst, gap)
+    return worst
+
+
+def true_outline(sheet, to):
+    """The sheet's edges every few seconds in SK-42, taken to `to` one by one."""
+    b = json.loads(cli("--format", "json", "--bounds", sheet))
+    s, w, n, e = (b[k] for k in ("south", "west", "north", "east"))
+    step = min(10 / 3600, (n - s) / 8)
+    ring = []
+    for (lat0, lon0), (lat1, lon1) in [((s, w), (s, e)), ((s, e), (n, e)), ((n, e), (n, w)), ((n, w), (s, w))]:
+        k = max(1, int(round(max(abs(lat1 - lat0), abs(lon1 - lon0)) / step)))
+        ring += [(lon0 + (lon1 - lon0) * i / k, lat0 + (lat1 - lat0) * i / k) for i in range(k)]
+    return [to.TransformPoint(x, y)[:2] for x, y in ring]
+
+
+def written_outline(sheet, crs, tmp_path):
+    from osgeo import ogr
+    path = tmp_path / "outline.gpkg"
+    cli("--bounds", sheet, "--to", crs, "--output-file", str(path))
+    dataset = ogr.Open(str(path))  # each kept while what it holds is read
+    layer = dataset.GetLayerByName("sheets")
+    feature = layer.GetNextFeature()
+    ring = feature.GetGeometryRef().GetGeometryRef(0)
+    return [ring.GetPoint_2D(i) for i in range(ring.GetPointCount())]
+
+
+@pytest.mark.parametrize("sheet,to,within", OUTLINES, ids=["%s in %s" % o[:2] for o in OUTLINES])
+def test_outlines_stay_within_a_tenth_of_a_metre_of_the_true_ones(sheet, to, within, tmp_path):
+    transform = transform_to(to)
+    truth = true_outline(sheet, transform)
+    drawn = {"cli layer": written_outline(sheet, to, tmp_path)}
+    drawn["cli layer in SK-42, kept"] = [transform.TransformPoint(x, y)[:2]
+                                         for x, y in written_outline(sheet, "EPSG:4284", tmp_path)]
+    if os.environ.get("SHEETPICK_PG"):
+        psql("CREATE EXTENSION IF NOT EXISTS sheetpick CASCADE;")
+        [[wkt]] = psql("SELECT ST_AsText(ST_Transform(sheetpick.sheet_geom(:'name'), %d));"
+                       % int(to.split(":")[1]), name=sheet)
+        drawn["database, kept"] = [tuple(map(float, p.split())) for p in
+                                   wkt[wkt.index("((") + 2:wkt.index("))")].split(",")]
+    for way, ring in drawn.items():
+        assert farthest(truth, ring) <= within, way
+
+
+def test_records_hold_one_field_list_in_every_layer(tmp_path):
+    from osgeo import ogr
+    records = TABLE["records"]
+    for name, fields in (("s.gpkg", records["fields"]), ("s.shp", records["shapefile"])):
+        path = tmp_path / name
+        cli("--south-mark", "--bounds", records["sheet"], "--output-file", str(path))
+        dataset = ogr.Open(str(path))  # kept: its layers die with it
+        layer = dataset.GetLayer(0)
+        definition = layer.GetLayerDefn()
+        assert [definition.GetFieldDefn(i).GetName() for i in range(definition.GetFieldCount())] == fields
+        feature = layer.GetNextFeature()
+        for field, value in records["values"].items():
+            got = feature.GetField(fields[records["fields"].index(field)])
+            assert got == pytest.approx(value) if isinstance(value, float) else got == value, field
+
+
+@pytest.mark.parametrize("size", TABLE["sizes"], ids=[str(s["bbox"]) for s in TABLE["sizes"]])
+def test_request_sizes_are_counted_before_the_work(size):
+    args = ["--format", "json", "--scale", ",".join(size["scales"]), "--bbox", *map(str, size["bbox"])]
+    done = subprocess.run([CLI, *args], capture_output=True, text=True, timeout=120)
+    grouped = "{:,}".format(size["count"]).replace(",", " ")
+    if size.get("refused"):
+        assert done.returncode == 1
+        assert "the request chooses %s sheets" % grouped in done.stderr
+        return
+    assert done.returncode == 0, done.stderr
+    [result] = [json.loads(line) for line in done.stdout.splitlines()]
+    assert sum(len(result["1:%d" % DENOMINATORS[s]]) for s in size["scales"]) == size["count"]
+
+
+@pytest.mark.parametrize("block", TABLE["projected_edges"], ids=[b["crs"] for b in TABLE["projected_edges"]])
+def test_projected_edges_are_straight_in_their_own_crs(block, tmp_path):
+    corners = block["corners_xy"] + block["corners_xy"][:1]
+    dense = []
+    for (x0, y0), (x1, y1) in zip(corners, corners[1:]):
+        k = max(1, int(max(abs(x1 - x0), abs(y1 - y0)) / block["step"]))
+        dense += [[x0 + (x1 - x0) * i / k, y0 + (y1 - y0) * i / k] for i in range(k)]
+    answers = {}
+    for way, ring in (("corners", corners), ("dense", dense + dense[:1])):
+        doc = {"type": "FeatureCollection", "crs": {"type": "name", "properties": {"name": block["crs"]}},
+               "features": [{"type": "Feature", "properties": {"name": way},
+                             "geometry": {"type": "Polygon", "coordinates": [ring]}}]}
+        path = tmp_path / (way + ".geojson")
+        path.write_text(json.dumps(doc))
+        answers[way] = from_json_lines(cli("--format", "json", "--scale", ",".join(block["scales"]),
+                                           "--input-file", str(path)), block)
+    assert answers["corners"] == answers["dense"]
+    assert len(answers["corners"][block["scales"][0]]) > 500
+
+
+def test_the_southern_mark_by_default():
+    mark = TABLE["southern_mark"]
+    lat, lon = mark["point"]
+    assert cli("--scale", mark["scale"], "%r %r" % (lat, lon)).split() == [mark["tool"]]
+    if os.environ.get("SHEETPICK_PYTHON", "1").upper() in ("0", "OFF", "FALSE"):
+        return
+    import sheetpick
+    denominator = DENOMINATORS[mark["scale"]]
+    assert sheetpick.sheets(lat, lon, [denominator])[denominator] == [mark["python"]]

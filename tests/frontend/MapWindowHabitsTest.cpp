@@ -391,19 +391,19 @@ void MapWindowHabitsTest::aSheetNamesItselfUnderTheMouse() {
 }
 
 // A box of 30° by 15° holds 480 x 360 = 172 800 sheets of 1:10 000:
-// counted (bounded) before the work, not drawn, said with the way out; the
+// counted exactly before the work, not drawn, said with the way out; the
 // box stays, and the coarser scale named draws its 43 200 sheets.
 void MapWindowHabitsTest::tooManySheetsAreCountedAndNotDrawn() {
     F_Diagram window;
     window.SetScale(Scale10k);
     window.AddInput(map::DrawnBox(QPointF(40 * Degree, -60 * Degree), QPointF(70 * Degree, -45 * Degree)));
-    // Bounded by the box with the edge tolerance, a row and a column each way.
-    QCOMPARE(window.Diagram().Size().PerScale[Scale10k], uint64_t(482 * 362));
+    // An area is counted exactly, as its sweep covers it.
+    QCOMPARE(window.Diagram().Size().PerScale[Scale10k], uint64_t(480 * 360));
     QVERIFY(window.Diagram().TooMany(Scale10k));
     QCOMPARE(window.Diagram().ChosenCount(), 0);
     QCOMPARE(window.Inputs().size(), size_t(1));
-    QVERIFY2(window.Status() == u"1 : 10 000: до 174 484 листов — больше, чем окно рисует (100 000); "
-                              "выберите масштаб 1 : 25 000 (до 44 044 листов) или сохраните список "
+    QVERIFY2(window.Status() == u"1 : 10 000: до 172 800 листов — больше, чем окно рисует (100 000); "
+                              "выберите масштаб 1 : 25 000 (до 43 200 листов) или сохраните список "
                               "листов командой sheetpick-cli"_s, qPrintable(window.Status()));
     window.SetScale(Scale10k - 1);
     QCOMPARE(window.Diagram().ChosenCount(), 43'200);
