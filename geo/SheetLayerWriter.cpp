@@ -110,6 +110,17 @@ Target Resolve(const std::string& path) {
     for (int hops = 0; hops <= 40; ++hops) {
         struct stat st;
         if (::lstat(here.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            // A link to a pipe, socket or device (/dev/stdout, /proc/self/fd/1)
+            // is written through as it is: what it names is no path.
+            struct stat through;
+            if (::stat(here.c_str(), &through) == 0 && !S_ISREG(through.st_mode) &&
+                !S_ISDIR(through.st_mode)) {
+                Target t;
+                t.Real = here.lexically_normal();
+                t.Mode = through.st_mode & 07777;
+                t.What = Target::Special;
+                return t;
+            }
             const fs::path to = fs::read_symlink(here);
             here = to.is_absolute() ? to : here.parent_path() / to;
             continue;
@@ -433,7 +444,11 @@ SheetLayerWriter::SheetLayerWriter(WriteOptions options) : state_(std::make_uniq
         hidden += s.Where.Real.filename().string();
         hidden += ".XXXXXX";
         std::replace(hidden.begin() + 1, hidden.end() - 7, '.', '_');
-        std::string pattern = (s.Where.Real.parent_path() / hidden).string();
+        // Written to a device, FIFO or pipe, the layers are made in the
+        // temporary folder, which /dev or /proc/self/fd are not.
+        const fs::path beside = s.Where.What == Target::Special ? fs::temp_directory_path()
+                                                                : s.Where.Real.parent_path();
+        std::string pattern = (beside / hidden).string();
         {
             // Made and handed over for removal with the ending signals held,
             // so that one arriving between the two cannot leave the folder.

@@ -2,12 +2,9 @@
 sheetpick-web, one headless Chromium for the whole table (Selenium), and the
 page's own ways in, driven through window.sheetpick:
 
-  file   the case's GeoJSON read as a dropped file is read (selection.readFile),
-         which takes its positions as WGS 84 and shifts them to the sheets'
-         datum;
-  parts  the case's shapes in the sheets' datum handed to the selection
-         panel as the file reader hands them over after the shift
-         (selection.add, the same worker and the same core.Selection);
+  file   the case's GeoJSON read as a dropped file is read
+         (selection.readFile): positions in WGS 84 shifted to the sheets'
+         datum, or taken as they are where the file names that datum;
   typed  a point or a segment typed in the search box, in SK-42 or WGS 84
          as the datum list says (sheetpick.search), each point of a
          multi-point typed on its own;
@@ -93,18 +90,9 @@ const tick = (id, on) => {
   tick('sphere', ask.sphere);
   await s.clear();
   const errors = [];
-  if (ask.way === 'file') {
-    const read = await s.readFile(new File([ask.text], 'case.geojson'));
-    if (read.failed) errors.push(read.failed);
-    else errors.push(...read.errors);
-  } else {
-    for (const part of ask.parts) {
-      const rings = part.rings.map((ring) => ring.flatMap(([lat, lon]) => [sp.toSeconds(lat), sp.toSeconds(lon)]));
-      const error = await s.add({ kind: part.kind, rings }, part.rings);
-      if (error) errors.push(error);
-    }
-    await s.render();
-  }
+  const read = await s.readFile(new File([ask.text], 'case.geojson'));
+  if (read.failed) errors.push(read.failed);
+  else errors.push(...read.errors);
   await s.settled();
   if (errors.length) return { refused: errors[0] };
   for (const scale of wanted)
@@ -168,21 +156,3 @@ class Page:
         self.tiles.server_close()
         shutil.rmtree(self.profile, ignore_errors=True)
 
-
-def parts(geometry):
-    """The parts of a GeoJSON geometry as the page's file reader cuts it:
-    {kind, rings of [lat, lon]}."""
-    def ring(positions):
-        return [[p[1], p[0]] for p in positions]
-    kind, coords = geometry["type"], geometry["coordinates"]
-    if kind == "Point":
-        return [{"kind": "point", "rings": [ring([coords])]}]
-    if kind == "MultiPoint":
-        return [{"kind": "point", "rings": [ring([p])]} for p in coords]
-    if kind == "LineString":
-        return [{"kind": "route", "rings": [ring(coords)]}]
-    if kind == "MultiLineString":
-        return [{"kind": "route", "rings": [ring(line)]} for line in coords]
-    if kind == "Polygon":
-        return [{"kind": "area", "rings": [ring(r) for r in coords]}]
-    raise ValueError(kind)

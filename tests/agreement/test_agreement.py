@@ -226,10 +226,9 @@ def close_the_page():
 
 
 # The CRSs the page takes: its datum table shifts WGS 84 to the sheets' datum
-# and nothing else, and a file is read as WGS 84 (RFC 7946) whatever its
-# "crs" member says. Cases in the sheets' datum are handed to the selection
-# as the file reader hands over positions after the shift; cases in a
-# projected CRS or in another datum are not the page's to take.
+# and nothing else, so a file is read in WGS 84 (RFC 7946) or, where its
+# "crs" member names it, in the sheets' datum; a file in any other CRS is
+# refused with a message, never misread as degrees.
 PAGE_CRSS = ("EPSG:4284", "EPSG:4326")
 
 
@@ -237,17 +236,14 @@ def page_asks(case):
     """What the page is asked for the case: name of the way -> the question
     (see page.py), none where the page cannot take it."""
     crs = crs_of(case)
-    if crs not in PAGE_CRSS:
-        return {}
     common = {"scales": ["1:%d" % DENOMINATORS[s] for s in case["scales"]],
               "issued": bool(case.get("issued")), "sphere": bool(case.get("sphere"))}
     asks = {}
     doc = geojson(case)
-    if doc is not None and crs == "EPSG:4326":
+    if doc is not None:
         asks["page file"] = dict(common, way="file", text=json.dumps(doc))
-    elif doc is not None:
-        from page import parts
-        asks["page selection"] = dict(common, way="parts", parts=parts(doc["features"][0]["geometry"]))
+    if crs not in PAGE_CRSS:
+        return asks
     if not case.get("issued"):  # the search box lists single sheets
         datum = "sk42" if crs == "EPSG:4284" else "wgs84"
         if case["kind"] in ("point", "segment"):
@@ -273,6 +269,9 @@ def page_answers(case):
     answers = {}
     for way, ask in page_asks(case).items():
         answer = page.ask(**ask)
+        if crs_of(case) not in PAGE_CRSS:
+            assert "coordinate system" in answer.get("refused", ""), "%s took %s" % (way, answer)
+            continue
         assert "refused" not in answer, "%s: %s" % (way, answer["refused"])
         answers[way] = {by_key[key]: set(names) for key, names in answer.items()}
     return answers

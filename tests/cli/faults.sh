@@ -255,6 +255,16 @@ file-messages)
     expect_status big 1
     expect_said big "feature far: the position 1e+308 55 (as the file gives it) is no place on the earth"
     ;;
+layers-into-a-pipe)
+    # --output-file /dev/stdout with a one-file layer format, standard output
+    # a pipe: the file comes down the pipe whole.
+    "$CLI" --scale 1m --format GPKG --output-file /dev/stdout 55.7 37.6 2>pipe.err | cat >piped.gpkg
+    [ -s pipe.err ] && fail "into a pipe: $(head -c 400 pipe.err)"
+    [ "$(ogrinfo -ro -so piped.gpkg sheets | grep -c 'Feature Count: 1')" = 1 ] ||
+        fail "piped.gpkg does not hold the sheet"
+    "$CLI" --scale 1m --format KML --output-file /proc/self/fd/1 55.7 37.6 2>pipe.err | cat >piped.kml
+    grep -q "<Placemark" piped.kml || fail "piped.kml holds no placemark: $(head -c 400 pipe.err)"
+    ;;
 appends-at-once)
     # Eight --append runs into one GeoPackage at once: each waits for the
     # one before it, and every point is there.

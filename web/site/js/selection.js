@@ -6,9 +6,10 @@
 // Positions drawn on the map are taken to SK-42 as the map draws sheets
 // (shifted where a transformation holds); positions from files are WGS 84
 // and are refused outside every transformation, as sheetpick-cli refuses
-// them. GPX and KML are read by togeojson.
+// them, unless a GeoJSON file names SK-42 as its CRS (fileDatum). GPX and
+// KML are read by togeojson.
 
-import { mapToSheetDatum, theCore, toDegrees, unpack, wgs84ToSheetDatum } from './core.js';
+import { mapToSheetDatum, theCore, toDegrees, toSeconds, unpack, wgs84ToSheetDatum } from './core.js';
 import { coreMessage, plural, t } from './i18n.js';
 
 const MostHighlighted = 3000;  // sheets highlighted at one scale, at most
@@ -39,6 +40,25 @@ export function readGeoJsonText(name, text) {
     return lower.endsWith('.gpx') ? toGeoJSON.gpx(xml) : toGeoJSON.kml(xml);
   }
   return JSON.parse(text);
+}
+
+// The datum of a GeoJSON file's positions from its "crs" member (the older
+// form GDAL and QGIS still write): 'wgs84' where it names none, WGS 84 or
+// CRS84; 'sk42' where it names the sheets' datum (EPSG:4284), whose positions
+// are taken as they are. Any other CRS is refused: its numbers are not
+// degrees in either datum.
+export function fileDatum(geojson) {
+  if (geojson.crs == null)
+    return 'wgs84';
+  const name = geojson.crs.type === 'name' && geojson.crs.properties ? geojson.crs.properties.name : null;
+  const code = typeof name === 'string' &&
+    /^(?:urn:ogc:def:crs:)?(EPSG|OGC)(?::[0-9.]*)?::?([A-Za-z0-9]+)$/i.exec(name.trim());
+  const key = code ? `${code[1].toUpperCase()}:${code[2].toUpperCase()}` : null;
+  if (key === 'EPSG:4326' || key === 'OGC:CRS84')
+    return 'wgs84';
+  if (key === 'EPSG:4284')
+    return 'sk42';
+  throw new Error(`${t('fileCrs')}: ${typeof name === 'string' ? name : JSON.stringify(geojson.crs)}`);
 }
 
 function features(geojson) {
@@ -327,6 +347,7 @@ export class SelectionPanel {
     const taken = [];
     const errors = [];
     const found = [];
+    const sk42 = fileDatum(geojson) === 'sk42';
     for (const feature of features(geojson)) {
       for (const part of parts(feature.geometry)) {
         const rings = [];
@@ -335,6 +356,15 @@ export class SelectionPanel {
           const flat = [];
           for (const [lon, lat] of ring)
             flat.push(lat, lon);
+          if (sk42) {
+            // As they are; drawn on the map where they lie in WGS 84.
+            rings.push(flat.map(toSeconds));
+            latlngs.push(ring.map(([lon, lat]) => {
+              const back = theCore().toWgs84(toSeconds(lat), toSeconds(lon));
+              return [toDegrees(back.lat), toDegrees(back.lon)];
+            }));
+            continue;
+          }
           const shifted = wgs84ToSheetDatum(flat);
           if (shifted.error) {
             errors.push(shifted.error);
