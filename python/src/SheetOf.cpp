@@ -122,6 +122,8 @@ py::array SheetOfArrayAt(const Doubles& lat, const Doubles& lon, Frame& frame,
     const py::ssize_t n = lat.size();
     py::array result(py::dtype("O"), shape);
     auto** out = reinterpret_cast<PyObject**>(result.mutable_data());
+    for (py::ssize_t i = 0; i < n; ++i)  // NumPy gives NULLs; the loop below writes over them
+        Py_CLEAR(out[i]);
     const double* la = lat.data();
     const double* lo = lon.data();
 
@@ -178,26 +180,45 @@ py::array SheetOfArrayAt(const Doubles& lat, const Doubles& lon, Frame& frame,
                     static_cast<uint8_t>(write(sheet, &units[number * NameSlot], widest.back())));
             }
         }
-        // The strs of the names written, held here until the points take them.
+        // The strs of the names written: made with the GIL, which only
+        // allocates them, and filled without it; held here until the points
+        // take them.
         fresh.clear();
         try {
-            for (size_t k = 0; k < lengths.size(); ++k)
-                fresh.push_back(NewStr(&units[k * NameSlot], lengths[k], widest[k]));
+            for (size_t k = 0; k < lengths.size(); ++k) {
+                PyObject* str = PyUnicode_New(static_cast<Py_ssize_t>(lengths[k]), widest[k]);
+                if (str == nullptr)
+                    throw py::error_already_set();
+                fresh.push_back(str);
+            }
         } catch (...) {
             for (PyObject* str : fresh)
                 Py_DECREF(str);
             throw;
         }
-        if (fault.What == Fault::None) {
+        if (fault.What != Fault::None) {
+            for (PyObject* str : fresh)
+                Py_DECREF(str);
+            Raise(fault, shape, frame.ArcSeconds());
+        }
+        // Until the call returns, the result and the strs made for it are
+        // seen by no other code, so their counts of references are kept
+        // without the GIL; None's, which others share, is raised with it.
+        py::ssize_t nones = 0;
+        {
+            py::gil_scoped_release unlocked;
+            for (size_t k = 0; k < fresh.size(); ++k)
+                FillStr(fresh[k], &units[k * NameSlot], lengths[k]);
             for (py::ssize_t i = start; i < end; ++i) {
                 const uintptr_t pick = picks[static_cast<size_t>(i - start)];
-                PyObject* value = pick == 0 ? Py_None
-                                  : pick & 1 ? fresh[pick / 2]
-                                             : reinterpret_cast<PyObject*>(pick);
+                if (pick == 0) {
+                    out[i] = Py_None;
+                    ++nones;
+                    continue;
+                }
+                PyObject* value = pick & 1 ? fresh[pick / 2] : reinterpret_cast<PyObject*>(pick);
                 Py_INCREF(value);
-                PyObject* old = out[i];
                 out[i] = value;
-                Py_XDECREF(old);
             }
             // Places still holding a name of this chunk get its str.
             for (size_t k = 0; k < keys.size(); ++k) {
@@ -205,12 +226,12 @@ py::array SheetOfArrayAt(const Doubles& lat, const Doubles& lon, Frame& frame,
                 if (place.Key == keys[k] && place.Str == nullptr)
                     place.Str = fresh[k];
             }
+            // Each str is held by the point it was made for, so letting go
+            // of it here frees nothing.
+            for (PyObject* str : fresh)
+                Py_SET_REFCNT(str, Py_REFCNT(str) - 1);
         }
-        // From here the result holds each of them.
-        for (PyObject* str : fresh)
-            Py_DECREF(str);
-        if (fault.What != Fault::None)
-            Raise(fault, shape, frame.ArcSeconds());
+        Py_SET_REFCNT(Py_None, Py_REFCNT(Py_None) + nones);
     }
     return result;
 }
