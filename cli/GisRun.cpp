@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <functional>
+#include <unordered_map>
 
 #include "CodePage.h"
 
@@ -13,21 +15,39 @@ namespace geo = sheetpick::geo;
 
 namespace {
 
-// GeoJSON in WGS 84 through PROJ.
+// GeoJSON in WGS 84 through PROJ. The outlines of the sheets met lately are
+// kept: the points of a region share their coarser sheets, whose outlines
+// (a vertex every minute) cost the most.
 class Wgs84Drawing final : public Drawing {
 public:
     explicit Wgs84Drawing(const std::string& sheetCrs)
         : Transform(geo::ResolveSheetCrs(sheetCrs), geo::ResolveCrs(geo::Wgs84)) {}
     std::vector<std::array<double, 2>> Outline(double south, double west, double north,
                                                double east) override {
-        return geo::Outline(Transform, south, west, north, east);
+        const Edges key{south, west, north, east};
+        if (const auto kept = Kept.find(key); kept != Kept.end())
+            return kept->second;
+        if (Kept.size() >= KeptOutlines)
+            Kept.clear();
+        return Kept.emplace(key, geo::Outline(Transform, south, west, north, east)).first->second;
     }
     std::array<double, 2> Forward(double lon, double lat) override {
         return Transform.Forward(lon, lat);
     }
 
 private:
+    using Edges = std::array<double, 4>;
+    struct EdgesHash {
+        size_t operator()(const Edges& e) const {
+            size_t h = 0;
+            for (const double v : e)
+                h = h * 1000003 ^ std::hash<double>()(v);
+            return h;
+        }
+    };
+    static constexpr size_t KeptOutlines = 4096;
     geo::CrsTransform Transform;
+    std::unordered_map<Edges, std::vector<std::array<double, 2>>, EdgesHash> Kept;
 };
 
 // A GIS file's features, each with PROJ's operation reported and the

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cctype>
 #include <cmath>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,6 +73,14 @@ struct OutlineCase {
     const char* Sheet;
     const char* Target;
 };
+
+// Named by its target and the sheet's bytes in hex (code page 1251), the
+// same in every build.
+void PrintTo(const OutlineCase& c, std::ostream* out) {
+    *out << c.Target << " of";
+    for (const char* p = c.Sheet; *p; ++p)
+        *out << ' ' << std::hex << static_cast<int>(static_cast<unsigned char>(*p)) << std::dec;
+}
 
 class OutlineInto : public testing::TestWithParam<OutlineCase> {};
 

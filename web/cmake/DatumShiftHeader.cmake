@@ -107,6 +107,11 @@ file(WRITE ${OUT}.new
 "// Generated from projinfo ${query_text} when building: do not edit.
 inline constexpr DatumShiftParameters WgsToSheetDatum[] = {
 ${entries}};
+// The Gauss-Kruger zone rule of geo/Crs.h: zones of ${SHEETPICK_GK_ZONE_DEGREES} degrees, zone n is
+// EPSG:${SHEETPICK_GK_EPSG_BASE} + n for zones ${SHEETPICK_GK_FIRST_ZONE} to ${SHEETPICK_GK_LAST_ZONE}.
+inline constexpr int GaussKrugerZoneDegrees = ${SHEETPICK_GK_ZONE_DEGREES};
+inline constexpr int FirstGaussKrugerZone = ${SHEETPICK_GK_FIRST_ZONE}, LastGaussKrugerZone = ${SHEETPICK_GK_LAST_ZONE};
+inline constexpr int GaussKrugerEpsgBase = ${SHEETPICK_GK_EPSG_BASE};
 ")
 file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUT}.new)

@@ -10,7 +10,7 @@ namespace sheetweb {
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-constexpr double ZoneDegrees = 6;
+constexpr double ZoneDegrees = GaussKrugerZoneDegrees;  // geo/Crs.h's, exported when building
 constexpr double FalseEasting = 500'000;
 constexpr double MetresPerZoneNumber = 1'000'000;
 constexpr int HalfOfZones = sheetpick::ZoneCount / 2;  // zone 31 of the map is zone 1 of Gauss–Krüger
