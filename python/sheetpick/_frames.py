@@ -78,10 +78,10 @@ def sheets_for_geometries(geometries: Any, scale: Any, crs: Any, sheets_crs: Any
     rows: List[Any] = []
     names: List[str] = []
     why: List[Optional[str]] = []
-    for row, geometry in zip(series.index, series):
-        why.append(None)
+
+    def chosen(row: Any, geometry: Any) -> None:
         if geometry is None:
-            continue
+            return
         choice.clear()
         try:
             choice.add_geometry(geometry, crs=source_crs,
@@ -90,12 +90,88 @@ def sheets_for_geometries(geometries: Any, scale: Any, crs: Any, sheets_crs: Any
             if errors != "coerce":
                 raise type(e)("row %r: %s" % (row, e)) from None
             why[-1] = str(e)
-            continue
+            return
         found = choice.lists(issued=issued, south_mark=south_mark)[denominator]
         rows.extend([row] * len(found))
         names.extend(found)
+
+    # Points inside a sheet, not on its edge, are named as sheet_of names
+    # them, all at once; the rest row by row.
+    quick = None if issued else _points_named(series, scale, source_crs, sheets_crs,
+                                              south_mark)
+    if quick is not None and all(quick[1]):
+        rows, names = list(series.index), list(quick[0])
+        why = [None] * len(rows)
+    else:
+        for k, (row, geometry) in enumerate(zip(series.index, series)):
+            why.append(None)
+            if quick is not None and quick[1][k]:
+                rows.append(row)
+                names.append(quick[0][k])
+                continue
+            chosen(row, geometry)
     table = pd.DataFrame({"row": pd.Series(rows, dtype=series.index.dtype if rows else object),
                           "name": pd.Series(names, dtype=object)})
     if not reasons:
         return table
     return table, pd.Series(why, index=series.index, name="reason", dtype=object)
+
+
+def _point_coordinates(series: Any) -> Any:
+    """(x, y) of a series' geometries as arrays, NaN where a row is not a
+    non-empty Point; None if no row is."""
+    values = np.asarray(series.values, dtype=object)
+    try:
+        import shapely
+        if hasattr(shapely, "get_type_id"):  # array functions
+            points = (shapely.get_type_id(values) == 0) & ~shapely.is_empty(values)
+            x = np.where(points, shapely.get_x(values), np.nan)
+            y = np.where(points, shapely.get_y(values), np.nan)
+            return (x, y) if points.any() else None
+        from shapely.geometry import Point
+    except ImportError:
+        return None
+    x = np.full(values.size, np.nan)
+    y = np.full(values.size, np.nan)
+    found = False
+    for k, geometry in enumerate(values):
+        if type(geometry) is Point:
+            try:
+                xy = geometry.__geo_interface__["coordinates"]
+            except IndexError:  # an empty point
+                continue
+            if len(xy) >= 2:
+                x[k], y[k] = xy[0], xy[1]
+                found = True
+    return (x, y) if found else None
+
+
+def _points_named(series: Any, scale: Any, source_crs: Any, sheets_crs: Any,
+                  south_mark: bool) -> Any:
+    """(names, named) for the rows of a series that are points strictly
+    inside a sheet of the scale, named by sheet_of; None if there are none.
+    A point on a sheet's edge (which its neighbours share), a missing or
+    refused one and any other geometry are left to the choice."""
+    import sheetpick
+
+    xy = _point_coordinates(series)
+    if xy is None:
+        return None
+    x, y = xy
+    try:
+        if source_crs is not None:
+            lat, lon = sheetpick.transform(y, x, source_crs, sheets_crs=sheets_crs)
+        else:
+            lat, lon = y, x
+        names = sheetpick.sheet_of(lat, lon, scale, south_mark=south_mark)
+    except ValueError:
+        return None
+    south, west, north, east = sheetpick.bounds(sheetpick.sheet_of(1e-6, 1e-6, scale),
+                                                arcsec=True)
+    named = np.isfinite(lat) & np.isfinite(lon) & (np.abs(lon) < 180) & (np.abs(lat) < 90)
+    with np.errstate(invalid="ignore"):
+        for value, step in ((lat, north - south), (lon, east - west)):
+            cells = value * 3600.0 / step
+            named &= np.abs(cells - np.round(cells)) > 1e-7
+    named &= names != None  # noqa: E711 (an array of str and None)
+    return names, named

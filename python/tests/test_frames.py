@@ -119,3 +119,48 @@ def test_rows_of_geometries_in_another_datum_with_bad_rows_coerced():
         sheetpick.sheets_for_geometries(series, "1M", reasons=True)
     with pytest.raises(ValueError, match="errors"):
         sheetpick.sheets_for_geometries(series, "1M", errors="skip")
+
+
+def one_row_at_a_time(series, scale, **options):
+    """The sheets of each row as a Choice of that row alone chooses them."""
+    denominator = sheetpick.SCALES[sheetpick.scale_index(scale)]
+    rows, names = [], []
+    for row, geometry in zip(series.index, series):
+        if geometry is None:
+            continue
+        choice = sheetpick.Choice("plane", [denominator],
+                                  sheets_crs=options.get("sheets_crs"))
+        choice.add_geometry(geometry, crs=series.crs)
+        found = choice.lists(south_mark=options.get("south_mark", True))[denominator]
+        rows += [row] * len(found)
+        names += found
+    return rows, names
+
+
+@pytest.mark.parametrize("scale", ["1M", "100k", "10k", "2k"])
+@pytest.mark.parametrize("crs", ["EPSG:4284", "EPSG:4326"])
+def test_rows_of_points_are_the_sheets_a_choice_of_each_gives(scale, crs):
+    # Points inside sheets, on their edges and corners, on the equator, the
+    # poles and the 180th meridian, missing and empty ones, among a line.
+    rng = np.random.default_rng(len(scale))
+    # (WGS 84 only over SK-42's area of use, which the transformations cover.)
+    points = [Point(x, y) for x, y in zip(rng.uniform(-180, 180, 300), rng.uniform(-89, 89, 300))]
+    if crs != "EPSG:4284":
+        points = [Point(x, y) for x, y in zip(rng.uniform(20, 170, 300), rng.uniform(42, 80, 300))]
+    points += [Point(x, y) for x, y in zip(rng.uniform(37, 37.02, 100), rng.uniform(55, 55.02, 100))]
+    points += [Point(36, 52), Point(37.5, 55.75), Point(37.62, 55.75, 140),
+               Point(float("nan"), 55), Point(), None, LineString([(30.3, 59.9), (30.4, 59.95)])]
+    if crs == "EPSG:4284":
+        points += [Point(180, 0), Point(-180, -4), Point(0, 0), Point(6, 88), Point(30, 90),
+                   Point(30, -90)]
+    series = gpd.GeoSeries(points, index=np.arange(len(points)) * 2 + 5, crs=crs)
+    near = series.iloc[300:407]
+    for part, options in ((series, {}), (series, {"south_mark": False}),
+                          (near, {"sheets_crs": "EPSG:4326"})):
+        table = sheetpick.sheets_for_geometries(part, scale, **options)
+        rows, names = one_row_at_a_time(part, scale, **options)
+        assert table["row"].tolist() == rows and table["name"].tolist() == names, options
+    only_points = series.iloc[:400]
+    table = sheetpick.sheets_for_geometries(only_points, scale)
+    assert table["name"].tolist() == one_row_at_a_time(only_points, scale)[1]
+    assert table["row"].dtype == only_points.index.dtype
