@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Times sheetpick.sheet_of at 1:10 000 against the plain integer reference
 program (reference.cpp) and a pure-Python peer (pure_python_peer.py), all in
-one run on the same points.
+one run on the same points, and categorical=True against the default str output.
 
     cmake --build build --target sheetpick_python_core sheetpick_reference
     PYTHONPATH=build/python /usr/bin/python3 bench/python/bench_sheet_of.py
@@ -29,6 +29,7 @@ import time
 import timeit
 
 import numpy as np
+import pandas as pd
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -70,6 +71,8 @@ def one_set(title, lat, lon, args):
         lat, lon, "10k", south_mark=False, dtype="U"))
     str_cpu, str_wall, tagged = best_of(args.repeats, lambda: sheetpick.sheet_of(
         lat, lon, "10k", south_mark=False))
+    cat_cpu, cat_wall, coded = best_of(args.repeats, lambda: sheetpick.sheet_of(
+        lat, lon, "10k", south_mark=False, categorical=True))
     m = min(n, args.peer_points)
     peer_lat, peer_lon = lat[:m].tolist(), lon[:m].tolist()
     peer_cpu, peer_wall, peer = best_of(1, lambda: [sheet_of_10k(a, b)
@@ -77,6 +80,10 @@ def one_set(title, lat, lon, args):
     check = np.random.default_rng(1).integers(0, n, size=min(n, 200_000))
     wrong = [int(i) for i in check if ref_names[i].decode("cp1251") != tagged[i]]
     wrong += [i for i in range(m) if peer[i] != tagged[i]]
+    head = min(n, 1_000_000)
+    if not coded[:head].equals(pd.Categorical(tagged[:head], categories=coded.categories)):
+        wrong.append(int(np.flatnonzero(np.asarray(coded[:head], dtype=object)
+                                        != tagged[:head])[0]))
     if wrong or fixed[:1000].tolist() != tagged[:1000].tolist():
         i = wrong[0] if wrong else 0
         print("names differ, first at %d (%.9f, %.9f): reference %s, peer %s, sheet_of %s"
@@ -88,6 +95,7 @@ def one_set(title, lat, lon, args):
           % (title, n, distinct, min(n, 1_000_000)))
     rows = [("sheet_of, str objects (the default)", str_cpu, str_wall, n),
             ('sheet_of, dtype="U" (fixed-width NumPy)', fixed_cpu, fixed_wall, n),
+            ("sheet_of, categorical=True", cat_cpu, cat_wall, n),
             ("plain integer reference (C++)", ref_cpu, ref_wall, n),
             ("pure-Python peer (%d points)" % m, peer_cpu, peer_wall, m)]
     for label, cpu, wall, count in rows:
@@ -97,6 +105,7 @@ def one_set(title, lat, lon, args):
         print("  %-42s %.2f x the reference's time, %.0f x the peer's rate"
               % (label.split(",")[1].strip() + ":", ref_rate / (n / cpu), n / cpu / peer_rate))
     print('  str path: %.2f x the time of dtype="U"' % (str_cpu / fixed_cpu))
+    print("  categorical=True: %.2f x the time of the str path" % (cat_cpu / str_cpu))
     return True
 
 

@@ -220,7 +220,8 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, crs: CrsLike = None,
     input's index, named ``name`` (default ``"sheet"``); a masked array
     gives a masked array, its masked points missing. ``categorical=True``
     gives a pandas Categorical instead (a Series of dtype ``category`` for a
-    Series). ``scale`` is any of the nine scales, 1:1 000 000 to 1:2 000,
+    Series), its categories the distinct names in sorted order, as
+    ``pd.Categorical`` of the names gives them, its codes made in C++. ``scale`` is any of the nine scales, 1:1 000 000 to 1:2 000,
     written as ``"10k"``, ``"1:10000"``, ``10000`` or ``"2k"``.
     ``sheets_crs`` names another geographic datum for the sheets (default
     SK-42).
@@ -279,6 +280,23 @@ def sheet_of(lat: Any, lon: Any, scale: ScaleLike, *, crs: CrsLike = None,
             return _core.sheet_of_scalar(la, lo, index, *frame, errors == "raise",
                                          bool(south_mark))
     la, lo = geometry_input.arrays(la, lo)
+    if categorical and not source.scalar:
+        # The codes and the sorted names come from the core, not from pandas
+        # hashing a str per point.
+        try:
+            codes, categories, refused = _core.sheet_of_codes(
+                la, lo, index, *frame, errors == "raise", bool(south_mark), errors == "coerce")
+        except ValueError as e:
+            if source.series is None:
+                raise
+            raise ValueError(source.labelled(str(e))) from None
+        answer = source.give_back_codes(codes, categories, name)
+        if not reasons:
+            return answer
+        why = np.full(codes.size, None, dtype=object)
+        for flat, text in refused:
+            why[flat] = text
+        return answer, source.give_back_reasons(why)
     try:
         if errors == "coerce":
             names, refused = _core.sheet_of_coerced(la, lo, index, *frame, bool(south_mark),

@@ -106,6 +106,24 @@ class Source:
             return np.ma.MaskedArray(names, mask=missing.reshape(names.shape))
         return names
 
+    def give_back_codes(self, codes: np.ndarray, categories: np.ndarray,
+                        name: Optional[str]) -> Any:
+        """As give_back(names, name, True) for the names categories[codes]
+        (-1 for none), the categories distinct and sorted."""
+        codes = codes.reshape(self.shape())
+        if codes.ndim != 1:
+            raise ValueError("categorical=True gives a 1-D Categorical; the coordinates have "
+                             "the shape %s (ravel them first, or leave categorical out)"
+                             % (codes.shape,))
+        pd = _pandas()
+        if pd is None:
+            raise ImportError("categorical=True needs pandas (python3-pandas)")
+        values = _categorical(pd, codes, categories)
+        if self.series is not None:
+            return pd.Series(values, index=self.series.index,
+                             name=SERIES_NAME if name is None else name)
+        return values
+
     def labelled(self, text: str) -> str:
         """A message of the core, which counts positions ("at index 2"),
         with the Series' own label of that row ("at label 12 (row 2)")."""
@@ -126,3 +144,17 @@ class Source:
                                dtype=object)
             return _pandas().Series(reasons, index=self.series.index, name="reason")
         return reasons
+
+
+def _categorical(pd: Any, codes: np.ndarray, categories: np.ndarray) -> Any:
+    """A Categorical of codes into categories already known to be distinct
+    and sorted. pandas checks the categories by hashing them all, even on
+    its fast paths, which costs more than the naming itself over the globe;
+    where its internals allow, the Categorical is made without that check."""
+    index = pd.Index(categories, dtype=object)
+    try:
+        from pandas.core.dtypes.cast import coerce_indexer_dtype
+        dtype = pd.CategoricalDtype._from_fastpath(index, False)
+        return pd.Categorical._simple_new(coerce_indexer_dtype(codes, index), dtype)
+    except (AttributeError, ImportError, TypeError, ValueError):
+        return pd.Categorical.from_codes(codes, categories=index)

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SheetGrid.h"
@@ -95,6 +96,35 @@ public:
         const std::vector<NameTable::Text>& Texts;
     };
 
+    // Names by their two parts: `million` indexes the 1:1 000 000 names
+    // (zone * RowCount + row), `suffix` the scale's suffixes (column inside
+    // the 1:1 000 000 sheet * sheets up + row inside it), as in Write.
+    size_t MillionCount() const { return Million.size(); }
+    size_t SuffixCount(int scale) const { return SuffixesOf(scale).Texts.size(); }
+    static size_t MillionOf(const sheetpick::SheetId& sheet, int32_t across, int32_t up) {
+        return static_cast<size_t>(sheet.Column() / across * sheetpick::RowCount +
+                                   sheet.Row() / up);
+    }
+    static size_t SuffixOf(const sheetpick::SheetId& sheet, int32_t across, int32_t up) {
+        return static_cast<size_t>(sheet.Column() % across * up + sheet.Row() % up);
+    }
+    size_t WriteParts(int scale, size_t million, size_t suffix, char16_t* out,
+                      char16_t& widest) const {
+        const Text& first = Million[million];
+        const Text& last = SuffixesOf(scale).Texts[suffix];
+        std::memcpy(out, first.Units, sizeof first.Units);
+        std::memcpy(out + first.Length, last.Units, sizeof last.Units);
+        widest = std::max(first.Widest, last.Widest);
+        return first.Length + last.Length;
+    }
+    // The place of each 1:1 000 000 name, or of each suffix of a scale, in
+    // the order of their texts, code unit by code unit.
+    std::vector<uint32_t> MillionRanks() const { return Ranks(Million.data(), Million.size()); }
+    std::vector<uint32_t> SuffixRanks(int scale) const {
+        const std::vector<Text>& texts = SuffixesOf(scale).Texts;
+        return Ranks(texts.data(), texts.size());
+    }
+
 private:
     Text Entry(const std::string& name, size_t from) const {
         if (name.size() - from > MaxName / 2)
@@ -106,6 +136,21 @@ private:
             text.Widest = std::max(text.Widest, text.Units[i - from]);
         }
         return text;
+    }
+
+    static std::vector<uint32_t> Ranks(const Text* texts, size_t count) {
+        std::vector<uint32_t> order(count);
+        for (size_t i = 0; i < count; ++i)
+            order[i] = static_cast<uint32_t>(i);
+        const auto view = [&](uint32_t i) {
+            return std::u16string_view(texts[i].Units, texts[i].Length);
+        };
+        std::sort(order.begin(), order.end(),
+                  [&](uint32_t a, uint32_t b) { return view(a) < view(b); });
+        std::vector<uint32_t> rank(count);
+        for (size_t place = 0; place < count; ++place)
+            rank[order[place]] = static_cast<uint32_t>(place);
+        return rank;
     }
 
     const Suffixes& SuffixesOf(int scale) const {

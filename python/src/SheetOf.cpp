@@ -1,11 +1,15 @@
 #include "SheetOf.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <mutex>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ScaleList.h"
@@ -118,6 +122,8 @@ py::array SheetOfArrayAt(const Doubles& lat, const Doubles& lon, Frame& frame,
     const py::ssize_t n = lat.size();
     py::array result(py::dtype("O"), shape);
     auto** out = reinterpret_cast<PyObject**>(result.mutable_data());
+    for (py::ssize_t i = 0; i < n; ++i)  // NumPy gives NULLs; the loop below writes over them
+        Py_CLEAR(out[i]);
     const double* la = lat.data();
     const double* lo = lon.data();
 
@@ -174,26 +180,45 @@ py::array SheetOfArrayAt(const Doubles& lat, const Doubles& lon, Frame& frame,
                     static_cast<uint8_t>(write(sheet, &units[number * NameSlot], widest.back())));
             }
         }
-        // The strs of the names written, held here until the points take them.
+        // The strs of the names written: made with the GIL, which only
+        // allocates them, and filled without it; held here until the points
+        // take them.
         fresh.clear();
         try {
-            for (size_t k = 0; k < lengths.size(); ++k)
-                fresh.push_back(NewStr(&units[k * NameSlot], lengths[k], widest[k]));
+            for (size_t k = 0; k < lengths.size(); ++k) {
+                PyObject* str = PyUnicode_New(static_cast<Py_ssize_t>(lengths[k]), widest[k]);
+                if (str == nullptr)
+                    throw py::error_already_set();
+                fresh.push_back(str);
+            }
         } catch (...) {
             for (PyObject* str : fresh)
                 Py_DECREF(str);
             throw;
         }
-        if (fault.What == Fault::None) {
+        if (fault.What != Fault::None) {
+            for (PyObject* str : fresh)
+                Py_DECREF(str);
+            Raise(fault, shape, frame.ArcSeconds());
+        }
+        // Until the call returns, the result and the strs made for it are
+        // seen by no other code, so their counts of references are kept
+        // without the GIL; None's, which others share, is raised with it.
+        py::ssize_t nones = 0;
+        {
+            py::gil_scoped_release unlocked;
+            for (size_t k = 0; k < fresh.size(); ++k)
+                FillStr(fresh[k], &units[k * NameSlot], lengths[k]);
             for (py::ssize_t i = start; i < end; ++i) {
                 const uintptr_t pick = picks[static_cast<size_t>(i - start)];
-                PyObject* value = pick == 0 ? Py_None
-                                  : pick & 1 ? fresh[pick / 2]
-                                             : reinterpret_cast<PyObject*>(pick);
+                if (pick == 0) {
+                    out[i] = Py_None;
+                    ++nones;
+                    continue;
+                }
+                PyObject* value = pick & 1 ? fresh[pick / 2] : reinterpret_cast<PyObject*>(pick);
                 Py_INCREF(value);
-                PyObject* old = out[i];
                 out[i] = value;
-                Py_XDECREF(old);
             }
             // Places still holding a name of this chunk get its str.
             for (size_t k = 0; k < keys.size(); ++k) {
@@ -201,12 +226,12 @@ py::array SheetOfArrayAt(const Doubles& lat, const Doubles& lon, Frame& frame,
                 if (place.Key == keys[k] && place.Str == nullptr)
                     place.Str = fresh[k];
             }
+            // Each str is held by the point it was made for, so letting go
+            // of it here frees nothing.
+            for (PyObject* str : fresh)
+                Py_SET_REFCNT(str, Py_REFCNT(str) - 1);
         }
-        // From here the result holds each of them.
-        for (PyObject* str : fresh)
-            Py_DECREF(str);
-        if (fault.What != Fault::None)
-            Raise(fault, shape, frame.ArcSeconds());
+        Py_SET_REFCNT(Py_None, Py_REFCNT(Py_None) + nones);
     }
     return result;
 }
@@ -287,7 +312,171 @@ py::array SheetOfFixedAt(const Doubles& lat, const Doubles& lon, Frame& frame,
     }
 }
 
+// The order of a scale's names: a name's key is its place among the
+// 1:1 000 000 names, then its suffix's place among the scale's suffixes, then
+// the southern mark, so that keys sort as the names do (checked when the
+// names are made, see SheetCodesAt).
+struct NameOrder {
+    int32_t Across = 1, Up = 1;
+    uint32_t Suffixes = 1;
+    std::vector<uint32_t> MillionRank, SuffixRank;  // index -> place
+    std::vector<uint32_t> MillionAt, SuffixAt;      // place -> index
+
+    static std::vector<uint32_t> Inverse(const std::vector<uint32_t>& rank) {
+        std::vector<uint32_t> at(rank.size());
+        for (size_t i = 0; i < rank.size(); ++i)
+            at[rank[i]] = static_cast<uint32_t>(i);
+        return at;
+    }
+
+    explicit NameOrder(int scale)
+        : Across(sheetpick::Scales[0].Width / sheetpick::Scales[scale].Width),
+          Up(sheetpick::Scales[0].Height / sheetpick::Scales[scale].Height),
+          Suffixes(static_cast<uint32_t>(TheNameTable().SuffixCount(scale))),
+          MillionRank(TheNameTable().MillionRanks()),
+          SuffixRank(TheNameTable().SuffixRanks(scale)),
+          MillionAt(Inverse(MillionRank)),
+          SuffixAt(Inverse(SuffixRank)) {}
+
+    uint32_t Key(const SheetId& sheet, bool mark) const {
+        return (MillionRank[NameTable::MillionOf(sheet, Across, Up)] * Suffixes +
+                SuffixRank[NameTable::SuffixOf(sheet, Across, Up)]) * 2 + (mark ? 1u : 0u);
+    }
+};
+
+const NameOrder& NameOrderOf(int scale) {
+    static std::array<std::once_flag, SheetScaleCount> made;
+    static std::array<std::unique_ptr<NameOrder>, SheetScaleCount> orders;
+    std::call_once(made[static_cast<size_t>(scale)],
+                   [&] { orders[static_cast<size_t>(scale)] = std::make_unique<NameOrder>(scale); });
+    return *orders[static_cast<size_t>(scale)];
+}
+
+constexpr uint32_t NoKey = ~uint32_t{0};
+
+// Sorts (key << 32 | point) by key, eleven bits at a time.
+void SortByKey(std::vector<uint64_t>& items) {
+    std::vector<uint64_t> spare(items.size());
+    for (int shift = 32; shift < 64; shift += 11) {
+        std::vector<size_t> counts(size_t{1} << 11);
+        for (uint64_t item : items)
+            ++counts[(item >> shift) & 0x7FF];
+        size_t total = 0;
+        for (size_t& count : counts)
+            total += std::exchange(count, total);
+        for (uint64_t item : items)
+            spare[counts[(item >> shift) & 0x7FF]++] = item;
+        items.swap(spare);
+    }
+}
+
+template <int Scale>
+py::tuple SheetCodesAt(const Doubles& lat, const Doubles& lon, Frame& frame,
+                       const SheetOfOptions& options) {
+    CheckSameShape(lat, lon);
+    const auto shape = ShapeOf(lat);
+    const py::ssize_t n = lat.size();
+    const double* la = lat.data();
+    const double* lo = lon.data();
+    if (static_cast<uint64_t>(n) > 0xFFFFFFFFu)
+        throw py::value_error("a Categorical of sheets takes at most 4 294 967 295 points");
+    py::array_t<int32_t> codes(n);
+    int32_t* code = codes.mutable_data();
+    std::vector<uint32_t> distinct;  // the names' keys, in order
+    Fault fault;
+    {
+        py::gil_scoped_release unlocked;
+        const NameOrder& order = NameOrderOf(Scale);
+        std::vector<uint64_t> items;
+        items.reserve(static_cast<size_t>(n));
+        for (py::ssize_t i = 0; i < n; ++i) {
+            sheetpick::LatLon p;
+            if (!frame.ToSheets(la[i], lo[i], options.RaiseNan, i, p, fault)) {
+                if (fault.What != Fault::None && !options.Refused)
+                    break;
+                if (fault.What != Fault::None) {
+                    options.Refused->push_back(fault);
+                    fault = {};
+                }
+                code[i] = -1;
+                continue;
+            }
+            const SheetId sheet = SheetId::Containing(Scale, p.Lat, p.Lon);
+            const uint32_t key = order.Key(sheet, options.SouthMark && sheet.Southern());
+            items.push_back(uint64_t{key} << 32 | static_cast<uint64_t>(i));
+        }
+        if (fault.What == Fault::None) {
+            SortByKey(items);
+            uint32_t last = NoKey;
+            for (uint64_t item : items) {
+                const auto key = static_cast<uint32_t>(item >> 32);
+                if (key != last)
+                    distinct.push_back(last = key);
+                code[item & 0xFFFFFFFFu] = static_cast<int32_t>(distinct.size() - 1);
+            }
+        }
+    }
+    if (fault.What != Fault::None)
+        Raise(fault, shape, frame.ArcSeconds());
+
+    // The names, made str in chunks: each chunk written without the GIL.
+    const NameOrder& order = NameOrderOf(Scale);
+    const NameTable& names = TheNameTable();
+    py::array categories(py::dtype("O"),
+                         std::vector<py::ssize_t>{static_cast<py::ssize_t>(distinct.size())});
+    auto** out = reinterpret_cast<PyObject**>(categories.mutable_data());
+    constexpr size_t Chunk = 1 << 14;
+    std::vector<char16_t> units(Chunk * NameSlot);
+    std::vector<uint8_t> lengths(Chunk);
+    std::vector<char16_t> widest(Chunk);
+    bool sorted = true;
+    std::u16string previous;
+    for (size_t start = 0; start < distinct.size(); start += Chunk) {
+        const size_t end = std::min(distinct.size(), start + Chunk);
+        {
+            py::gil_scoped_release unlocked;
+            for (size_t k = start; k < end; ++k) {
+                const uint32_t key = distinct[k];
+                const uint32_t name = key / 2;
+                char16_t* to = &units[(k - start) * NameSlot];
+                size_t length = names.WriteParts(Scale, order.MillionAt[name / order.Suffixes],
+                                                 order.SuffixAt[name % order.Suffixes], to,
+                                                 widest[k - start]);
+                if (key & 1) {
+                    std::memcpy(to + length, SouthMarkUnits(),
+                                SouthMarkLength() * sizeof(char16_t));
+                    length += SouthMarkLength();
+                    widest[k - start] = std::max(
+                        widest[k - start],
+                        *std::max_element(SouthMarkUnits(), SouthMarkUnits() + SouthMarkLength()));
+                }
+                lengths[k - start] = static_cast<uint8_t>(length);
+                const std::u16string_view text(to, length);
+                if (k > 0 && !(std::u16string_view(previous) < text))
+                    sorted = false;
+                previous.assign(text);
+            }
+        }
+        for (size_t k = start; k < end; ++k) {
+            PyObject* str = NewStr(&units[(k - start) * NameSlot], lengths[k - start],
+                                   widest[k - start]);
+            PyObject* old = out[k];
+            out[k] = str;
+            Py_XDECREF(old);
+        }
+    }
+    if (!sorted)
+        throw std::logic_error("the sheet names' keys do not sort as the names do");
+    return py::make_tuple(codes.reshape(shape), categories);
+}
+
 }  // namespace
+
+py::tuple SheetCodes(const Doubles& lat, const Doubles& lon, Frame& frame,
+                     const SheetOfOptions& options) {
+    return WithScale(options.Scale,
+                     [&](auto s) { return SheetCodesAt<s()>(lat, lon, frame, options); });
+}
 
 py::array SheetOfArray(const Doubles& lat, const Doubles& lon, Frame& frame,
                        const SheetOfOptions& options) {

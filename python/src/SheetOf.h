@@ -29,6 +29,11 @@ py::array SheetOfArray(const Doubles& lat, const Doubles& lon, Frame& frame,
 // southern sheet is written with its mark.
 py::array SheetOfFixed(const Doubles& lat, const Doubles& lon, Frame& frame,
                        const SheetOfOptions& options);
+// The sheets as codes and categories: (codes, names) with codes an int32
+// array of the arrays' shape, -1 for no sheet, indexing names, an object
+// array of the distinct names as str in their sorted order.
+py::tuple SheetCodes(const Doubles& lat, const Doubles& lon, Frame& frame,
+                     const SheetOfOptions& options);
 // One point: a str, or None for a NaN.
 py::object SheetOfScalar(double lat, double lon, Frame& frame, const SheetOfOptions& options);
 

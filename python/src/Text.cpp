@@ -59,6 +59,11 @@ PyObject* NewStr(const char16_t* units, size_t length, char16_t widest) {
     PyObject* s = PyUnicode_New(static_cast<Py_ssize_t>(length), widest);
     if (s == nullptr)
         throw py::error_already_set();
+    FillStr(s, units, length);
+    return s;
+}
+
+void FillStr(PyObject* s, const char16_t* units, size_t length) {
     if (PyUnicode_KIND(s) == PyUnicode_1BYTE_KIND) {
         auto* to = PyUnicode_1BYTE_DATA(s);
         for (size_t i = 0; i < length; ++i)
@@ -66,7 +71,6 @@ PyObject* NewStr(const char16_t* units, size_t length, char16_t widest) {
     } else {
         std::memcpy(PyUnicode_2BYTE_DATA(s), units, length * sizeof(char16_t));
     }
-    return s;
 }
 
 py::str StrFromCp1251(std::string_view cp1251) {

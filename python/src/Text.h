@@ -38,6 +38,10 @@ size_t ToUtf16(std::string_view cp1251, char16_t* out, char16_t& widest);
 // A new str of `length` UTF-16 units, none above `widest`, in the narrowest
 // form Python keeps strings in; a new reference.
 PyObject* NewStr(const char16_t* units, size_t length, char16_t widest);
+// Writes `length` units, none above `widest`, into `str`, just made by
+// PyUnicode_New(length, widest) and not yet seen by other code: touches only
+// its own memory, so it runs without the GIL.
+void FillStr(PyObject* str, const char16_t* units, size_t length);
 
 // A name, or any text, in code page 1251 as str.
 py::str StrFromCp1251(std::string_view cp1251);

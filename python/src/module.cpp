@@ -171,6 +171,20 @@ PYBIND11_MODULE(_core, m) {
             reasons.append(py::make_tuple(fault.Index, FaultText(fault, ShapeOf(lat), arcsec)));
         return py::make_tuple(names, reasons);
     });
+    // The sheets as (codes, names, [(flat index, what is wrong), ...]) for a
+    // Categorical; with coerce, a refused position gets code -1 and a reason.
+    m.def("sheet_of_codes", [frame](const Doubles& lat, const Doubles& lon, int scale,
+                                    py::object crs, py::object sheetsCrs, bool arcsec,
+                                    bool raiseNan, bool southMark, bool coerce) {
+        Frame f = frame(crs, sheetsCrs, arcsec);
+        std::vector<Fault> refused;
+        const SheetOfOptions options{scale, raiseNan, southMark, coerce ? &refused : nullptr};
+        py::tuple made = SheetCodes(lat, lon, f, options);
+        py::list reasons;
+        for (const Fault& fault : refused)
+            reasons.append(py::make_tuple(fault.Index, FaultText(fault, ShapeOf(lat), arcsec)));
+        return py::make_tuple(made[0], made[1], reasons);
+    });
     m.def("sheet_of_scalar", [frame](double lat, double lon, int scale, py::object crs,
                                      py::object sheetsCrs, bool arcsec, bool raiseNan,
                                      bool southMark) {

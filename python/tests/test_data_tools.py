@@ -47,6 +47,55 @@ def test_categorical():
     assert isinstance(plain, pd.Categorical) and list(plain[:1]) == ["N-37-4"]
 
 
+@pytest.mark.parametrize("scale", ["1M", "500k", "100k", "25k", "10k", "2k"])
+@pytest.mark.parametrize("south_mark", [True, False])
+def test_categorical_is_the_categorical_of_the_names(scale, south_mark):
+    # Points over the globe, over a small region (many points a sheet) and on
+    # the equator and the 180th meridian, with missing ones among them.
+    rng = np.random.default_rng(len(scale) * 2 + south_mark)
+    lat = np.concatenate([rng.uniform(-90, 90, 20_000), rng.uniform(-0.3, 0.3, 20_000),
+                          [0.0, -0.0, 90.0, -90.0, 89.999, np.nan, 4.0, -4.0]])
+    lon = np.concatenate([rng.uniform(-180, 180, 20_000), rng.uniform(179.7, 180.3, 20_000),
+                          [0.0, 180.0, -180.0, 6.0, 359.9, 1.0, np.nan, -6.0]])
+    names = sheet_of(lat, lon, scale, south_mark=south_mark)
+    got = sheet_of(lat, lon, scale, south_mark=south_mark, categorical=True)
+    want = pd.Categorical(names)
+    assert got.categories.equals(want.categories)
+    assert list(got.categories) == sorted(set(n for n in names if n is not None))
+    assert got.codes.dtype == want.codes.dtype and (got.codes == want.codes).all()
+    assert got.equals(want)
+    index = np.arange(lat.size) * 3
+    series = sheet_of(pd.Series(lat, index=index), pd.Series(lon, index=index), scale,
+                      south_mark=south_mark, categorical=True, name="tag")
+    assert series.equals(pd.Series(want, index=index, name="tag"))
+
+
+def test_categorical_without_the_pandas_internals_it_uses(monkeypatch):
+    lat, lon = np.array([55.75, -33.85, np.nan, 55.75]), np.array([37.62, 151.2, 1.0, 37.62])
+    fast = sheet_of(lat, lon, "100k", categorical=True)
+    monkeypatch.delattr(pd.CategoricalDtype, "_from_fastpath", raising=False)
+    plain = sheet_of(lat, lon, "100k", categorical=True)
+    assert plain.equals(fast) and plain.equals(pd.Categorical(sheet_of(lat, lon, "100k")))
+
+
+def test_categorical_series_errors_and_reasons():
+    lat = pd.Series([55.75, 95.0, -33.85, np.nan, 55.75], index=[10, 11, 12, 13, 14])
+    lon = pd.Series([37.62, 37.62, 151.2, 1.0, 37.62], index=[10, 11, 12, 13, 14])
+    with pytest.raises(ValueError, match="label 11"):
+        sheet_of(lat, lon, "100k", categorical=True)
+    got, why = sheet_of(lat, lon, "100k", categorical=True, errors="coerce", reasons=True,
+                        name="tag")
+    plain, plain_why = sheet_of(lat, lon, "100k", errors="coerce", reasons=True)
+    assert got.name == "tag" and got.index.tolist() == [10, 11, 12, 13, 14]
+    assert got.dtype == "category" and got.equals(pd.Series(pd.Categorical(plain), index=got.index,
+                                                            name="tag"))
+    assert why.equals(plain_why)
+    with pytest.raises(ValueError, match="not a number"):
+        sheet_of(lat.drop(11), lon.drop(11), "100k", categorical=True, errors="raise")
+    empty = sheet_of(np.array([]), np.array([]), "10k", categorical=True)
+    assert len(empty) == 0 and len(empty.categories) == 0
+
+
 def test_dask_map_partitions_over_series():
     dd = pytest.importorskip("dask.dataframe")
     frame = pd.DataFrame({"lat": [p[0] for p in KNOWN] * 4, "lon": [p[1] for p in KNOWN] * 4},

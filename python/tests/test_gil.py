@@ -1,5 +1,6 @@
 """Long calls release the GIL: a Python thread keeps running during them."""
 
+import sys
 import threading
 import time
 
@@ -55,3 +56,32 @@ def test_a_thread_keeps_running_during_a_long_call(points, what):
     # gets a stamp in each slice of a few milliseconds it runs.
     assert seconds > 0.05, "the call is too short to tell"
     assert middle >= 10, "%d stamps in the middle of a %.2f s call" % (middle, seconds)
+
+
+def test_threads_naming_at_once_give_the_names_of_one_thread(points):
+    # The str output is filled without the GIL: calls side by side, over the
+    # globe and with missing points, give what one call gives, and every
+    # reference they hand out (to the strs, to None) is counted.
+    lat, lon = points[0][:300_000].copy(), points[1][:300_000]
+    lat[::7] = np.nan
+    alone = sheetpick.sheet_of(lat, lon, "10k")
+    results = [None] * 4
+
+    def work(k):
+        results[k] = sheetpick.sheet_of(lat, lon, "10k")
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    for got in results:
+        assert got.tolist() == alone.tolist()
+    missing = int(np.isnan(lat).sum())
+    nones = sys.getrefcount(None)
+    again = sheetpick.sheet_of(lat, lon, "10k")
+    after = sys.getrefcount(None)
+    del again
+    assert (after - nones, sys.getrefcount(None) - nones) == (missing, 0)
+    shared = alone[1]
+    assert sys.getrefcount(shared) == 1 + (alone == shared).sum() + 1  # ours, the array's, the call's

@@ -13,32 +13,24 @@ page's own ways in, driven through window.sheetpick:
 
 SHEETPICK_WEB_LAUNCHER names the built sheetpick-web.
 """
-import http.server
+import importlib.util
 import os
+import pathlib
 import shutil
 import subprocess
 import tempfile
 import threading
 import time
 
-# Chromium's flags for a closed machine; as root it will not start with its
-# sandbox (users are not root).
-CHROMIUM_FLAGS = ("--headless --disable-gpu --disable-quic --no-first-run "
-                  "--disable-background-networking --disable-component-update --disable-sync "
-                  "--window-size=1200,800").split()
-if hasattr(os, "geteuid") and os.geteuid() == 0:
-    CHROMIUM_FLAGS.append("--no-sandbox")
-READY_SECONDS = 30
 
-
-class NoTiles(http.server.BaseHTTPRequestHandler):
-    """Every tile missing: the page runs offline on 127.0.0.1."""
-
-    def do_GET(self):
-        self.send_error(404)
-
-    def log_message(self, *args):
-        pass
+def web_tests():
+    """The page's own test helpers (web/tests/conftest.py): Chromium's flags
+    and the tile server on 127.0.0.1."""
+    path = pathlib.Path(__file__).resolve().parents[2] / "web" / "tests" / "conftest.py"
+    spec = importlib.util.spec_from_file_location("sheetpick_web_tests", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 # What the page is asked, one call per case: its answer per scale key, or
@@ -108,7 +100,8 @@ class Page:
     def __init__(self, launcher):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
-        self.tiles = http.server.ThreadingHTTPServer(("127.0.0.1", 0), NoTiles)
+        helpers = web_tests()
+        self.tiles = helpers.TileServer()
         threading.Thread(target=self.tiles.serve_forever, daemon=True).start()
         self.server = subprocess.Popen([launcher], stdout=subprocess.PIPE, text=True)
         self.profile = tempfile.mkdtemp(prefix="sheetpick-agreement-")
@@ -118,16 +111,15 @@ class Page:
             assert line.startswith("SheetPick: http://127.0.0.1:"), line
             address = line.split(" ", 1)[1].strip()
             options = webdriver.ChromeOptions()
-            for flag in CHROMIUM_FLAGS + ["--user-data-dir=" + self.profile]:
+            for flag in helpers.CHROMIUM_FLAGS + ["--user-data-dir=" + self.profile]:
                 options.add_argument(flag)
-            options.binary_location = (os.environ.get("SHEETPICK_CHROMIUM") or shutil.which("chromium")
-                                       or "/usr/bin/chromium")
+            options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
             self.driver = webdriver.Chrome(
                 service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"), options=options)
             self.driver.set_script_timeout(120)
             self.driver.get("%s?lang=en&tiles=http://127.0.0.1:%d/{z}/{x}/{y}.png"
                             % (address, self.tiles.server_address[1]))
-            deadline = time.time() + READY_SECONDS
+            deadline = time.time() + helpers.READY_SECONDS
             while time.time() < deadline:
                 state = self.driver.execute_script("return document.body.dataset.ready")
                 if state:

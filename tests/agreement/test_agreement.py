@@ -456,6 +456,11 @@ def test_request_sizes_are_counted_before_the_work(size):
     args = ["--format", "json", "--scale", ",".join(size["scales"]), "--bbox", *map(str, size["bbox"])]
     done = subprocess.run([CLI, *args], capture_output=True, text=True, timeout=120)
     grouped = "{:,}".format(size["count"]).replace(",", " ")
+    for way, answer in page_sizes(size).items():
+        if size.get("refused"):
+            assert "the request chooses %s sheets" % grouped in answer.get("refused", ""), (way, answer)
+        else:
+            assert sum(len(names) for names in answer.values()) == size["count"], way
     if size.get("refused"):
         assert done.returncode == 1
         assert "the request chooses %s sheets" % grouped in done.stderr
@@ -463,6 +468,21 @@ def test_request_sizes_are_counted_before_the_work(size):
     assert done.returncode == 0, done.stderr
     [result] = [json.loads(line) for line in done.stdout.splitlines()]
     assert sum(len(result["1:%d" % DENOMINATORS[s]]) for s in size["scales"]) == size["count"]
+
+
+def page_sizes(size):
+    """The page's answers to a size's box: drawn as an area in a file in the
+    sheets' datum, and through the box binding."""
+    page = the_page()
+    if page is None:
+        return {}
+    s, w, n, e = size["bbox"]
+    doc = {"type": "FeatureCollection", "crs": {"type": "name", "properties": {"name": "EPSG:4284"}},
+           "features": [{"type": "Feature", "properties": {}, "geometry": {
+               "type": "Polygon", "coordinates": [[[w, s], [e, s], [e, n], [w, n], [w, s]]]}}]}
+    common = {"scales": ["1:%d" % DENOMINATORS[k] for k in size["scales"]], "issued": False, "sphere": False}
+    return {"page file": page.ask(way="file", text=json.dumps(doc), **common),
+            "page box": page.ask(way="box", box=[s, w, n, e], **common)}
 
 
 @pytest.mark.parametrize("block", TABLE["projected_edges"], ids=[b["crs"] for b in TABLE["projected_edges"]])

@@ -67,17 +67,11 @@ public:
                 area.Holes.push_back(Positions(rings[i]));
             if (area.Outer.size() < 3)
                 return Error("an area's outer ring needs three vertices or more");
-            // Counted before it is chosen, with what is chosen already: past
-            // the limit it is refused whole, with the core's message.
             sheetpick::Shapes shapes;
             shapes.Areas.push_back(area);
-            sheetpick::RequestSize size = sheetpick::SizeOf(shapes, Chosen.Options());
-            for (int scale = 0; scale < sheetpick::SheetScaleCount; ++scale) {
-                size.PerScale[scale] += Chosen.Sheets(scale).size();
-                size.Exact = size.Exact && Chosen.Sheets(scale).empty();
-            }
-            if (size.Total() > SheetLimit)
-                return Error(sheetpick::TooManySheets(size, SheetLimit));
+            const std::string refused = TooMany(sheetpick::SizeOf(shapes, Chosen.Options()));
+            if (!refused.empty())
+                return Error(refused);
             Chosen.AddArea(area);
             Changed();
             return val::null();
@@ -85,10 +79,24 @@ public:
     }
     val AddBox(double south, double west, double north, double east) {
         return Guarded([&] {
+            const std::string refused =
+                TooMany(sheetpick::SizeOfBox(south, west, north, east, Chosen.Options().Scales));
+            if (!refused.empty())
+                return Error(refused);
             Chosen.AddBox(south, west, north, east);
             Changed();
             return val::null();
         });
+    }
+    // An area or a box counted before it is chosen, with what is chosen
+    // already: past the limit it is refused whole, with the core's message
+    // (empty where it is taken).
+    std::string TooMany(sheetpick::RequestSize size) const {
+        for (int scale = 0; scale < sheetpick::SheetScaleCount; ++scale) {
+            size.PerScale[scale] += Chosen.Sheets(scale).size();
+            size.Exact = size.Exact && Chosen.Sheets(scale).empty();
+        }
+        return size.Total() > SheetLimit ? sheetpick::TooManySheets(size, SheetLimit) : std::string();
     }
     void Clear() {
         Chosen.Clear();

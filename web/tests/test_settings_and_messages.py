@@ -189,3 +189,10 @@ def test_a_dropped_file_s_error_in_russian(page):
     page.open()
     drop(page, "paris.geojson", json.dumps({"type": "Point", "coordinates": [2.35, 48.85]}))
     assert "вне области действия всех пересчётов" in page.message()
+
+
+def test_zoomed_into_one_sheet_its_name_is_still_written(page):
+    page.open((55.75, 37.62, 12), lang="en")
+    page.js("window.sheetpick.grid.setScale('0')")  # N-37, far larger than the view
+    state = page.js("return window.sheetpick.grid.state()")
+    assert state["names"] == ["N-37"] and state["drawnNames"] == ["N-37"]

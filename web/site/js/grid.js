@@ -176,10 +176,16 @@ export class GridLayer {
     context.fillStyle = 'rgb(150, 0, 0)';
     this.drawnNames = [];
     for (let i = 0; i < names.length; ++i) {
+      // The name in the middle of the part of the sheet in sight, so that a
+      // sheet larger than the view still shows it.
       const p = this.labels[i];
-      const width = Math.abs(p[2] - p[0]);
-      const x = (p[0] + p[2]) / 2, y = (p[1] + p[5]) / 2;
-      if (width < MinimumLabelPixels || x < 0 || x > size.x || y < 0 || y > size.y)
+      const left = Math.max(0, Math.min(p[0], p[2], p[4], p[6]));
+      const right = Math.min(size.x, Math.max(p[0], p[2], p[4], p[6]));
+      const top = Math.max(0, Math.min(p[1], p[3], p[5], p[7]));
+      const bottom = Math.min(size.y, Math.max(p[1], p[3], p[5], p[7]));
+      const width = right - left;
+      const x = (left + right) / 2, y = (top + bottom) / 2;
+      if (width < MinimumLabelPixels || bottom - top < 16)
         continue;
       if (context.measureText(names[i]).width + 6 > width)
         continue;
