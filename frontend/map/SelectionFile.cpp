@@ -13,6 +13,7 @@
 #include "IssuedSheets.h"
 #include "ListFile.h"
 #include "SheetGrid.h"
+#include "SheetOutline.h"
 #include "SheetLayerWriter.h"
 #include "map/SheetFinder.h"
 
@@ -88,11 +89,9 @@ std::vector<MapInput> ReopenList(const QString& path) {
             } catch (const std::exception&) {
                 continue;
             }
-            const sheetpick::SheetEdges e = sheet.Bounds();
-            const double north = std::min<double>(e.North, sheetpick::QuarterTurn);
-            const double south = std::max<double>(e.South, -sheetpick::QuarterTurn);
+            const sheetpick::SheetEdges e = sheetpick::DrawnBounds(sheet);  // cut at the poles
             sheetpick::AreaPolygon outline;
-            outline.Outer = {{south, e.West}, {south, e.East}, {north, e.East}, {north, e.West}};
+            outline.Outer = {{e.South, e.West}, {e.South, e.East}, {e.North, e.East}, {e.North, e.West}};
             inputs.push_back({{{}, {}, {outline}}, WrittenName(sheet, true)});
         }
     }

@@ -10,6 +10,7 @@
 #include "Crs.h"
 #include "Formatting.h"
 #include "SheetGrid.h"
+#include "SheetOutline.h"
 
 namespace map {
 
@@ -85,10 +86,8 @@ QString WrittenDms(double arcSeconds, bool latitude) {
 }
 
 QString Describe(const sheetpick::IssuedSheet& issued, bool southMark) {
-    sheetpick::SheetEdges e = issued.Bounds();
     // The last row reaches past the pole: its edge is the pole.
-    e.North = std::min<double>(e.North, sheetpick::QuarterTurn);
-    e.South = std::max<double>(e.South, -sheetpick::QuarterTurn);
+    const sheetpick::SheetEdges e = sheetpick::DrawnBounds(issued);
     const sheetpick::SheetId& sheet = issued.First;
     const auto dms = WrittenDms;
     QStringList lines;

@@ -7,6 +7,7 @@
 #include "CodePage.h"
 #include "DatumShift.h"
 #include "SheetGrid.h"
+#include "SheetOutline.h"
 
 namespace sheetweb {
 
@@ -95,9 +96,9 @@ val Drawn(const std::vector<IssuedSheet>& sheets, bool southMark) {
         southern.push_back(sheet.First.Southern());
         counts.push_back(sheet.Count);
         const sheetpick::SheetEdges e = sheet.Bounds();
-        // Row W reaches past the pole: drawn up to it.
-        const double north = std::min<double>(e.North, sheetpick::QuarterTurn);
-        const double south = std::max<double>(e.South, -sheetpick::QuarterTurn);
+        // Row W reaches past the pole: drawn up to it (SheetOutline.h).
+        const sheetpick::SheetEdges drawn = sheetpick::DrawnBounds(sheet);
+        const double north = drawn.North, south = drawn.South;
         bounds.insert(bounds.end(), {e.South, e.West, e.North, e.East});
         AppendMapCorner(corners, south, e.West);
         AppendMapCorner(corners, south, e.East);
