@@ -22,8 +22,8 @@ void BM_TreeSegment(benchmark::State& state) {
 BENCHMARK(BM_TreeSegment)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_FinerSegment(benchmark::State& state) {
-    sheetpick::Choice choice({{static_cast<uint16_t>(3u << sheetpick::ScaleCount)},
-                              state.range(0) == 1, 0.0});
+    sheetpick::Choice choice(
+        {{static_cast<uint16_t>(3u << sheetpick::ScaleCount)}, state.range(0) == 1, 0.0});
     for (auto _ : state) {
         choice.AddSegment({Lat1, Lon1}, {Lat2, Lon2});
         choice.Clear();

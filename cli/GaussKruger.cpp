@@ -54,8 +54,8 @@ GaussKrugerReader::Located GaussKrugerReader::Locate(double x, double y) {
     if (zone < FirstGaussKrugerZone || zone > LastGaussKrugerZone)
         throw sheetpick::ReadError("y " + Metres(y) + " names zone " + std::to_string(zone) +
                                    ", which has no Gauss-Kruger system of SK-42 (zones " +
-                                   std::to_string(FirstGaussKrugerZone) + " to " + std::to_string(LastGaussKrugerZone) +
-                                   ")");
+                                   std::to_string(FirstGaussKrugerZone) + " to " +
+                                   std::to_string(LastGaussKrugerZone) + ")");
     auto& transform = Zones[zone];
     if (!transform) {
         try {

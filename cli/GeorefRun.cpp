@@ -90,8 +90,8 @@ std::string Value(int argc, const char* const* argv, int& i) {
 bool IsRasterName(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    static const char* endings[] = {".tif", ".tiff", ".jpg", ".jpeg", ".png", ".gif",
-                                    ".jp2", ".bmp", ".webp", ".pdf"};
+    static const char* endings[] = {".tif", ".tiff", ".jpg", ".jpeg", ".png",
+                                    ".gif", ".jp2",  ".bmp", ".webp", ".pdf"};
     return std::any_of(std::begin(endings), std::end(endings),
                        [&](const char* e) { return name.ends_with(e); });
 }
@@ -122,18 +122,17 @@ GeorefArgs Parse(int argc, const char* const* argv) {
                                    "\" is not a positive number"};
         } else if (arg == "--resampling") {
             a.Options.Resampling = Value(argc, argv, i);
-            static const char* known[] = {"near", "bilinear", "cubic", "cubicspline", "lanczos",
-                                          "average"};
+            static const char* known[] = {"near",        "bilinear", "cubic",
+                                          "cubicspline", "lanczos",  "average"};
             if (std::none_of(std::begin(known), std::end(known),
                              [&](const char* k) { return a.Options.Resampling == k; }))
-                throw UsageProblem{"--resampling \"" +
-                                   sheetpick::EscapeControls(a.Options.Resampling) +
-                                   "\" is none of near, bilinear, cubic, cubicspline, lanczos, average"};
+                throw UsageProblem{
+                    "--resampling \"" + sheetpick::EscapeControls(a.Options.Resampling) +
+                    "\" is none of near, bilinear, cubic, cubicspline, lanczos, average"};
         } else if (arg == "--compress") {
             std::string c = Value(argc, argv, i);
-            std::transform(c.begin(), c.end(), c.begin(), [](unsigned char ch) {
-                return static_cast<char>(std::toupper(ch));
-            });
+            std::transform(c.begin(), c.end(), c.begin(),
+                           [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
             static const char* known[] = {"JPEG", "DEFLATE", "ZSTD", "LZW", "NONE"};
             if (std::none_of(std::begin(known), std::end(known),
                              [&](const char* k) { return c == k; }))
@@ -187,8 +186,9 @@ GeorefArgs Parse(int argc, const char* const* argv) {
     if (a.Output.empty())
         throw UsageProblem{"--georef needs --output-file"};
     if (a.Scans.size() > 1 && (!a.Sheet.empty() || !a.Corners.empty() || !a.Points.empty()))
-        throw UsageProblem{"--sheet, --corners and --points name one scan's sheet and corners: "
-                           "give one scan with them"};
+        throw UsageProblem{
+            "--sheet, --corners and --points name one scan's sheet and corners: "
+            "give one scan with them"};
     if (!a.Corners.empty() && !a.Points.empty())
         throw UsageProblem{"--corners and --points both give the corners: give one"};
     if (a.Scans.size() > 1 && !a.Output.ends_with(".vrt"))
@@ -264,8 +264,8 @@ bool OneScan(GeorefArgs& a, const std::string& scan, const std::string& output,
                 std::string missing;
                 for (int k = 0; k < 4; ++k)
                     if (!search.Corners[k].Found)
-                        missing += std::string(missing.empty() ? "" : "; ") +
-                                   geo::CornerNames[k] + " corner: " + search.Corners[k].Why;
+                        missing += std::string(missing.empty() ? "" : "; ") + geo::CornerNames[k] +
+                                   " corner: " + search.Corners[k].Why;
                 Say(sheetpick::EscapeControls(scan) + " (" + name +
                     "): the frame was not found with confidence (" + missing +
                     "); give the corners with --corners or --points");
@@ -341,7 +341,8 @@ int FindOnly(const GeorefArgs& a) {
                 line += ' ';
                 line += Fixed(c.Confidence, 2);
                 if (!c.Found)
-                    why += std::string(why.empty() ? "" : "; ") + geo::CornerNames[k] + ": " + c.Why;
+                    why +=
+                        std::string(why.empty() ? "" : "; ") + geo::CornerNames[k] + ": " + c.Why;
             }
             if (!why.empty()) {
                 line += "\t" + why;
@@ -400,7 +401,8 @@ int Missing(const GeorefArgs& a) {
     }
     std::string missing;
     for (const auto& sheet : wanted)
-        if (std::none_of(have.begin(), have.end(), [&](const auto& h) { return h.first == sheet; })) {
+        if (std::none_of(have.begin(), have.end(),
+                         [&](const auto& h) { return h.first == sheet; })) {
             missing += "missing\t";
             sheet.AppendName(missing, true);
             missing += '\n';

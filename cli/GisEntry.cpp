@@ -1,6 +1,6 @@
 // The module sheetpick-cli-gis.so: GisRun and geo/ behind one exported table.
-#include "GisModule.h"
 #include "GeorefRun.h"
+#include "GisModule.h"
 #include "GisRun.h"
 #include "LayerFormat.h"
 

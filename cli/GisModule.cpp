@@ -45,8 +45,8 @@ const GisEntry& Module() {
             why = ::dlerror();
             break;
         }
-        const auto get = reinterpret_cast<const GisEntry* (*)()>(
-            ::dlsym(handle, "sheetpick_cli_gis_entry"));
+        const auto get =
+            reinterpret_cast<const GisEntry* (*)()>(::dlsym(handle, "sheetpick_cli_gis_entry"));
         if (!get || get()->Stamp != GisEntryStamp) {
             why = place.string() + " belongs to another build of sheetpick-cli";
             break;
@@ -62,9 +62,9 @@ const GisEntry& Module() {
 }
 
 bool NeedsGis(const Options& o) {
-    return !o.FromCrs.empty() || !o.ToCrs.empty() || o.SheetCrs != sheetpick::geo::DefaultSheetCrs ||
-           o.GaussKruger || !o.Boxes.empty() || !o.LayerDriver.empty() ||
-           o.Format == OutputFormat::GeoJson;
+    return !o.FromCrs.empty() || !o.ToCrs.empty() ||
+           o.SheetCrs != sheetpick::geo::DefaultSheetCrs || o.GaussKruger || !o.Boxes.empty() ||
+           !o.LayerDriver.empty() || o.Format == OutputFormat::GeoJson;
 }
 
 // Whether the file at `path` is plainly lines of coordinates, so that GDAL
@@ -132,10 +132,10 @@ public:
     Drawing* GeoJsonDrawing() override { return nullptr; }
     bool WritesLayers() const override { return false; }
     bool StartLayers(std::string&) override { return true; }
-    void AddResult(const ChosenSheets&, const std::string&, const std::string&,
+    void AddResult(const ChosenSheets&, const std::string&, const std::string&, const std::string&,
+                   size_t) override {}
+    void AddSheets(std::span<const sheetpick::IssuedSheet>, const std::string&, const std::string&,
                    const std::string&, size_t) override {}
-    void AddSheets(std::span<const sheetpick::IssuedSheet>, const std::string&,
-                   const std::string&, const std::string&, size_t) override {}
     void AddSheet(const sheetpick::IssuedSheet&, const std::string&, const std::string&,
                   const std::string&, const std::string&, size_t) override {}
     void AddInput(sheetpick::geo::InputRecord) override {}

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "Chosen.h"
 #include "CoordinateReader.h"
 #include "Crs.h"
 #include "FeatureReader.h"
-#include "Chosen.h"
 #include "GaussKruger.h"
 #include "GisSide.h"
 #include "Options.h"

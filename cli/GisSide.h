@@ -16,8 +16,8 @@
 
 #include "Chosen.h"
 #include "CoordinateReader.h"
-#include "Crs.h"            // GeoError and Notice, no PROJ
-#include "FeatureReader.h"  // Feature, no GDAL
+#include "Crs.h"               // GeoError and Notice, no PROJ
+#include "FeatureReader.h"     // Feature, no GDAL
 #include "SheetLayerWriter.h"  // InputRecord
 
 namespace cli {

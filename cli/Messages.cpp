@@ -29,8 +29,8 @@ const char* Tr(const char* english) {
 std::string Fill(std::string_view text, std::initializer_list<std::string_view> arguments) {
     std::string out;
     for (size_t at = 0; at < text.size();) {
-        if (text[at] == '{' && at + 2 < text.size() && text[at + 2] == '}' &&
-            text[at + 1] >= '0' && static_cast<size_t>(text[at + 1] - '0') < arguments.size()) {
+        if (text[at] == '{' && at + 2 < text.size() && text[at + 2] == '}' && text[at + 1] >= '0' &&
+            static_cast<size_t>(text[at + 1] - '0') < arguments.size()) {
             out += *(arguments.begin() + (text[at + 1] - '0'));
             at += 3;
         } else {

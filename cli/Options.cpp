@@ -516,8 +516,9 @@ Options ParseOptions(int argc, const char* const* argv) {
             std::string crs = value();
             if (crs.empty())
                 throw UsageError(std::string(name) + " needs a CRS, such as EPSG:4326");
-            (name == "--from" ? options.FromCrs : name == "--to" ? options.ToCrs : options.SheetCrs) =
-                std::move(crs);
+            (name == "--from" ? options.FromCrs
+             : name == "--to" ? options.ToCrs
+                              : options.SheetCrs) = std::move(crs);
         } else if (name == "--verbose") {
             flag();
             options.Verbose = true;
@@ -543,14 +544,16 @@ Options ParseOptions(int argc, const char* const* argv) {
             flag();
             options.Force = true;
         } else if (name == "-j" || name == "--jobs" || name.starts_with("-j")) {
-            const std::string count = name.size() > 2 && name[1] == 'j'
-                                          ? std::string(name.substr(2))
-                                          : value();
+            const std::string count =
+                name.size() > 2 && name[1] == 'j' ? std::string(name.substr(2)) : value();
             unsigned jobs = 0;
-            const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), jobs);
-            if (error != std::errc() || end != count.data() + count.size() || jobs == 0 || jobs > 1024)
-                throw UsageError(std::string(name.substr(0, 2) == "-j" && name.size() > 2 ? "-j" : name) +
-                                 " takes a number of threads, 1 to 1024; \"" + count + "\" is none");
+            const auto [end, error] =
+                std::from_chars(count.data(), count.data() + count.size(), jobs);
+            if (error != std::errc() || end != count.data() + count.size() || jobs == 0 ||
+                jobs > 1024)
+                throw UsageError(
+                    std::string(name.substr(0, 2) == "-j" && name.size() > 2 ? "-j" : name) +
+                    " takes a number of threads, 1 to 1024; \"" + count + "\" is none");
             options.Jobs = jobs;
         } else if (name == "--echo") {
             flag();
@@ -569,28 +572,34 @@ Options ParseOptions(int argc, const char* const* argv) {
         throw UsageError(
             "choose one of --union, --path, --bounds, --neighbours, --parent and --children");
     if (options.GaussKruger && (!options.FromCrs.empty() || !options.Boxes.empty()))
-        throw UsageError("--gk names its own zone system for each line; it does not go with "
-                         "--from or --bbox");
+        throw UsageError(
+            "--gk names its own zone system for each line; it does not go with "
+            "--from or --bbox");
     if (options.GaussKruger && (options.Reader.ArcSeconds || options.Reader.LongitudeFirst))
         throw UsageError("--gk reads x and y in metres; it does not go with --arcsec or -w");
     const bool aboutOneSheet = options.Mode == RunMode::Neighbours ||
                                options.Mode == RunMode::Parent || options.Mode == RunMode::Children;
     if (options.GaussKruger && (aboutOneSheet || options.Mode == RunMode::Bounds))
-        throw UsageError("--gk reads requests; it does not go with --bounds, --neighbours, "
-                         "--parent or --children");
+        throw UsageError(
+            "--gk reads requests; it does not go with --bounds, --neighbours, "
+            "--parent or --children");
     if (aboutOneSheet) {
         if (!options.Arguments.empty() || !options.InputStrings.empty() || options.HasInputFile)
-            throw UsageError("--neighbours, --parent and --children take the sheet as their "
-                             "value and read no requests");
+            throw UsageError(
+                "--neighbours, --parent and --children take the sheet as their "
+                "value and read no requests");
         if (!options.ExportFile.empty())
-            throw UsageError("--export lists chosen sheets; it does not go with --neighbours, "
-                             "--parent or --children");
+            throw UsageError(
+                "--export lists chosen sheets; it does not go with --neighbours, "
+                "--parent or --children");
         if (options.Mode == RunMode::Neighbours && options.ScalesGiven)
-            throw UsageError("--neighbours gives sheets of the sheet's own scale; --scale does "
-                             "not go with it");
+            throw UsageError(
+                "--neighbours gives sheets of the sheet's own scale; --scale does "
+                "not go with it");
         if (options.Mode == RunMode::Neighbours && options.Issued)
-            throw UsageError("--neighbours names the single sheets around a single sheet; "
-                             "--issued does not go with it");
+            throw UsageError(
+                "--neighbours names the single sheets around a single sheet; "
+                "--issued does not go with it");
         if (!options.Boxes.empty())
             throw UsageError(
                 "--neighbours, --parent and --children answer about the named "
@@ -611,7 +620,8 @@ Options ParseOptions(int argc, const char* const* argv) {
             "--append and --output-layer go with layers through OGR: an "
             "--output-file such as sheets.gpkg");
     }
-    if (!options.Boxes.empty() && (options.Mode == RunMode::Bounds || options.Mode == RunMode::Path))
+    if (!options.Boxes.empty() &&
+        (options.Mode == RunMode::Bounds || options.Mode == RunMode::Path))
         throw UsageError("--bbox does not go with --bounds or --path");
     const int sources = (options.Arguments.empty() ? 0 : 1) +
                         (options.InputStrings.empty() ? 0 : 1) + (options.HasInputFile ? 1 : 0);
@@ -624,11 +634,13 @@ Options ParseOptions(int argc, const char* const* argv) {
     options.ExportTitles = !noTitles;
     if (options.TextEncoding == Encoding::Cp1251 &&
         (options.Format == OutputFormat::Json || options.Format == OutputFormat::GeoJson))
-        throw UsageError("--encoding cp1251 does not go with --format json or geojson: JSON is "
-                         "UTF-8 by definition");
+        throw UsageError(
+            "--encoding cp1251 does not go with --format json or geojson: JSON is "
+            "UTF-8 by definition");
     if (options.Echo && options.Format != OutputFormat::Text)
-        throw UsageError("--echo goes with --format text; the other formats carry the line "
-                         "and the input in every result");
+        throw UsageError(
+            "--echo goes with --format text; the other formats carry the line "
+            "and the input in every result");
     if (options.Mode == RunMode::Bounds && !options.ExportFile.empty())
         throw UsageError("--export lists chosen sheets; it does not go with --bounds");
     return options;

@@ -61,13 +61,13 @@ struct Options {
     bool ExportTitles = true;
 
     // GIS files and datums (through geo/).
-    std::vector<std::string> Layers;  // --layer: layers to read; empty: all
-    std::string IdField;              // --id-field; empty: `name` or the FID
-    std::vector<std::array<std::string, 4>> Boxes;  // --bbox SOUTH WEST NORTH EAST
-    std::string FromCrs;                             // --from: CRS of typed coordinates
+    std::vector<std::string> Layers;                         // --layer: layers to read; empty: all
+    std::string IdField;                                     // --id-field; empty: `name` or the FID
+    std::vector<std::array<std::string, 4>> Boxes;           // --bbox SOUTH WEST NORTH EAST
+    std::string FromCrs;                                     // --from: CRS of typed coordinates
     std::string SheetCrs = sheetpick::geo::DefaultSheetCrs;  // --sheet-crs: the sheets' datum
-    std::string ToCrs;                               // --to: CRS of written layers
-    bool Verbose = false;                            // --verbose: PROJ's operation
+    std::string ToCrs;                                       // --to: CRS of written layers
+    bool Verbose = false;                                    // --verbose: PROJ's operation
     bool Quiet = false;  // -q, --quiet: nothing on standard error but errors
     // The OGR driver that writes the layers of --output-file: --format DRIVER,
     // or the output file's GIS extension; empty: the formats above.

@@ -52,7 +52,7 @@ private:
     static constexpr size_t BufferSize = 1 << 20;
     std::unique_ptr<char[]> Buffer;
     sheetpick::TextDecoder Decoder;  // CR line ends, UTF-16
-    std::string Head;  // the beginning of a line that was too long
+    std::string Head;                // the beginning of a line that was too long
     size_t Begin = 0, End = 0;
     bool Eof = false;
 };

@@ -22,7 +22,8 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
             else if (c >= 0xF0 && c <= 0xF4)
                 length = 4;
             const std::string_view piece = utf8.substr(at, length);
-            if (c < 0x80 || (piece.size() == length && length > 1 && sheetpick::IsValidUtf8(piece))) {
+            if (c < 0x80 ||
+                (piece.size() == length && length > 1 && sheetpick::IsValidUtf8(piece))) {
                 valid += piece;
                 at += length;
             } else {
@@ -79,9 +80,10 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
 std::string WithWayOut(std::string_view why) {
     std::string text(why);
     if (why.find("outside the area of use of every transformation") != std::string_view::npos)
-        text += Tr("; there the sheets can be laid on WGS 84 directly with --sheet-crs EPSG:4326 "
-                   "(positions in WGS 84 then taken as they are, a shift of up to some hundred "
-                   "metres from SK-42 left out)");
+        text +=
+            Tr("; there the sheets can be laid on WGS 84 directly with --sheet-crs EPSG:4326 "
+               "(positions in WGS 84 then taken as they are, a shift of up to some hundred "
+               "metres from SK-42 left out)");
     return text;
 }
 

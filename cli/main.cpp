@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -447,9 +447,9 @@ void Run::Shape(const std::string& layer, const std::string& id, const sheetpick
 void Run::Stream(const ResultHeader& header, const std::vector<sheetpick::AreaPolygon>& areas,
                  uint64_t total) {
     const bool layers = Gis.WritesLayers();
-    Progress progress(!Opts.Quiet &&
-                          Progress::Wanted(!Opts.OutputFile.empty() && Opts.OutputFile != "-"),
-                      std::string(header.Input), total);
+    Progress progress(
+        !Opts.Quiet && Progress::Wanted(!Opts.OutputFile.empty() && Opts.OutputFile != "-"),
+        std::string(header.Input), total);
     if (!layers)
         Print.BeginResult(header);
     for (int scale = 0; scale < SheetScaleCount; ++scale) {
@@ -875,7 +875,9 @@ std::string NotLines(std::string_view head, const std::string& name) {
         return Fill(Tr("{0} holds {1}, not lines of coordinates: a GIS file (GPX, KML, GeoJSON, "
                        "GeoPackage...) is read by GDAL from a file; save it and give "
                        "--input-file FILE"),
-                    {name, IsBinary(head) ? Tr("binary data") : mark == '<' ? "XML" : "JSON"});
+                    {name, IsBinary(head) ? Tr("binary data")
+                           : mark == '<'  ? "XML"
+                                          : "JSON"});
     return {};
 }
 
@@ -948,8 +950,7 @@ void ReadInParallel(Run& run, const Options& options, LineSource& source, unsign
 void ReadInputs(Run& run, const Options& options, LineSource* strings,
                 const std::vector<int>& inputFds, OutputFile& out, GisSide& gis) {
     // A stream read once is looked at before it is read as lines.
-    const auto readStream = [&](FileLines& source, const std::string& name,
-                                const auto& readLines) {
+    const auto readStream = [&](FileLines& source, const std::string& name, const auto& readLines) {
         if (const std::string why = NotLines(source.Peek(8192), name); !why.empty()) {
             Complain(why);
             run.Failed = true;

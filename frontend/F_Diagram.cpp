@@ -2,35 +2,35 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDate>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QMenu>
-#include <QProgressDialog>
-#include <QShortcut>
-#include <QToolButton>
-#include <QUrl>
-#include <QDate>
-#include <QGuiApplication>
-#include <QMessageBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPainter>
 #include <QPagedPaintDevice>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QSvgGenerator>
+#include <QToolButton>
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <cmath>
+#include <future>
 #include <stdexcept>
 
 #include "CoordinateReader.h"
@@ -61,14 +61,16 @@ constexpr double PictureLimit = 6000;     // pixels, the longer side of a pictur
 // Pages are laid out in screen pixels (see DiagramStyle.h); PDF is vector,
 // so this is only the unit of its coordinates.
 constexpr int PageResolution = 96;
-constexpr int RecentCount = 8;  // files kept under "Недавние"
+constexpr int RecentCount = 8;        // files kept under "Недавние"
 constexpr int ProgressAfterMs = 400;  // a file read for longer shows its progress box
 
 // What an empty map shows: the sheets' home, from the Baltic to the Urals
 // (scene: x = longitude, y = -latitude, arc-seconds).
 constexpr double EmptyViewLatitude = 55 * sheetpick::ArcSecondsPerDegree;
-constexpr QRectF EmptyView(QPointF(20 * sheetpick::ArcSecondsPerDegree, -70 * sheetpick::ArcSecondsPerDegree),
-                           QPointF(60 * sheetpick::ArcSecondsPerDegree, -40 * sheetpick::ArcSecondsPerDegree));
+constexpr QRectF EmptyView(QPointF(20 * sheetpick::ArcSecondsPerDegree,
+                                   -70 * sheetpick::ArcSecondsPerDegree),
+                           QPointF(60 * sheetpick::ArcSecondsPerDegree,
+                                   -40 * sheetpick::ArcSecondsPerDegree));
 
 [[noreturn]] void CannotWrite(const QString& fileName) {
     throw std::runtime_error(
@@ -186,9 +188,8 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     connect(ui->le_Find, &QLineEdit::returnPressed, this, Command(this, &F_Diagram::bb_FindClick));
     connect(ui->bb_ClearInputs, &QPushButton::clicked, this,
             Command(this, &F_Diagram::bb_ClearInputsClick));
-    connect(ui->cb_Tool, &QComboBox::currentIndexChanged, this, [this](int tool) {
-        ui->view->SetTool(static_cast<DiagramView::Tool>(tool));
-    });
+    connect(ui->cb_Tool, &QComboBox::currentIndexChanged, this,
+            [this](int tool) { ui->view->SetTool(static_cast<DiagramView::Tool>(tool)); });
     connect(ui->ch_Issued, &QCheckBox::toggled, this, [this] { Draw(false); });
     connect(ui->ch_SouthMark, &QCheckBox::toggled, this, [this] { Draw(false); });
     connect(ui->lst_Sheets, &QListWidget::currentRowChanged, this, &F_Diagram::SelectSheet);
@@ -198,9 +199,8 @@ F_Diagram::F_Diagram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
         const int index = diagram_.ChosenAt(at);
         ui->view->viewport()->setToolTip(index < 0 ? QString() : diagram_.ChosenNames()[index]);
     });
-    connect(ui->view, &DiagramView::BoxDrawn, this, [this](QPointF a, QPointF b) {
-        RunCommand([&] { AddInput(map::DrawnBox(a, b)); });
-    });
+    connect(ui->view, &DiagramView::BoxDrawn, this,
+            [this](QPointF a, QPointF b) { RunCommand([&] { AddInput(map::DrawnBox(a, b)); }); });
     connect(ui->view, &DiagramView::ShapeDrawn, this,
             [this](std::vector<QPointF> vertices, bool closed) {
                 RunCommand([&] {
@@ -369,11 +369,10 @@ void F_Diagram::Draw(bool fit) {
     // held nothing): a shape drawn, a file opened or a finer scale chosen
     // inside it leave it where the user put it. Switching how names are
     // written never moves it; the Fit command always does.
-    const bool redrawn = requests != shownRequests_ || Scale() != shownScale_ ||
-                         inputsRevision_ != shownRevision_;
+    const bool redrawn =
+        requests != shownRequests_ || Scale() != shownScale_ || inputsRevision_ != shownRevision_;
     const QRectF before = diagram_.Extent();
-    const QRectF inView =
-        ui->view->mapToScene(ui->view->viewport()->rect()).boundingRect();
+    const QRectF inView = ui->view->mapToScene(ui->view->viewport()->rect()).boundingRect();
     if (changed) {
         if (found_ && found_->First.Scale() != Scale())
             found_.reset();
@@ -423,13 +422,15 @@ QString F_Diagram::TooManySheetsNote() const {
         return digits;
     };
     const sheetpick::RequestSize& size = diagram_.Size();
-    QString note = QStringLiteral("%1: до %2 листов — больше, чем окно рисует (%3)")
-                       .arg(QString::fromLatin1(Scales[Scale()].Title),
-                            count(size.PerScale[Scale()]), count(diagram::SheetDiagram::SheetLimit));
+    QString note =
+        QStringLiteral("%1: до %2 листов — больше, чем окно рисует (%3)")
+            .arg(QString::fromLatin1(Scales[Scale()].Title), count(size.PerScale[Scale()]),
+                 count(diagram::SheetDiagram::SheetLimit));
     for (int coarser = Scale() - 1; coarser >= 0; --coarser)
         if (size.PerScale[coarser] <= diagram::SheetDiagram::SheetLimit) {
-            note += QStringLiteral("; выберите масштаб %1 (до %2 листов)")
-                        .arg(QString::fromLatin1(Scales[coarser].Title), count(size.PerScale[coarser]));
+            note +=
+                QStringLiteral("; выберите масштаб %1 (до %2 листов)")
+                    .arg(QString::fromLatin1(Scales[coarser].Title), count(size.PerScale[coarser]));
             break;
         }
     return note + QStringLiteral(" или сохраните список листов командой sheetpick-cli");
@@ -482,9 +483,10 @@ F_Diagram::OpenedFile F_Diagram::ReadAndCheck(const QString& fileName,
         for (const auto& input : read.Inputs)
             map::AddTo(check, input);
     } catch (const std::exception& e) {
-        throw std::runtime_error(QStringLiteral("Файл \"%1\" не принят: %2")
-                                     .arg(QFileInfo(fileName).fileName(), QString::fromStdString(e.what()))
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Файл \"%1\" не принят: %2")
+                .arg(QFileInfo(fileName).fileName(), QString::fromStdString(e.what()))
+                .toStdString());
     }
     return read;
 }
@@ -498,8 +500,9 @@ bool F_Diagram::OpenFileWithProgress(const QString& fileName) {
     // alone), the window answering meanwhile: a progress box after a moment,
     // whose "Отмена" stops the reading.
     std::atomic<bool> cancelled{false};
-    QProgressDialog progress(QStringLiteral("Чтение файла «%1»…").arg(QFileInfo(fileName).fileName()),
-                             QStringLiteral("Отмена"), 0, 0, this);
+    QProgressDialog progress(
+        QStringLiteral("Чтение файла «%1»…").arg(QFileInfo(fileName).fileName()),
+        QStringLiteral("Отмена"), 0, 0, this);
     progress.setObjectName(QStringLiteral("progress_Open"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(ProgressAfterMs);
@@ -519,7 +522,8 @@ bool F_Diagram::OpenFileWithProgress(const QString& fileName) {
         TakeFile(fileName, std::move(read));
         return true;
     } catch (const map::ReadingCancelled&) {
-        ShowStatus(QStringLiteral("чтение файла «%1» отменено").arg(QFileInfo(fileName).fileName()));
+        ShowStatus(
+            QStringLiteral("чтение файла «%1» отменено").arg(QFileInfo(fileName).fileName()));
         return false;
     }
 }
@@ -576,7 +580,8 @@ void F_Diagram::CopyList() {
 
 void F_Diagram::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); }))
+    if (!urls.isEmpty() &&
+        std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); }))
         event->acceptProposedAction();
 }
 
@@ -616,11 +621,12 @@ void F_Diagram::FindSheet(const QString& name) {
     found_ = sheet;
     if (Scale() != sheet.First.Scale())
         SetScale(sheet.First.Scale());  // draws anew
-    shownRevision_ = -1;  // the outline is drawn with the sheets
+    shownRevision_ = -1;                // the outline is drawn with the sheets
     Draw(false);
     const QRectF rect = diagram_.SceneRect(sheet.Bounds());
-    ui->view->Fit(rect.marginsAdded(QMarginsF(rect.width(), rect.height(), rect.width(), rect.height())),
-                  std::max(0.05, std::cos(-rect.center().y() / diagram::SecondsPerRadian)));
+    ui->view->Fit(
+        rect.marginsAdded(QMarginsF(rect.width(), rect.height(), rect.width(), rect.height())),
+        std::max(0.05, std::cos(-rect.center().y() / diagram::SecondsPerRadian)));
     ui->lb_Info->setText(map::Describe(sheet, Options().SouthMark));
     // The same sheet among the chosen ones is selected too.
     const auto& chosen = diagram_.Chosen();
@@ -672,10 +678,11 @@ void F_Diagram::SaveSelection(const QString& fileName) {
 void F_Diagram::bb_SaveClick() {
     const QString fileName = QFileDialog::getSaveFileName(
         this, QStringLiteral("Сохранить подборку"),
-        InLastFolder(QStringLiteral("Подборка листов %1 %2")
-                         .arg(QString::fromLatin1(Scales[Scale()].Title).remove(u' ').replace(u':', u'-'),
-                              DateForFileName()) +
-                     QStringLiteral(".gpkg")),
+        InLastFolder(
+            QStringLiteral("Подборка листов %1 %2")
+                .arg(QString::fromLatin1(Scales[Scale()].Title).remove(u' ').replace(u':', u'-'),
+                     DateForFileName()) +
+            QStringLiteral(".gpkg")),
         QStringLiteral("GeoPackage (*.gpkg);;GeoJSON (*.geojson);;CSV (*.csv);;Shapefile (*.shp);;"
                        "Список листов (*.txt)"));
     if (fileName.isEmpty())
@@ -726,7 +733,8 @@ F_Diagram::MapFrame F_Diagram::FrameOf(const QRectF& page) const {
     const QRectF inner = page.marginsRemoved(QMarginsF(margin, margin, margin, margin));
     MapFrame frame;
     frame.Title = QRectF(inner.topLeft(), QSizeF(inner.width(), TitleHeight));
-    frame.Legend = QRectF(QPointF(inner.left(), inner.bottom() - LegendHeight), inner.bottomRight());
+    frame.Legend =
+        QRectF(QPointF(inner.left(), inner.bottom() - LegendHeight), inner.bottomRight());
     frame.Map = QRectF(QPointF(inner.left(), frame.Title.bottom()),
                        QPointF(inner.right(), frame.Legend.top()));
     // The drawing fills the map clear of the graticule's labels; the scene
@@ -813,8 +821,9 @@ size_t F_Diagram::DrawNameList(QPainter& painter, const QRectF& page, size_t fir
     painter.fillRect(page, Qt::white);
     painter.setPen(Qt::black);
     painter.setFont(diagram::DiagramFont(14, true));
-    const QString header =
-        QStringLiteral("Выбранные листы %1: %2").arg(QString::fromLatin1(Scales[Scale()].Title)).arg(names.size());
+    const QString header = QStringLiteral("Выбранные листы %1: %2")
+                               .arg(QString::fromLatin1(Scales[Scale()].Title))
+                               .arg(names.size());
     painter.drawText(QRectF(area.topLeft(), QSizeF(area.width(), columns.Line)),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      first == 0 ? header : header + QStringLiteral(" (продолжение)"));

@@ -194,7 +194,7 @@ private:
 
     std::unique_ptr<Ui::F_Diagram> ui;
     map::TileLayer* tiles_;  // a child of the window
-    QToolButton* recent_;  // "Недавние", a child of the window
+    QToolButton* recent_;    // "Недавние", a child of the window
     QString status_;         // the drawing's counts, for the status line
     QString tilesNote_;      // why the web map is not drawn, for the status line
     QString filesNote_;      // what the last file left out, for the status line

@@ -91,10 +91,14 @@ struct Kind {
     std::vector<const char*> Extensions;
 };
 const Kind Kinds[16] = {
-    {{".geojson"}}, {{".gpx"}}, {{".kml"}}, {{".gpkg"}},
-    {{".fgb"}}, {{".shp", ".shx", ".dbf", ".prj"}}, {{".kmz"}}, {{".tab", ".dat", ".map", ".id"}},
-    {{".dxf"}}, {{".ods"}}, {{".xlsx"}}, {{".gml"}},
-    {{".sqlite"}}, {{".csv"}}, {{".mif", ".mid"}}, {{".geojsons"}},
+    {{".geojson"}},     {{".gpx"}},
+    {{".kml"}},         {{".gpkg"}},
+    {{".fgb"}},         {{".shp", ".shx", ".dbf", ".prj"}},
+    {{".kmz"}},         {{".tab", ".dat", ".map", ".id"}},
+    {{".dxf"}},         {{".ods"}},
+    {{".xlsx"}},        {{".gml"}},
+    {{".sqlite"}},      {{".csv"}},
+    {{".mif", ".mid"}}, {{".geojsons"}},
 };
 
 // Writes the files of one input; the path of the first.
@@ -112,8 +116,7 @@ std::filesystem::path WriteInput(const Kind& kind, const uint8_t* data, size_t s
             size -= skip;
             length = std::min<size_t>(declared, size);
         }
-        const std::filesystem::path path =
-            Folder() / (std::string("input") + kind.Extensions[i]);
+        const std::filesystem::path path = Folder() / (std::string("input") + kind.Extensions[i]);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
         if (!out)

@@ -8,9 +8,9 @@
 // mark, as the mirror image of its namesake); its own name, in code page 1251
 // and in UTF-8, reads back to it; the sheet that holds its centre is it; and
 // each coarser sheet that holds it reads back from its name too.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -62,7 +62,8 @@ void CheckSheet(const sheetpick::SheetId& sheet, std::string_view written) {
     Check(SheetId::Parse(northern.Name()) == northern, "its namesake's name reads elsewhere",
           written);
     if (edges.South < sheetpick::QuarterTurn) {  // the sheets of row W reach past the pole
-        const double lat = (edges.South + std::min<double>(edges.North, sheetpick::QuarterTurn)) / 2;
+        const double lat =
+            (edges.South + std::min<double>(edges.North, sheetpick::QuarterTurn)) / 2;
         Check(SheetId::Containing(scale, sheet.Southern() ? -lat : lat,
                                   (edges.West + edges.East) / 2) == sheet,
               "the sheet of its centre is another", written);

@@ -330,8 +330,9 @@ std::array<double, 2> CrsTransform::Forward(double east, double north) {
     // Latitude first, as everything else writes degrees; a projection's
     // easting and northing in their own order.
     const auto where = [&] {
-        return "(" + (s.Source.Geographic ? Degrees(north) + ", " + Degrees(east)
-                                          : Degrees(east) + ", " + Degrees(north)) +
+        return "(" +
+               (s.Source.Geographic ? Degrees(north) + ", " + Degrees(east)
+                                    : Degrees(east) + ", " + Degrees(north)) +
                " in " + s.Source.Name + ")";
     };
     if (!std::isfinite(east) || !std::isfinite(north))

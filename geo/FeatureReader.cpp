@@ -186,8 +186,8 @@ std::string MissingRecords(const std::vector<std::string>& files, const std::str
             unsigned char header[8] = {};
             VSILFILE* f = VSIFOpenL(file.c_str(), "rb");
             if (f && VSIFReadL(header, 1, sizeof header, f) == sizeof header)
-                records = int64_t{header[4]} | int64_t{header[5]} << 8 |
-                          int64_t{header[6]} << 16 | int64_t{header[7]} << 24;
+                records = int64_t{header[4]} | int64_t{header[5]} << 8 | int64_t{header[6]} << 16 |
+                          int64_t{header[7]} << 24;
             if (f)
                 VSIFCloseL(f);
         } else if (EQUAL(extension.c_str(), ".shx")) {
@@ -275,8 +275,8 @@ std::unique_ptr<FeatureSource> FeatureSource::Open(const std::string& path,
                            "unzip it and give the file inside");
         CheckVirtualTables(file, driverName);
     }
-    state->Dataset.reset(GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
-                                           allowed, InputOpenOptions(driverName), nullptr));
+    state->Dataset.reset(GDALDataset::Open(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, allowed,
+                                           InputOpenOptions(driverName), nullptr));
     // A file GDAL knows but cannot read is no text either: GDAL's reason.
     if (!state->Dataset)
         throw GeoError("GDAL's " + driverName + " driver cannot read it" + GdalSays());
@@ -343,9 +343,9 @@ std::string FileReplaced(const std::vector<std::string>& files, const std::strin
         if (layerDriver == "ESRI Shapefile")
             extensions = {".shp", ".shx", ".dbf", ".prj", ".cpg"};
         else if (layerDriver == "MapInfo File")
-            extensions = extension == ".mif" ? std::vector<std::string>{".mif", ".mid"}
-                                             : std::vector<std::string>{".tab", ".dat", ".map",
-                                                                        ".id", ".ind"};
+            extensions = extension == ".mif"
+                             ? std::vector<std::string>{".mif", ".mid"}
+                             : std::vector<std::string>{".tab", ".dat", ".map", ".id", ".ind"};
         std::vector<std::string> stems{lower(outputPath.stem().string())};
         if (FormatOf(layerDriver, TextEncoding::Utf8).OneLayerAFile)
             for (const char* kind : {"", "_points", "_routes", "_areas"})
@@ -358,8 +358,7 @@ std::string FileReplaced(const std::vector<std::string>& files, const std::strin
     const auto folderOf = [](const fs::path& p) {
         return p.parent_path().empty() ? std::string(".") : p.parent_path().string();
     };
-    const bool folderKnown =
-        !written.empty() && ::stat(folderOf(outputPath).c_str(), &folder) == 0;
+    const bool folderKnown = !written.empty() && ::stat(folderOf(outputPath).c_str(), &folder) == 0;
     for (const std::string& file : files) {
         if (file.starts_with("/vsi"))
             continue;  // inside an archive: the archive itself is listed
@@ -597,12 +596,12 @@ void FeatureSource::ForEach(const std::function<void(const Feature&)>& sink) {
             std::string sourceWkt = s.FallbackWkt;
             if (!srs && s.Options.FallbackCrs.empty())
                 layerNotices.push_back(
-                    {Notice::NoCrs, Place(s.Path, layerName) +
-                                        (HasPrj(*s.Dataset, layerName)
-                                             ? ": its .prj holds no CRS GDAL can read"
-                                             : " states no CRS") +
-                                        ": taken as " + s.Options.SheetCrs +
-                                        "; give --from with the CRS it is written in"});
+                    {Notice::NoCrs,
+                     Place(s.Path, layerName) +
+                         (HasPrj(*s.Dataset, layerName) ? ": its .prj holds no CRS GDAL can read"
+                                                        : " states no CRS") +
+                         ": taken as " + s.Options.SheetCrs +
+                         "; give --from with the CRS it is written in"});
             if (srs) {
                 sourceWkt = WktOf(*srs);
                 if (sourceWkt.empty())

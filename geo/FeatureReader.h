@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "AreaCover.h"
-#include "Shapes.h"
 #include "Crs.h"
+#include "Shapes.h"
 
 namespace sheetpick::geo {
 

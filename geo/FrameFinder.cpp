@@ -266,8 +266,9 @@ void FindLines(const cv::Mat& ink, std::vector<Line>& horizontal, std::vector<Li
     // One line for a bundle of segments within 1.5 pixels of each other
     // across the window's middle.
     auto merge = [&](std::vector<Line>& lines, double length) {
-        std::sort(lines.begin(), lines.end(),
-                  [&](const Line& a, const Line& b) { return a.At(length / 2) < b.At(length / 2); });
+        std::sort(lines.begin(), lines.end(), [&](const Line& a, const Line& b) {
+            return a.At(length / 2) < b.At(length / 2);
+        });
         std::vector<Line> merged;
         for (const auto& l : lines) {
             if (std::any_of(merged.begin(), merged.end(), [&](const Line& m) {
@@ -358,7 +359,8 @@ FoundCorner FindCorner(const Window& w) {
             }
     }
     if (lines[0].empty() || lines[1].empty()) {
-        found.Why = lines[0].empty() ? "no thin line across the window" : "no thin line down the window";
+        found.Why =
+            lines[0].empty() ? "no thin line across the window" : "no thin line down the window";
         return found;
     }
     const double side = std::min(w.Width, w.Height);
@@ -405,9 +407,9 @@ FoundCorner FindCorner(const Window& w) {
     // lines inside the map (a kilometre line running close to the frame,
     // the grid converging on it) may look like the frame, but the frame
     // lies outside them all.
-    const auto best = std::min_element(valid.begin(), valid.end(), [](const auto& a, const auto& b) {
-        return a.X + a.Y < b.X + b.Y;
-    });
+    const auto best =
+        std::min_element(valid.begin(), valid.end(),
+                         [](const auto& a, const auto& b) { return a.X + a.Y < b.X + b.Y; });
     double confidence = best->Confidence;
     for (const auto& c : valid) {
         if (std::hypot(c.X - best->X, c.Y - best->Y) < 2)
@@ -460,7 +462,8 @@ void CheckShape(FrameSearch& search, const SheetId& sheet) {
         if (misfits[k] == worst) {
             search.Corners[k].Found = false;
             search.Corners[k].Confidence = std::min(search.Corners[k].Confidence, 0.3);
-            search.Corners[k].Why = "the corner found does not fit the frame's shape with the others";
+            search.Corners[k].Why =
+                "the corner found does not fit the frame's shape with the others";
         }
 }
 
@@ -469,8 +472,10 @@ void CheckShape(FrameSearch& search, const SheetId& sheet) {
 FrameSearch FindFrameCorners(const std::string& scan, const SheetId& sheet) {
     GDALAllRegister();
     GdalFailures failures;
-    std::unique_ptr<void, void (*)(void*)> ds(GDALOpen(scan.c_str(), GA_ReadOnly),
-                                              [](void* d) { if (d) GDALClose(d); });
+    std::unique_ptr<void, void (*)(void*)> ds(GDALOpen(scan.c_str(), GA_ReadOnly), [](void* d) {
+        if (d)
+            GDALClose(d);
+    });
     if (!ds)
         throw GeoError("cannot read the scan " + scan +
                        (failures.First().empty() ? "" : ": " + failures.First()));

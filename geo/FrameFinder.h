@@ -34,9 +34,7 @@ struct FrameSearch {
                 return false;
         return true;
     }
-    FrameCorners At() const {
-        return {Corners[0].At, Corners[1].At, Corners[2].At, Corners[3].At};
-    }
+    FrameCorners At() const { return {Corners[0].At, Corners[1].At, Corners[2].At, Corners[3].At}; }
 };
 
 // Reads only the four corner windows of the scan. Throws GeoError for a scan

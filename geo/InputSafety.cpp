@@ -17,9 +17,9 @@ namespace sheetpick::geo {
 const char* const* InputDrivers() {
     static const std::vector<const char*> names = [] {
         static const char* const documented[] = {
-            "GPKG",        "SQLite", "FlatGeobuf", "ESRI Shapefile", "LIBKML",     "KML",
-            "MapInfo File", "DXF",   "ODS",        "XLSX",           "GML",        "GeoJSON",
-            "GeoJSONSeq",  "GPX",    "CSV",        "OpenFileGDB"};
+            "GPKG",         "SQLite", "FlatGeobuf", "ESRI Shapefile", "LIBKML", "KML",
+            "MapInfo File", "DXF",    "ODS",        "XLSX",           "GML",    "GeoJSON",
+            "GeoJSONSeq",   "GPX",    "CSV",        "OpenFileGDB"};
         GDALAllRegister();
         std::vector<const char*> list;
         for (const char* name : documented)
@@ -34,8 +34,8 @@ const char* const* InputDrivers() {
 namespace {
 
 // Every URL GDAL would fetch on this thread, refused without a connection.
-CPLHTTPResult* Refuse(const char* url, CSLConstList, GDALProgressFunc, void*,
-                      CPLHTTPFetchWriteFunc, void*, void* refused) {
+CPLHTTPResult* Refuse(const char* url, CSLConstList, GDALProgressFunc, void*, CPLHTTPFetchWriteFunc,
+                      void*, void* refused) {
     auto& list = *static_cast<std::vector<std::string>*>(refused);
     const std::string text = url ? url : "";
     if (std::find(list.begin(), list.end(), text) == list.end())
@@ -176,9 +176,8 @@ bool AllowedModule(const std::string& module, bool geoPackage) {
     if (Is(module, "rtree") || Is(module, "rtree_i32"))
         return true;
     // SpatiaLite's own tables, over the database's own tables alone.
-    return !geoPackage &&
-           (Is(module, "VirtualSpatialIndex") || Is(module, "VirtualElementary") ||
-            Is(module, "VirtualKNN") || Is(module, "VirtualKNN2"));
+    return !geoPackage && (Is(module, "VirtualSpatialIndex") || Is(module, "VirtualElementary") ||
+                           Is(module, "VirtualKNN") || Is(module, "VirtualKNN2"));
 }
 
 struct SqliteCloser {
@@ -206,8 +205,8 @@ void CheckVirtualTables(const std::string& path, const std::string& driver) {
         throw failed();
     sqlite3_stmt* prepared = nullptr;
     if (sqlite3_prepare_v2(db.get(),
-                           "SELECT name, sql, rootpage FROM sqlite_master WHERE type = 'table'",
-                           -1, &prepared, nullptr) != SQLITE_OK)
+                           "SELECT name, sql, rootpage FROM sqlite_master WHERE type = 'table'", -1,
+                           &prepared, nullptr) != SQLITE_OK)
         throw failed();
     std::unique_ptr<sqlite3_stmt, StatementCloser> statement(prepared);
     int step;

@@ -17,18 +17,18 @@ namespace sheetpick::geo {
 enum class TextEncoding { Utf8, Cp1251 };
 
 struct LayerFormat {
-    std::string Driver;          // GDAL's short name
-    bool OneLayerAFile = false;  // the input layer goes to a file of its own beside
-    bool OneTypeALayer = false;  // the input layer is split by geometry kind
-    bool Wgs84Only = false;      // GeoJSON, GPX, KML: WGS 84 by definition
-    bool Geometry = true;        // false: a spreadsheet, attributes only
-    bool Integer64 = true;       // else 64-bit fields are written as Real, as ogr2ogr does
-    bool Gpx = false;            // waypoints, routes and tracks, in that order
-    bool Dxf = false;            // one layer of entities, no fields: names as labels
-    bool OneFile = false;        // the whole output is the one file (a FIFO can take it)
-    bool Appends = false;        // --append: GeoPackage
+    std::string Driver;            // GDAL's short name
+    bool OneLayerAFile = false;    // the input layer goes to a file of its own beside
+    bool OneTypeALayer = false;    // the input layer is split by geometry kind
+    bool Wgs84Only = false;        // GeoJSON, GPX, KML: WGS 84 by definition
+    bool Geometry = true;          // false: a spreadsheet, attributes only
+    bool Integer64 = true;         // else 64-bit fields are written as Real, as ogr2ogr does
+    bool Gpx = false;              // waypoints, routes and tracks, in that order
+    bool Dxf = false;              // one layer of entities, no fields: names as labels
+    bool OneFile = false;          // the whole output is the one file (a FIFO can take it)
+    bool Appends = false;          // --append: GeoPackage
     bool ShortFieldNames = false;  // fields named by their short names (SheetRecord.h): shapefiles
-    bool Transactions = false;   // written in batches of one transaction
+    bool Transactions = false;     // written in batches of one transaction
     std::vector<std::string> LayerOptions;  // creation options of every layer
 };
 
@@ -49,9 +49,9 @@ std::string DriverForName(const std::string& path);
 // declares them: a name with none of them is not a layer file, which a caller
 // may know without waking GDAL (MightBeLayerFile).
 inline constexpr std::string_view UsualLayerExtensions[] = {
-    "gpkg", "shp", "dbf",  "shz", "kml", "kmz", "json", "geojson", "geojsonl", "geojsons", "fgb",
-    "csv",  "gpx", "gml",  "xml", "sqlite", "db", "tab", "mif", "mid", "dxf", "xlsx", "xlsm",
-    "ods",  "gdb", "zip"};
+    "gpkg",     "shp", "dbf", "shz",  "kml",  "kmz", "json",   "geojson", "geojsonl",
+    "geojsons", "fgb", "csv", "gpx",  "gml",  "xml", "sqlite", "db",      "tab",
+    "mif",      "mid", "dxf", "xlsx", "xlsm", "ods", "gdb",    "zip"};
 
 // Whether DriverForName(path) may find a driver: the file name's extension
 // is one of UsualLayerExtensions (in any case). Needs no GDAL.
@@ -63,8 +63,8 @@ inline bool MightBeLayerFile(std::string_view path) {
     std::string extension(name.substr(dot + 1));
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::find(std::begin(UsualLayerExtensions), std::end(UsualLayerExtensions),
-                     extension) != std::end(UsualLayerExtensions);
+    return std::find(std::begin(UsualLayerExtensions), std::end(UsualLayerExtensions), extension) !=
+           std::end(UsualLayerExtensions);
 }
 
 // True when `name` is a GDAL driver that creates vector files.

@@ -103,8 +103,7 @@ double ScanResolution(const std::vector<std::array<double, 2>>& ground,
     return metres / pixels;
 }
 
-void WriteCutline(const std::string& path, OGRSpatialReference& srs,
-                  const OGRGeometry& cut) {
+void WriteCutline(const std::string& path, OGRSpatialReference& srs, const OGRGeometry& cut) {
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
     std::unique_ptr<GDALDataset> ds(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
     if (!ds)
@@ -132,7 +131,8 @@ std::string SheetZoneCrs(const SheetId& sheet) {
     return "EPSG:" + std::to_string(ZoneEpsgBase + zone);
 }
 
-std::vector<std::array<double, 2>> SheetOutline(const SheetId& sheet, const std::string& targetWkt) {
+std::vector<std::array<double, 2>> SheetOutline(const SheetId& sheet,
+                                                const std::string& targetWkt) {
     CrsTransform transform(ResolveSheetCrs(DefaultSheetCrs), targetWkt);
     return Outline(transform, sheet);
 }
@@ -174,7 +174,8 @@ GeorefResult Georeference(const std::string& scan, const SheetId& sheet,
     std::vector<cv::Point2f> pf(pixels.begin(), pixels.end()), mf;
     // Metres relative to the north-west corner keep single precision exact enough.
     for (const auto& m : metres)
-        mf.emplace_back(static_cast<float>(m.x - metres[0].x), static_cast<float>(m.y - metres[0].y));
+        mf.emplace_back(static_cast<float>(m.x - metres[0].x),
+                        static_cast<float>(m.y - metres[0].y));
     // The projective map from the scan's pixels to the zone's metres.
     const cv::Mat h = cv::getPerspectiveTransform(pf, mf);
     double cross = 0;
@@ -184,8 +185,9 @@ GeorefResult Georeference(const std::string& scan, const SheetId& sheet,
         const auto& c = pixels[(k + 2) % 4];
         const double turn = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
         if (k > 0 && turn * cross <= 0)
-            throw GeoError("the four corners do not go round the frame in the order north-west, "
-                           "north-east, south-east, south-west");
+            throw GeoError(
+                "the four corners do not go round the frame in the order north-west, "
+                "north-east, south-east, south-west");
         cross = turn;
     }
 
@@ -255,10 +257,12 @@ GeorefResult Georeference(const std::string& scan, const SheetId& sheet,
     // first, so that the warp mixes colours, not their numbers.
     const std::string tied = MemoryPath("tied.vrt");
     Args translateArgs;
-    translateArgs << "-of" << "VRT";
+    translateArgs << "-of"
+                  << "VRT";
     GDALRasterBandH first = GDALGetRasterBand(source.get(), 1);
     if (first && GDALGetRasterColorTable(first))
-        translateArgs << "-expand" << "rgb";
+        translateArgs << "-expand"
+                      << "rgb";
     GDALTranslateOptions* to = GDALTranslateOptionsNew(translateArgs.List.List(), nullptr);
     Dataset tiedDs(GDALTranslate(tied.c_str(), source.get(), to, nullptr));
     GDALTranslateOptionsFree(to);
@@ -318,12 +322,23 @@ GeorefResult Georeference(const std::string& scan, const SheetId& sheet,
     } cleanup{warpedPath, partPath, cutPath, tied};
 
     Args warpArgs;
-    warpArgs << "-of" << "GTiff" << "-co" << "TILED=YES" << "-co"
+    warpArgs << "-of"
+             << "GTiff"
+             << "-co"
+             << "TILED=YES"
+             << "-co"
              << "BLOCKXSIZE=" + std::to_string(BlockSize) << "-co"
-             << "BLOCKYSIZE=" + std::to_string(BlockSize) << "-co" << "BIGTIFF=IF_SAFER"
-             << "-t_srs" << targetWkt << "-tps" << "-r" << options.Resampling << "-tr"
-             << Number(resolution) << Number(resolution) << "-dstalpha" << "-multi" << "-wo"
-             << "NUM_THREADS=ALL_CPUS" << "-wm" << "512" << "-overwrite";
+             << "BLOCKYSIZE=" + std::to_string(BlockSize) << "-co"
+             << "BIGTIFF=IF_SAFER"
+             << "-t_srs" << targetWkt << "-tps"
+             << "-r" << options.Resampling << "-tr" << Number(resolution) << Number(resolution)
+             << "-dstalpha"
+             << "-multi"
+             << "-wo"
+             << "NUM_THREADS=ALL_CPUS"
+             << "-wm"
+             << "512"
+             << "-overwrite";
     if (!options.KeepCollar) {
         WriteCutline(cutPath, targetSrs, *cut);
         warpArgs << "-cutline" << cutPath << "-te" << Number(minX) << Number(minY) << Number(maxX)
@@ -364,14 +379,24 @@ GeorefResult Georeference(const std::string& scan, const SheetId& sheet,
     }
 
     Args cogArgs;
-    cogArgs << "-of" << "COG" << "-co" << "COMPRESS=" + options.Compression << "-co"
-            << "BLOCKSIZE=" + std::to_string(BlockSize) << "-co" << "OVERVIEWS=AUTO" << "-co"
-            << "OVERVIEW_RESAMPLING=AVERAGE" << "-co" << "NUM_THREADS=ALL_CPUS" << "-co"
+    cogArgs << "-of"
+            << "COG"
+            << "-co"
+            << "COMPRESS=" + options.Compression << "-co"
+            << "BLOCKSIZE=" + std::to_string(BlockSize) << "-co"
+            << "OVERVIEWS=AUTO"
+            << "-co"
+            << "OVERVIEW_RESAMPLING=AVERAGE"
+            << "-co"
+            << "NUM_THREADS=ALL_CPUS"
+            << "-co"
             << "BIGTIFF=IF_SAFER";
     if (options.Compression == "JPEG")
-        cogArgs << "-co" << "QUALITY=" + std::to_string(options.Quality);
+        cogArgs << "-co"
+                << "QUALITY=" + std::to_string(options.Quality);
     else if (options.Compression != "NONE")
-        cogArgs << "-co" << "PREDICTOR=YES";
+        cogArgs << "-co"
+                << "PREDICTOR=YES";
     GDALTranslateOptions* co = GDALTranslateOptionsNew(cogArgs.List.List(), nullptr);
     if (!co)
         throw GeoError(Failure(failures, "cannot write " + output));
@@ -428,7 +453,8 @@ FrameCorners ReadPointsFile(const std::string& path) {
         while (std::getline(fields, field, ','))
             values.push_back(CPLAtof(field.c_str()));
         if (values.size() < 4)
-            throw GeoError("the points file " + path + " holds a line that is not mapX,mapY,sourceX,sourceY");
+            throw GeoError("the points file " + path +
+                           " holds a line that is not mapX,mapY,sourceX,sourceY");
         if (values.size() >= 5 && values[4] == 0)
             continue;  // turned off in the Georeferencer
         found.push_back({values[2], -values[3]});
@@ -439,8 +465,9 @@ FrameCorners ReadPointsFile(const std::string& path) {
     // North-west: least x + y; south-east: most; north-east: most x - y.
     FrameCorners corners;
     auto by = [&](auto key) {
-        return *std::max_element(found.begin(), found.end(),
-                                 [&](const ScanPixel& a, const ScanPixel& b) { return key(a) < key(b); });
+        return *std::max_element(
+            found.begin(), found.end(),
+            [&](const ScanPixel& a, const ScanPixel& b) { return key(a) < key(b); });
     };
     corners[0] = by([](const ScanPixel& p) { return -(p.X + p.Y); });
     corners[1] = by([](const ScanPixel& p) { return p.X - p.Y; });
@@ -457,7 +484,9 @@ void BuildMosaic(const std::vector<std::string>& scans, const std::string& vrt) 
         names.push_back(s.c_str());
     Args args;
     // The sheets' masks as the mosaic's alpha: nothing shown outside them.
-    args << "-resolution" << "highest" << "-addalpha";
+    args << "-resolution"
+         << "highest"
+         << "-addalpha";
     GDALBuildVRTOptions* o = GDALBuildVRTOptionsNew(args.List.List(), nullptr);
     int usage = 0;
     Dataset ds(GDALBuildVRT(vrt.c_str(), static_cast<int>(names.size()), nullptr, names.data(), o,

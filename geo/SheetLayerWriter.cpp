@@ -57,10 +57,14 @@ struct FieldSpec {
 
 OGRFieldType OgrType(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Integer: return OFTInteger64;
-        case FieldKind::Boolean: return OFTInteger;  // with the boolean subtype
-        case FieldKind::Degrees: return OFTReal;
-        case FieldKind::Text: break;
+        case FieldKind::Integer:
+            return OFTInteger64;
+        case FieldKind::Boolean:
+            return OFTInteger;  // with the boolean subtype
+        case FieldKind::Degrees:
+            return OFTReal;
+        case FieldKind::Text:
+            break;
     }
     return OFTString;
 }
@@ -479,13 +483,14 @@ SheetLayerWriter::SheetLayerWriter(WriteOptions options) : state_(std::make_uniq
                 throw GeoError("it is no GeoPackage to add to" + GdalSays());
         } else if (s.Format.Driver == "LIBKML" && EQUAL(s.Main.extension().c_str(), ".kmz")) {
             s.Zipped = true;
-            s.Data = s.Create(s.Scratch / KmzDocument, GetGDALDriverManager()->GetDriverByName("KML"));
+            s.Data =
+                s.Create(s.Scratch / KmzDocument, GetGDALDriverManager()->GetDriverByName("KML"));
         } else {
             s.Data = s.Create(s.Main, driver);
         }
-        s.Sheets = s.Format.Dxf
-                       ? &s.Layer(*s.Data, "entities", wkbUnknown, {}, s.SheetIndex)
-                       : &s.Layer(*s.Data, s.SheetsName(), wkbPolygon, SheetFieldSpecs(), s.SheetIndex);
+        s.Sheets = s.Format.Dxf ? &s.Layer(*s.Data, "entities", wkbUnknown, {}, s.SheetIndex)
+                                : &s.Layer(*s.Data, s.SheetsName(), wkbPolygon, SheetFieldSpecs(),
+                                           s.SheetIndex);
         if (s.Format.Transactions || s.Format.Gpx)
             s.InTransaction = s.Data->StartTransaction() == OGRERR_NONE ? 0 : -1;
         else
@@ -517,10 +522,10 @@ void SheetLayerWriter::Add(const SheetRecord& r) {
             label->SetField("Layer", s.SheetsName().c_str());
             label->SetField("Text", r.Name.c_str());
             label->SetStyleString(("LABEL(f:\"Arial\",t:\"" + r.Name + "\",p:5)").c_str());
-            label->SetGeometryDirectly(
-                s.Geometry->Point((r.South + r.North) / 2 * SecondsPerDegree,
-                                  (r.West + r.East) / 2 * SecondsPerDegree)
-                    .release());
+            label->SetGeometryDirectly(s.Geometry
+                                           ->Point((r.South + r.North) / 2 * SecondsPerDegree,
+                                                   (r.West + r.East) / 2 * SecondsPerDegree)
+                                           .release());
             s.Put(layer, *label);
             return;
         }

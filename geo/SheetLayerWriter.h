@@ -38,10 +38,10 @@
 #include <vector>
 
 #include "AreaCover.h"
-#include "Shapes.h"
-#include "SheetRecord.h"
 #include "Crs.h"
 #include "LayerFormat.h"
+#include "Shapes.h"
+#include "SheetRecord.h"
 
 namespace sheetpick::geo {
 

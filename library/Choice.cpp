@@ -44,8 +44,10 @@ void Choice::Compact(int scale) const {
     if (Sorted[scale] == keys.size())
         return;
     const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(Sorted[scale]);
-    SortKeys(std::span<uint64_t>(keys.data() + Sorted[scale], keys.size() - Sorted[scale]), Scratch);
-    if (Scratch.size() > (size_t{1} << 16)) {  // a large set's room given back: memory follows the set
+    SortKeys(std::span<uint64_t>(keys.data() + Sorted[scale], keys.size() - Sorted[scale]),
+             Scratch);
+    if (Scratch.size() >
+        (size_t{1} << 16)) {  // a large set's room given back: memory follows the set
         Scratch.clear();
         Scratch.shrink_to_fit();
     }
@@ -150,15 +152,17 @@ bool Choice::SheetsInside(LatLon point, std::span<SheetId, SheetScaleCount> shee
     const ScaleRule& rule = Scales[finest];
     const double y = point.Lat * UnitsPerSecond, x = point.Lon * UnitsPerSecond;  // exact
     const int64_t row = FloorDiv(y, rule.Height), column = FloorDiv(x, rule.Width);
-    if (static_cast<double>(row) * rule.Height == y || static_cast<double>(column) * rule.Width == x)
+    if (static_cast<double>(row) * rule.Height == y ||
+        static_cast<double>(column) * rule.Width == x)
         return false;
     // As AddRows counts: rows from the equator in each hemisphere, columns
     // from 180 degrees west.
     const bool southern = row < 0;
     const int64_t columns = ColumnsOf(finest);
     const int64_t offset = int64_t{HalfTurn} * UnitsPerSecond / rule.Width;
-    const SheetId sheet = SheetId::At(finest, static_cast<int32_t>(((column + offset) % columns + columns) % columns),
-                                      static_cast<int32_t>(southern ? -row - 1 : row), southern);
+    const SheetId sheet =
+        SheetId::At(finest, static_cast<int32_t>(((column + offset) % columns + columns) % columns),
+                    static_cast<int32_t>(southern ? -row - 1 : row), southern);
     for (int scale = 0; scale <= finest; ++scale)
         if (Opts.Scales.Has(scale))
             sheets[static_cast<size_t>(scale)] = sheet.Parent(scale);

@@ -45,8 +45,8 @@ int TakeMark(std::string_view text, size_t& pos) {
     }
     // Seconds first: two apostrophes are a second sign, not a minute sign.
     static constexpr std::string_view seconds[] = {"''", "\"", "\u2033", "\u201D", "\u201C"};
-    static constexpr std::string_view minutes[] = {"'", "\u2032", "\u2019", "\u2018", "\u00B4",
-                                                   "m"};
+    static constexpr std::string_view minutes[] = {"'",      "\u2032", "\u2019",
+                                                   "\u2018", "\u00B4", "m"};
     static constexpr std::string_view degrees[] = {"\u00B0", "\u00BA", "\u02DA", "d", "D"};
     for (auto mark : seconds)
         if (Take(text, pos, mark))
@@ -264,10 +264,9 @@ Parsed ParseCoordinate(std::string_view token, bool blankParts) {
             Fail("only the last part may have decimals in " + Quote(token));
         if (i + 1 < count && part.Long())
             Fail("too many digits in " + Quote(token));
-        if (ranks[i] < 3 && (part.Long() ? LongArcSeconds(0, part, 1) >= 60
-                                         : part.Mantissa / static_cast<uint64_t>(
-                                                               Power10(part.Decimals)) >=
-                                               60))
+        if (ranks[i] < 3 &&
+            (part.Long() ? LongArcSeconds(0, part, 1) >= 60
+                         : part.Mantissa / static_cast<uint64_t>(Power10(part.Decimals)) >= 60))
             Fail(std::string(PartName(ranks[i])) + " of 60 or more in " + Quote(token));
         // Whole degrees past any coordinate would overflow the sum below.
         if (i + 1 < count && part.Mantissa > MaxWholeDegrees)

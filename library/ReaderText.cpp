@@ -60,8 +60,8 @@ double LongArcSeconds(uint64_t whole, const Number& number, uint64_t unit) {
         product.append(static_cast<size_t>(-scale), '0');
         scale = 0;
     }
-    std::string text = Plus(std::to_string(whole) + std::string(static_cast<size_t>(scale), '0'),
-                            product);
+    std::string text =
+        Plus(std::to_string(whole) + std::string(static_cast<size_t>(scale), '0'), product);
     if (scale > 0)
         text += "e-" + std::to_string(scale);
     double value = 0;

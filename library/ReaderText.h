@@ -18,8 +18,8 @@ inline constexpr double SecondsPerDegree = ArcSecondsPerDegree;
 inline constexpr double MaxLatitudeDegrees = QuarterTurn / ArcSecondsPerDegree;  // 90
 // 360: east longitudes run to a whole turn.
 inline constexpr double MaxLongitudeDegrees = FullTurn / ArcSecondsPerDegree;
-inline constexpr int MaxDigits = 17;                // beyond this a number is not a coordinate
-inline constexpr int MaxDecimals = 18;              // and 10^18 still fits the arithmetic
+inline constexpr int MaxDigits = 17;    // beyond this a number is not a coordinate
+inline constexpr int MaxDecimals = 18;  // and 10^18 still fits the arithmetic
 // Numbers past those two limits, or with an exponent (as programs write
 // doubles: 0.0011121877453013351, 8.05898e-05), are read exactly by their
 // digits: up to this many significant digits, to this power of ten.

@@ -50,9 +50,10 @@ struct Extent {
 double BoxSheets(int scale, const Extent& e, double slack) {
     const ScaleRule& rule = Scales[scale];
     const double h = rule.Height * Unit, w = rule.Width * Unit;
-    const double columns = e.East - e.West >= FullTurn - slack
-                               ? ColumnsOf(scale)
-                               : std::min<double>(ColumnsOf(scale), CellsMet(e.West, e.East, w, slack));
+    const double columns =
+        e.East - e.West >= FullTurn - slack
+            ? ColumnsOf(scale)
+            : std::min<double>(ColumnsOf(scale), CellsMet(e.West, e.East, w, slack));
     double rows = CellsMet(std::max(e.South, -Pole), std::min(e.North, Pole), h, slack);
     rows = std::min(rows, 2.0 * RowsOf(scale));
     return columns * rows;
@@ -62,7 +63,8 @@ struct Vec {
     double X, Y, Z;
 };
 Vec UnitOf(double lat, double lon) {
-    const double f = lat / ArcSecondsPerDegree * M_PI / 180, l = lon / ArcSecondsPerDegree * M_PI / 180;
+    const double f = lat / ArcSecondsPerDegree * M_PI / 180,
+                 l = lon / ArcSecondsPerDegree * M_PI / 180;
     return {std::cos(f) * std::cos(l), std::cos(f) * std::sin(l), std::sin(f)};
 }
 Vec Cross(Vec a, Vec b) {
@@ -89,7 +91,8 @@ std::pair<double, double> GreatCircleLatitudes(LatLon from, LatLon to) {
     p = {p.X / size, p.Y / size, p.Z / size};
     for (const Vec q : {p, Vec{-p.X, -p.Y, -p.Z}}) {
         if (Dot(Cross(a, q), u) >= 0 && Dot(Cross(q, b), u) >= 0) {
-            const double lat = std::asin(std::clamp(q.Z, -1.0, 1.0)) * 180 / M_PI * ArcSecondsPerDegree;
+            const double lat =
+                std::asin(std::clamp(q.Z, -1.0, 1.0)) * 180 / M_PI * ArcSecondsPerDegree;
             low = std::min(low, lat);
             high = std::max(high, lat);
         }
@@ -115,9 +118,10 @@ double RouteSheets(int scale, const std::vector<LatLon>& route, bool sphere, dou
     box.Take(route[0].Lat, lon);
     for (size_t i = 1; i < route.size(); ++i) {
         const double next = NearestTurn(route[i].Lon, lon);
-        auto [low, high] = sphere ? GreatCircleLatitudes({route[i - 1].Lat, lon}, {route[i].Lat, next})
-                                  : std::pair{std::min(route[i - 1].Lat, route[i].Lat),
-                                              std::max(route[i - 1].Lat, route[i].Lat)};
+        auto [low, high] = sphere
+                               ? GreatCircleLatitudes({route[i - 1].Lat, lon}, {route[i].Lat, next})
+                               : std::pair{std::min(route[i - 1].Lat, route[i].Lat),
+                                           std::max(route[i - 1].Lat, route[i].Lat)};
         box.Take(low, std::min(lon, next));
         box.Take(high, std::max(lon, next));
         crossings += LinesMet(std::min(lon, next), std::max(lon, next), w, slack) +
@@ -127,7 +131,6 @@ double RouteSheets(int scale, const std::vector<LatLon>& route, bool sphere, dou
     const double byLength = 4 + 2 * crossings;
     return std::min(byLength, BoxSheets(scale, box, slack));
 }
-
 
 // 12 441 600: groups of three digits apart, as the lists write numbers.
 std::string GroupedNumber(uint64_t n) {
@@ -158,7 +161,8 @@ void RequestSize::Add(const RequestSize& other) {
 RequestSize SizeOf(const Shapes& shapes, const ChoiceOptions& options) {
     RequestSize size;
     // Points apart may share sheets, and so may areas and points.
-    size.Exact = shapes.Routes.empty() && shapes.Points.size() + (shapes.Areas.empty() ? 0 : 1) <= 1;
+    size.Exact =
+        shapes.Routes.empty() && shapes.Points.size() + (shapes.Areas.empty() ? 0 : 1) <= 1;
     // Coordinates within the tolerance of a line count as on it; the margin
     // takes rounding in the snapping as well.
     const double slack = options.Tolerance + 1e-9;
@@ -171,7 +175,8 @@ RequestSize SizeOf(const Shapes& shapes, const ChoiceOptions& options) {
             continue;
         double count = 0;
         for (const LatLon& p : shapes.Points)
-            count += std::isfinite(p.Lat) && std::isfinite(p.Lon) ? PointSheets(scale, p, slack) : 1;
+            count +=
+                std::isfinite(p.Lat) && std::isfinite(p.Lon) ? PointSheets(scale, p, slack) : 1;
         for (const auto& route : shapes.Routes)
             count += RouteSheets(scale, route, options.Sphere, slack);
         if (!areas.empty())
@@ -199,9 +204,8 @@ RequestSize SizeOfBox(double south, double west, double north, double east, Scal
         const double h = rule.Height * Unit, w = rule.Width * Unit;
         const double s = std::max(south, -Pole), n = std::min(north, Pole);
         const double rows = s < n ? std::ceil(n / h) - std::floor(s / h) : 0;
-        const double columns = east - west >= FullTurn
-                                   ? ColumnsOf(scale)
-                                   : std::ceil(east / w) - std::floor(west / w);
+        const double columns =
+            east - west >= FullTurn ? ColumnsOf(scale) : std::ceil(east / w) - std::floor(west / w);
         size.PerScale[scale] = std::min(Saturated(rows * columns), GridSheets(scale));
     }
     return size;

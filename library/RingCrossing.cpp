@@ -12,8 +12,8 @@ using Wide = __int128;
 
 // The sign of the turn from a to b to c: positive to the left.
 int Turn(RingPoint a, RingPoint b, RingPoint c) {
-    const Wide cross = static_cast<Wide>(b.X - a.X) * (c.Y - a.Y) -
-                       static_cast<Wide>(b.Y - a.Y) * (c.X - a.X);
+    const Wide cross =
+        static_cast<Wide>(b.X - a.X) * (c.Y - a.Y) - static_cast<Wide>(b.Y - a.Y) * (c.X - a.X);
     return (cross > 0) - (cross < 0);
 }
 
@@ -112,8 +112,9 @@ private:
         const uint32_t first = (i + 1) % Count == j ? i : j;
         const RingPoint p = Ring[first], s = Ring[(first + 1) % Count],
                         q = Ring[(first + 2) % Count];
-        return Turn(s, p, q) == 0 &&
-               static_cast<Wide>(p.X - s.X) * (q.X - s.X) + static_cast<Wide>(p.Y - s.Y) * (q.Y - s.Y) > 0;
+        return Turn(s, p, q) == 0 && static_cast<Wide>(p.X - s.X) * (q.X - s.X) +
+                                             static_cast<Wide>(p.Y - s.Y) * (q.Y - s.Y) >
+                                         0;
     }
 
     // Edge `i` is below edge `entering` at the entering edge's left end.

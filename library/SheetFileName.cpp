@@ -52,12 +52,11 @@ int ScalePrefix(std::string_view& text) {
     return unit == 'k' ? number * 1000 : number * 1'000'000;
 }
 
-constexpr const char* Roman[] = {"I",     "II",    "III",    "IV",    "V",    "VI",    "VII",
-                                 "VIII",  "IX",    "X",      "XI",    "XII",  "XIII",  "XIV",
-                                 "XV",    "XVI",   "XVII",   "XVIII", "XIX",  "XX",    "XXI",
-                                 "XXII",  "XXIII", "XXIV",   "XXV",   "XXVI", "XXVII", "XXVIII",
-                                 "XXIX",  "XXX",   "XXXI",   "XXXII", "XXXIII", "XXXIV",
-                                 "XXXV",  "XXXVI"};
+constexpr const char* Roman[] = {
+    "I",      "II",   "III", "IV",   "V",     "VI",     "VII",   "VIII", "IX",
+    "X",      "XI",   "XII", "XIII", "XIV",   "XV",     "XVI",   "XVII", "XVIII",
+    "XIX",    "XX",   "XXI", "XXII", "XXIII", "XXIV",   "XXV",   "XXVI", "XXVII",
+    "XXVIII", "XXIX", "XXX", "XXXI", "XXXII", "XXXIII", "XXXIV", "XXXV", "XXXVI"};
 // А Б В Г and а б в г in code page 1251.
 constexpr char CapitalQuadrant[] = {'\xC0', '\xC1', '\xC2', '\xC3'};
 constexpr char SmallQuadrant[] = {'\xE0', '\xE1', '\xE2', '\xE3'};
@@ -130,13 +129,14 @@ std::vector<SheetId> SheetsInFileName(std::string_view path) {
     std::vector<std::string_view> pieces{text};
     for (size_t start = 0; start < text.size();) {
         size_t end = start;
-        while (end < text.size() && !(text[end] == ' ' || text.substr(end, 2) == "--" ||
-                                      text.substr(end, 2) == "__"))
+        while (end < text.size() &&
+               !(text[end] == ' ' || text.substr(end, 2) == "--" || text.substr(end, 2) == "__"))
             ++end;
         if (end > start && (start > 0 || end < text.size()))
             pieces.push_back(text.substr(start, end - start));
         start = end;
-        while (start < text.size() && (text[start] == ' ' || text[start] == '-' || text[start] == '_'))
+        while (start < text.size() &&
+               (text[start] == ' ' || text[start] == '-' || text[start] == '_'))
             ++start;
     }
     for (const auto piece : pieces) {

@@ -39,10 +39,10 @@ namespace sheetpick {
 inline constexpr int32_t UnitsPerSecond = 2;  // the grid unit is half an arc-second
 inline constexpr int32_t ArcSecondsPerMinute = 60;
 inline constexpr int32_t ArcSecondsPerDegree = 60 * ArcSecondsPerMinute;  // 3 600
-inline constexpr int32_t HalfTurn = 180 * ArcSecondsPerDegree;    // 648 000 arc-seconds
-inline constexpr int32_t FullTurn = 360 * ArcSecondsPerDegree;    // 1 296 000
-inline constexpr int32_t QuarterTurn = 90 * ArcSecondsPerDegree;  // 324 000, the pole
-inline constexpr int32_t GridTop = 92 * ArcSecondsPerDegree;      // 331 200, north edge of row W
+inline constexpr int32_t HalfTurn = 180 * ArcSecondsPerDegree;            // 648 000 arc-seconds
+inline constexpr int32_t FullTurn = 360 * ArcSecondsPerDegree;            // 1 296 000
+inline constexpr int32_t QuarterTurn = 90 * ArcSecondsPerDegree;          // 324 000, the pole
+inline constexpr int32_t GridTop = 92 * ArcSecondsPerDegree;  // 331 200, north edge of row W
 
 // Degrees held as binary doubles (Python, QGIS, files read by OGR) into
 // arc-seconds. A decimal such as 69°20' has no exact double, so the plain

@@ -326,7 +326,8 @@ struct PartTables {
             const int count = million ? RowCount * ZoneCount : PerRow(scale) * PerColumn(scale);
             for (int n = 0; n < count; ++n) {
                 const int32_t column = million ? n % ZoneCount : n % PerRow(scale);
-                const int32_t row = million ? n / ZoneCount : PerColumn(scale) - 1 - n / PerRow(scale);
+                const int32_t row =
+                    million ? n / ZoneCount : PerColumn(scale) - 1 - n / PerRow(scale);
                 // A 1:2 000 part reopens its holder's closing parenthesis.
                 const bool reopens = Scales[scale].Rule == Numbering::ParenSmall;
                 std::string cp1251 = reopens ? ")" : "";
@@ -393,16 +394,26 @@ void SheetId::AppendName(std::string& out, bool utf8) const {
     const auto column = static_cast<uint32_t>(ColumnIndex), row = static_cast<uint32_t>(RowIndex);
     const int page = utf8 ? 1 : 0;
     switch (ScaleIndex) {
-        case 0: return AppendNameAt<0>(out, column, row, page);
-        case 1: return AppendNameAt<1>(out, column, row, page);
-        case 2: return AppendNameAt<2>(out, column, row, page);
-        case 3: return AppendNameAt<3>(out, column, row, page);
-        case 4: return AppendNameAt<4>(out, column, row, page);
-        case 5: return AppendNameAt<5>(out, column, row, page);
-        case 6: return AppendNameAt<6>(out, column, row, page);
-        case 7: return AppendNameAt<7>(out, column, row, page);
-        case 8: return AppendNameAt<8>(out, column, row, page);
-        default: break;
+        case 0:
+            return AppendNameAt<0>(out, column, row, page);
+        case 1:
+            return AppendNameAt<1>(out, column, row, page);
+        case 2:
+            return AppendNameAt<2>(out, column, row, page);
+        case 3:
+            return AppendNameAt<3>(out, column, row, page);
+        case 4:
+            return AppendNameAt<4>(out, column, row, page);
+        case 5:
+            return AppendNameAt<5>(out, column, row, page);
+        case 6:
+            return AppendNameAt<6>(out, column, row, page);
+        case 7:
+            return AppendNameAt<7>(out, column, row, page);
+        case 8:
+            return AppendNameAt<8>(out, column, row, page);
+        default:
+            break;
     }
     static_assert(SheetScaleCount == 9, "a case for every scale");
 }
@@ -417,17 +428,19 @@ uint64_t KeyAt(uint32_t column, uint32_t row, bool southern) {
     uint64_t digits = 0;
     [&]<size_t... Level>(std::index_sequence<Level...>) {
         // From the finest level up: Level 0 is Scale itself.
-        ((digits |= [&] {
-             constexpr int scale = Scale - static_cast<int>(Level);
-             constexpr auto across = static_cast<uint32_t>(AcrossOf(scale));
-             constexpr auto up = static_cast<uint32_t>(UpOf(scale));
-             const uint64_t digit = uint64_t{column % across} << 2 | uint64_t{row % up};
-             column /= across;
-             row /= up;
-             return digit << 4 * (KeyLevels - scale);
-         }()),
+        ((digits |=
+          [&] {
+              constexpr int scale = Scale - static_cast<int>(Level);
+              constexpr auto across = static_cast<uint32_t>(AcrossOf(scale));
+              constexpr auto up = static_cast<uint32_t>(UpOf(scale));
+              const uint64_t digit = uint64_t{column % across} << 2 | uint64_t{row % up};
+              column /= across;
+              row /= up;
+              return digit << 4 * (KeyLevels - scale);
+          }()),
          ...);
-    }(std::make_index_sequence<Scale>());
+    }
+    (std::make_index_sequence<Scale>());
     const uint64_t million = uint64_t{row} << 6 | uint64_t{column};
     return (million << 4 * KeyLevels | digits) << 1 | (southern ? 1u : 0u);
 }
@@ -437,15 +450,24 @@ uint64_t KeyAt(uint32_t column, uint32_t row, bool southern) {
 uint64_t SheetId::ListingKey() const {
     const auto column = static_cast<uint32_t>(ColumnIndex), row = static_cast<uint32_t>(RowIndex);
     switch (ScaleIndex) {
-        case 0: return KeyAt<0>(column, row, InSouth);
-        case 1: return KeyAt<1>(column, row, InSouth);
-        case 2: return KeyAt<2>(column, row, InSouth);
-        case 3: return KeyAt<3>(column, row, InSouth);
-        case 4: return KeyAt<4>(column, row, InSouth);
-        case 5: return KeyAt<5>(column, row, InSouth);
-        case 6: return KeyAt<6>(column, row, InSouth);
-        case 7: return KeyAt<7>(column, row, InSouth);
-        default: return KeyAt<8>(column, row, InSouth);
+        case 0:
+            return KeyAt<0>(column, row, InSouth);
+        case 1:
+            return KeyAt<1>(column, row, InSouth);
+        case 2:
+            return KeyAt<2>(column, row, InSouth);
+        case 3:
+            return KeyAt<3>(column, row, InSouth);
+        case 4:
+            return KeyAt<4>(column, row, InSouth);
+        case 5:
+            return KeyAt<5>(column, row, InSouth);
+        case 6:
+            return KeyAt<6>(column, row, InSouth);
+        case 7:
+            return KeyAt<7>(column, row, InSouth);
+        default:
+            return KeyAt<8>(column, row, InSouth);
     }
 }
 
@@ -475,7 +497,8 @@ void PlaceOfKey(uint64_t key, int32_t& column, int32_t& row) {
              up *= UpOf(level);
          }()),
          ...);
-    }(std::make_index_sequence<Scale>());
+    }
+    (std::make_index_sequence<Scale>());
     key >>= 4 * KeyLevels;
     column = c + static_cast<int32_t>(key & 63u) * across;
     row = r + static_cast<int32_t>(key >> 6) * up;
@@ -486,15 +509,33 @@ void PlaceOfKey(uint64_t key, int32_t& column, int32_t& row) {
 SheetId SheetId::FromListingKey(int scale, uint64_t key) {
     int32_t column = 0, row = 0;
     switch (scale) {
-        case 0: PlaceOfKey<0>(key, column, row); break;
-        case 1: PlaceOfKey<1>(key, column, row); break;
-        case 2: PlaceOfKey<2>(key, column, row); break;
-        case 3: PlaceOfKey<3>(key, column, row); break;
-        case 4: PlaceOfKey<4>(key, column, row); break;
-        case 5: PlaceOfKey<5>(key, column, row); break;
-        case 6: PlaceOfKey<6>(key, column, row); break;
-        case 7: PlaceOfKey<7>(key, column, row); break;
-        default: PlaceOfKey<8>(key, column, row); break;
+        case 0:
+            PlaceOfKey<0>(key, column, row);
+            break;
+        case 1:
+            PlaceOfKey<1>(key, column, row);
+            break;
+        case 2:
+            PlaceOfKey<2>(key, column, row);
+            break;
+        case 3:
+            PlaceOfKey<3>(key, column, row);
+            break;
+        case 4:
+            PlaceOfKey<4>(key, column, row);
+            break;
+        case 5:
+            PlaceOfKey<5>(key, column, row);
+            break;
+        case 6:
+            PlaceOfKey<6>(key, column, row);
+            break;
+        case 7:
+            PlaceOfKey<7>(key, column, row);
+            break;
+        default:
+            PlaceOfKey<8>(key, column, row);
+            break;
     }
     return At(scale, column, row, key & 1u);
 }

@@ -47,15 +47,16 @@ inline constexpr auto HolderReciprocals = [] {
     for (int coarse = 0; coarse < SheetScaleCount; ++coarse)
         for (int fine = coarse; fine < SheetScaleCount; ++fine)
             for (int k = 0; k < 2; ++k) {
-                const auto d = static_cast<uint64_t>(
-                    k == 0 ? Scales[coarse].Width / Scales[fine].Width
-                           : Scales[coarse].Height / Scales[fine].Height);
+                const auto d =
+                    static_cast<uint64_t>(k == 0 ? Scales[coarse].Width / Scales[fine].Width
+                                                 : Scales[coarse].Height / Scales[fine].Height);
                 reciprocal[static_cast<size_t>(k)][static_cast<size_t>(coarse)]
                           [static_cast<size_t>(fine)] = ((uint64_t{1} << 32) + d - 1) / d;
             }
     return reciprocal;
 }();
-static_assert(ColumnsOf(SheetScaleCount - 1) < (1 << 16) && RowsOf(SheetScaleCount - 1) < (1 << 16));
+static_assert(ColumnsOf(SheetScaleCount - 1) < (1 << 16) &&
+              RowsOf(SheetScaleCount - 1) < (1 << 16));
 
 // Each scale's columns and rows, looked up: a sheet is checked every time one is made.
 inline constexpr auto GridColumns = [] {

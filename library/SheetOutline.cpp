@@ -47,8 +47,11 @@ std::size_t OutlineVertexCount(const SheetEdges& edges, double step) {
 
 std::vector<LonLat> Outline(const SheetEdges& e, double step) {
     Check(e, step);
-    const LonLat corners[5] = {
-        {e.West, e.South}, {e.East, e.South}, {e.East, e.North}, {e.West, e.North}, {e.West, e.South}};
+    const LonLat corners[5] = {{e.West, e.South},
+                               {e.East, e.South},
+                               {e.East, e.North},
+                               {e.West, e.North},
+                               {e.West, e.South}};
     std::vector<LonLat> ring;
     ring.reserve(OutlineVertexCount(e, step));
     for (int k = 0; k < 4; ++k) {

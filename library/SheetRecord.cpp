@@ -40,19 +40,32 @@ std::string SheetRecord::NameCp1251() const {
 
 std::string SheetRecord::Text(int field) const {
     switch (field) {
-    case NameField: return Name;
-    case ScaleField: return ScaleText();
-    case DenominatorField: return std::to_string(Denominator());
-    case SouthernField: return Southern ? "true" : "false";
-    case SouthField: return Shortest(South);
-    case WestField: return Shortest(West);
-    case NorthField: return Shortest(North);
-    case EastField: return Shortest(East);
-    case FileField: return Source.File;
-    case LayerField: return Source.Layer;
-    case IdField: return Source.Id;
-    case LineField: return std::to_string(Source.Line);
-    default: return {};
+        case NameField:
+            return Name;
+        case ScaleField:
+            return ScaleText();
+        case DenominatorField:
+            return std::to_string(Denominator());
+        case SouthernField:
+            return Southern ? "true" : "false";
+        case SouthField:
+            return Shortest(South);
+        case WestField:
+            return Shortest(West);
+        case NorthField:
+            return Shortest(North);
+        case EastField:
+            return Shortest(East);
+        case FileField:
+            return Source.File;
+        case LayerField:
+            return Source.Layer;
+        case IdField:
+            return Source.Id;
+        case LineField:
+            return std::to_string(Source.Line);
+        default:
+            return {};
     }
 }
 

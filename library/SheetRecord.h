@@ -36,9 +36,18 @@ struct RecordField {
 };
 
 enum SheetField : int {
-    NameField, ScaleField, DenominatorField, SouthernField,
-    SouthField, WestField, NorthField, EastField,
-    FileField, LayerField, IdField, LineField,
+    NameField,
+    ScaleField,
+    DenominatorField,
+    SouthernField,
+    SouthField,
+    WestField,
+    NorthField,
+    EastField,
+    FileField,
+    LayerField,
+    IdField,
+    LineField,
     SheetFieldCount
 };
 

@@ -12,9 +12,9 @@
 
 #include "Choice.h"
 #include "LineTracer.h"
-#include "U_Nomenkl.h"
 #include "PrintSheetId.h"
 #include "TestLists.h"
+#include "U_Nomenkl.h"
 
 using namespace sheetpick;
 

@@ -42,7 +42,8 @@ TEST(FastPaths, KeysSortAsAGeneralSortSortsThem) {
             const uint64_t high = random() << 1;  // bits that all the keys share
             std::vector<uint64_t> keys(count);
             for (uint64_t& key : keys) {
-                const uint64_t low = spread == 64 ? random() : random() & ((uint64_t{1} << spread) - 1);
+                const uint64_t low =
+                    spread == 64 ? random() : random() & ((uint64_t{1} << spread) - 1);
                 key = spread == 64 ? low : (high & ~((uint64_t{1} << spread) - 1)) | low;
             }
             std::vector<uint64_t> expected = keys;
@@ -68,7 +69,8 @@ TEST(FastPaths, KeysGiveTheirSheetsBackAtEveryScale) {
     std::mt19937 random(7);
     for (int scale = 0; scale < SheetScaleCount; ++scale)
         for (int i = 0; i < 2000; ++i) {
-            const auto column = static_cast<int32_t>(random() % static_cast<uint32_t>(ColumnsOf(scale)));
+            const auto column =
+                static_cast<int32_t>(random() % static_cast<uint32_t>(ColumnsOf(scale)));
             const auto row = static_cast<int32_t>(random() % static_cast<uint32_t>(RowsOf(scale)));
             const SheetId sheet = SheetId::At(scale, column, row, i % 2 == 0);
             ASSERT_EQ(SheetId::FromListingKey(scale, sheet.ListingKey()), sheet);
@@ -77,8 +79,10 @@ TEST(FastPaths, KeysGiveTheirSheetsBackAtEveryScale) {
 
 TEST(FastPaths, APointInsideItsCellHasTheSheetsOfTheChoice) {
     std::mt19937 random(11);
-    std::uniform_real_distribution<double> lat(-90 * 3600.0, 90 * 3600.0), lon(-540 * 3600.0, 540 * 3600.0);
-    const ScaleSet scaleSets[] = {AllScales, ScaleSet{1u << 6}, ScaleSet{(1u << 8) | 1u}, ScaleSet{0b1111111}};
+    std::uniform_real_distribution<double> lat(-90 * 3600.0, 90 * 3600.0),
+        lon(-540 * 3600.0, 540 * 3600.0);
+    const ScaleSet scaleSets[] = {AllScales, ScaleSet{1u << 6}, ScaleSet{(1u << 8) | 1u},
+                                  ScaleSet{0b1111111}};
     for (const ScaleSet scales : scaleSets) {
         Choice choice({scales, false, 0.0});
         for (int i = 0; i < 3000; ++i) {

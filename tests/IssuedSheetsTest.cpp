@@ -83,7 +83,8 @@ TEST(IssuedSheets, JoinedNamesOfThePrintedExamplesAndGroupStarts) {
             EXPECT_EQ(issued.MarkedName(), marked);
             // Read back, as printed, without the spaces, in UTF-8.
             EXPECT_EQ(ParseIssued(marked), issued);
-            EXPECT_EQ(ParseIssued(WithoutSpaces(joined) + (southern ? Cp1251("(ЮП)") : "")), issued);
+            EXPECT_EQ(ParseIssued(WithoutSpaces(joined) + (southern ? Cp1251("(ЮП)") : "")),
+                      issued);
             EXPECT_EQ(ParseIssued(std::string(c.Joined) + (southern ? " (ю.п.)" : "")), issued);
             // Every single sheet of it belongs to it, in a row from the west.
             for (int i = 0; i < issued.Count; ++i) {

@@ -25,8 +25,8 @@ TEST(SheetFileName, ReadsTheSpellingsOfCollections) {
         {"100k--n37-004.gif", "N-37-4"},
         {"050k--h36-022-2.gif", "H-36-22-Б"},
         {"N-37-004-А.tif", "N-37-4-А"},
-        {"n-37-4-a.png", "N-37-4-А"},        // Latin a for А
-        {"Н-37-4.tif", "H-37-4"},            // Cyrillic Н, which looks like H
+        {"n-37-4-a.png", "N-37-4-А"},  // Latin a for А
+        {"Н-37-4.tif", "H-37-4"},      // Cyrillic Н, which looks like H
         {"025k--n37-004-3-2.tif", "N-37-4-В-б"},
         {"200k--n37-22.tif", "N-37-XXII"},
         {"N-37-XXII.tif", "N-37-XXII"},
@@ -43,7 +43,8 @@ TEST(SheetFileName, ReadsTheSpellingsOfCollections) {
 
 TEST(SheetFileName, RefusesNoneAndSeveralNamingThem) {
     EXPECT_THROW(SheetFromFileName("scan-0001.tif"), std::invalid_argument);
-    EXPECT_THROW(SheetFromFileName("100k--h36-022-2.gif"), std::invalid_argument);  // a 1:50 000 name
+    EXPECT_THROW(SheetFromFileName("100k--h36-022-2.gif"),
+                 std::invalid_argument);  // a 1:50 000 name
     try {
         SheetFromFileName("n37-004 n37-005.tif");
         FAIL() << "two names taken";

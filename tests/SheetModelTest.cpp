@@ -64,7 +64,8 @@ TEST(SheetOutline, WalksTheEdgesOnceWithAVertexEveryMinute) {
     EXPECT_EQ(ring[80], (LonLat{e.West, e.North}));
     double area = 0;  // counter-clockwise: positive
     for (size_t i = 0; i + 1 < ring.size(); ++i) {
-        EXPECT_LE(std::max(std::fabs(ring[i + 1][0] - ring[i][0]), std::fabs(ring[i + 1][1] - ring[i][1])),
+        EXPECT_LE(std::max(std::fabs(ring[i + 1][0] - ring[i][0]),
+                           std::fabs(ring[i + 1][1] - ring[i][1])),
                   OutlineStep);
         area += ring[i][0] * ring[i + 1][1] - ring[i + 1][0] * ring[i][1];
     }
@@ -90,7 +91,8 @@ TEST(SheetOutline, CutsAtThePolesAndKeepsItsHemisphereAndTurn) {
         EXPECT_DOUBLE_EQ(d.North, c.Drawn.North) << c.Name;
         EXPECT_DOUBLE_EQ(d.East, c.Drawn.East) << c.Name;
         for (const auto& [lon, lat] : Outline(sheet)) {
-            EXPECT_TRUE(lat >= d.South && lat <= d.North && lon >= d.West && lon <= d.East) << c.Name;
+            EXPECT_TRUE(lat >= d.South && lat <= d.North && lon >= d.West && lon <= d.East)
+                << c.Name;
         }
     }
     // Sheets as issued: the joined edges.
@@ -163,13 +165,14 @@ TEST(RequestSize, CountsPointsAndBoxesExactly) {
         const RequestSize size = SizeOf(shapes, all);
         EXPECT_TRUE(size.Exact);
         for (int scale = 0; scale < SheetScaleCount; ++scale)
-            EXPECT_EQ(size.PerScale[scale], Chosen(shapes, all, scale)) << c.What << " scale " << scale;
+            EXPECT_EQ(size.PerScale[scale], Chosen(shapes, all, scale))
+                << c.What << " scale " << scale;
     }
     struct Box {
         double South, West, North, East;
     } boxes[] = {
         {Deg(55.5), Deg(37.2), Deg(56.1), Deg(38.3)},
-        {Deg(52), Deg(36), Deg(56), Deg(42)},  // N-37 itself
+        {Deg(52), Deg(36), Deg(56), Deg(42)},            // N-37 itself
         {Deg(-0.3), Deg(179.7), Deg(0.2), Deg(-179.8)},  // across the equator and 180 degrees
         {Deg(89.9), Deg(-10), Deg(90), Deg(10)},
     };
@@ -179,14 +182,20 @@ TEST(RequestSize, CountsPointsAndBoxesExactly) {
         Choice choice(coarse);
         choice.AddBox(b.South, b.West, b.North, b.East);
         for (int scale = 0; scale <= 4; ++scale)
-            EXPECT_EQ(size.PerScale[scale], choice.Sheets(scale).size()) << b.South << " scale " << scale;
+            EXPECT_EQ(size.PerScale[scale], choice.Sheets(scale).size())
+                << b.South << " scale " << scale;
         EXPECT_EQ(size.PerScale[5], 0u);
     }
     // Areas, exactly: a triangle, and a square with a hole, together.
     Shapes areas;
-    areas.Areas.push_back({{{Deg(55.1), Deg(37.1)}, {Deg(55.1), Deg(38.9)}, {Deg(56.7), Deg(37.1)}}, {}});
-    areas.Areas.push_back({{{Deg(60), Deg(30)}, {Deg(60), Deg(31)}, {Deg(61), Deg(31)}, {Deg(61), Deg(30)}},
-                           {{{Deg(60.2), Deg(30.2)}, {Deg(60.2), Deg(30.8)}, {Deg(60.8), Deg(30.8)}, {Deg(60.8), Deg(30.2)}}}});
+    areas.Areas.push_back(
+        {{{Deg(55.1), Deg(37.1)}, {Deg(55.1), Deg(38.9)}, {Deg(56.7), Deg(37.1)}}, {}});
+    areas.Areas.push_back(
+        {{{Deg(60), Deg(30)}, {Deg(60), Deg(31)}, {Deg(61), Deg(31)}, {Deg(61), Deg(30)}},
+         {{{Deg(60.2), Deg(30.2)},
+           {Deg(60.2), Deg(30.8)},
+           {Deg(60.8), Deg(30.8)},
+           {Deg(60.8), Deg(30.2)}}}});
     const RequestSize size = SizeOf(areas, coarse);
     EXPECT_TRUE(size.Exact);
     for (int scale = 0; scale <= 4; ++scale)
@@ -229,7 +238,8 @@ TEST(RequestSize, IsNeverBelowTheChoiceOnRandomRoutesAndAreas) {
         const ChoiceOptions options{.Scales = ReadScaleSet("1M,200k,50k,10k"), .Sphere = sphere};
         for (int n = 0; n < 200; ++n) {
             Shapes shapes;
-            const double lat0 = Deg(-85 + 170 * unit(random)), lon0 = Deg(-180 + 360 * unit(random));
+            const double lat0 = Deg(-85 + 170 * unit(random)),
+                         lon0 = Deg(-180 + 360 * unit(random));
             const double reach = Deg(n % 3 == 0 ? 20 : 0.5) * unit(random);
             shapes.Routes.emplace_back();
             for (int k = 0; k < 1 + n % 7; ++k)
@@ -237,7 +247,8 @@ TEST(RequestSize, IsNeverBelowTheChoiceOnRandomRoutesAndAreas) {
                     {std::clamp(lat0 + reach * (2 * unit(random) - 1), Deg(-90), Deg(90)),
                      lon0 + reach * (2 * unit(random) - 1)});
             if (n % 4 == 0)
-                shapes.Areas.push_back({{{lat0, lon0}, {lat0, lon0 + reach + 1}, {lat0 + reach + 1, lon0}}, {}});
+                shapes.Areas.push_back(
+                    {{{lat0, lon0}, {lat0, lon0 + reach + 1}, {lat0 + reach + 1, lon0}}, {}});
             const RequestSize size = SizeOf(shapes, options);
             for (int scale : {0, 2, 4, 6})
                 EXPECT_GE(size.PerScale[scale], Chosen(shapes, options, scale))
@@ -266,7 +277,8 @@ TEST(Choice, AddsShapesWholeOrNotAtAll) {
     Shapes shapes;
     shapes.Points.push_back({Deg(55.77), Deg(37.624)});
     shapes.Routes.push_back({{Deg(55.1), Deg(37.1)}, {Deg(55.2), Deg(38.2)}});
-    shapes.Areas.push_back({{{Deg(60.1), Deg(30.1)}, {Deg(60.1), Deg(30.2)}, {Deg(60.2), Deg(30.2)}}, {}});
+    shapes.Areas.push_back(
+        {{{Deg(60.1), Deg(30.1)}, {Deg(60.1), Deg(30.2)}, {Deg(60.2), Deg(30.2)}}, {}});
     const ChoiceOptions options{.Scales = ReadScaleSet("100k")};
     Choice whole(options), parts(options);
     whole.Add(shapes);

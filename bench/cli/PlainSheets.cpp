@@ -28,13 +28,11 @@ struct Scale {
     const char* Title;
     const char* Key;
 };
-const Scale Scales[7] = {{21600, 14400, "1 : 1 000 000", "1:1000000"},
-                         {10800, 7200, "1 : 500 000", "1:500000"},
-                         {3600, 2400, "1 : 200 000", "1:200000"},
-                         {1800, 1200, "1 : 100 000", "1:100000"},
-                         {900, 600, "1 : 50 000", "1:50000"},
-                         {450, 300, "1 : 25 000", "1:25000"},
-                         {225, 150, "1 : 10 000", "1:10000"}};
+const Scale Scales[7] = {
+    {21600, 14400, "1 : 1 000 000", "1:1000000"}, {10800, 7200, "1 : 500 000", "1:500000"},
+    {3600, 2400, "1 : 200 000", "1:200000"},      {1800, 1200, "1 : 100 000", "1:100000"},
+    {900, 600, "1 : 50 000", "1:50000"},          {450, 300, "1 : 25 000", "1:25000"},
+    {225, 150, "1 : 10 000", "1:10000"}};
 constexpr int TenThousand = 6;
 constexpr int64_t HalfTurn = 648000, Turn = 1296000, Pole = 324000;
 constexpr int64_t Micro = 1000000;  // input unit: millionths of a degree
@@ -269,9 +267,8 @@ void PointSheets(int s, const Point& p, std::vector<Sheet>& sheets) {
         for (int64_t r = row - (p.Y % h == 0); r <= row; ++r)
             sheets.push_back(Cell(s, c, r));
     if (sheets.size() > 1)
-        std::sort(sheets.begin(), sheets.end(), [](const Sheet& a, const Sheet& b) {
-            return ListingKey(a) < ListingKey(b);
-        });
+        std::sort(sheets.begin(), sheets.end(),
+                  [](const Sheet& a, const Sheet& b) { return ListingKey(a) < ListingKey(b); });
 }
 
 // Whether `sheet` is written as the one before it: a southern sheet after
@@ -416,8 +413,10 @@ void SegmentSheets(const char* line, std::vector<uint64_t>& keys) {
         }
         // The segment's latitudes where it crosses this column, times dx.
         const int64_t left = std::max(a.X, c * w), right = std::min(b.X, (c + 1) * w);
-        const __int128 y1 = static_cast<__int128>(a.Y) * dx + static_cast<__int128>(left - a.X) * dy;
-        const __int128 y2 = static_cast<__int128>(a.Y) * dx + static_cast<__int128>(right - a.X) * dy;
+        const __int128 y1 =
+            static_cast<__int128>(a.Y) * dx + static_cast<__int128>(left - a.X) * dy;
+        const __int128 y2 =
+            static_cast<__int128>(a.Y) * dx + static_cast<__int128>(right - a.X) * dy;
         addRows(c, std::min(y1, y2), std::max(y1, y2), dx);
     }
 }

@@ -7,8 +7,8 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/map_window_bench
 
 #include <QApplication>
-#include <QScrollBar>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "F_Diagram.h"
-#include "diagram/DiagramView.h"
 #include "FeatureReader.h"
+#include "diagram/DiagramView.h"
 #include "map/BaseMap.h"
 #include "map/MapInput.h"
 
@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
     // A GPS log: a walk of one point a second, about 1.4 m apart, wandering
     // round Moscow (seeded), at 1:50 000.
     window.SetScale(4);
-    std::printf("\n%-22s %10s %10s %10s %10s\n", "track at 1:50 000", "sheets", "add, ms", "zoom, ms",
-                "pan, ms");
+    std::printf("\n%-22s %10s %10s %10s %10s\n", "track at 1:50 000", "sheets", "add, ms",
+                "zoom, ms", "pan, ms");
     for (const int points : {10'000, 100'000, 1'000'000}) {
         window.ClearInputs();
         std::mt19937 random(7);

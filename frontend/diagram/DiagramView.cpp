@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "diagram/DiagramStyle.h"
 #include "Drawing.h"
 #include "SheetGrid.h"
+#include "diagram/DiagramStyle.h"
 #include "diagram/Graticule.h"
 #include "diagram/TracedPath.h"
 #include "map/SheetFinder.h"
@@ -24,7 +24,7 @@ constexpr double MinPixels = 1e-6;  // pixels per arc-second, zoomed out to the 
 constexpr double MaxPixels = 2.0;   // zoomed in to a few arc-seconds
 constexpr double FitMargin = 0.06;  // of the extent, on every side
 constexpr int NotchDelta = 120;
-constexpr int ClickSlop = 4;  // pixels a click may move and stay a click
+constexpr int ClickSlop = 4;            // pixels a click may move and stay a click
 constexpr double ScaleBarPixels = 100;  // about the scale bar's length
 
 }  // namespace
@@ -260,7 +260,8 @@ DiagramView::ScaleBar DiagramView::ScaleBarNow() const {
     const QTransform t = viewportTransform();
     const QPointF middle = mapToScene(viewport()->rect().center());
     const double lat = std::clamp(-middle.y() / diagram::SecondsPerRadian, -1.55, 1.55);
-    const double metresPerSecond = SemiMajor * std::cos(lat) / std::sqrt(1 - E2 * std::sin(lat) * std::sin(lat)) /
+    const double metresPerSecond = SemiMajor * std::cos(lat) /
+                                   std::sqrt(1 - E2 * std::sin(lat) * std::sin(lat)) /
                                    diagram::SecondsPerRadian;
     const double pixelsPerSecond = std::abs(t.m11());
     if (pixelsPerSecond <= 0 || metresPerSecond <= 0)

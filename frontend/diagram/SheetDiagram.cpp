@@ -2,15 +2,15 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsPathItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QPainter>
-#include <QFontMetricsF>
-#include <QStyleOptionGraphicsItem>
 #include <QPainterPath>
 #include <QPen>
+#include <QStyleOptionGraphicsItem>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -66,7 +66,7 @@ sheetpick::RequestSize SheetsToDraw(const std::vector<TracedRequest>& requests,
 }
 
 ChosenLists ChosenSheets(int scale, const std::vector<TracedRequest>& requests,
-                    const std::vector<map::MapInput>& inputs) {
+                         const std::vector<map::MapInput>& inputs) {
     const sheetpick::ScaleSet scales{static_cast<uint16_t>(1u << scale)};
     sheetpick::Choice plane({.Scales = scales, .Sphere = false, .Tolerance = 0});
     sheetpick::Choice sphere({.Scales = scales, .Sphere = true, .Tolerance = 0});
@@ -90,15 +90,17 @@ namespace {
 
 // The device points of the scene points in `visible` (scene), one a cell of
 // a point radius: what can be told apart on the device.
-std::vector<QPointF> SpreadMarks(const std::vector<QPointF>& points, const QTransform& sceneToDevice,
-                                 const QRectF& visible) {
+std::vector<QPointF> SpreadMarks(const std::vector<QPointF>& points,
+                                 const QTransform& sceneToDevice, const QRectF& visible) {
     std::vector<QPointF> out;
     std::unordered_set<uint64_t> taken;
     for (const QPointF& p : points) {
         if (!visible.contains(p))
             continue;
         const QPointF at = sceneToDevice.map(p);
-        const auto cell = [](double v) { return uint64_t(uint32_t(int32_t(std::floor(v / PointRadius)))); };
+        const auto cell = [](double v) {
+            return uint64_t(uint32_t(int32_t(std::floor(v / PointRadius))));
+        };
         if (taken.insert(cell(at.x()) << 32 | cell(at.y())).second)
             out.push_back(at);
     }
@@ -115,7 +117,8 @@ public:
     LevelledShape(std::vector<QPolygonF> rings, bool closed, QPen pen, QBrush brush)
         : closed_(closed), pen_(std::move(pen)), brush_(std::move(brush)) {
         setFlag(ItemUsesExtendedStyleOption);
-        for (double step = 0; levels_.empty() || levels_.back().Points > 64; step = step ? step * 4 : 1) {
+        for (double step = 0; levels_.empty() || levels_.back().Points > 64;
+             step = step ? step * 4 : 1) {
             Level level{step, {}, 0};
             for (const QPolygonF& ring : rings) {
                 level.Rings.push_back(Thinned(ring, step));
@@ -142,7 +145,8 @@ public:
     }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
         const QTransform& t = painter->worldTransform();
-        const double pixelsPerSecond = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+        const double pixelsPerSecond =
+            std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
         const auto& rings = RingsFinerThan(0.5 / std::max(pixelsPerSecond, 1e-12));
         painter->setPen(pen_);
         if (closed_) {
@@ -197,7 +201,8 @@ public:
             bounds_ |= QRectF(p - QPointF(1, 1), p + QPointF(1, 1));
     }
     QRectF boundingRect() const override {
-        return bounds_.marginsAdded(QMarginsF(1, 1, 1, 1) * (PointRadius + 1) / MinimumPixelsPerSecond);
+        return bounds_.marginsAdded(QMarginsF(1, 1, 1, 1) * (PointRadius + 1) /
+                                    MinimumPixelsPerSecond);
     }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
         const QTransform sceneToDevice = painter->worldTransform();
@@ -292,7 +297,8 @@ public:
                 continue;
             const bool chosen = sheets[i].Chosen;
             const QSizeF size = diagram_.LabelSize(i);
-            const QRectF box(sceneToDevice.map(*at) - QPointF(size.width(), size.height()) / 2, size);
+            const QRectF box(sceneToDevice.map(*at) - QPointF(size.width(), size.height()) / 2,
+                             size);
             painter->fillRect(box, chosen ? chosenPatch : neighbourPatch);
             painter->setPen(chosen ? ChosenLabelColour() : NeighbourLabelColour());
             painter->drawText(box, Qt::AlignCenter, sheets[i].Name);
@@ -318,8 +324,8 @@ void SheetDiagram::Build(int scale, const std::vector<TracedRequest>& requests,
     // Past the limit the sheets are not drawn (the inputs are): the choice
     // and the drawing would keep the window from answering for long.
     size_ = SheetsToDraw(requests, inputs);
-    const ChosenLists both = size_.PerScale[scale] > SheetLimit ? ChosenLists{}
-                                                                : ChosenSheets(scale, requests, inputs);
+    const ChosenLists both =
+        size_.PerScale[scale] > SheetLimit ? ChosenLists{} : ChosenSheets(scale, requests, inputs);
     const std::vector<SheetId>& chosen = both.Single;
     scene_.clear();
     sheetsLayer_ = nullptr;  // gone with the scene's items
@@ -526,7 +532,8 @@ void SheetDiagram::AddInput(const map::MapInput& input) {
 QSizeF SheetDiagram::LabelSize(size_t sheet) const {
     if (labelSizes_[sheet].isEmpty()) {
         static const QFontMetricsF metrics(LabelFont());
-        labelSizes_[sheet] = QSizeF(metrics.horizontalAdvance(sheets_[sheet].Name) + 2, metrics.height());
+        labelSizes_[sheet] =
+            QSizeF(metrics.horizontalAdvance(sheets_[sheet].Name) + 2, metrics.height());
     }
     return labelSizes_[sheet];
 }
@@ -552,8 +559,8 @@ std::vector<QRectF> SheetDiagram::LabelBoxes(const QTransform& sceneToDevice) co
     for (size_t i = 0; i < sheets_.size(); ++i)
         if (labelAt_[i]) {
             const QSizeF size = LabelSize(i);
-            boxes.emplace_back(sceneToDevice.map(*labelAt_[i]) - QPointF(size.width(), size.height()) / 2,
-                               size);
+            boxes.emplace_back(
+                sceneToDevice.map(*labelAt_[i]) - QPointF(size.width(), size.height()) / 2, size);
         }
     return boxes;
 }
@@ -565,10 +572,11 @@ void SheetDiagram::FitLabels(const QTransform& sceneToDevice, const std::vector<
     for (const QPolygonF& path : paths_)
         obstacles.Paths.push_back(sceneToDevice.map(path));
     // Files' routes as drawn at this zoom.
-    const double pixelsPerSecond = std::max(std::abs(sceneToDevice.m11()), std::abs(sceneToDevice.m22()));
+    const double pixelsPerSecond =
+        std::max(std::abs(sceneToDevice.m11()), std::abs(sceneToDevice.m22()));
     for (const QGraphicsItem* route : routes_)
-        for (const QPolygonF& ring :
-             static_cast<const LevelledShape*>(route)->RingsFinerThan(0.5 / std::max(pixelsPerSecond, 1e-12)))
+        for (const QPolygonF& ring : static_cast<const LevelledShape*>(route)->RingsFinerThan(
+                 0.5 / std::max(pixelsPerSecond, 1e-12)))
             obstacles.Paths.push_back(sceneToDevice.map(ring));
     const QPointF radius(PointRadius + 1, PointRadius + 1);
     for (const QPointF& mark : marks_) {

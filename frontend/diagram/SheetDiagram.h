@@ -34,7 +34,6 @@
 #include "diagram/TracedPath.h"
 #include "map/MapInput.h"
 
-
 namespace diagram {
 
 enum class ItemKind {
@@ -42,7 +41,7 @@ enum class ItemKind {
     PlanePath,
     SpherePath,
     PointMark,
-    Label,  // the names' layer
+    Label,      // the names' layer
     InputPath,  // a route of a file or drawn on the map
     InputArea,  // an area of a file or drawn on the map
     InputPoint,
@@ -148,20 +147,20 @@ private:
 
     QGraphicsScene scene_;
     std::vector<DrawnSheet> sheets_;
-    size_t firstChosen_ = 0;                        // in sheets_
-    std::vector<std::optional<QPointF>> labelAt_;   // each name's middle, scene; none: hidden
-    mutable std::vector<QSizeF> labelSizes_;        // measured when first needed
-    SheetsLayer* sheetsLayer_ = nullptr;            // owned by the scene
+    size_t firstChosen_ = 0;                       // in sheets_
+    std::vector<std::optional<QPointF>> labelAt_;  // each name's middle, scene; none: hidden
+    mutable std::vector<QSizeF> labelSizes_;       // measured when first needed
+    SheetsLayer* sheetsLayer_ = nullptr;           // owned by the scene
     LabelsLayer* labelsLayer_ = nullptr;
     std::vector<sheetpick::IssuedSheet> chosenSheets_;
     sheetpick::RequestSize size_;
     std::vector<QString> chosenNames_;
     int highlighted_ = -1;
     bool translucent_ = false;
-    std::vector<QPolygonF> paths_;  // the traced paths, scene coordinates
+    std::vector<QPolygonF> paths_;              // the traced paths, scene coordinates
     std::vector<const QGraphicsItem*> routes_;  // the files' routes (owned by the scene)
     std::vector<QPointF> filePoints_;           // the files' points, scene coordinates
-    std::vector<QPointF> marks_;    // the points' marks
+    std::vector<QPointF> marks_;                // the points' marks
     QRectF extent_;
     double aspect_ = 1;
     double centre_ = 0;

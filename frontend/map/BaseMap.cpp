@@ -20,9 +20,11 @@ constexpr double CutAt = 179.9 * sheetpick::ArcSecondsPerDegree - 1;  // arc-sec
 QPolygonF Thinned(const std::vector<sheetpick::LatLon>& ring) {
     QPolygonF out;
     for (const auto& p : ring) {
-        const double lon = std::abs(p.Lon) >= CutAt ? std::copysign(double(sheetpick::HalfTurn), p.Lon) : p.Lon;
+        const double lon =
+            std::abs(p.Lon) >= CutAt ? std::copysign(double(sheetpick::HalfTurn), p.Lon) : p.Lon;
         const QPointF at(lon, -p.Lat);
-        if (out.isEmpty() || std::abs(at.x() - out.back().x()) + std::abs(at.y() - out.back().y()) >= KeptStep)
+        if (out.isEmpty() ||
+            std::abs(at.x() - out.back().x()) + std::abs(at.y() - out.back().y()) >= KeptStep)
             out << at;
     }
     return out;

@@ -42,8 +42,9 @@ std::vector<MapInput> ReadFile(const QString& path, QStringList* problems, QStri
                                      .toStdString());
     }
     if (!source)
-        throw std::runtime_error(
-            QStringLiteral("Файл \"%1\" не распознан как векторные данные").arg(shortName).toStdString());
+        throw std::runtime_error(QStringLiteral("Файл \"%1\" не распознан как векторные данные")
+                                     .arg(shortName)
+                                     .toStdString());
     std::vector<MapInput> inputs;
     QStringList refused;
     bool said[sheetpick::geo::Notice::KindCount] = {};
@@ -58,19 +59,23 @@ std::vector<MapInput> ReadFile(const QString& path, QStringList* problems, QStri
             switch (notice.What) {
                 case sheetpick::geo::Notice::NoCrs:
                     notes->append(QStringLiteral("слой «%1» не указывает систему координат: "
-                                                 "принят в СК-42").arg(layer));
+                                                 "принят в СК-42")
+                                      .arg(layer));
                     break;
                 case sheetpick::geo::Notice::Offline:
-                    notes->append(QStringLiteral("файл ссылается на адрес в сети, который не "
-                                                 "запрашивается: файлы читаются без сети"));
+                    notes->append(
+                        QStringLiteral("файл ссылается на адрес в сети, который не "
+                                       "запрашивается: файлы читаются без сети"));
                     break;
                 case sheetpick::geo::Notice::Ballpark:
                     notes->append(QStringLiteral("слой «%1» переведён в СК-42 без сдвига датума "
-                                                 "(ошибка до сотен метров)").arg(layer));
+                                                 "(ошибка до сотен метров)")
+                                      .arg(layer));
                     break;
                 default:
                     notes->append(QStringLiteral("в слое «%1» есть точки за перекрытием зоны "
-                                                 "Гаусса–Крюгера").arg(layer));
+                                                 "Гаусса–Крюгера")
+                                      .arg(layer));
             }
         }
         if (!f.Error.empty()) {
@@ -79,8 +84,9 @@ std::vector<MapInput> ReadFile(const QString& path, QStringList* problems, QStri
         }
         if (f.Empty())
             return;
-        inputs.push_back({f, QStringLiteral("%1: %2 %3").arg(shortName, QString::fromStdString(f.Layer),
-                                                            QString::fromStdString(f.Id))});
+        inputs.push_back({f, QStringLiteral("%1: %2 %3")
+                                 .arg(shortName, QString::fromStdString(f.Layer),
+                                      QString::fromStdString(f.Id))});
     });
     if (problems)
         *problems += refused;
@@ -89,8 +95,9 @@ std::vector<MapInput> ReadFile(const QString& path, QStringList* problems, QStri
                                      .arg(shortName, refused.front())
                                      .toStdString());
     if (inputs.empty())
-        throw std::runtime_error(
-            QStringLiteral("В файле \"%1\" нет объектов с геометрией").arg(shortName).toStdString());
+        throw std::runtime_error(QStringLiteral("В файле \"%1\" нет объектов с геометрией")
+                                     .arg(shortName)
+                                     .toStdString());
     return inputs;
 }
 

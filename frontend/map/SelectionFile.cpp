@@ -13,8 +13,8 @@
 #include "IssuedSheets.h"
 #include "ListFile.h"
 #include "SheetGrid.h"
-#include "SheetOutline.h"
 #include "SheetLayerWriter.h"
+#include "SheetOutline.h"
 #include "map/SheetFinder.h"
 
 namespace map {
@@ -33,11 +33,11 @@ void SaveList(const QString& path, int scale, std::span<const sheetpick::IssuedS
               bool southMark) {
     const sheetpick::ScaleSet scales{static_cast<uint16_t>(1u << scale)};
     const std::vector<std::string> names = sheetpick::WrittenNames(sheets, southMark);
-    const std::string text = sheetpick::ListFileText(
-        sheetpick::ComposedList(scales, true, [&](int) { return names; }));
+    const std::string text =
+        sheetpick::ListFileText(sheetpick::ComposedList(scales, true, [&](int) { return names; }));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-        !file.commit())
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
         CannotWrite(path, file.errorString());
 }
 
@@ -55,7 +55,8 @@ void SaveSelection(const QString& path, int scale, std::span<const sheetpick::Is
         inputRecords.push_back({input, {"", InputLayer, input.Title.toStdString(), 0}});
     const std::string fileName = path.toStdString();
     if (sheetpick::geo::DriverForName(fileName).empty())
-        CannotWrite(path, QStringLiteral("неизвестный формат; выберите .gpkg, .geojson, .csv, .shp или .txt"));
+        CannotWrite(path, QStringLiteral(
+                              "неизвестный формат; выберите .gpkg, .geojson, .csv, .shp или .txt"));
     try {
         sheetpick::geo::WriteOptions options;
         options.Path = fileName;
@@ -91,7 +92,8 @@ std::vector<MapInput> ReopenList(const QString& path) {
             }
             const sheetpick::SheetEdges e = sheetpick::DrawnBounds(sheet);  // cut at the poles
             sheetpick::AreaPolygon outline;
-            outline.Outer = {{e.South, e.West}, {e.South, e.East}, {e.North, e.East}, {e.North, e.West}};
+            outline.Outer = {
+                {e.South, e.West}, {e.South, e.East}, {e.North, e.East}, {e.North, e.West}};
             inputs.push_back({{{}, {}, {outline}}, WrittenName(sheet, true)});
         }
     }
@@ -105,19 +107,22 @@ std::vector<MapInput> ReopenSelection(const QString& path) {
     if (info.suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0) {
         std::vector<MapInput> inputs = ReopenList(path);
         if (inputs.empty())
-            throw std::runtime_error(
-                QStringLiteral("В файле \"%1\" нет номенклатур листов").arg(info.fileName()).toStdString());
+            throw std::runtime_error(QStringLiteral("В файле \"%1\" нет номенклатур листов")
+                                         .arg(info.fileName())
+                                         .toStdString());
         return inputs;
     }
     // One-layer formats keep the inputs in a file of their own beside the sheets.
-    const QString beside = info.dir().filePath(info.completeBaseName() + QStringLiteral("_input.") + info.suffix());
+    const QString beside =
+        info.dir().filePath(info.completeBaseName() + QStringLiteral("_input.") + info.suffix());
     const bool separate = QFileInfo::exists(beside);
     sheetpick::geo::ReadOptions options;
     if (!separate)
         options.Layers = {InputLayer};
     std::unique_ptr<sheetpick::geo::FeatureSource> source;
     try {
-        source = sheetpick::geo::FeatureSource::Open((separate ? beside : path).toStdString(), options);
+        source =
+            sheetpick::geo::FeatureSource::Open((separate ? beside : path).toStdString(), options);
     } catch (const std::exception& e) {
         throw std::runtime_error(QStringLiteral("Не удалось прочитать файл \"%1\": %2")
                                      .arg(info.fileName(), QString::fromStdString(e.what()))
@@ -130,8 +135,9 @@ std::vector<MapInput> ReopenSelection(const QString& path) {
                 inputs.push_back({f, QString::fromStdString(f.Id)});
         });
     if (inputs.empty())
-        throw std::runtime_error(
-            QStringLiteral("В файле \"%1\" нет сохранённой подборки").arg(info.fileName()).toStdString());
+        throw std::runtime_error(QStringLiteral("В файле \"%1\" нет сохранённой подборки")
+                                     .arg(info.fileName())
+                                     .toStdString());
     return inputs;
 }
 

@@ -18,7 +18,6 @@ namespace {
 
 using sheetpick::ArcSecondsPerDegree;
 
-
 QString Utf8(const std::string& cp1251) {
     return QString::fromStdString(sheetpick::Utf8FromCp1251(cp1251));
 }
@@ -39,9 +38,9 @@ sheetpick::IssuedSheet FindSheet(const QString& typed) {
     try {
         return sheetpick::ParseIssued(sheetpick::Cp1251FromUtf8(trimmed.toStdString()));
     } catch (const std::exception& e) {
-        throw std::runtime_error(
-            QStringLiteral("Лист \"%1\" не найден: %2").arg(trimmed, QString::fromStdString(e.what()))
-                .toStdString());
+        throw std::runtime_error(QStringLiteral("Лист \"%1\" не найден: %2")
+                                     .arg(trimmed, QString::fromStdString(e.what()))
+                                     .toStdString());
     }
 }
 
@@ -95,7 +94,8 @@ QString Describe(const sheetpick::IssuedSheet& issued, bool southMark) {
                  .arg(WrittenName(issued, southMark),
                       QString::fromLatin1(sheetpick::Scales[sheet.Scale()].Title));
     lines << QStringLiteral("Север %1, юг %2, запад %3, восток %4")
-                 .arg(dms(e.North, true), dms(e.South, true), dms(e.West, false), dms(e.East, false));
+                 .arg(dms(e.North, true), dms(e.South, true), dms(e.West, false),
+                      dms(e.East, false));
     if (const auto gk = GaussKrugerCorners(e)) {
         const char* corner[4] = {"СЗ", "СВ", "ЮВ", "ЮЗ"};
         QStringList xy;
@@ -104,13 +104,17 @@ QString Describe(const sheetpick::IssuedSheet& issued, bool southMark) {
                       .arg(QString::fromUtf8(corner[i]))
                       .arg(gk->Corners[i].x(), 0, 'f', 1)
                       .arg(gk->Corners[i].y(), 0, 'f', 1);
-        lines << QStringLiteral("Гаусс-Крюгер, зона %1: %2").arg(gk->Zone).arg(xy.join(QStringLiteral("; ")));
+        lines << QStringLiteral("Гаусс-Крюгер, зона %1: %2")
+                     .arg(gk->Zone)
+                     .arg(xy.join(QStringLiteral("; ")));
     }
     lines << QStringLiteral("Соседние: %1").arg(Names(sheet.Neighbours(), southMark));
     if (sheet.Scale() > 0)
-        lines << QStringLiteral("Входит в: %1").arg(WrittenName(sheet.Parent(sheet.Scale() - 1), southMark));
+        lines << QStringLiteral("Входит в: %1")
+                     .arg(WrittenName(sheet.Parent(sheet.Scale() - 1), southMark));
     if (sheet.Scale() + 1 < sheetpick::SheetScaleCount)
-        lines << QStringLiteral("Делится на: %1").arg(Names(sheet.Children(sheet.Scale() + 1), southMark));
+        lines << QStringLiteral("Делится на: %1")
+                     .arg(Names(sheet.Children(sheet.Scale() + 1), southMark));
     return lines.join(QLatin1Char('\n'));
 }
 

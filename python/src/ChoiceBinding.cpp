@@ -30,8 +30,8 @@ Moved Move(const Doubles& first, const Doubles& second, Frame& frame, bool raise
     const double* a = first.data();
     const double* b = second.data();
     for (py::ssize_t i = 0; i < n && moved.Stop.What == Fault::None; ++i)
-        moved.Used[static_cast<size_t>(i)] =
-            frame.ToSheets(a[i], b[i], raiseNan, i, moved.Points[static_cast<size_t>(i)], moved.Stop);
+        moved.Used[static_cast<size_t>(i)] = frame.ToSheets(
+            a[i], b[i], raiseNan, i, moved.Points[static_cast<size_t>(i)], moved.Stop);
     return moved;
 }
 
@@ -45,8 +45,8 @@ std::string SheetsOf(unsigned scales, size_t count, const char* what) {
 ChoiceBinding::ChoiceBinding(unsigned scales, bool sphere)
     : HeldScales(scales), Core({.Scales = {static_cast<uint16_t>(scales)}, .Sphere = sphere}) {
     if (scales == 0 || scales >> SheetScaleCount)
-        throw py::value_error("a choice needs scales among the " +
-                              std::to_string(SheetScaleCount) + " of the grid");
+        throw py::value_error("a choice needs scales among the " + std::to_string(SheetScaleCount) +
+                              " of the grid");
 }
 
 bool ChoiceBinding::Sphere() {
@@ -65,21 +65,21 @@ void ChoiceBinding::SetSphere(bool sphere) {
     Core = std::move(next);
 }
 
-void ChoiceBinding::AddPoints(const Doubles& lat, const Doubles& lon, Frame& frame,
-                              bool raiseNan) {
+void ChoiceBinding::AddPoints(const Doubles& lat, const Doubles& lon, Frame& frame, bool raiseNan) {
     CheckSameShape(lat, lon);
     Moved points;
     {
         py::gil_scoped_release unlocked;
-        NamingMemory([&] { return SheetsOf(HeldScales, lat.size(), "points"); }, [&] {
-            points = Move(lat, lon, frame, raiseNan);
-            if (points.Stop.What != Fault::None)
-                return;
-            std::lock_guard lock(Mutex);
-            for (size_t i = 0; i < points.Points.size(); ++i)
-                if (points.Used[i])
-                    Core.AddPoint(points.Points[i]);
-        });
+        NamingMemory([&] { return SheetsOf(HeldScales, lat.size(), "points"); },
+                     [&] {
+                         points = Move(lat, lon, frame, raiseNan);
+                         if (points.Stop.What != Fault::None)
+                             return;
+                         std::lock_guard lock(Mutex);
+                         for (size_t i = 0; i < points.Points.size(); ++i)
+                             if (points.Used[i])
+                                 Core.AddPoint(points.Points[i]);
+                     });
     }
     if (points.Stop.What != Fault::None)
         Raise(points.Stop, ShapeOf(lat), frame.ArcSeconds());
@@ -93,17 +93,18 @@ void ChoiceBinding::AddSegments(const Doubles& lat1, const Doubles& lon1, const 
     Moved from, to;
     {
         py::gil_scoped_release unlocked;
-        NamingMemory([&] { return SheetsOf(HeldScales, lat1.size(), "segments"); }, [&] {
-            from = Move(lat1, lon1, frame, raiseNan);
-            if (from.Stop.What == Fault::None)
-                to = Move(lat2, lon2, frame, raiseNan);
-            if (from.Stop.What != Fault::None || to.Stop.What != Fault::None)
-                return;
-            std::lock_guard lock(Mutex);
-            for (size_t i = 0; i < from.Points.size(); ++i)
-                if (from.Used[i] && to.Used[i])
-                    Core.AddSegment(from.Points[i], to.Points[i]);
-        });
+        NamingMemory([&] { return SheetsOf(HeldScales, lat1.size(), "segments"); },
+                     [&] {
+                         from = Move(lat1, lon1, frame, raiseNan);
+                         if (from.Stop.What == Fault::None)
+                             to = Move(lat2, lon2, frame, raiseNan);
+                         if (from.Stop.What != Fault::None || to.Stop.What != Fault::None)
+                             return;
+                         std::lock_guard lock(Mutex);
+                         for (size_t i = 0; i < from.Points.size(); ++i)
+                             if (from.Used[i] && to.Used[i])
+                                 Core.AddSegment(from.Points[i], to.Points[i]);
+                     });
     }
     for (const Moved* ends : {&from, &to})
         if (ends->Stop.What != Fault::None)
@@ -111,8 +112,7 @@ void ChoiceBinding::AddSegments(const Doubles& lat1, const Doubles& lon1, const 
 }
 
 void ChoiceBinding::AddRoutes(const std::vector<Pair>& parts,
-                              const std::vector<std::string>& labels, Frame& frame,
-                              bool raiseNan) {
+                              const std::vector<std::string>& labels, Frame& frame, bool raiseNan) {
     if (labels.size() != parts.size())
         throw py::value_error("one label a part is needed");
     for (const auto& [lat, lon] : parts)
@@ -121,36 +121,36 @@ void ChoiceBinding::AddRoutes(const std::vector<Pair>& parts,
     size_t stopped = parts.size();
     {
         py::gil_scoped_release unlocked;
-        NamingMemory([&] { return SheetsOf(HeldScales, parts.size(), "routes"); }, [&] {
-            for (size_t p = 0; p < parts.size() && stopped == parts.size(); ++p) {
-                moved[p] = Move(parts[p].first, parts[p].second, frame, raiseNan);
-                if (moved[p].Stop.What != Fault::None)
-                    stopped = p;
-            }
-            if (stopped == parts.size()) {
-                std::lock_guard lock(Mutex);
-                for (const Moved& part : moved) {
-                    // A run of vertices between NaNs is one route.
-                    std::vector<LatLon> run;
-                    for (size_t i = 0; i <= part.Points.size(); ++i) {
-                        if (i < part.Points.size() && part.Used[i]) {
-                            run.push_back(part.Points[i]);
-                            continue;
-                        }
-                        if (!run.empty())
-                            Core.AddRoute(run);
-                        run.clear();
-                    }
-                }
-            }
-        });
+        NamingMemory([&] { return SheetsOf(HeldScales, parts.size(), "routes"); },
+                     [&] {
+                         for (size_t p = 0; p < parts.size() && stopped == parts.size(); ++p) {
+                             moved[p] = Move(parts[p].first, parts[p].second, frame, raiseNan);
+                             if (moved[p].Stop.What != Fault::None)
+                                 stopped = p;
+                         }
+                         if (stopped == parts.size()) {
+                             std::lock_guard lock(Mutex);
+                             for (const Moved& part : moved) {
+                                 // A run of vertices between NaNs is one route.
+                                 std::vector<LatLon> run;
+                                 for (size_t i = 0; i <= part.Points.size(); ++i) {
+                                     if (i < part.Points.size() && part.Used[i]) {
+                                         run.push_back(part.Points[i]);
+                                         continue;
+                                     }
+                                     if (!run.empty())
+                                         Core.AddRoute(run);
+                                     run.clear();
+                                 }
+                             }
+                         }
+                     });
     }
     if (stopped != parts.size()) {
         const Fault& fault = moved[stopped].Stop;
-        const std::string where = labels[stopped].empty()
-                                      ? ""
-                                      : "index " + std::to_string(fault.Index) + " of " +
-                                            labels[stopped];
+        const std::string where = labels[stopped].empty() ? ""
+                                                          : "index " + std::to_string(fault.Index) +
+                                                                " of " + labels[stopped];
         Raise(fault, {}, frame.ArcSeconds(), "route", where);
     }
 }
@@ -161,33 +161,34 @@ void ChoiceBinding::AddPolygons(const std::vector<std::vector<Pair>>& polygons, 
     std::string where;
     {
         py::gil_scoped_release unlocked;
-        NamingMemory([&] { return SheetsOf(HeldScales, polygons.size(), "polygons"); }, [&] {
-            for (size_t p = 0; p < polygons.size() && fault.What == Fault::None; ++p) {
-                for (size_t r = 0; r < polygons[p].size(); ++r) {
-                    const auto& [lat, lon] = polygons[p][r];
-                    Moved ring = Move(lat, lon, frame, /*raiseNan=*/true);
-                    if (ring.Stop.What != Fault::None) {
-                        fault = ring.Stop;
-                        where = "vertex " + std::to_string(fault.Index) + " of ring " +
-                                std::to_string(r) + " of polygon " + std::to_string(p);
-                        break;
-                    }
-                    if (r == 0)
-                        areas[p].Outer = std::move(ring.Points);
-                    else
-                        areas[p].Holes.push_back(std::move(ring.Points));
-                }
-            }
-            if (fault.What == Fault::None) {
-                // Taken as drawn (AreaCover.h); through a plane projection, their
-                // edges are short and joined up the short way round.
-                if (!frame.SourceIsGeographic())
-                    for (auto& area : areas)
-                        sheetpick::UnwrapLongitudes(area);
-                std::lock_guard lock(Mutex);
-                Core.AddAreas(areas);
-            }
-        });
+        NamingMemory([&] { return SheetsOf(HeldScales, polygons.size(), "polygons"); },
+                     [&] {
+                         for (size_t p = 0; p < polygons.size() && fault.What == Fault::None; ++p) {
+                             for (size_t r = 0; r < polygons[p].size(); ++r) {
+                                 const auto& [lat, lon] = polygons[p][r];
+                                 Moved ring = Move(lat, lon, frame, /*raiseNan=*/true);
+                                 if (ring.Stop.What != Fault::None) {
+                                     fault = ring.Stop;
+                                     where = "vertex " + std::to_string(fault.Index) + " of ring " +
+                                             std::to_string(r) + " of polygon " + std::to_string(p);
+                                     break;
+                                 }
+                                 if (r == 0)
+                                     areas[p].Outer = std::move(ring.Points);
+                                 else
+                                     areas[p].Holes.push_back(std::move(ring.Points));
+                             }
+                         }
+                         if (fault.What == Fault::None) {
+                             // Taken as drawn (AreaCover.h); through a plane projection, their
+                             // edges are short and joined up the short way round.
+                             if (!frame.SourceIsGeographic())
+                                 for (auto& area : areas)
+                                     sheetpick::UnwrapLongitudes(area);
+                             std::lock_guard lock(Mutex);
+                             Core.AddAreas(areas);
+                         }
+                     });
     }
     if (fault.What != Fault::None)
         Raise(fault, {}, frame.ArcSeconds(), "polygon", where);
@@ -225,7 +226,8 @@ void ChoiceBinding::CheckHeld(unsigned mask) const {
     std::string have;
     for (int s = 0; s < SheetScaleCount; ++s)
         if ((held >> s) & 1u)
-            have += (have.empty() ? "1:" : ", 1:") + std::to_string(sheetpick::Scales[s].Denominator);
+            have +=
+                (have.empty() ? "1:" : ", 1:") + std::to_string(sheetpick::Scales[s].Denominator);
     throw py::value_error("this choice holds the sheets of " + have +
                           " only; make it with scales= naming the others");
 }

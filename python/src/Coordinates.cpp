@@ -98,8 +98,8 @@ std::string FaultText(const Fault& fault, const std::vector<py::ssize_t>& shape,
         case Fault::NotANumber:
             return prefix + "coordinate " + value + at + " is not a number (errors=\"raise\")";
         case Fault::Latitude:
-            return prefix + "latitude " + value + at + " is outside -" +
-                   limit(MaxLatitudeDegrees) + ".." + limit(MaxLatitudeDegrees) + unit;
+            return prefix + "latitude " + value + at + " is outside -" + limit(MaxLatitudeDegrees) +
+                   ".." + limit(MaxLatitudeDegrees) + unit;
         case Fault::Longitude:
             return prefix + "longitude " + value + at + " is outside -" +
                    limit(MaxLongitudeDegrees) + ".." + limit(MaxLongitudeDegrees) + unit;
@@ -131,7 +131,8 @@ Frame::Frame(const py::object& crs, const py::object& sheetsCrs, bool arcsec)
     : ArcSec(arcsec),
       MaxLatitude(MaxLatitudeDegrees * (arcsec ? ArcSecondsPerDegree : 1)),
       MaxLongitude(MaxLongitudeDegrees * (arcsec ? ArcSecondsPerDegree : 1)) {
-    SheetsCrs = sheetsCrs.is_none() ? sheetpick::geo::DefaultSheetCrs : Text(sheetsCrs, "sheets_crs");
+    SheetsCrs =
+        sheetsCrs.is_none() ? sheetpick::geo::DefaultSheetCrs : Text(sheetsCrs, "sheets_crs");
     if (crs.is_none()) {
         if (!sheetsCrs.is_none()) {  // refused here if it is not geographic
             py::gil_scoped_release unlocked;
@@ -164,8 +165,7 @@ bool Frame::Moved(double first, double second, py::ssize_t index, sheetpick::Lat
             lon += 360 * std::round((second / unit - lon) / 360);
         if (!(std::fabs(lat) <= MaxLatitudeDegrees))
             throw sheetpick::geo::GeoError("a position of " + Transform->SourceName() +
-                                           " lies beyond the pole in " +
-                                           Transform->TargetName());
+                                           " lies beyond the pole in " + Transform->TargetName());
         out = {sheetpick::ArcSecondsOfDegrees(lat), sheetpick::ArcSecondsOfDegrees(lon)};
         return true;
     } catch (const sheetpick::geo::GeoError& e) {
@@ -209,10 +209,11 @@ sheetpick::AreaPolygon Frame::Box(double south, double west, double north, doubl
                                     " is the west edge " + sheetpick::PlainNumber(west) +
                                     ": a box of no width is no area");
     sheetpick::AreaPolygon area;
-    area.Outer = SourceGeographic ? sheetpick::geo::TypedCoordinates(SourceCrs, SheetsCrs)
-                                        .Box(seconds(south), seconds(west), seconds(north), seconds(east))
-                                  : sheetpick::geo::TypedCoordinates(SourceCrs, SheetsCrs)
-                                        .Box(south, west, north, east);
+    area.Outer =
+        SourceGeographic
+            ? sheetpick::geo::TypedCoordinates(SourceCrs, SheetsCrs)
+                  .Box(seconds(south), seconds(west), seconds(north), seconds(east))
+            : sheetpick::geo::TypedCoordinates(SourceCrs, SheetsCrs).Box(south, west, north, east);
     sheetpick::UnwrapLongitudes(area);
     return area;
 }

@@ -45,8 +45,8 @@ std::string FaultText(const Fault& fault, const std::vector<py::ssize_t>& shape,
 // Raises the fault as ValueError: "<what> latitude 95.0 at index 3 is outside
 // -90.0..90.0 degrees". `shape` turns a flat index into Python's (i, j);
 // `where`, if not empty, replaces the index ("at index 2 of part 1").
-[[noreturn]] void Raise(const Fault& fault, const std::vector<py::ssize_t>& shape,
-                        bool arcsec, const std::string& what = "", const std::string& where = "",
+[[noreturn]] void Raise(const Fault& fault, const std::vector<py::ssize_t>& shape, bool arcsec,
+                        const std::string& what = "", const std::string& where = "",
                         bool indexed = true);
 
 // A sheet's edges (south, west, north, east) in degrees or arc-seconds, its

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <mutex>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -72,8 +72,8 @@ public:
         if (SouthMark && sheet.Southern()) {
             std::memcpy(out + length, SouthMarkUnits(), SouthMarkLength() * sizeof(char16_t));
             length += SouthMarkLength();
-            widest = std::max(widest, *std::max_element(SouthMarkUnits(),
-                                                        SouthMarkUnits() + SouthMarkLength()));
+            widest = std::max(
+                widest, *std::max_element(SouthMarkUnits(), SouthMarkUnits() + SouthMarkLength()));
         }
         return length;
     }
@@ -303,8 +303,7 @@ py::array SheetOfFixedAt(const Doubles& lat, const Doubles& lon, Frame& frame,
             for (py::ssize_t row = 0; row < i; ++row) {
                 std::copy(from + row * PlainWidth, from + (row + 1) * PlainWidth,
                           to + row * MarkedWidth);
-                std::fill(to + row * MarkedWidth + PlainWidth, to + (row + 1) * MarkedWidth,
-                          U'\0');
+                std::fill(to + row * MarkedWidth + PlainWidth, to + (row + 1) * MarkedWidth, U'\0');
             }
         }
         result = wider;
@@ -340,15 +339,18 @@ struct NameOrder {
 
     uint32_t Key(const SheetId& sheet, bool mark) const {
         return (MillionRank[NameTable::MillionOf(sheet, Across, Up)] * Suffixes +
-                SuffixRank[NameTable::SuffixOf(sheet, Across, Up)]) * 2 + (mark ? 1u : 0u);
+                SuffixRank[NameTable::SuffixOf(sheet, Across, Up)]) *
+                   2 +
+               (mark ? 1u : 0u);
     }
 };
 
 const NameOrder& NameOrderOf(int scale) {
     static std::array<std::once_flag, SheetScaleCount> made;
     static std::array<std::unique_ptr<NameOrder>, SheetScaleCount> orders;
-    std::call_once(made[static_cast<size_t>(scale)],
-                   [&] { orders[static_cast<size_t>(scale)] = std::make_unique<NameOrder>(scale); });
+    std::call_once(made[static_cast<size_t>(scale)], [&] {
+        orders[static_cast<size_t>(scale)] = std::make_unique<NameOrder>(scale);
+    });
     return *orders[static_cast<size_t>(scale)];
 }
 
@@ -439,9 +441,9 @@ py::tuple SheetCodesAt(const Doubles& lat, const Doubles& lon, Frame& frame,
                 const uint32_t key = distinct[k];
                 const uint32_t name = key / 2;
                 char16_t* to = &units[(k - start) * NameSlot];
-                size_t length = names.WriteParts(Scale, order.MillionAt[name / order.Suffixes],
-                                                 order.SuffixAt[name % order.Suffixes], to,
-                                                 widest[k - start]);
+                size_t length =
+                    names.WriteParts(Scale, order.MillionAt[name / order.Suffixes],
+                                     order.SuffixAt[name % order.Suffixes], to, widest[k - start]);
                 if (key & 1) {
                     std::memcpy(to + length, SouthMarkUnits(),
                                 SouthMarkLength() * sizeof(char16_t));
@@ -458,8 +460,8 @@ py::tuple SheetCodesAt(const Doubles& lat, const Doubles& lon, Frame& frame,
             }
         }
         for (size_t k = start; k < end; ++k) {
-            PyObject* str = NewStr(&units[(k - start) * NameSlot], lengths[k - start],
-                                   widest[k - start]);
+            PyObject* str =
+                NewStr(&units[(k - start) * NameSlot], lengths[k - start], widest[k - start]);
             PyObject* old = out[k];
             out[k] = str;
             Py_XDECREF(old);
@@ -486,9 +488,8 @@ py::array SheetOfArray(const Doubles& lat, const Doubles& lon, Frame& frame,
                    ScaleTitles(1u << options.Scale);
         },
         [&] {
-            return WithScale(options.Scale, [&](auto s) {
-                return SheetOfArrayAt<s()>(lat, lon, frame, options);
-            });
+            return WithScale(options.Scale,
+                             [&](auto s) { return SheetOfArrayAt<s()>(lat, lon, frame, options); });
         });
 }
 

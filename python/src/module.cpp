@@ -144,18 +144,18 @@ PYBIND11_MODULE(_core, m) {
         return Frame(crs, sheetsCrs, arcsec);
     };
 
-    m.def("sheet_of_array", [frame](const Doubles& lat, const Doubles& lon, int scale,
-                                    py::object crs, py::object sheetsCrs, bool arcsec,
-                                    bool raiseNan, bool southMark) {
-        Frame f = frame(crs, sheetsCrs, arcsec);
-        return SheetOfArray(lat, lon, f, {scale, raiseNan, southMark});
-    });
-    m.def("sheet_of_fixed", [frame](const Doubles& lat, const Doubles& lon, int scale,
-                                    py::object crs, py::object sheetsCrs, bool arcsec,
-                                    bool raiseNan, bool southMark) {
-        Frame f = frame(crs, sheetsCrs, arcsec);
-        return SheetOfFixed(lat, lon, f, {scale, raiseNan, southMark});
-    });
+    m.def("sheet_of_array",
+          [frame](const Doubles& lat, const Doubles& lon, int scale, py::object crs,
+                  py::object sheetsCrs, bool arcsec, bool raiseNan, bool southMark) {
+              Frame f = frame(crs, sheetsCrs, arcsec);
+              return SheetOfArray(lat, lon, f, {scale, raiseNan, southMark});
+          });
+    m.def("sheet_of_fixed",
+          [frame](const Doubles& lat, const Doubles& lon, int scale, py::object crs,
+                  py::object sheetsCrs, bool arcsec, bool raiseNan, bool southMark) {
+              Frame f = frame(crs, sheetsCrs, arcsec);
+              return SheetOfFixed(lat, lon, f, {scale, raiseNan, southMark});
+          });
     // As sheet_of_array or sheet_of_fixed, but a refused position gives no
     // sheet: (names, [(flat index, what is wrong), ...]).
     m.def("sheet_of_coerced", [frame](const Doubles& lat, const Doubles& lon, int scale,
@@ -164,8 +164,8 @@ PYBIND11_MODULE(_core, m) {
         Frame f = frame(crs, sheetsCrs, arcsec);
         std::vector<Fault> refused;
         const SheetOfOptions options{scale, false, southMark, &refused};
-        py::array names = fixed ? SheetOfFixed(lat, lon, f, options)
-                                : SheetOfArray(lat, lon, f, options);
+        py::array names =
+            fixed ? SheetOfFixed(lat, lon, f, options) : SheetOfArray(lat, lon, f, options);
         py::list reasons;
         for (const Fault& fault : refused)
             reasons.append(py::make_tuple(fault.Index, FaultText(fault, ShapeOf(lat), arcsec)));
@@ -185,30 +185,30 @@ PYBIND11_MODULE(_core, m) {
             reasons.append(py::make_tuple(fault.Index, FaultText(fault, ShapeOf(lat), arcsec)));
         return py::make_tuple(made[0], made[1], reasons);
     });
-    m.def("sheet_of_scalar", [frame](double lat, double lon, int scale, py::object crs,
-                                     py::object sheetsCrs, bool arcsec, bool raiseNan,
-                                     bool southMark) {
-        CheckScale(scale);
-        Frame f = frame(crs, sheetsCrs, arcsec);
-        return SheetOfScalar(lat, lon, f, {scale, raiseNan, southMark});
-    });
-    m.def("sheet_of_quick", [](py::handle lat, py::handle lon, py::handle scale,
-                               py::handle southMark) {
-        const int mark = PyObject_IsTrue(southMark.ptr());
-        if (mark < 0)
-            throw py::error_already_set();
-        return SheetOfQuick(lat, lon, scale, mark == 1);
-    });
+    m.def("sheet_of_scalar",
+          [frame](double lat, double lon, int scale, py::object crs, py::object sheetsCrs,
+                  bool arcsec, bool raiseNan, bool southMark) {
+              CheckScale(scale);
+              Frame f = frame(crs, sheetsCrs, arcsec);
+              return SheetOfScalar(lat, lon, f, {scale, raiseNan, southMark});
+          });
+    m.def("sheet_of_quick",
+          [](py::handle lat, py::handle lon, py::handle scale, py::handle southMark) {
+              const int mark = PyObject_IsTrue(southMark.ptr());
+              if (mark < 0)
+                  throw py::error_already_set();
+              return SheetOfQuick(lat, lon, scale, mark == 1);
+          });
     m.def("transform", [frame](const Doubles& lat, const Doubles& lon, py::object crs,
                                py::object sheetsCrs, bool arcsec, bool raiseNan) {
         Frame f = frame(crs, sheetsCrs, arcsec);
         return Transform(lat, lon, f, raiseNan);
     });
-    m.def("transformation", [frame](double lat, double lon, py::object crs, py::object sheetsCrs,
-                                    bool arcsec) {
-        Frame f = frame(crs, sheetsCrs, arcsec);
-        return Transformation(lat, lon, f);
-    });
+    m.def("transformation",
+          [frame](double lat, double lon, py::object crs, py::object sheetsCrs, bool arcsec) {
+              Frame f = frame(crs, sheetsCrs, arcsec);
+              return Transformation(lat, lon, f);
+          });
 
     m.def("read_scales", [](const std::string& text) {
         return static_cast<int>(sheetpick::ReadScaleSet(text).Bits);
@@ -287,8 +287,8 @@ PYBIND11_MODULE(_core, m) {
              })
         .def("add_segments",
              [frame](ChoiceBinding& c, const Doubles& lat1, const Doubles& lon1,
-                     const Doubles& lat2, const Doubles& lon2, py::object crs,
-                     py::object sheetsCrs, bool arcsec, bool raiseNan) {
+                     const Doubles& lat2, const Doubles& lon2, py::object crs, py::object sheetsCrs,
+                     bool arcsec, bool raiseNan) {
                  Frame f = frame(crs, sheetsCrs, arcsec);
                  c.AddSegments(lat1, lon1, lat2, lon2, f, raiseNan);
              })

@@ -18,7 +18,7 @@ TEST_F(CliEndToEnd, PointGivesItsSheetOfEveryScale) {
 
 TEST_F(CliEndToEnd, SegmentsGiveWhatTheTreeGivesInItsOrder) {
     const struct {
-        const char* Line;                          // latitude first, arc-seconds
+        const char* Line;                         // latitude first, arc-seconds
         std::vector<std::array<double, 4>> Legs;  // longitude first
         bool Sphere;
     } cases[] = {

@@ -24,10 +24,15 @@ TEST_F(CliHabits, SaysFailuresOnStandardError) {
         std::string Err;  // on standard error
     } cases[] = {
         {{"--scale", "2k", "--bbox", "40", "20", "60", "60"}, "", "more than the limit"},
-        {{"--scale", "2k", "--bbox", "40 20 60 60", "--output-file", "h.txt"}, "",
+        {{"--scale", "2k", "--bbox", "40 20 60 60", "--output-file", "h.txt"},
+         "",
          "more than the limit"},
-        {{"--scale", "1M"}, "55 37\nbad\n56 38\n", "1 of 3 inputs failed; the ERROR lines in the output"},
-        {{"--scale", "1M", "--output-file", "h.txt"}, "bad\n", "1 of 1 inputs failed; the ERROR lines in h.txt"},
+        {{"--scale", "1M"},
+         "55 37\nbad\n56 38\n",
+         "1 of 3 inputs failed; the ERROR lines in the output"},
+        {{"--scale", "1M", "--output-file", "h.txt"},
+         "bad\n",
+         "1 of 1 inputs failed; the ERROR lines in h.txt"},
         {{"--scale", "1M", "--format", "json"}, "bad\n55 37\n", "1 of 2 inputs failed"},
         {{"--bounds"}, "N-37 N-99\n", "1 of 2 inputs failed"},
     };
@@ -72,10 +77,10 @@ TEST_F(CliHabits, RefusesGaussKrugerPointsNoZoneHolds) {
         std::string Answer;  // empty: refused
     } cases[] = {
         {"6181234.50 7412345.60", "N-37\n"},
-        {"7412345.60 6181234.50", ""},   // swapped: 4° past zone 6
-        {"11181234.50 7412345.60", ""},  // no northing
-        {"8000000 7999999", ""},         // 11° past zone 7's east edge
-        {"6181234.50 7750000", "N-38\n"},  // 1° past it: taken, noted
+        {"7412345.60 6181234.50", ""},        // swapped: 4° past zone 6
+        {"11181234.50 7412345.60", ""},       // no northing
+        {"8000000 7999999", ""},              // 11° past zone 7's east edge
+        {"6181234.50 7750000", "N-38\n"},     // 1° past it: taken, noted
         {"6181234.50 7912345.60", "N-38\n"},  // 3.5° past it, swapped no better
     };
     for (const auto& c : cases) {

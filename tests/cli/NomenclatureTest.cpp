@@ -149,7 +149,8 @@ TEST_F(CliEndToEnd, NeighboursInEveryFormat) {
     EXPECT_EQ(rows[1], "1:100000,A-36-132,0.33333333,35.5,0.66666667,36,0,A-37-133");
     EXPECT_EQ(rows[7], "1:100000,A-37-133,-0.33333333,36,0,36.5,0,A-37-133");
 
-    const Outcome geojson = Run({"--neighbours", "W-31", "--format", "geojson", "--sheet-crs", "EPSG:4326"});
+    const Outcome geojson =
+        Run({"--neighbours", "W-31", "--format", "geojson", "--sheet-crs", "EPSG:4326"});
     ASSERT_EQ(geojson.Status, 0) << geojson.Err;
     const json::Value features = json::Parse(geojson.Out)["features"];
     ASSERT_EQ(features.Size(), 5u);  // none beyond the pole

@@ -83,8 +83,8 @@ TEST_F(CliEndToEnd, SymbolicLinksAreFollowedAndKept) {
     fs::create_directory(Dir / "sub");
     WriteFile(Dir / "sub" / "real.txt", "earlier");
     fs::create_symlink("sub/real.txt", Dir / "link.txt");
-    fs::create_symlink(Dir / "link.txt", Dir / "link2.txt");    // a link to a link
-    fs::create_symlink("sub/new.txt", Dir / "dangling.txt");    // names a file still to make
+    fs::create_symlink(Dir / "link.txt", Dir / "link2.txt");  // a link to a link
+    fs::create_symlink("sub/new.txt", Dir / "dangling.txt");  // names a file still to make
     for (const char* link : {"link.txt", "link2.txt"}) {
         SCOPED_TRACE(link);
         WriteFile(Dir / "sub" / "real.txt", "earlier");
@@ -98,8 +98,8 @@ TEST_F(CliEndToEnd, SymbolicLinksAreFollowedAndKept) {
     for (const char* link : {"link.txt", "link2.txt", "dangling.txt"})
         EXPECT_TRUE(fs::is_symlink(Dir / link)) << link;
     // The temporary files were made beside the real files, and are gone.
-    EXPECT_EQ(Files(), (std::vector<std::string>{"dangling.txt", "link.txt", "link2.txt",
-                                                 "stderr", "stdin", "stdout", "sub"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"dangling.txt", "link.txt", "link2.txt", "stderr",
+                                                 "stdin", "stdout", "sub"}));
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "sub"), fs::directory_iterator()), 2);
 }
 

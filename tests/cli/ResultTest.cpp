@@ -205,10 +205,10 @@ TEST_F(CliEndToEnd, UnionOfCoarseScalesNamesWhatTheTreeNames) {
         else
             add(b, sign * a, b + step(random), sign * std::max(0.0, a + step(random)));
     }
-    add(129'600, 187'200, 129'600, 187'200);    // a corner of N-37
-    add(648'000, 3'600, -647'000, 7'200);       // across 180°
-    add(10'000, 324'000, 10'000, 324'000);      // the pole
-    add(-20'000, 320'000, 50'000, 324'000);     // up to it
+    add(129'600, 187'200, 129'600, 187'200);  // a corner of N-37
+    add(648'000, 3'600, -647'000, 7'200);     // across 180°
+    add(10'000, 324'000, 10'000, 324'000);    // the pole
+    add(-20'000, 320'000, 50'000, 324'000);   // up to it
     for (const bool sphere : {false, true}) {
         const auto expected = Expected(legs, sphere);
         for (const char* scales : {"1M", "500k,100k", "1M,50k", "25k"}) {

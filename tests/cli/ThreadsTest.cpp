@@ -21,16 +21,40 @@ std::string MixedLines(int count) {
         const double lon = static_cast<int>(next() % 360000) / 1000.0 - 180;
         char line[96];
         switch (next() % 16) {
-            case 0: std::snprintf(line, sizeof line, "%.0f %.0f", lat, lon); break;  // on edges
-            case 1: std::snprintf(line, sizeof line, "%.3f %.3f %.3f %.3f", lat, lon, lat + 0.1, lon - 0.2); break;
-            case 2: std::snprintf(line, sizeof line, "55 30 37 50"); break;  // warned: a wide segment
-            case 3: std::snprintf(line, sizeof line, "%.3f north", lat); break;  // a bad line
-            case 4: std::snprintf(line, sizeof line, "   "); break;
-            case 5: std::snprintf(line, sizeof line, "# a comment"); break;
-            case 6: std::snprintf(line, sizeof line, "55\xB0""45' 37\xB0""37'"); break;  // code page 1251
-            case 7: std::snprintf(line, sizeof line, "%.3f %.3f\r", lat, lon); break;  // CR LF
-            case 8: std::snprintf(line, sizeof line, "%.3f %.3f\r%.3f %.3f", lat, lon, lon / 3, lat); break;
-            default: std::snprintf(line, sizeof line, "%.6f %.6f", lat, lon); break;
+            case 0:
+                std::snprintf(line, sizeof line, "%.0f %.0f", lat, lon);
+                break;  // on edges
+            case 1:
+                std::snprintf(line, sizeof line, "%.3f %.3f %.3f %.3f", lat, lon, lat + 0.1,
+                              lon - 0.2);
+                break;
+            case 2:
+                std::snprintf(line, sizeof line, "55 30 37 50");
+                break;  // warned: a wide segment
+            case 3:
+                std::snprintf(line, sizeof line, "%.3f north", lat);
+                break;  // a bad line
+            case 4:
+                std::snprintf(line, sizeof line, "   ");
+                break;
+            case 5:
+                std::snprintf(line, sizeof line, "# a comment");
+                break;
+            case 6:
+                std::snprintf(line, sizeof line,
+                              "55\xB0"
+                              "45' 37\xB0"
+                              "37'");
+                break;  // code page 1251
+            case 7:
+                std::snprintf(line, sizeof line, "%.3f %.3f\r", lat, lon);
+                break;  // CR LF
+            case 8:
+                std::snprintf(line, sizeof line, "%.3f %.3f\r%.3f %.3f", lat, lon, lon / 3, lat);
+                break;
+            default:
+                std::snprintf(line, sizeof line, "%.6f %.6f", lat, lon);
+                break;
         }
         text += line;
         text += '\n';
@@ -74,7 +98,8 @@ TEST_F(CliEndToEnd, ThreadsWriteWhatOneThreadWrites) {
 TEST_F(CliEndToEnd, ThreadsOfAFileOfGoodLinesSucceed) {
     std::string text;
     for (int i = 0; i < 20000; ++i)
-        text += std::to_string(40 + (i % 997) * 0.01234) + " " + std::to_string(20 + i * 0.00731) + "\n";
+        text += std::to_string(40 + (i % 997) * 0.01234) + " " + std::to_string(20 + i * 0.00731) +
+                "\n";
     WriteFile(Dir / "good.txt", text);
     const Outcome a = Run({"-j1", "--input-file", "good.txt"});
     const Outcome b = Run({"-j", "3", "--input-file", "good.txt"});
@@ -87,8 +112,11 @@ TEST_F(CliEndToEnd, ThreadsOfAFileOfGoodLinesSucceed) {
 }
 
 TEST_F(CliEndToEnd, RefusesACountOfThreadsThatIsNone) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-j", "0"}, {"--jobs", "many"}, {"-j"}, {"--jobs=-2"}, {"-j2x"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-j", "0"},
+                                                 {"--jobs", "many"},
+                                                 {"-j"},
+                                                 {"--jobs=-2"},
+                                                 {"-j2x"}}) {
         const Outcome run = Run(args, "55 37\n");
         EXPECT_EQ(run.Status, 2) << args[0];
         EXPECT_TRUE(run.Err.find("threads") != std::string::npos ||

@@ -243,8 +243,8 @@ void CoordinateFieldTest::pastedPointFillsBothFields_data() {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("latitude");
     QTest::addColumn<QString>("longitude");
-    QTest::newRow("into the latitude") << u"me_FA"_s << u"55.75 37.62"_s << u"055°45'00.00000\""_s
-                                       << u" 037°37'12.00000\""_s;
+    QTest::newRow("into the latitude")
+        << u"me_FA"_s << u"55.75 37.62"_s << u"055°45'00.00000\""_s << u" 037°37'12.00000\""_s;
     QTest::newRow("into the longitude, with letters")
         << u"me_LB"_s << u"33°52'S 151°12'E"_s << u"-33°52'00.00000\""_s << u" 151°12'00.00000\""_s;
 }

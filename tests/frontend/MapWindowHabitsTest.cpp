@@ -6,34 +6,34 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QMenu>
-#include <QProgressDialog>
-#include <QTimer>
-#include <QToolButton>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
 #include <cmath>
 
 #include "F_Diagram.h"
 #include "diagram/DiagramView.h"
 #include "diagram/Graticule.h"
 #include "map/MapInput.h"
-#include "platform/LastFolder.h"
 #include "map/TileLayer.h"
+#include "platform/LastFolder.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -90,7 +90,8 @@ void ShowDegreeAt10k(F_Diagram& window) {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.SetScale(Scale10k);
-    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+    window.AddInput(
+        map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
 }
 
 QStringList Missing(const std::vector<QString>& names, const QString& text) {
@@ -153,7 +154,8 @@ void MapWindowHabitsTest::failedTilesSayItOnceAndKeepTheWidth() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const int least = window.minimumSizeHint().width();
-    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -55 * Degree), QPointF(38 * Degree, -56 * Degree)));
+    window.AddInput(
+        map::DrawnBox(QPointF(37 * Degree, -55 * Degree), QPointF(38 * Degree, -56 * Degree)));
     for (int attempt = 0; attempt < 4; ++attempt) {
         window.SetTileUrl(u"http://127.0.0.1:%1/%2/{z}/{x}/{y}.png"_s.arg(port).arg(attempt));
         window.SetTilesShown(false);
@@ -179,8 +181,9 @@ void MapWindowHabitsTest::aLayerWithoutCrsIsSaidToBeTakenInSk42() {
     F_Diagram window;
     window.OpenFile(shp);
     QCOMPARE(window.Inputs().size(), size_t(1));
-    QVERIFY2(window.Status().contains(u"слой «plots» не указывает систему координат: принят в СК-42"_s),
-             qPrintable(window.Status()));
+    QVERIFY2(
+        window.Status().contains(u"слой «plots» не указывает систему координат: принят в СК-42"_s),
+        qPrintable(window.Status()));
 }
 
 // Gauss-Krüger metres in a GeoJSON (which means WGS 84): no feature can be
@@ -231,8 +234,8 @@ void MapWindowHabitsTest::aPlaceIsFoundAsItsSheet_data() {
     // 55°46'12" N lies in the 1:10 000 row 55°45'..55°47'30", 37°37'12" E in
     // the column 37°33'45"..37°37'30": N-37-4-В-а-4 (as sheetpick-cli names it).
     QTest::newRow("decimal degrees") << u"55.77 37.62"_s << Scale10k << u"N-37-4-В-а-4"_s;
-    QTest::newRow("degrees and minutes, letters") << u"55°46.2'N 37°37.2'E"_s << Scale10k
-                                                  << u"N-37-4-В-а-4"_s;
+    QTest::newRow("degrees and minutes, letters")
+        << u"55°46.2'N 37°37.2'E"_s << Scale10k << u"N-37-4-В-а-4"_s;
     QTest::newRow("at 1:1 000 000") << u"55.77 37.62"_s << 0 << u"N-37"_s;
     QTest::newRow("south of the equator") << u"-33.85 151.2"_s << 3 << u"I-56-75 (Ю.П.)"_s;
 }
@@ -259,11 +262,13 @@ void MapWindowHabitsTest::theViewMovesOnlyWhereItMust() {
     DiagramView* view = window.View();
     const auto middle = [&] { return view->mapToScene(view->viewport()->rect().center()); };
     window.bb_FitClick();  // what an empty map shows
-    QVERIFY2(std::abs(middle().x() / Degree - 40) < 10 && std::abs(-middle().y() / Degree - 55) < 10,
-             qPrintable(u"%1 %2"_s.arg(middle().x() / Degree).arg(-middle().y() / Degree)));
+    QVERIFY2(
+        std::abs(middle().x() / Degree - 40) < 10 && std::abs(-middle().y() / Degree - 55) < 10,
+        qPrintable(u"%1 %2"_s.arg(middle().x() / Degree).arg(-middle().y() / Degree)));
 
     window.SetScale(Scale10k);
-    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+    window.AddInput(
+        map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
     view->ZoomAt(2, view->viewport()->rect().center());
     const QTransform set = view->viewportTransform();
     window.AddInput(map::DrawnBox(QPointF(37.45 * Degree, -55.55 * Degree),
@@ -273,7 +278,8 @@ void MapWindowHabitsTest::theViewMovesOnlyWhereItMust() {
     QCOMPARE(view->viewportTransform(), set);
     window.SetScale(Scale10k);
 
-    window.AddInput(map::DrawnBox(QPointF(60 * Degree, -61 * Degree), QPointF(61 * Degree, -60 * Degree)));
+    window.AddInput(
+        map::DrawnBox(QPointF(60 * Degree, -61 * Degree), QPointF(61 * Degree, -60 * Degree)));
     const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
     QVERIFY(shown.contains(QPointF(60.5 * Degree, -60.5 * Degree)));
     QVERIFY(shown.contains(QPointF(37.5 * Degree, -55.5 * Degree)));
@@ -298,8 +304,10 @@ QString PointsFile(const QString& path, int features) {
     QStringList list;
     for (int i = 0; i < features; ++i)
         list << u"{\"type\":\"Feature\",\"properties\":{\"name\":\"p%1\"},"
-                "\"geometry\":{\"type\":\"Point\",\"coordinates\":[37.%2,55.7]}}"_s.arg(i).arg(i + 1);
-    f.write((u"{\"type\":\"FeatureCollection\",\"features\":["_s + list.join(u',') + u"]}"_s).toUtf8());
+                "\"geometry\":{\"type\":\"Point\",\"coordinates\":[37.%2,55.7]}}"_s.arg(i)
+                    .arg(i + 1);
+    f.write(
+        (u"{\"type\":\"FeatureCollection\",\"features\":["_s + list.join(u',') + u"]}"_s).toUtf8());
     return path;
 }
 
@@ -307,9 +315,11 @@ void MapWindowHabitsTest::shapesAndFilesAreTakenBackOneAtATime() {
     F_Diagram window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.AddInput(map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
+    window.AddInput(
+        map::DrawnBox(QPointF(37 * Degree, -56 * Degree), QPointF(38 * Degree, -55 * Degree)));
     window.OpenFile(PointsFile(folder_.filePath(u"three.geojson"_s), 3));
-    window.AddInput(map::DrawnBox(QPointF(39 * Degree, -56 * Degree), QPointF(40 * Degree, -55 * Degree)));
+    window.AddInput(
+        map::DrawnBox(QPointF(39 * Degree, -56 * Degree), QPointF(40 * Degree, -55 * Degree)));
     QCOMPARE(window.Inputs().size(), size_t(5));
     QTest::keySequence(&window, QKeySequence::Undo);  // the last box
     QCOMPARE(window.Inputs().size(), size_t(4));
@@ -337,7 +347,8 @@ void MapWindowHabitsTest::droppedFilesAreOpened() {
 void MapWindowHabitsTest::theWholeListIsCopied() {
     F_Diagram window;
     window.SetScale(Scale10k);
-    window.AddInput(map::DrawnBox(QPointF(37.5 * Degree, -55.6 * Degree), QPointF(37.6 * Degree, -55.5 * Degree)));
+    window.AddInput(map::DrawnBox(QPointF(37.5 * Degree, -55.6 * Degree),
+                                  QPointF(37.6 * Degree, -55.5 * Degree)));
     window.CopyList();
     const std::vector<QString>& names = window.Diagram().ChosenNames();
     QVERIFY(names.size() > 2);
@@ -365,8 +376,9 @@ void MapWindowHabitsTest::theFootSaysWhereAndHowFar() {
         const DiagramView::ScaleBar bar = view->ScaleBarNow();
         const double power = std::pow(10.0, std::floor(std::log10(bar.Metres) + 1e-9));
         const double lead = bar.Metres / power;
-        QVERIFY2(std::abs(lead - 1) < 1e-9 || std::abs(lead - 2) < 1e-9 || std::abs(lead - 5) < 1e-9,
-                 qPrintable(QString::number(bar.Metres)));
+        QVERIFY2(
+            std::abs(lead - 1) < 1e-9 || std::abs(lead - 2) < 1e-9 || std::abs(lead - 5) < 1e-9,
+            qPrintable(QString::number(bar.Metres)));
         QVERIFY(bar.Pixels >= 40 && bar.Pixels <= 250);
         const double lat = -view->mapToScene(view->viewport()->rect().center()).y() / Degree;
         const double metresPerPixel =
@@ -396,15 +408,18 @@ void MapWindowHabitsTest::aSheetNamesItselfUnderTheMouse() {
 void MapWindowHabitsTest::tooManySheetsAreCountedAndNotDrawn() {
     F_Diagram window;
     window.SetScale(Scale10k);
-    window.AddInput(map::DrawnBox(QPointF(40 * Degree, -60 * Degree), QPointF(70 * Degree, -45 * Degree)));
+    window.AddInput(
+        map::DrawnBox(QPointF(40 * Degree, -60 * Degree), QPointF(70 * Degree, -45 * Degree)));
     // An area is counted exactly, as its sweep covers it.
     QCOMPARE(window.Diagram().Size().PerScale[Scale10k], uint64_t(480 * 360));
     QVERIFY(window.Diagram().TooMany(Scale10k));
     QCOMPARE(window.Diagram().ChosenCount(), 0);
     QCOMPARE(window.Inputs().size(), size_t(1));
-    QVERIFY2(window.Status() == u"1 : 10 000: до 172 800 листов — больше, чем окно рисует (100 000); "
-                              "выберите масштаб 1 : 25 000 (до 43 200 листов) или сохраните список "
-                              "листов командой sheetpick-cli"_s, qPrintable(window.Status()));
+    QVERIFY2(window.Status() ==
+                 u"1 : 10 000: до 172 800 листов — больше, чем окно рисует (100 000); "
+                 "выберите масштаб 1 : 25 000 (до 43 200 листов) или сохраните список "
+                 "листов командой sheetpick-cli"_s,
+             qPrintable(window.Status()));
     window.SetScale(Scale10k - 1);
     QCOMPARE(window.Diagram().ChosenCount(), 43'200);
 }
@@ -443,9 +458,13 @@ void MapWindowHabitsTest::aSavedListIsOpenedAgain_data() {
 void MapWindowHabitsTest::aSavedListIsOpenedAgain() {
     QFETCH(int, scale);
     QFETCH(bool, issued);
-    const QRectF box = scale == 1 ? QRectF(QPointF(170 * Degree, -71 * Degree), QPointF(178 * Degree, -69 * Degree))
-                     : scale == 3 ? QRectF(QPointF(37.1 * Degree, -0.1 * Degree), QPointF(37.8 * Degree, 0.1 * Degree))
-                                  : QRectF(QPointF(37.5 * Degree, -55.6 * Degree), QPointF(37.6 * Degree, -55.5 * Degree));
+    const QRectF box =
+        scale == 1
+            ? QRectF(QPointF(170 * Degree, -71 * Degree), QPointF(178 * Degree, -69 * Degree))
+        : scale == 3
+            ? QRectF(QPointF(37.1 * Degree, -0.1 * Degree), QPointF(37.8 * Degree, 0.1 * Degree))
+            : QRectF(QPointF(37.5 * Degree, -55.6 * Degree),
+                     QPointF(37.6 * Degree, -55.5 * Degree));
     F_Diagram saved;
     saved.SetScale(scale);
     saved.findChild<QCheckBox*>(u"ch_Issued"_s)->setChecked(issued);
@@ -489,11 +508,14 @@ void MapWindowHabitsTest::aLongReadingShowsProgressAndCanBeCancelled() {
     {
         QFile f(gpx);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
-                "xmlns=\"http://www.topografix.com/GPX/1/1\">\n");
+        f.write(
+            "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+            "xmlns=\"http://www.topografix.com/GPX/1/1\">\n");
         for (int i = 0; i < 600'000; ++i)
             f.write(QStringLiteral("<wpt lat=\"55.%1\" lon=\"37.%1\"><name>w%2</name></wpt>\n")
-                        .arg(100000 + i % 90000).arg(i).toLatin1());
+                        .arg(100000 + i % 90000)
+                        .arg(i)
+                        .toLatin1());
         f.write("</gpx>\n");
     }
     F_Diagram window;
@@ -543,7 +565,8 @@ void MapWindowHabitsTest::everyChosenNameIsExported() {
                                   QPointF((37.5 + side) * Degree, -55.5 * Degree)));
     const std::vector<QString>& names = window.Diagram().ChosenNames();
     QVERIFY(!names.empty());
-    const QString file = folder_.filePath(u"export-%1-%2.%3"_s.arg(side).arg(names.size()).arg(suffix));
+    const QString file =
+        folder_.filePath(u"export-%1-%2.%3"_s.arg(side).arg(names.size()).arg(suffix));
     window.Export(file);
     if (suffix == u"pdf") {
         QCOMPARE(Missing(names, PdfText(file)), QStringList());
@@ -562,7 +585,8 @@ void MapWindowHabitsTest::everyChosenNameIsExported() {
 void MapWindowHabitsTest::everyChosenNameIsPrinted() {
     F_Diagram window;
     window.SetScale(Scale10k);
-    window.AddInput(map::DrawnBox(QPointF(37.5 * Degree, -57 * Degree), QPointF(39 * Degree, -55.5 * Degree)));
+    window.AddInput(
+        map::DrawnBox(QPointF(37.5 * Degree, -57 * Degree), QPointF(39 * Degree, -55.5 * Degree)));
     const std::vector<QString>& names = window.Diagram().ChosenNames();
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -4,6 +4,7 @@
 // the shape as a file) says; a sheet found by its name is described with the
 // corners worked out by hand and PROJ's cs2cs; clicks and the list select
 // together.
+#include <sqlite3.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -19,7 +20,6 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sqlite3.h>
 
 #include <cmath>
 #include <set>
@@ -50,8 +50,9 @@ QStringList Names(const F_Diagram& window) {
 QStringList ToolSheets(const QString& file, const QString& scale, const QStringList& extra = {}) {
     QProcess cli;
     cli.start(QStringLiteral(SHEETPICK_CLI),
-              QStringList{u"--union"_s, u"--south-mark"_s, u"--format"_s, u"text"_s, u"--scale"_s, scale,
-                          u"--input-file"_s, file} + extra);
+              QStringList{u"--union"_s, u"--south-mark"_s, u"--format"_s, u"text"_s, u"--scale"_s,
+                          scale, u"--input-file"_s, file} +
+                  extra);
     if (!cli.waitForFinished(60000))
         return {u"(the tool did not finish)"_s};
     QStringList names;
@@ -71,25 +72,34 @@ QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& t
     return path;
 }
 
-const QByteArray Gpx = "<?xml version=\"1.0\"?>\n"
+const QByteArray Gpx =
+    "<?xml version=\"1.0\"?>\n"
     "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
     " <trk><name>walk</name><trkseg>\n"
-    "  <trkpt lat=\"55.70\" lon=\"37.40\"/><trkpt lat=\"55.78\" lon=\"37.55\"/><trkpt lat=\"55.83\" lon=\"37.71\"/>\n"
+    "  <trkpt lat=\"55.70\" lon=\"37.40\"/><trkpt lat=\"55.78\" lon=\"37.55\"/><trkpt "
+    "lat=\"55.83\" lon=\"37.71\"/>\n"
     " </trkseg></trk>\n"
     "</gpx>";
 
-const QByteArray GeoJson = "{\"type\":\"FeatureCollection\",\"features\":[\n"
-    " {\"type\":\"Feature\",\"properties\":{\"name\":\"field\"},\"geometry\":{\"type\":\"Polygon\",\"coordinates\":\n"
+const QByteArray GeoJson =
+    "{\"type\":\"FeatureCollection\",\"features\":[\n"
+    " {\"type\":\"Feature\",\"properties\":{\"name\":\"field\"},\"geometry\":{\"type\":\"Polygon\","
+    "\"coordinates\":\n"
     "  [[[39.9,59.9],[41.3,59.95],[40.6,60.6],[39.9,59.9]]]}},\n"
-    " {\"type\":\"Feature\",\"properties\":{\"name\":\"road\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":\n"
+    " {\"type\":\"Feature\",\"properties\":{\"name\":\"road\"},\"geometry\":{\"type\":"
+    "\"LineString\",\"coordinates\":\n"
     "  [[179.5,64.5],[-179.2,65.1]]}}]}";
 
 // In the sheets' own datum (no transformation, so anywhere on earth).
-const QByteArray Equator = "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":\"EPSG:4284\"}},\n"
-    "\"features\":[{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":\"LineString\",\"coordinates\":\n"
+const QByteArray Equator =
+    "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":\"EPSG:"
+    "4284\"}},\n"
+    "\"features\":[{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":\"LineString\","
+    "\"coordinates\":\n"
     "[[30.2,-0.4],[31.1,0.6],[31.9,1.4]]}}]}";
 
-const QByteArray Kml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+const QByteArray Kml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><Placemark><name>ridge</name>\n"
     " <LineString><coordinates>41.7,60.2 42.4,60.5 42.1,61.1</coordinates></LineString>\n"
     "</Placemark></Document></kml>";
@@ -151,9 +161,11 @@ void MapWindowTest::openedFilesChooseTheToolsSheets_data() {
     QTest::addColumn<QString>("ogrFormat");  // also as this format, through ogr2ogr
     QTest::newRow("gpx track 1:100 000") << u"walk.gpx"_s << Gpx << 3 << u"100k"_s << QString();
     QTest::newRow("gpx track 1:10 000") << u"walk.gpx"_s << Gpx << 6 << u"10k"_s << QString();
-    QTest::newRow("geojson area and line over 180") << u"f.geojson"_s << GeoJson << 2 << u"200k"_s << QString();
+    QTest::newRow("geojson area and line over 180")
+        << u"f.geojson"_s << GeoJson << 2 << u"200k"_s << QString();
     QTest::newRow("kml across a zone edge") << u"s.kml"_s << Kml << 3 << u"100k"_s << QString();
-    QTest::newRow("geojson across the equator") << u"e.geojson"_s << Equator << 3 << u"100k"_s << QString();
+    QTest::newRow("geojson across the equator")
+        << u"e.geojson"_s << Equator << 3 << u"100k"_s << QString();
     QTest::newRow("shapefile") << u"walk.gpx"_s << Gpx << 5 << u"25k"_s << u"ESRI Shapefile"_s;
     QTest::newRow("geopackage") << u"f.geojson"_s << GeoJson << 3 << u"100k"_s << u"GPKG"_s;
 }
@@ -170,8 +182,11 @@ void MapWindowTest::openedFilesChooseTheToolsSheets() {
         if (QStandardPaths::findExecutable(u"ogr2ogr"_s).isEmpty())
             QSKIP("ogr2ogr (gdal-bin) is not installed");
         const QString out = dir.filePath(ogrFormat == u"GPKG"_s ? u"out.gpkg"_s : u"out.shp"_s);
-        const QStringList layers = name.endsWith(u".gpx"_s) ? QStringList{u"tracks"_s} : QStringList{};
-        QCOMPARE(QProcess::execute(u"ogr2ogr"_s, QStringList{u"-f"_s, ogrFormat, out, path} + layers), 0);
+        const QStringList layers =
+            name.endsWith(u".gpx"_s) ? QStringList{u"tracks"_s} : QStringList{};
+        QCOMPARE(
+            QProcess::execute(u"ogr2ogr"_s, QStringList{u"-f"_s, ogrFormat, out, path} + layers),
+            0);
         path = out;
     }
     F_Diagram window;
@@ -220,8 +235,8 @@ void MapWindowTest::aFileIsReadWithoutTheNetworkOrOtherFiles() {
     const QString plain = Write(dir, u"plain.geojson"_s,
                                 R"({"type":"Feature","properties":{"name":"a"},"geometry":)"
                                 R"({"type":"Point","coordinates":[37.6,55.7]}})");
-    QCOMPARE(QProcess::execute(u"ogr2ogr"_s, {u"-f"_s, u"GPKG"_s, gpkg, plain, u"-nln"_s, u"pts"_s}),
-             0);
+    QCOMPARE(
+        QProcess::execute(u"ogr2ogr"_s, {u"-f"_s, u"GPKG"_s, gpkg, plain, u"-nln"_s, u"pts"_s}), 0);
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(gpkg.toUtf8().constData(), &db), SQLITE_OK);
     const QByteArray sql =
@@ -257,7 +272,8 @@ void MapWindowTest::aFileIsReadWithoutTheNetworkOrOtherFiles() {
 void MapWindowTest::aFileThatCannotBeReadIsRefusedInRussian() {
     QTemporaryDir dir;
     F_Diagram window;
-    for (const QString& path : {Write(dir, u"bad.gpx"_s, "not a gpx"), dir.filePath(u"none.kml"_s)}) {
+    for (const QString& path :
+         {Write(dir, u"bad.gpx"_s, "not a gpx"), dir.filePath(u"none.kml"_s)}) {
         try {
             window.OpenFile(path);
             QFAIL("a file that cannot be read was taken");
@@ -270,7 +286,8 @@ void MapWindowTest::aFileThatCannotBeReadIsRefusedInRussian() {
     QVERIFY(window.Inputs().empty());
     // A shape the choice refuses (a longitude beyond a hundred turns) adds
     // nothing, and the window goes on drawing what it had.
-    window.AddInput(map::DrawnBox({37.1 * Degree, -55.1 * Degree}, {37.3 * Degree, -55.2 * Degree}));
+    window.AddInput(
+        map::DrawnBox({37.1 * Degree, -55.1 * Degree}, {37.3 * Degree, -55.2 * Degree}));
     const QStringList before = Names(window);
     const std::vector<QPointF> tooFar = {{0, -50 * Degree}, {2e8, -50 * Degree}};
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, window.AddInput(map::DrawnRoute(tooFar)));
@@ -287,7 +304,7 @@ void MapWindowTest::draggedBoxChoosesTheGridsSheets_data() {
     // degrees, 1:100 000 a twelfth of it each way, 1:10 000 an eighth of that,
     // 1:5 000 a sixteenth of 1:100 000, 1:2 000 a third of 1:5 000.
     QTest::addColumn<int>("scale");
-    QTest::addColumn<QRectF>("box");  // x = west, y = south, degrees
+    QTest::addColumn<QRectF>("box");     // x = west, y = south, degrees
     QTest::addColumn<double>("height");  // arc-seconds
     QTest::addColumn<double>("width");
     QTest::newRow("1:1 000 000") << 0 << QRectF(33.3, 50.5, 10.1, 6.2) << 4 * Degree << 6 * Degree;
@@ -313,7 +330,8 @@ void MapWindowTest::draggedBoxChoosesTheGridsSheets() {
     view->Fit(scene, std::cos(box.center().y() * 3.14159265358979 / 180));
     window.findChild<QComboBox*>(u"cb_Tool"_s)->setCurrentIndex(1);
     QCOMPARE(view->CurrentTool(), DiagramView::Tool::Box);
-    const QPoint from = view->mapFromScene(scene.topLeft()), to = view->mapFromScene(scene.bottomRight());
+    const QPoint from = view->mapFromScene(scene.topLeft()),
+                 to = view->mapFromScene(scene.bottomRight());
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
     QTest::mouseMove(view->viewport(), (from + to) / 2);
     QTest::mouseMove(view->viewport(), to);
@@ -373,9 +391,11 @@ void MapWindowTest::clickedPolygonAndRouteChooseTheToolsSheets() {
     ring += ring.section(u']', 0, 0) + u"]"_s;
     line.chop(1);
     const QString json =
-        u"{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":\"EPSG:4284\"}},\n"
-    "\"features\":[{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[%1]]}},\n"
-    "{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[%2]}}]}"_s
+        u"{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+        u"\"EPSG:4284\"}},\n"
+        "\"features\":[{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":\"Polygon\","
+        "\"coordinates\":[[%1]]}},\n"
+        "{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[%2]}}]}"_s
             .arg(ring, line);
     const QString path = Write(dir, u"drawn.json"_s, json.toUtf8());
     QCOMPARE(Names(window), ToolSheets(path, u"100k"_s));
@@ -386,7 +406,8 @@ void MapWindowTest::issuedSheetsAndTheSouthernMarkAreDisplayOptions() {
     window.SetScale(3);
     // Far north 1:100 000 sheets are issued in pairs; south of the equator
     // every sheet is southern.
-    window.AddInput(map::DrawnBox({100 * Degree, -72.1 * Degree}, {101.6 * Degree, -71.6 * Degree}));
+    window.AddInput(
+        map::DrawnBox({100 * Degree, -72.1 * Degree}, {101.6 * Degree, -71.6 * Degree}));
     const QStringList single = Names(window);
     window.findChild<QCheckBox*>(u"ch_Issued"_s)->setChecked(true);
     const QStringList issued = Names(window);
@@ -412,21 +433,25 @@ void MapWindowTest::foundSheetIsCentredAndDescribed_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("scale");
-    QTest::addColumn<QStringList>("edges");  // north, south, west, east as the description writes them
+    QTest::addColumn<QStringList>(
+        "edges");  // north, south, west, east as the description writes them
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QString>("aNeighbour");
     // N-37: 52..56 N, 36..42 E; sheet 4 of 144: 55°40'..56°, 37°30'..38°;
     // В: the south-west quarter; а: its north-west; 4: its south-east.
     // South of the equator the rows are mirrored: A-37-133 (Ю.П.) touches it.
     QTest::newRow("lowercase, Cyrillic") << u"n-37-4-в-а-4"_s << u"N-37-4-В-а-4"_s << 6
-        << QStringList{u"55°47'30\" с.ш."_s, u"55°45'00\" с.ш."_s, u"37°33'45\" в.д."_s, u"37°37'30\" в.д."_s}
-        << u"N-37-4-В-а"_s << u"N-37-4-В-а-3"_s;
+                                         << QStringList{u"55°47'30\" с.ш."_s, u"55°45'00\" с.ш."_s,
+                                                        u"37°33'45\" в.д."_s, u"37°37'30\" в.д."_s}
+                                         << u"N-37-4-В-а"_s << u"N-37-4-В-а-3"_s;
     QTest::newRow("Latin look-alikes") << u"N-37-4-В-a"_s << u"N-37-4-В-а"_s << 5
-        << QStringList{u"55°50'00\" с.ш."_s, u"55°45'00\" с.ш."_s, u"37°30'00\" в.д."_s, u"37°37'30\" в.д."_s}
-        << u"N-37-4-В"_s << u"N-37-4-В-б"_s;
+                                       << QStringList{u"55°50'00\" с.ш."_s, u"55°45'00\" с.ш."_s,
+                                                      u"37°30'00\" в.д."_s, u"37°37'30\" в.д."_s}
+                                       << u"N-37-4-В"_s << u"N-37-4-В-б"_s;
     QTest::newRow("southern") << u"A-37-133 (Ю.П.)"_s << u"A-37-133 (Ю.П.)"_s << 3
-        << QStringList{u"0°00'00\" с.ш."_s, u"0°20'00\" ю.ш."_s, u"36°00'00\" в.д."_s, u"36°30'00\" в.д."_s}
-        << u"A-37-XXXI (Ю.П.)"_s << u"A-37-134 (Ю.П.)"_s;
+                              << QStringList{u"0°00'00\" с.ш."_s, u"0°20'00\" ю.ш."_s,
+                                             u"36°00'00\" в.д."_s, u"36°30'00\" в.д."_s}
+                              << u"A-37-XXXI (Ю.П.)"_s << u"A-37-134 (Ю.П.)"_s;
 }
 
 void MapWindowTest::foundSheetIsCentredAndDescribed() {
@@ -443,7 +468,8 @@ void MapWindowTest::foundSheetIsCentredAndDescribed() {
     QCOMPARE(window.Scale(), scale);
     const QString info = window.Info();
     QVERIFY2(info.startsWith(u"Лист "_s + name + u","_s), qPrintable(info));
-    QVERIFY2(info.contains(u"Север %1, юг %2, запад %3, восток %4"_s.arg(edges[0], edges[1], edges[2], edges[3])),
+    QVERIFY2(info.contains(u"Север %1, юг %2, запад %3, восток %4"_s.arg(edges[0], edges[1],
+                                                                         edges[2], edges[3])),
              qPrintable(info));
     QVERIFY2(info.contains(u"Входит в: "_s + parent), qPrintable(info));
     QVERIFY2(info.contains(aNeighbour), qPrintable(info));
@@ -453,7 +479,8 @@ void MapWindowTest::foundSheetIsCentredAndDescribed() {
     const QPointF middle = view->mapToScene(view->viewport()->rect().center());
     bool outlined = false;
     for (QGraphicsItem* item : window.Diagram().Scene()->items())
-        if (diagram::ItemKind(item->data(diagram::KindKey).toInt()) == diagram::ItemKind::FoundSheet) {
+        if (diagram::ItemKind(item->data(diagram::KindKey).toInt()) ==
+            diagram::ItemKind::FoundSheet) {
             outlined = item->data(diagram::NameKey).toString() == name;
             QRectF r = static_cast<QGraphicsRectItem*>(item)->rect();
             QVERIFY(r.adjusted(-r.width(), -r.height(), r.width(), r.height()).contains(middle));
@@ -481,7 +508,8 @@ void MapWindowTest::gaussKrugerCornersAgreeWithCs2cs() {
     cs2cs.write("55.7916666666667 37.5625\n55.75 37.625\n");
     cs2cs.closeWriteChannel();
     QVERIFY(cs2cs.waitForFinished(30000));
-    const QStringList lines = QString::fromUtf8(cs2cs.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(cs2cs.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     const int corner[2] = {0, 2};
     for (int i = 0; i < 2; ++i) {
@@ -528,7 +556,8 @@ void MapWindowTest::selectionSavedAndReopened() {
     F_Diagram window;
     window.SetScale(4);
     window.OpenFile(Write(dir, u"walk.gpx"_s, Gpx));
-    window.AddInput(map::DrawnBox({38.1 * Degree, -55.1 * Degree}, {38.45 * Degree, -55.4 * Degree}));
+    window.AddInput(
+        map::DrawnBox({38.1 * Degree, -55.1 * Degree}, {38.45 * Degree, -55.4 * Degree}));
     const QStringList names = Names(window);
     const QString path = dir.filePath(name);
     window.SaveSelection(path);
@@ -559,7 +588,8 @@ void MapWindowTest::chosenSheetsSavedAsTheListFile() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     // Code page 1251, CR LF: the title, the names, "end".
-    QStringList lines = QStringDecoder("windows-1251").decode(bytes).operator QString().split(u"\r\n"_s);
+    QStringList lines =
+        QStringDecoder("windows-1251").decode(bytes).operator QString().split(u"\r\n"_s);
     QVERIFY(lines.contains(u"1 : 100 000"_s));
     QVERIFY(lines.contains(u"end"_s));
     for (const QString& sheet : Names(window))

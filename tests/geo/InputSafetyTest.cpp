@@ -57,9 +57,10 @@ private:
         static const std::string body =
             R"(GEOGCS["moved",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563]],)"
             R"(PRIMEM["moved",-10],UNIT["degree",0.0174532925199433]])";
-        const std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n"
-                                   "Content-Length: " +
-                                   std::to_string(body.size()) + "\r\n\r\n" + body;
+        const std::string answer =
+            "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n"
+            "Content-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body;
         while (!stop_) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0)
@@ -123,9 +124,9 @@ TEST(InputSafety, NoInputFileReachesTheNetwork) {
         std::string Text;
         bool Features;  // read as features (else: not a GIS file)
     };
-    const std::string wfsSchema =
-        server.Url("/wfs?SERVICE=WFS&amp;VERSION=1.1.0&amp;REQUEST=DescribeFeatureType&amp;"
-                   "TYPENAME=ns:pts");
+    const std::string wfsSchema = server.Url(
+        "/wfs?SERVICE=WFS&amp;VERSION=1.1.0&amp;REQUEST=DescribeFeatureType&amp;"
+        "TYPENAME=ns:pts");
     const Case cases[] = {
         {"crs-link.geojson",
          R"({"type":"FeatureCollection","crs":{"type":"link","properties":{"href":")" +
@@ -150,7 +151,8 @@ TEST(InputSafety, NoInputFileReachesTheNetwork) {
 <ogr:FeatureCollection xmlns:ogr="http://ogr.maptools.org/" xmlns:gml="http://www.opengis.net/gml"
  xmlns:xlink="http://www.w3.org/1999/xlink">
  <gml:featureMember><ogr:pts fid="pts.0"><ogr:geometryProperty
- xlink:href=")" + server.Url("/remote.gml#p") +
+ xlink:href=")" +
+             server.Url("/remote.gml#p") +
              R"("/></ogr:pts></gml:featureMember>
  <gml:featureMember><ogr:pts fid="pts.1"><ogr:geometryProperty><gml:Point>
  <gml:coordinates>37.6,55.7</gml:coordinates></gml:Point></ogr:geometryProperty></ogr:pts>
@@ -259,12 +261,15 @@ void AddToSchema(const std::string& path, const std::string& table, const std::s
     if (!view)
         return;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    Sql(db, "CREATE VIEW leak AS SELECT ROWID AS fid, COL001 AS name, "
-            "(SELECT geom FROM pts) AS geom FROM \"" + table + "\"");
+    Sql(db,
+        "CREATE VIEW leak AS SELECT ROWID AS fid, COL001 AS name, "
+        "(SELECT geom FROM pts) AS geom FROM \"" +
+            table + "\"");
     if (geoPackage)
-        Sql(db, "INSERT INTO gpkg_contents(table_name, data_type, identifier, srs_id) "
-                "VALUES('leak', 'features', 'leak', 4326);"
-                "INSERT INTO gpkg_geometry_columns VALUES('leak', 'geom', 'POINT', 4326, 0, 0)");
+        Sql(db,
+            "INSERT INTO gpkg_contents(table_name, data_type, identifier, srs_id) "
+            "VALUES('leak', 'features', 'leak', 4326);"
+            "INSERT INTO gpkg_geometry_columns VALUES('leak', 'geom', 'POINT', 4326, 0, 0)");
     sqlite3_close(db);
 }
 
@@ -283,8 +288,8 @@ TEST(InputSafety, RefusesVirtualTablesThatReadOtherFiles) {
         std::string Create;
         const char* Table = "vt";
     };
-    const std::string text = "VirtualText('" + (dir / "secret.txt") + "', 'UTF-8', 0, POINT, " +
-                             "DOUBLEQUOTE, ':')";
+    const std::string text =
+        "VirtualText('" + (dir / "secret.txt") + "', 'UTF-8', 0, POINT, " + "DOUBLEQUOTE, ':')";
     const Case cases[] = {
         {"text.gpkg", "GPKG", "CREATE VIRTUAL TABLE vt USING " + text},
         {"text.sqlite", "SQLite", "CREATE VIRTUAL TABLE vt USING " + text},
@@ -294,7 +299,8 @@ TEST(InputSafety, RefusesVirtualTablesThatReadOtherFiles) {
          "DOUBLEQUOTE, ':')"},
         {"spelled.gpkg", "GPKG",
          "create /* an R-tree? */ virtual table if not exists \"vt USING rtree\" using "
-         "VirtualText('" + (dir / "secret.txt") + "')",
+         "VirtualText('" +
+             (dir / "secret.txt") + "')",
          "vt USING rtree"},
         {"ogr.sqlite", "SQLite",
          "CREATE VIRTUAL TABLE vt USING VirtualOGR('" + (dir / "secret.txt") + "')"},

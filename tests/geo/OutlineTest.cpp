@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cctype>
 #include <cmath>
 #include <ostream>
 #include <set>
@@ -93,24 +92,27 @@ TEST_P(OutlineInto, StaysWithinATenthOfAMetreOfTheTrueOutline) {
     const auto truth = TrueOutline(t, edges, step);
 
     const auto drawn = Outline(t, sheet);
-    EXPECT_LE(Farthest(truth, drawn, t.TargetGeographic()), OutlineTolerance) << name << " " << target;
+    EXPECT_LE(Farthest(truth, drawn, t.TargetGeographic()), OutlineTolerance)
+        << name << " " << target;
 
     // The outline kept in the sheets' datum (a vertex every minute), whose
     // vertices alone are moved, as ST_Transform or ogr2ogr move them.
     std::vector<Xy> moved;
     for (const LonLat& p : Outline(sheet))
         moved.push_back(t.Forward(p[0] / 3600, p[1] / 3600));
-    EXPECT_LE(Farthest(truth, moved, t.TargetGeographic()), OutlineTolerance) << name << " " << target;
+    EXPECT_LE(Farthest(truth, moved, t.TargetGeographic()), OutlineTolerance)
+        << name << " " << target;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sheets, OutlineInto,
     testing::Values(OutlineCase{"N-37", "EPSG:28407"}, OutlineCase{"N-37-\xC0", "EPSG:28407"},
                     OutlineCase{"N-37-II", "EPSG:28407"}, OutlineCase{"N-37-4", "EPSG:28407"},
-                    OutlineCase{"N-37-4-\xC2-\xE0-4", "EPSG:28407"}, OutlineCase{"N-37", "EPSG:32637"},
-                    OutlineCase{"N-37", "EPSG:3857"}, OutlineCase{"N-37", "EPSG:3576"},
-                    OutlineCase{"P-47, 48", "EPSG:3576"}, OutlineCase{"P-47, 48", "EPSG:28416"},
-                    OutlineCase{"S-37, 38", "EPSG:3576"}, OutlineCase{"N-37", "EPSG:4326"}),
+                    OutlineCase{"N-37-4-\xC2-\xE0-4", "EPSG:28407"},
+                    OutlineCase{"N-37", "EPSG:32637"}, OutlineCase{"N-37", "EPSG:3857"},
+                    OutlineCase{"N-37", "EPSG:3576"}, OutlineCase{"P-47, 48", "EPSG:3576"},
+                    OutlineCase{"P-47, 48", "EPSG:28416"}, OutlineCase{"S-37, 38", "EPSG:3576"},
+                    OutlineCase{"N-37", "EPSG:4326"}),
     [](const testing::TestParamInfo<OutlineCase>& info) {
         // "N_37_4_V_a_4_into_EPSG_28407_4": letters and digits only.
         std::string name;
@@ -158,8 +160,9 @@ TEST(ProjectedEdges, AreStraightInTheirOwnCrs) {
     {
         auto ds = fixtures::Create("GPKG", corners);
         fixtures::AddLayer(*ds, "block", 28407, wkbPolygon,
-                           {{"b", "POLYGON ((7300000 6170000,7700000 6170000,7700000 6190000,"
-                                  "7300000 6190000,7300000 6170000))"}});
+                           {{"b",
+                             "POLYGON ((7300000 6170000,7700000 6170000,7700000 6190000,"
+                             "7300000 6190000,7300000 6170000))"}});
     }
     // The reference: the block's edges every 100 m, each vertex taken by PROJ
     // and joined straight in longitude and latitude.
@@ -213,8 +216,8 @@ TEST(GaussKruger, ZonesOfSixDegreesFromGreenwich) {
     struct Case {
         double Lon;
         int Zone;
-    } cases[] = {{0, 1}, {5.999, 1}, {6, 2}, {37.6, 7}, {-0.5, 60}, {179.9, 30}, {180, 31},
-                 {-179.9, 31}, {360, 1}, {-360, 1}};
+    } cases[] = {{0, 1},      {5.999, 1}, {6, 2},       {37.6, 7}, {-0.5, 60},
+                 {179.9, 30}, {180, 31},  {-179.9, 31}, {360, 1},  {-360, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(GaussKrugerZone(c.Lon), c.Zone) << c.Lon;
     EXPECT_EQ(GaussKrugerZone(SheetId::Parse("N-37").Bounds()), 7);

@@ -14,10 +14,22 @@ namespace {
 using fixtures::ScratchFolder;
 
 // N-37-4-В-б-3 (1:10 000) and N-37-4 (1:100 000), edges in degrees.
-const SheetRecord TenK{"N-37-4-В-б-3", 6, false, 200'700 / 3600.0, 135'450 / 3600.0,
-                       200'850 / 3600.0, 135'675 / 3600.0, {"", "", "", 1}};
-const SheetRecord HundredK{"N-37-4", 3, false, 199'200 / 3600.0, 133'200 / 3600.0,
-                           200'400 / 3600.0, 135'000 / 3600.0, {"plots.gpkg", "plots", "P1", 0}};
+const SheetRecord TenK{"N-37-4-В-б-3",
+                       6,
+                       false,
+                       200'700 / 3600.0,
+                       135'450 / 3600.0,
+                       200'850 / 3600.0,
+                       135'675 / 3600.0,
+                       {"", "", "", 1}};
+const SheetRecord HundredK{"N-37-4",
+                           3,
+                           false,
+                           199'200 / 3600.0,
+                           133'200 / 3600.0,
+                           200'400 / 3600.0,
+                           135'000 / 3600.0,
+                           {"plots.gpkg", "plots", "P1", 0}};
 
 std::vector<InputRecord> Inputs() {
     InputRecord point{{{{200'772, 135'453}}, {}, {}}, {"", "", "", 1}};

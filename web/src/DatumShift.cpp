@@ -44,7 +44,8 @@ LatLon Geodetic(const Ellipsoid& e, Xyz c) {
     const double p = std::hypot(c.X, c.Y);
     double lat = std::atan2(c.Z, p * (1 - e2));
     for (int i = 0; i < 10; ++i) {
-        const double beta = std::atan2((1 - 1 / e.InverseFlattening) * std::sin(lat), std::cos(lat));
+        const double beta =
+            std::atan2((1 - 1 / e.InverseFlattening) * std::sin(lat), std::cos(lat));
         const double next = std::atan2(c.Z + ep2 * b * std::pow(std::sin(beta), 3),
                                        p - e2 * e.A * std::pow(std::cos(beta), 3));
         if (next == lat)
@@ -88,8 +89,7 @@ Xyz Helmert(const DatumShiftParameters& h, Xyz c, bool inverse) {
 }
 
 void CheckPosition(LatLon p) {
-    if (!std::isfinite(p.Lat) || !std::isfinite(p.Lon) ||
-        std::fabs(p.Lat) > sheetpick::QuarterTurn)
+    if (!std::isfinite(p.Lat) || !std::isfinite(p.Lon) || std::fabs(p.Lat) > sheetpick::QuarterTurn)
         throw std::invalid_argument("position " + sheetpick::Degrees(p.Lat) + " " +
                                     sheetpick::Degrees(p.Lon) + " is not a position on the earth");
 }

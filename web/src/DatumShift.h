@@ -15,7 +15,7 @@
 namespace sheetweb {
 
 struct Ellipsoid {
-    double A;                // semi-major axis, metres
+    double A;  // semi-major axis, metres
     double InverseFlattening;
 };
 
@@ -24,9 +24,9 @@ struct Ellipsoid {
 // in parts per million, small-angle rotation matrix. PROJ's pipeline applies
 // it forward, or inverted (Inverse), from the first ellipsoid to the second.
 struct DatumShiftParameters {
-    const char* Code;   // "EPSG:15865"
-    const char* Name;   // "Inverse of Pulkovo 1942 to WGS 84 (16)"
-    double Accuracy;    // metres, as EPSG states it
+    const char* Code;  // "EPSG:15865"
+    const char* Name;  // "Inverse of Pulkovo 1942 to WGS 84 (16)"
+    double Accuracy;   // metres, as EPSG states it
     Ellipsoid From, To;
     double X, Y, Z, Rx, Ry, Rz, Scale;
     bool PositionVector;  // rotation convention; false: coordinate frame

@@ -10,8 +10,8 @@
 #include "AreaCover.h"
 #include "Choice.h"
 #include "ListFile.h"
-#include "RequestSize.h"
 #include "PageValues.h"
+#include "RequestSize.h"
 
 namespace sheetweb {
 
@@ -96,7 +96,8 @@ public:
             size.PerScale[scale] += Chosen.Sheets(scale).size();
             size.Exact = size.Exact && Chosen.Sheets(scale).empty();
         }
-        return size.Total() > SheetLimit ? sheetpick::TooManySheets(size, SheetLimit) : std::string();
+        return size.Total() > SheetLimit ? sheetpick::TooManySheets(size, SheetLimit)
+                                         : std::string();
     }
     void Clear() {
         Chosen.Clear();
@@ -109,8 +110,7 @@ public:
         return Guarded([&] {
             if (scale < 0 || scale >= sheetpick::SheetScaleCount)
                 return Error("no scale " + std::to_string(scale));
-            return Drawn(issued ? Chosen.Issued(scale) : Singles(Chosen.Sheets(scale)),
-                         southMark);
+            return Drawn(issued ? Chosen.Issued(scale) : Singles(Chosen.Sheets(scale)), southMark);
         });
     }
 
@@ -129,13 +129,13 @@ public:
                 return Error("no scale " + std::to_string(scale));
             const size_t size = static_cast<size_t>(Count(scale, issued));
             const size_t first = start <= 0 ? 0 : std::min(size, static_cast<size_t>(start));
-            const size_t last = count <= 0 ? first
-                                           : std::min(size, first + static_cast<size_t>(count));
+            const size_t last =
+                count <= 0 ? first : std::min(size, first + static_cast<size_t>(count));
             if (issued) {
                 const auto& all = IssuedOf(scale);
-                return Drawn(std::vector<sheetpick::IssuedSheet>(all.begin() + first,
-                                                                 all.begin() + last),
-                             southMark);
+                return Drawn(
+                    std::vector<sheetpick::IssuedSheet>(all.begin() + first, all.begin() + last),
+                    southMark);
             }
             return Drawn(Singles(Chosen.Sheets(scale).subspan(first, last - first)), southMark);
         });
@@ -144,11 +144,10 @@ public:
     // The list file (ListFile.h): code page 1251, lines ended by CR LF, as
     // a Uint8Array.
     val ListFile(bool titles, bool issued, bool southMark) const {
-        const auto lines = sheetpick::ComposedList(
-            Chosen.Options().Scales, titles, [&](int scale) {
-                return issued ? sheetpick::WrittenNames(Chosen.Issued(scale), southMark)
-                              : sheetpick::WrittenNames(Chosen.Sheets(scale), southMark);
-            });
+        const auto lines = sheetpick::ComposedList(Chosen.Options().Scales, titles, [&](int scale) {
+            return issued ? sheetpick::WrittenNames(Chosen.Issued(scale), southMark)
+                          : sheetpick::WrittenNames(Chosen.Sheets(scale), southMark);
+        });
         const std::string text = sheetpick::ListFileText(lines);
         return val(emscripten::typed_memory_view(text.size(),
                                                  reinterpret_cast<const uint8_t*>(text.data())))
