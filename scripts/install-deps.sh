@@ -18,6 +18,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # The benchmarks against bare programs time them with GNU time.
   time
+  # The tree's format and the core's lint (scripts/check-style.sh).
+  clang-format clang-tidy
   # Debian packages (packaging/): CPack reads dependencies with dpkg-shlibdeps
   # and file; the tests use the rest.
   dpkg-dev file lintian man-db appstream bash-completion
