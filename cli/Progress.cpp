@@ -5,20 +5,10 @@
 
 #include <cstdio>
 
+#include "Formatting.h"
 #include "Streams.h"
 
 namespace cli {
-
-std::string Grouped(uint64_t number) {
-    const std::string digits = std::to_string(number);
-    std::string text;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ' ';
-        text += digits[i];
-    }
-    return text;
-}
 
 Progress::Progress(bool shown, std::string what, uint64_t total)
     : Shown(shown), What(std::move(what)), Total(total ? total : 1) {
@@ -52,8 +42,8 @@ void Progress::Draw() {
     std::string bar(static_cast<size_t>(filled), '#');
     bar.append(static_cast<size_t>(width - filled), '.');
     std::fprintf(stderr, "\rsheetpick-cli: %s [%s] %3d%% %s of %s sheets", What.c_str(),
-                 bar.c_str(), static_cast<int>(done * 100 / Total), Grouped(done).c_str(),
-                 Grouped(Total).c_str());
+                 bar.c_str(), static_cast<int>(done * 100 / Total),
+                 sheetpick::GroupedNumber(done).c_str(), sheetpick::GroupedNumber(Total).c_str());
     std::fflush(stderr);
 }
 

@@ -17,9 +17,6 @@ inline constexpr uint64_t LongResult = 100'000;
 // A result of more sheets than this is refused unless --force is given.
 inline constexpr uint64_t SheetLimit = 10'000'000;
 
-// 91234567 -> "91 234 567".
-std::string Grouped(uint64_t number);
-
 class Progress {
 public:
     // `shown`: whether to draw at all (a terminal on standard error, answers

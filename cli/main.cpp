@@ -19,6 +19,7 @@
 #include "Chosen.h"
 #include "CodePage.h"
 #include "CoordinateReader.h"
+#include "Formatting.h"
 #include "GisModule.h"
 #include "GisSide.h"
 #include "IssuedSheets.h"
@@ -379,7 +380,7 @@ bool Run::Large(const std::string& label, const sheetpick::geo::Feature& f,
     if (total < LongResult)
         return false;
     if (!Opts.Quiet)
-        Complain(label + ": " + Grouped(total) + " sheets to write");
+        Complain(label + ": " + sheetpick::GroupedNumber(total) + " sheets to write");
     return true;
 }
 

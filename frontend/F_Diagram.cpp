@@ -35,6 +35,7 @@
 
 #include "CoordinateReader.h"
 #include "Crs.h"
+#include "Formatting.h"
 #include "IssuedSheets.h"
 #include "SheetGrid.h"
 #include "diagram/DiagramStyle.h"
@@ -415,11 +416,8 @@ void F_Diagram::Draw(bool fit) {
 }
 
 QString F_Diagram::TooManySheetsNote() const {
-    const auto count = [](uint64_t n) {  // 238 786
-        QString digits = QString::number(n);
-        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-            digits.insert(at, u' ');
-        return digits;
+    const auto count = [](uint64_t n) {
+        return QString::fromStdString(sheetpick::GroupedNumber(n));
     };
     const sheetpick::RequestSize& size = diagram_.Size();
     QString note =

@@ -114,4 +114,15 @@ std::string Dms(double arcSeconds, bool latitude) {
     return text;
 }
 
+std::string GroupedNumber(uint64_t count) {
+    const std::string digits = std::to_string(count);
+    std::string text;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ' ';
+        text += digits[i];
+    }
+    return text;
+}
+
 }  // namespace sheetpick

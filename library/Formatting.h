@@ -29,4 +29,8 @@ std::string PlainNumber(double value);
 // -> 37°58'07.5"E.
 std::string Dms(double arcSeconds, bool latitude);
 
+// A count in groups of three digits, as the lists and messages write counts:
+// 12441600 -> "12 441 600".
+std::string GroupedNumber(uint64_t count);
+
 }  // namespace sheetpick

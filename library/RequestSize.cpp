@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Formatting.h"
 #include "ScaleList.h"
 
 namespace sheetpick {
@@ -130,17 +131,6 @@ double RouteSheets(int scale, const std::vector<LatLon>& route, bool sphere, dou
     }
     const double byLength = 4 + 2 * crossings;
     return std::min(byLength, BoxSheets(scale, box, slack));
-}
-
-// 12 441 600: groups of three digits apart, as the lists write numbers.
-std::string GroupedNumber(uint64_t n) {
-    std::string digits = std::to_string(n), text;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ' ';
-        text += digits[i];
-    }
-    return text;
 }
 
 }  // namespace

@@ -233,17 +233,6 @@ bool BeginsName(const std::string& token) {
 
 }  // namespace
 
-std::string Grouped(uint64_t number) {
-    const std::string digits = std::to_string(number);
-    std::string text;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ' ';
-        text += digits[i];
-    }
-    return text;
-}
-
 EMSCRIPTEN_BINDINGS(sheetpick_core) {
     emscripten::constant("arcSecondsPerDegree", sheetpick::ArcSecondsPerDegree);
     emscripten::constant("defaultScales", static_cast<int>(sheetpick::ScaleSet{}.Bits));

@@ -19,9 +19,6 @@ namespace sheetweb {
 // without --force.
 inline constexpr uint64_t SheetLimit = 10'000'000;
 
-// A count with its thousands apart, as the tool writes it: 10 000 000.
-std::string Grouped(uint64_t number);
-
 class Selection {
 public:
     // `scales`: bit s for scale s. `exact`: coordinates as typed (no edge
