@@ -8,11 +8,12 @@ postgres/tests/Server.sh started); ctest sets both.
 """
 import json
 import os
-import pathlib
 import random
 import subprocess
 
 import pytest
+
+from server import psql
 
 CLI = os.environ.get("SHEETPICK_CLI", "sheetpick-cli")
 SCALES = [1000000, 500000, 200000, 100000, 50000, 25000, 10000, 5000, 2000]
@@ -27,16 +28,6 @@ CRSS = [
     (28407, True, (45, 65), (37, 41)),
     (32637, False, (45, 65), (37, 41)),
 ]
-
-
-def psql(sql):
-    scratch = os.path.realpath(os.environ["SHEETPICK_PG"])
-    port = (pathlib.Path(scratch) / "port").read_text().strip()
-    done = subprocess.run(["psql", "-X", "-At", "-F", "|", "-v", "ON_ERROR_STOP=1", "-h", scratch,
-                           "-p", port, "-U", "postgres", "-d", "postgres"],
-                          input=sql, capture_output=True, text=True, timeout=300)
-    assert done.returncode == 0, done.stderr
-    return [line.split("|") for line in done.stdout.splitlines() if line]
 
 
 @pytest.mark.parametrize("srid,north_first,lats,lons", CRSS, ids=[str(c[0]) for c in CRSS])

@@ -8,25 +8,16 @@ postgres/tests/Server.sh started); ctest sets both.
 """
 import csv
 import os
-import pathlib
 import re
 import subprocess
 
 import pytest
 
+from server import psql
+
 CLI = os.environ.get("SHEETPICK_CLI", "sheetpick-cli")
 NAMES = ["N-37", "N-37-4", "N-37-4-В-а-4", "N-37-4-(180-и)", "I-56-75 (Ю.П.)", "A-37 (Ю.П.)",
          "W-1", "Q-60", "P-47, 48", "T-45, 46, 47, 48"]
-
-
-def psql(sql):
-    scratch = os.path.realpath(os.environ["SHEETPICK_PG"])
-    port = (pathlib.Path(scratch) / "port").read_text().strip()
-    done = subprocess.run(["psql", "-X", "-At", "-F", "|", "-v", "ON_ERROR_STOP=1", "-h", scratch,
-                           "-p", port, "-U", "postgres", "-d", "postgres"],
-                          input=sql, capture_output=True, text=True, timeout=300)
-    assert done.returncode == 0, done.stderr
-    return [line.split("|") for line in done.stdout.splitlines() if line]
 
 
 def vertices(wkt):
