@@ -11,12 +11,12 @@ cd "$(dirname "$0")/.."
 # before some dependency was installed takes it up once it is there.
 case "${1:-}" in
   desktop)
-    parts=(-DBUILD_TESTING=OFF -DSHEETPICK_QGIS=OFF -DSHEETPICK_PYTHON=OFF -DSHEETPICK_WEB=OFF
-           -DSHEETPICK_POSTGRES=OFF)
+    parts=(-DBUILD_TESTING=OFF -DSHEETPICK_CLI=OFF -DSHEETPICK_QGIS=OFF -DSHEETPICK_PYTHON=OFF
+           -DSHEETPICK_WEB=OFF -DSHEETPICK_POSTGRES=OFF)
     targets=(--target SheetPick) ;;
   "")
-    parts=(-DBUILD_TESTING=ON -DSHEETPICK_QGIS=ON -DSHEETPICK_PYTHON=AUTO -DSHEETPICK_WEB=AUTO
-           -DSHEETPICK_POSTGRES=AUTO)
+    parts=(-DBUILD_TESTING=ON -DSHEETPICK_CLI=ON -DSHEETPICK_QGIS=ON -DSHEETPICK_PYTHON=AUTO
+           -DSHEETPICK_WEB=AUTO -DSHEETPICK_POSTGRES=AUTO)
     targets=() ;;
   *) echo "usage: $0 [desktop]" >&2; exit 2 ;;
 esac
