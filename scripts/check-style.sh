@@ -8,7 +8,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
-mapfile -t sources < <(git ls-files '*.cpp' '*.h' | grep -v '^fuzz/corpus')
+# The tree's C++: what git tracks, or, in a copy without git, every source
+# but the build folders' and the npm packages'.
+sources_of() {  # PATTERN...
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files "$@"
+  else
+    local names=()
+    for pattern in "$@"; do names+=(-o -path "./$pattern"); done
+    find . \( -path './build*' -o -path '*/node_modules' -o -path './.git' \) -prune -o \
+      \( "${names[@]:1}" \) -type f -print | sed 's|^\./||' | sort
+  fi
+}
+mapfile -t sources < <(sources_of '*.cpp' '*.h' | grep -v '^fuzz/corpus')
 if [ "${1:-}" = --fix ]; then
   clang-format -i "${sources[@]}"
   exit 0
@@ -22,7 +34,7 @@ if ! clang-format --dry-run -Werror "${sources[@]}" 2>/tmp/sheetpick-format.$$; 
 fi
 rm -f /tmp/sheetpick-format.$$
 if [ -f "$build/compile_commands.json" ]; then
-  if ! git ls-files 'library/*.cpp' |
+  if ! sources_of 'library/*.cpp' |
       xargs -P"$(nproc)" -n 4 clang-tidy -p "$build" --quiet --warnings-as-errors='*' 2>/dev/null; then
     status=1
   fi
