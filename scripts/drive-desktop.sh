@@ -32,6 +32,9 @@ pids+=($!)
 read -r -t 20 number <&3
 export DISPLAY=":$number"
 export QT_QPA_PLATFORM=xcb HOME="$work" XDG_CONFIG_HOME="$work/config"
+# The windows' titles are Russian: xdotool finds them only in a UTF-8 locale
+# (a fresh machine's shell may have none).
+export LC_ALL=C.UTF-8
 
 shot() { import -window root "$out/$1.png"; echo "drive-desktop: $out/$1.png"; }
 wait_window() { xdotool search --sync --onlyvisible --name "$1" | head -1; }
