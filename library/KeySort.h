@@ -13,15 +13,22 @@
 namespace sheetpick {
 
 // Sorts `keys` ascending; `scratch` is working room, reused between calls.
-inline void SortKeys(std::span<uint64_t> keys, std::vector<uint64_t>& scratch) {
+// With `firstBit`, the bits below it are not looked at: keys equal in the
+// bits above keep the order they came in (a key in the high bits, what it
+// belongs to in the low ones).
+inline void SortKeys(std::span<uint64_t> keys, std::vector<uint64_t>& scratch, int firstBit = 0) {
     constexpr size_t Small = 256;  // below this, comparisons are cheaper
     if (keys.size() < Small) {
-        std::sort(keys.begin(), keys.end());
+        const uint64_t above = firstBit == 0 ? ~uint64_t{0} : ~((uint64_t{1} << firstBit) - 1);
+        std::stable_sort(keys.begin(), keys.end(),
+                         [above](uint64_t a, uint64_t b) { return (a & above) < (b & above); });
         return;
     }
     uint64_t differ = 0;
     for (const uint64_t key : keys)
         differ |= key ^ keys[0];
+    if (firstBit > 0)
+        differ &= ~((uint64_t{1} << firstBit) - 1);
     if (differ == 0)
         return;
     constexpr int Bits = 11;

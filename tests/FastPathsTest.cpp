@@ -65,6 +65,23 @@ TEST(FastPaths, KeysSortAsAGeneralSortSortsThem) {
     EXPECT_EQ(keys, expected);
 }
 
+// Sorting by the high half alone keeps the order of keys equal there: a
+// key in the high 32 bits, the point it belongs to in the low ones.
+TEST(FastPaths, TheRadixSortByTheHighBitsIsStable) {
+    std::mt19937 random(5);
+    std::vector<uint64_t> scratch;
+    for (const size_t n : {10u, 300u, 5000u}) {
+        std::vector<uint64_t> items;
+        for (uint32_t point = 0; point < n; ++point)
+            items.push_back(uint64_t{random() % 97} << 32 | (random() & 0xFFFFFFFFu));
+        std::vector<uint64_t> expected = items;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](uint64_t a, uint64_t b) { return a >> 32 < b >> 32; });
+        SortKeys(items, scratch, 32);
+        EXPECT_EQ(items, expected) << n;
+    }
+}
+
 TEST(FastPaths, KeysGiveTheirSheetsBackAtEveryScale) {
     std::mt19937 random(7);
     for (int scale = 0; scale < SheetScaleCount; ++scale)

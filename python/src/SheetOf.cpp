@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "KeySort.h"
 #include "ScaleList.h"
 #include "SheetGrid.h"
 #include "SheetId.h"
@@ -356,22 +357,6 @@ const NameOrder& NameOrderOf(int scale) {
 
 constexpr uint32_t NoKey = ~uint32_t{0};
 
-// Sorts (key << 32 | point) by key, eleven bits at a time.
-void SortByKey(std::vector<uint64_t>& items) {
-    std::vector<uint64_t> spare(items.size());
-    for (int shift = 32; shift < 64; shift += 11) {
-        std::vector<size_t> counts(size_t{1} << 11);
-        for (uint64_t item : items)
-            ++counts[(item >> shift) & 0x7FF];
-        size_t total = 0;
-        for (size_t& count : counts)
-            total += std::exchange(count, total);
-        for (uint64_t item : items)
-            spare[counts[(item >> shift) & 0x7FF]++] = item;
-        items.swap(spare);
-    }
-}
-
 template <int Scale>
 py::tuple SheetCodesAt(const Doubles& lat, const Doubles& lon, Frame& frame,
                        const SheetOfOptions& options) {
@@ -408,7 +393,8 @@ py::tuple SheetCodesAt(const Doubles& lat, const Doubles& lon, Frame& frame,
             items.push_back(uint64_t{key} << 32 | static_cast<uint64_t>(i));
         }
         if (fault.What == Fault::None) {
-            SortByKey(items);
+            std::vector<uint64_t> spare;
+            sheetpick::SortKeys(items, spare, 32);  // (key << 32 | point) by key
             uint32_t last = NoKey;
             for (uint64_t item : items) {
                 const auto key = static_cast<uint32_t>(item >> 32);
