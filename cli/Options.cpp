@@ -267,6 +267,10 @@ Output
   copied in once whole, and an output file that is one of the input files is
   refused (status 2).
   --force               write a result of more than 10 000 000 sheets
+  --georef SCAN         place scanned sheets on the ground from their names:
+                        a Cloud Optimized GeoTIFF cut along the sheet's frame,
+                        or a mosaic of several (sheetpick-cli --georef SCAN
+                        --help tells how)
   --jobs N              name the lines of a file on N threads (default: every
                         core for a file of 32 MB or more, one below); the
                         output is the same, byte for byte, in input order
